@@ -1,0 +1,7 @@
+#include "app/TorviaApplication.hpp"
+
+int main(int argc, char** argv) {
+    // The program takes no command-line options of its own.
+    (void)argc;
+    return torvia::runTorvia(argv[0]);
+}

@@ -1,0 +1,78 @@
+// Small awaitables for the GLib main loop: timers and a generic bridge from
+// GLib-style callbacks to co_await.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <glib.h>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace torvia {
+
+// co_await sleepMs(200): resumes from a main-loop timeout.
+class SleepAwaiter {
+public:
+    explicit SleepAwaiter(unsigned ms) : ms_(ms) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        handle_ = h;
+        g_timeout_add_full(G_PRIORITY_DEFAULT, ms_, &SleepAwaiter::fire, this, nullptr);
+    }
+    void await_resume() const noexcept {}
+private:
+    static gboolean fire(gpointer self) {
+        static_cast<SleepAwaiter*>(self)->handle_.resume();
+        return G_SOURCE_REMOVE;
+    }
+    unsigned ms_;
+    std::coroutine_handle<> handle_;
+};
+
+inline SleepAwaiter sleepMs(unsigned ms) { return SleepAwaiter(ms); }
+
+// Bridges an operation that reports its outcome through a callback.
+// `start` receives a Completion; calling it with a value (or an exception)
+// resumes the awaiting coroutine from the main loop.
+template <typename T>
+class CallbackAwaiter {
+public:
+    struct State {
+        std::optional<T> value;
+        std::exception_ptr error;
+        std::coroutine_handle<> handle;
+    };
+    class Completion {
+    public:
+        explicit Completion(std::shared_ptr<State> s) : s_(std::move(s)) {}
+        void operator()(T v) const { s_->value.emplace(std::move(v)); s_->handle.resume(); }
+        void fail(std::exception_ptr e) const { s_->error = e; s_->handle.resume(); }
+    private:
+        std::shared_ptr<State> s_;
+    };
+
+    explicit CallbackAwaiter(std::function<void(Completion)> start)
+        : start_(std::move(start)), state_(std::make_shared<State>()) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        state_->handle = h;
+        start_(Completion(state_));
+    }
+    T await_resume() {
+        if (state_->error) std::rethrow_exception(state_->error);
+        return std::move(*state_->value);
+    }
+private:
+    std::function<void(Completion)> start_;
+    std::shared_ptr<State> state_;
+};
+
+// Runs fn on the main loop at its next idle moment (from any thread).
+void invokeOnMainLoop(std::function<void()> fn);
+
+} // namespace torvia

@@ -1,0 +1,182 @@
+#include "platform/CommandRunner.hpp"
+
+#include "platform/Async.hpp"
+
+#include <gio/gio.h>
+#include <glibmm/shell.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace torvia {
+
+std::vector<std::string> CommandResult::lines() const {
+    std::vector<std::string> v;
+    std::string cur;
+    std::istringstream in(out);
+    while (std::getline(in, cur)) v.push_back(cur);
+    return v;
+}
+
+CommandRunner::CommandRunner(CommandOptions options) : options_(std::move(options)) {}
+
+std::vector<std::string> CommandRunner::split(const std::string& line) {
+    try {
+        return Glib::shell_parse_argv(line);
+    } catch (const Glib::ShellError& e) {
+        throw CommandError("Cannot read command line \"" + line + "\": " + e.what(), -1);
+    }
+}
+
+std::string CommandRunner::mask(std::string text) const {
+    for (const auto& m : options_.masked) {
+        if (m.empty()) continue;
+        for (size_t pos = text.find(m); pos != std::string::npos; pos = text.find(m, pos + 8))
+            text.replace(pos, m.size(), "********");
+    }
+    return text;
+}
+
+namespace {
+
+std::string quoteForEcho(const std::string& a) {
+    if (!a.empty() && a.find_first_of(" \t\n'\"\\$`*?[]{}()<>|&;#~") == std::string::npos) return a;
+    gchar* q = g_shell_quote(a.c_str());
+    std::string s(q);
+    g_free(q);
+    return s;
+}
+
+struct Outcome {
+    bool started = false;
+    std::string startError;
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+struct SpawnCtx {
+    GSubprocess* proc;
+    CallbackAwaiter<Outcome>::Completion done;
+};
+
+void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
+    auto* ctx = static_cast<SpawnCtx*>(data);
+    Outcome o;
+    o.started = true;
+    GBytes* outb = nullptr;
+    GBytes* errb = nullptr;
+    GError* error = nullptr;
+    if (!g_subprocess_communicate_finish(G_SUBPROCESS(src), res, &outb, &errb, &error)) {
+        o.startError = error ? error->message : "communication failed";
+        g_clear_error(&error);
+        o.status = -1;
+    }
+    auto take = [](GBytes* b) {
+        if (!b) return std::string();
+        gsize n = 0;
+        const char* p = static_cast<const char*>(g_bytes_get_data(b, &n));
+        std::string s(p ? p : "", n);
+        g_bytes_unref(b);
+        return s;
+    };
+    o.out = take(outb);
+    o.err = take(errb);
+    if (o.startError.empty()) {
+        if (g_subprocess_get_if_exited(ctx->proc))
+            o.status = g_subprocess_get_exit_status(ctx->proc);
+        else
+            o.status = 128 + g_subprocess_get_term_sig(ctx->proc);
+    }
+    g_object_unref(ctx->proc);
+    auto done = ctx->done;
+    delete ctx;
+    done(std::move(o));
+}
+
+
+// Starts the program; a plain function so that no lambda capture lives in a
+// coroutine frame.
+CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOptions opts) {
+    return CallbackAwaiter<Outcome>([argv = std::move(argv), opts = std::move(opts)](CallbackAwaiter<Outcome>::Completion done) {
+        GSubprocessFlags flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
+                                                  (opts.input ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
+        if (opts.workingDir) g_subprocess_launcher_set_cwd(launcher, opts.workingDir->c_str());
+        std::vector<const char*> cargv;
+        for (const auto& a : argv) cargv.push_back(a.c_str());
+        cargv.push_back(nullptr);
+        GError* error = nullptr;
+        GSubprocess* proc = g_subprocess_launcher_spawnv(launcher, cargv.data(), &error);
+        g_object_unref(launcher);
+        if (!proc) {
+            Outcome bad;
+            bad.status = -1;
+            bad.startError = error ? error->message : "cannot start";
+            g_clear_error(&error);
+            invokeOnMainLoop([done, bad] { done(bad); });
+            return;
+        }
+        GBytes* in = nullptr;
+        if (opts.input) in = g_bytes_new(opts.input->data(), opts.input->size());
+        g_subprocess_communicate_async(proc, in, nullptr, &onCommunicated, new SpawnCtx{proc, done});
+        if (in) g_bytes_unref(in);
+    });
+}
+
+} // namespace
+
+Task<CommandResult> CommandRunner::run(std::vector<std::string> argv) const {
+    if (argv.empty()) throw CommandError("Empty command", -1);
+    std::string shown;
+    for (const auto& a : argv) shown += (shown.empty() ? "" : " ") + quoteForEcho(a);
+    shown = mask(shown);
+    if (options_.echo) std::cout << "$ " << shown << std::endl;
+
+    Outcome o = co_await startProcess(argv, options_);
+
+    if (options_.echo) {
+        if (!o.out.empty()) std::cout << mask(o.out) << (o.out.back() == '\n' ? "" : "\n");
+        if (!o.err.empty()) std::cout << mask(o.err) << (o.err.back() == '\n' ? "" : "\n");
+        std::cout.flush();
+    }
+    if (!o.startError.empty()) {
+        // A program that cannot be started fails whether or not the caller
+        // asked for failures to raise: there is no outcome to hand back.
+        throw CommandError(argv[0] + ": cannot run: " + mask(o.startError), -1);
+    }
+    if (o.status != 0 && options_.raiseOnFailure) {
+        std::string msg = shown + " failed with exit status " + std::to_string(o.status);
+        std::string detail = o.err.empty() ? o.out : o.err;
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+        if (!detail.empty()) msg += ": " + mask(detail);
+        throw CommandError(msg, o.status, mask(o.out), mask(o.err));
+    }
+    co_return CommandResult{o.status, std::move(o.out), std::move(o.err)};
+}
+
+Task<CommandResult> CommandRunner::runScript(std::string script) const {
+    CommandResult all;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        CommandResult r = co_await run(split(line));
+        all.exitStatus = r.exitStatus;
+        all.out += r.out;
+        all.err += r.err;
+    }
+    co_return all;
+}
+
+Task<std::string> CommandRunner::text(std::vector<std::string> argv) const {
+    CommandResult r = co_await run(std::move(argv));
+    co_return r.out;
+}
+
+Task<std::vector<std::string>> CommandRunner::lines(std::vector<std::string> argv) const {
+    CommandResult r = co_await run(std::move(argv));
+    co_return r.lines();
+}
+
+} // namespace torvia

@@ -1,0 +1,71 @@
+// Runs external programs without a system shell.
+//
+// Two forms: run(argv) takes an argument vector (every value-carrying call uses
+// it), runScript(text) takes one or more command lines, splits each with
+// shell-like quoting and runs them in order. Every command and its output are
+// echoed to standard output, with masked values replaced.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace torvia {
+
+struct CommandResult {
+    int exitStatus = 0;
+    std::string out;  // standard output
+    std::string err;  // standard error
+    // Standard output split at line breaks, without a trailing empty line.
+    std::vector<std::string> lines() const;
+};
+
+class CommandError : public std::runtime_error {
+public:
+    CommandError(const std::string& what, int status, std::string out = {}, std::string err = {})
+        : std::runtime_error(what), exitStatus(status), out(std::move(out)), err(std::move(err)) {}
+    int exitStatus;   // -1 when the program could not be started
+    std::string out;
+    std::string err;
+};
+
+struct CommandOptions {
+    bool raiseOnFailure = true;            // a non-zero exit raises CommandError
+    std::optional<std::string> workingDir; // folder the program starts in
+    std::optional<std::string> input;      // text fed to standard input (else /dev/null)
+    std::vector<std::string> masked;       // values never shown in the echo or an error
+    bool echo = true;
+};
+
+class CommandRunner {
+public:
+    explicit CommandRunner(CommandOptions options = {});
+
+    // Runs one program with its arguments.
+    Task<CommandResult> run(std::vector<std::string> argv) const;
+
+    // Runs each line of the script in order (blank lines skipped); the
+    // standard output of all lines joined. Stops at the first failure when
+    // raising.
+    Task<CommandResult> runScript(std::string script) const;
+
+    // Convenience: standard output as text / as lines.
+    Task<std::string> text(std::vector<std::string> argv) const;
+    Task<std::vector<std::string>> lines(std::vector<std::string> argv) const;
+
+    // Splits one command line with shell-like quoting (no expansion).
+    static std::vector<std::string> split(const std::string& line);
+
+    // Replaces every masked value in text.
+    std::string mask(std::string text) const;
+
+    const CommandOptions& options() const { return options_; }
+
+private:
+    CommandOptions options_;
+};
+
+} // namespace torvia

@@ -1,0 +1,49 @@
+// File-system access. The asynchronous calls run their IO on a background
+// worker and resume on the main loop; the synchronous ones are for the few
+// existence tests, reads and listings the program does in place.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace torvia {
+
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct DirEntry {
+    std::string name;   // last path segment
+    std::string path;   // folder + "/" + name
+    bool isDir = false; // a link to a folder counts as a folder
+};
+
+class FileIO {
+public:
+    // Synchronous.
+    static bool exists(const std::string& path);
+    static bool isDir(const std::string& path);
+    static std::string readTextSync(const std::string& path);            // raises FileError
+    static void writeTextSync(const std::string& path, const std::string& text); // atomic; raises FileError
+    static void makeDirs(const std::string& path);                        // raises FileError
+    static bool removeFile(const std::string& path);                      // false when absent
+    static void removeTree(const std::string& path);                      // absent is fine
+    static void rename(const std::string& from, const std::string& to);   // raises FileError
+    static std::vector<DirEntry> list(const std::string& dir);            // raises FileError; sorted by name
+    static std::string parent(const std::string& path);
+    static std::string baseName(const std::string& path);
+
+    // Asynchronous, awaited on the main loop.
+    static Task<std::string> readText(std::string path);
+    // Replaces the file's whole content atomically: written to a temporary
+    // file beside it, flushed to disk, then renamed over.
+    static Task<void> writeText(std::string path, std::string text);
+    static Task<void> remove(std::string path);
+    static Task<void> createEmpty(std::string path); // with missing parent folders
+};
+
+} // namespace torvia

@@ -1,0 +1,152 @@
+// Coroutines on the GLib main loop.
+//
+// A Task<T> is lazy: nothing runs until it is awaited (co_await) or handed to
+// spawn(). Every awaitable in the platform layer resumes its coroutine from a
+// GLib callback, so code after a co_await always runs on the main loop thread.
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace torvia {
+
+template <typename T> class Task;
+
+namespace detail {
+
+struct FinalAwaiter {
+    bool await_ready() const noexcept { return false; }
+    template <typename P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+        if (auto c = h.promise().continuation) return c;
+        return std::noop_coroutine();
+    }
+    void await_resume() const noexcept {}
+};
+
+struct PromiseBase {
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+    std::suspend_always initial_suspend() const noexcept { return {}; }
+    FinalAwaiter final_suspend() const noexcept { return {}; }
+    void unhandled_exception() noexcept { error = std::current_exception(); }
+};
+
+} // namespace detail
+
+template <typename T>
+class [[nodiscard]] Task {
+public:
+    struct promise_type : detail::PromiseBase {
+        std::optional<T> value;
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+    };
+
+    Task() = default;
+    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Task& operator=(Task&& o) noexcept {
+        if (this != &o) { reset(); h_ = std::exchange(o.h_, {}); }
+        return *this;
+    }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ~Task() { reset(); }
+
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> cont) noexcept {
+        h_.promise().continuation = cont;
+        return h_;
+    }
+    T await_resume() {
+        auto& p = h_.promise();
+        if (p.error) std::rethrow_exception(p.error);
+        return std::move(*p.value);
+    }
+
+private:
+    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+    void reset() { if (h_) { h_.destroy(); h_ = {}; } }
+    std::coroutine_handle<promise_type> h_;
+};
+
+template <>
+class [[nodiscard]] Task<void> {
+public:
+    struct promise_type : detail::PromiseBase {
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        void return_void() noexcept {}
+    };
+
+    Task() = default;
+    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Task& operator=(Task&& o) noexcept {
+        if (this != &o) { reset(); h_ = std::exchange(o.h_, {}); }
+        return *this;
+    }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ~Task() { reset(); }
+
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> cont) noexcept {
+        h_.promise().continuation = cont;
+        return h_;
+    }
+    void await_resume() {
+        if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+    }
+
+private:
+    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+    void reset() { if (h_) { h_.destroy(); h_ = {}; } }
+    std::coroutine_handle<promise_type> h_;
+};
+
+// Starts a task without waiting for it. A failure that escapes it is printed
+// with the given label instead of being lost.
+void spawn(Task<void> task, std::string label = {});
+
+// Same, for a task with a result nobody needs.
+template <typename T>
+void spawn(Task<T> task, std::string label = {}) {
+    auto drop = [](Task<T> t) -> Task<void> { (void)co_await t; };
+    spawn(drop(std::move(task)), std::move(label));
+}
+
+// Tells a coroutine whether the page that started it is still there.
+// The page owns a Liveness; the coroutine keeps a Guard and checks it after
+// each co_await, stopping quietly once the page is gone.
+class Liveness {
+public:
+    class Guard {
+    public:
+        explicit operator bool() const noexcept { return !flag_.expired(); }
+    private:
+        friend class Liveness;
+        explicit Guard(std::weak_ptr<int> f) : flag_(std::move(f)) {}
+        std::weak_ptr<int> flag_;
+    };
+    Liveness() : flag_(std::make_shared<int>(0)) {}
+    Liveness(const Liveness&) = delete;
+    Liveness& operator=(const Liveness&) = delete;
+    Guard guard() const { return Guard(flag_); }
+    // Ends every guard handed out so far (the page is closing).
+    void revoke() { flag_ = std::make_shared<int>(0); }
+private:
+    std::shared_ptr<int> flag_;
+};
+
+// Runs the default main context until the task has finished and returns its
+// result. For tests and for the few places outside the main loop.
+template <typename T> T runUntilDone(Task<T> task);
+void runUntilDone(Task<void> task);
+
+} // namespace torvia
+
+#include "platform/TaskRun.hpp"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Starts the app. Without a display it runs inside a private headless desktop
+# and saves a screenshot.
+set -euo pipefail
+exe="$1"
+if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
+    exec "$exe"
+fi
+exec bash "$(dirname "$0")/headless-app.sh" "$exe"

@@ -1,0 +1,76 @@
+#include "platform/CommandRunner.hpp"
+
+#include "support/TempHome.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace torvia;
+
+TEST(CommandRunner, ArgumentsTravelAsTheyAre) {
+    CommandRunner r;
+    // A value with quotes, blanks and shell syntax stays one argument.
+    auto out = runUntilDone(r.text({"printf", "%s|", "it's a $HOME; rm -rf /", "two"}));
+    EXPECT_EQ(out, "it's a $HOME; rm -rf /|two|");
+}
+
+TEST(CommandRunner, ScriptLinesAreSplitWithShellQuotingAndRunInOrder) {
+    torvia::test::TempHome home;
+    CommandRunner r(CommandOptions{.workingDir = home.path()});
+    auto res = runUntilDone(r.runScript("printf '%s\\n' 'a b'\n\n  echo \"c  d\" e\ntouch made"));
+    EXPECT_EQ(res.out, "a b\nc  d e\n");
+    EXPECT_EQ(res.lines(), (std::vector<std::string>{"a b", "c  d e"}));
+    EXPECT_TRUE(home.exists("made")); // the working folder was used
+    EXPECT_EQ(CommandRunner::split("gsettings set x 'it''s'"), (std::vector<std::string>{"gsettings", "set", "x", "its"}));
+    EXPECT_THROW(CommandRunner::split("echo 'unclosed"), CommandError);
+}
+
+TEST(CommandRunner, NonZeroExitRaisesUnlessToldNot) {
+    CommandRunner r;
+    try {
+        runUntilDone(r.run({"sh", "-c", "echo oops >&2; exit 3"}));
+        FAIL();
+    } catch (const CommandError& e) {
+        EXPECT_EQ(e.exitStatus, 3);
+        EXPECT_NE(std::string(e.what()).find("oops"), std::string::npos);
+    }
+    CommandRunner lax(CommandOptions{.raiseOnFailure = false});
+    auto res = runUntilDone(lax.run({"sh", "-c", "echo partial; exit 4"}));
+    EXPECT_EQ(res.exitStatus, 4);
+    EXPECT_EQ(res.out, "partial\n");
+    // A script stops at its first failing line.
+    torvia::test::TempHome home;
+    CommandRunner inHome(CommandOptions{.workingDir = home.path()});
+    EXPECT_THROW(runUntilDone(inHome.runScript("false\ntouch after")), CommandError);
+    EXPECT_FALSE(home.exists("after"));
+}
+
+TEST(CommandRunner, MissingProgramFailsWithItsName) {
+    for (bool raise : {true, false}) {
+        CommandRunner r(CommandOptions{.raiseOnFailure = raise});
+        try {
+            runUntilDone(r.run({"no-such-program-torvia", "x"}));
+            FAIL();
+        } catch (const CommandError& e) {
+            EXPECT_EQ(e.exitStatus, -1);
+            EXPECT_NE(std::string(e.what()).find("no-such-program-torvia"), std::string::npos);
+        }
+    }
+}
+
+TEST(CommandRunner, StandardInputIsEmptyUnlessTextIsFed) {
+    CommandRunner r;
+    EXPECT_EQ(runUntilDone(r.text({"cat"})), ""); // /dev/null: never waits for a prompt
+    CommandRunner fed(CommandOptions{.input = std::string("secret\n")});
+    EXPECT_EQ(runUntilDone(fed.text({"cat"})), "secret\n");
+}
+
+TEST(CommandRunner, EchoShowsCommandAndOutputWithSecretsMasked) {
+    CommandRunner r(CommandOptions{.raiseOnFailure = false, .masked = {"hunter2"}});
+    testing::internal::CaptureStdout();
+    runUntilDone(r.run({"sh", "-c", "echo pass=hunter2; echo visible; exit 1", "hunter2"}));
+    auto echoed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(echoed.find("hunter2"), std::string::npos) << echoed;
+    EXPECT_NE(echoed.find("$ sh -c"), std::string::npos);
+    EXPECT_NE(echoed.find("pass=********"), std::string::npos);
+    EXPECT_NE(echoed.find("visible"), std::string::npos);
+}
