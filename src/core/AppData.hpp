@@ -1,0 +1,50 @@
+// The settings document (data.json) and the program-level operations beside it.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace torvia {
+
+class AppData {
+public:
+    // The settings document; insertion order is kept.
+    static nlohmann::ordered_json DataFile;
+    // The remote version document ("latestappvers") and the outcome of the
+    // last completed update check (true until one completed).
+    static nlohmann::json latestVers;
+    static bool isUpToDate;
+
+    // Fixed when the program is built.
+    static const std::string appVersion;
+    static const int buildNumber;
+    static const std::string releaseChannel;
+
+    // "<home>/.RuoData/Torvia/data.json"
+    static std::string dataFilePath();
+
+    static Task<void> fetchDataFile();
+    static Task<void> writeDataFile();
+    static Task<void> deleteData();
+    static std::string getReleaseNotes();
+    static Task<void> relaunchApp();
+
+    // Typed reads that apply the key table's defaults: a missing key, or a
+    // value of the wrong type, gives the default.
+    static bool boolSetting(const std::string& key);
+    static std::string textSetting(const std::string& key, const std::string& fallback = {});
+    static long long intSetting(const std::string& key);
+};
+
+// The host window's close request, registered by the window.
+class appWindow {
+public:
+    static void setCloser(std::function<void()> closer);
+    // Waits for the settings write, then asks the host window to close.
+    static Task<void> close();
+};
+
+} // namespace torvia

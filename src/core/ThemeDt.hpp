@@ -1,0 +1,68 @@
+// The theme engine's process-wide state: the app palette and app theme, the
+// style values, the current theme folder and the applied theme names; the
+// palette reader and the theme appliers and readers.
+#pragma once
+
+#include "core/Color.hpp"
+#include "platform/Task.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvia {
+
+// What the window toolkit is given as the app theme: the palette and the
+// text styles derived from it. The ui layer turns it into a CSS provider.
+struct AppThemeData {
+    ColorMap colors;
+    bool dark = true;          // colour scheme
+    double textScale = 1.0;    // "Scale up" makes default text larger
+    int boldWeight = 400;
+    unsigned serial = 0;       // bumped on every rebuild
+};
+
+class ThemeDt {
+public:
+    // ---- Palette and app theme (the palette reader) ----
+    static ColorMap themeColors;
+    static AppThemeData themeData;
+    static unsigned d;          // standard animation duration, milliseconds
+    static int boldText;        // emphasis font weight
+    // Standard easing curve: ease-out cubic, cubic Bezier (0.215, 0.61), (0.355, 1.0).
+    static double c(double t);
+
+    static Task<void> setTheme(bool dark = true, bool respectSystem = true);
+    static Task<bool> searchTheme(bool dark = true);
+    static Task<ColorMap> extractColors(std::string stylesheet);
+    static Task<std::string> extractResToFile(std::string bundle, std::string resourcePath);
+    static void generateTheme();
+    static void initiateFallbackTheme();
+    static void setAppTheme();
+    static HSLColor changeLight(HSLColor color, double factor, bool light = true);
+
+    // ---- Current folder and applied names ----
+    static std::string gtkThemePath;
+    static std::optional<std::string> appliedGTK3;
+    static std::optional<std::string> appliedGTK4;
+    static std::optional<std::string> appliedSHELL;
+    static std::string appliedIcon;
+    static std::optional<std::string> currentWallpaper;
+    static bool themeFolderFound;
+    static bool iconFolderFound;
+
+    // ---- Appliers and readers ----
+    static Task<void> setGTK3(std::string name);
+    static Task<void> setShell(std::string name);
+    static Task<void> setGTK4(std::string themeFolder);
+    static Task<void> setGTK4Isolate(std::string themeFolder, std::string homeDir);
+    static void setIcon(std::string name);
+    static Task<void> setWallpaper(std::string imagePath);
+    static Task<std::string> getGTKThemePath();
+    static Task<void> getGTK4ThemeName();
+    static Task<std::string> getShellThemeName();
+    static Task<std::string> getIconThemeName();
+    static Task<std::vector<std::string>> listResFile(std::string bundle);
+};
+
+} // namespace torvia

@@ -1,0 +1,7 @@
+#include "ui/ControlStyles.hpp"
+
+namespace torvia {
+
+std::string ControlStyles::css(const AppThemeData&) { return {}; }
+
+} // namespace torvia
