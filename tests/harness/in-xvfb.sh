@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a command with its own Xvfb display (and a private desktop session),
+# for window tests.   in-xvfb.sh COMMAND [ARGS...]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+fifo="$(mktemp -u /tmp/torvia-xvfb-XXXXXX)"
+mkfifo "$fifo"
+# Xvfb picks a free display itself and writes its number to the fifo.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xpid=$!
+trap 'kill $xpid 2>/dev/null || true; wait $xpid 2>/dev/null || true; rm -f "$fifo"' EXIT
+read -r -t 20 disp <"$fifo"
+export GDK_BACKEND=x11 GSK_RENDERER=cairo
+bash "$here/in-desktop-session.sh" env DISPLAY=":$disp" "$@"
