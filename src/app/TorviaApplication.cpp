@@ -1,10 +1,10 @@
 #include "app/TorviaApplication.hpp"
 
-#include "ui/AppFrame.hpp"
+#include "app/MyApp.hpp"
+#include "core/AppData.hpp"
 
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
-#include <gtkmm/label.h>
 
 namespace torvia {
 
@@ -14,9 +14,8 @@ int runTorvia(const std::string& argv0) {
         auto* win = new Gtk::ApplicationWindow(app);
         win->set_title("Torvia");
         win->set_default_size(1100, 720);
-        auto* frame = Gtk::make_managed<AppFrame>();
-        frame->setHome(std::make_unique<Gtk::Label>("Torvia"));
-        win->set_child(*frame);
+        win->set_child(*Gtk::make_managed<MyApp>());
+        appWindow::setCloser([win] { win->close(); });
         win->present();
     });
     char* argv[] = {const_cast<char*>(argv0.c_str()), nullptr};

@@ -5,6 +5,7 @@
 #include "platform/Task.hpp"
 
 #include <string>
+#include <vector>
 
 namespace torvia {
 
@@ -15,6 +16,8 @@ public:
     static Task<bool> send(std::string summary, std::string body);
     // The installed program's icon file.
     static std::string iconFile();
+    // The argument vector that send runs.
+    static std::vector<std::string> command(const std::string& summary, const std::string& body);
 };
 
 } // namespace torvia

@@ -18,6 +18,15 @@ public:
     // 0 plain folder, 1 GTK theme folder, 2 icon theme folder; raises when
     // the folder cannot be listed.
     static Task<int> isTheme(std::string path);
+
+    // The pure parts of the probes.
+    // The home folder for a documents folder ("" when unset) and the user's
+    // home: the documents folder's parent, or the home itself when the
+    // documents folder is unset or is the home; every "'" removed.
+    static std::string homeFromDocuments(const std::string& documentsDir, const std::string& userHome);
+    // "GNOME Shell 45.2" -> "45.2"; "45.2" -> "45".
+    static std::string versionFromAnswer(const std::string& answer);
+    static std::string majorVersion(const std::string& full);
 };
 
 } // namespace torvia

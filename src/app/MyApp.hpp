@@ -1,0 +1,36 @@
+// The root screen: an empty box while the start-up sequence runs, then the
+// app frame around the one home page chosen at start.
+#pragma once
+
+#include "app/MyAppState.hpp"
+
+#include <gtkmm/box.h>
+
+#include <memory>
+
+namespace torvia {
+
+class AppFrame;
+
+class MyApp : public Gtk::Box {
+public:
+    // Starts the start-up sequence without waiting for it.
+    MyApp();
+
+    // The root's refresh: rebuilds it with no other change (the home page
+    // chosen at start stays).
+    void state();
+
+    const MyAppState& appState() const { return state_; }
+    AppFrame* frame() const { return frame_; }
+
+private:
+    void build();
+    std::unique_ptr<Gtk::Widget> homePage() const;
+
+    MyAppState state_;
+    Gtk::Widget* shown_ = nullptr;
+    AppFrame* frame_ = nullptr;
+};
+
+} // namespace torvia

@@ -1,0 +1,211 @@
+#include "core/AppData.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "platform/Async.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include "torvia-resources.h"
+#include "torvia_config.h"
+
+#include <gio/gio.h>
+
+#include <coroutine>
+#include <deque>
+#include <iostream>
+#include <map>
+
+namespace torvia {
+
+nlohmann::ordered_json AppData::DataFile = nlohmann::ordered_json::object();
+nlohmann::json AppData::latestVers = nlohmann::json::object();
+bool AppData::isUpToDate = true;
+const std::string AppData::appVersion = TORVIA_VERSION;
+const int AppData::buildNumber = TORVIA_BUILD_NUMBER;
+const std::string AppData::releaseChannel = TORVIA_RELEASE_CHANNEL;
+
+namespace {
+
+// ---- One file operation at a time ----
+// Writes (and the creation and deletion of the file) take turns: each waits
+// until the one before it has finished.
+bool fileBusy = false;
+std::deque<std::coroutine_handle<>> fileWaiters;
+
+struct FileTurn {
+    bool await_ready() const noexcept {
+        if (!fileBusy) { fileBusy = true; return true; }
+        return false;
+    }
+    void await_suspend(std::coroutine_handle<> h) { fileWaiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+gboolean resumeNext(gpointer) {
+    auto h = fileWaiters.front();
+    fileWaiters.pop_front();
+    h.resume();
+    return G_SOURCE_REMOVE;
+}
+
+void releaseTurn() {
+    if (fileWaiters.empty()) { fileBusy = false; return; }
+    // The turn passes to the next waiter; it resumes from the main loop.
+    g_idle_add_full(G_PRIORITY_DEFAULT, &resumeNext, nullptr, nullptr);
+}
+
+struct TurnHeld {
+    ~TurnHeld() { releaseTurn(); }
+};
+
+std::string brokenPath() { return AppData::dataFilePath() + ".broken"; }
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Creates the file empty, after any file operation already queued.
+Task<void> createInTurn(std::string path) {
+    co_await FileTurn{};
+    TurnHeld held;
+    try {
+        co_await FileIO::createEmpty(path);
+    } catch (const std::exception& e) {
+        std::cout << "Cannot create " << path << ": " << e.what() << std::endl;
+    }
+}
+
+const std::map<std::string, bool>& boolDefaults() {
+    static const std::map<std::string, bool> m = {
+        {"GNOMEUI", false},         {"ANIMATE", true},          {"HCONTRAST", false},
+        {"MAXSIZE", false},         {"NOTIFIMPUPDATESONLY", false}, {"FLATPAK", false},
+        {"AUTOTHEMECOLOR", false},  {"AUTOPLAY", true},         {"autoUpdateBackup", false},
+        {"bgUpdateBackup", false},  {"smallerConfig", false},   {"instEnabledExts", false},
+    };
+    return m;
+}
+
+const std::map<std::string, long long>& intDefaults() {
+    static const std::map<std::string, long long> m = {{"maxExts", 10}};
+    return m;
+}
+
+// Started after the delay by relaunchApp; a plain function so no capture
+// lives in the coroutine.
+Task<void> closeLater() { co_await appWindow::close(); }
+
+std::function<void()>& closerSlot() {
+    static std::function<void()> closer;
+    return closer;
+}
+
+} // namespace
+
+std::string AppData::dataFilePath() { return SystemInfo::homeDir + "/.RuoData/Torvia/data.json"; }
+
+Task<void> AppData::fetchDataFile() {
+    const std::string path = dataFilePath();
+    if (!FileIO::exists(path)) {
+        spawn(createInTurn(path), "creating the settings file");
+        co_return;
+    }
+    bool readOk = false;
+    bool blankText = false;
+    try {
+        std::string text = co_await FileIO::readText(path);
+        readOk = true;
+        blankText = blank(text);
+        auto doc = nlohmann::ordered_json::parse(text);
+        if (doc.is_object()) {
+            DataFile = std::move(doc);
+            co_return;
+        }
+    } catch (const std::exception&) {
+        // Unreadable or not JSON: handled below like any other bad content.
+    }
+
+    // An empty file (as created on the first start) holds nothing to keep;
+    // any other content is moved aside for the user instead of thrown away.
+    if (!readOk || !blankText) {
+        try {
+            FileIO::rename(path, brokenPath());
+            std::cout << "The settings file " << path << " does not hold a settings document; moved it to "
+                      << brokenPath() << " and starting with defaults." << std::endl;
+        } catch (const std::exception& e) {
+            std::cout << "The settings file " << path
+                      << " does not hold a settings document and cannot be moved aside: " << e.what() << std::endl;
+        }
+    }
+    spawn(createInTurn(path), "creating the settings file");
+}
+
+Task<void> AppData::writeDataFile() {
+    co_await FileTurn{};
+    TurnHeld held;
+    const std::string path = dataFilePath();
+    if (!FileIO::exists(path)) co_return;
+    // The document as it is now, when this write starts.
+    std::string text = DataFile.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    try {
+        co_await FileIO::writeText(path, std::move(text));
+    } catch (const std::exception& e) {
+        std::cout << "Cannot write the settings file " << path << ": " << e.what() << std::endl;
+    }
+}
+
+Task<void> AppData::deleteData() {
+    co_await FileTurn{};
+    TurnHeld held;
+    co_await FileIO::remove(dataFilePath());
+}
+
+std::string AppData::getReleaseNotes() {
+    GError* err = nullptr;
+    GBytes* bytes = g_resource_lookup_data(torvia_get_resource(), "/io/github/torvia/Torvia/assets/release_notes.txt",
+                                           G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
+    if (!bytes) {
+        std::cout << "Cannot read the release notes: " << (err ? err->message : "not found") << std::endl;
+        g_clear_error(&err);
+        return {};
+    }
+    gsize n = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &n));
+    std::string out(data ? data : "", n);
+    g_bytes_unref(bytes);
+    return out;
+}
+
+Task<void> AppData::relaunchApp() {
+    CommandOptions opts;
+    opts.raiseOnFailure = false;
+    spawn(CommandRunner(opts).run({"bash", "-c", "~/ruo/apps/Torvia/torviadesk"}), "starting the installed program");
+    co_await sleepMs(2000);
+    spawn(closeLater(), "closing");
+}
+
+bool AppData::boolSetting(const std::string& key) {
+    auto it = DataFile.find(key);
+    if (it != DataFile.end() && it->is_boolean()) return it->get<bool>();
+    auto d = boolDefaults().find(key);
+    return d != boolDefaults().end() && d->second;
+}
+
+std::string AppData::textSetting(const std::string& key, const std::string& fallback) {
+    auto it = DataFile.find(key);
+    if (it != DataFile.end() && it->is_string()) return it->get<std::string>();
+    return fallback;
+}
+
+long long AppData::intSetting(const std::string& key) {
+    auto it = DataFile.find(key);
+    if (it != DataFile.end() && it->is_number_integer()) return it->get<long long>();
+    auto d = intDefaults().find(key);
+    return d != intDefaults().end() ? d->second : 0;
+}
+
+void appWindow::setCloser(std::function<void()> closer) { closerSlot() = std::move(closer); }
+
+Task<void> appWindow::close() {
+    co_await AppData::writeDataFile();
+    if (auto& closer = closerSlot()) closer();
+}
+
+} // namespace torvia

@@ -1,0 +1,81 @@
+#include "core/GnomeCmd.hpp"
+
+#include <glib.h>
+
+namespace torvia {
+
+namespace {
+
+const char* const kInterface = "org.gnome.desktop.interface";
+const char* const kBackground = "org.gnome.desktop.background";
+
+GnomeCmd::Argv gsettingsGet(const char* schema, const char* key) { return {"gsettings", "get", schema, key}; }
+GnomeCmd::Argv gsettingsSet(const char* schema, const char* key, const std::string& value) {
+    return {"gsettings", "set", schema, key, value};
+}
+
+void removeAll(std::string& s, const std::string& what) {
+    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
+}
+
+} // namespace
+
+const char* const GnomeCmd::userThemeKey = "/org/gnome/shell/extensions/user-theme/name";
+
+GnomeCmd::Argv GnomeCmd::getGtkTheme() { return gsettingsGet(kInterface, "gtk-theme"); }
+GnomeCmd::Argv GnomeCmd::setGtkTheme(const std::string& name) { return gsettingsSet(kInterface, "gtk-theme", name); }
+GnomeCmd::Argv GnomeCmd::getIconTheme() { return gsettingsGet(kInterface, "icon-theme"); }
+GnomeCmd::Argv GnomeCmd::setIconTheme(const std::string& name) { return gsettingsSet(kInterface, "icon-theme", name); }
+
+GnomeCmd::Argv GnomeCmd::getPictureUri() { return gsettingsGet(kBackground, "picture-uri"); }
+GnomeCmd::Argv GnomeCmd::setPictureUri(const std::string& path) {
+    return gsettingsSet(kBackground, "picture-uri", "file://" + path);
+}
+GnomeCmd::Argv GnomeCmd::getPictureUriDark() { return gsettingsGet(kBackground, "picture-uri-dark"); }
+GnomeCmd::Argv GnomeCmd::setPictureUriDark(const std::string& path) {
+    return gsettingsSet(kBackground, "picture-uri-dark", "file://" + path);
+}
+
+GnomeCmd::Argv GnomeCmd::readShellTheme() { return {"dconf", "read", userThemeKey}; }
+GnomeCmd::Argv GnomeCmd::writeShellTheme(const std::string& name) {
+    return {"dconf", "write", userThemeKey, variantString(name)};
+}
+
+GnomeCmd::Argv GnomeCmd::shellVersion() { return {"gnome-shell", "--version"}; }
+
+GnomeCmd::Argv GnomeCmd::listExtensions() { return {"gnome-extensions", "list"}; }
+GnomeCmd::Argv GnomeCmd::extensionInfo(const std::string& uuid) { return {"gnome-extensions", "info", uuid}; }
+GnomeCmd::Argv GnomeCmd::enableExtension(const std::string& uuid) { return {"gnome-extensions", "enable", uuid}; }
+GnomeCmd::Argv GnomeCmd::disableExtension(const std::string& uuid) { return {"gnome-extensions", "disable", uuid}; }
+GnomeCmd::Argv GnomeCmd::uninstallExtension(const std::string& uuid) { return {"gnome-extensions", "uninstall", uuid}; }
+GnomeCmd::Argv GnomeCmd::extensionPrefs(const std::string& uuid) { return {"gnome-extensions", "prefs", uuid}; }
+
+GnomeCmd::Argv GnomeCmd::installRemoteExtension(const std::string& uuid) {
+    return {"busctl", "--user", "call", "org.gnome.Shell", "/org/gnome/Shell",
+            "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", uuid};
+}
+
+std::string GnomeCmd::readName(std::string answer) {
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    removeAll(answer, "'");
+    return answer;
+}
+
+std::string GnomeCmd::readPath(std::string answer) {
+    answer = readName(std::move(answer));
+    removeAll(answer, "file://");
+    return answer;
+}
+
+std::string GnomeCmd::variantString(const std::string& text) {
+    // A GVariant string must be valid UTF-8; invalid bytes become U+FFFD.
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    GVariant* v = g_variant_ref_sink(g_variant_new_take_string(valid));
+    gchar* printed = g_variant_print(v, FALSE);
+    std::string out(printed);
+    g_free(printed);
+    g_variant_unref(v);
+    return out;
+}
+
+} // namespace torvia

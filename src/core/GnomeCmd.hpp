@@ -1,0 +1,56 @@
+// The command lines given to GNOME's own programs (gsettings, dconf,
+// gnome-shell, gnome-extensions, busctl), built in one place as argument
+// vectors, and the readers of their answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torvia {
+
+class GnomeCmd {
+public:
+    using Argv = std::vector<std::string>;
+
+    // gsettings, org.gnome.desktop.interface
+    static Argv getGtkTheme();
+    static Argv setGtkTheme(const std::string& name);
+    static Argv getIconTheme();
+    static Argv setIconTheme(const std::string& name);
+
+    // gsettings, org.gnome.desktop.background; the setters take a file path
+    // and pass "file://" followed by it.
+    static Argv getPictureUri();
+    static Argv setPictureUri(const std::string& path);
+    static Argv getPictureUriDark();
+    static Argv setPictureUriDark(const std::string& path);
+
+    // dconf, the User Themes extension's theme name. The value written is a
+    // GVariant string printed by GLib, so any name stays one string.
+    static const char* const userThemeKey; // "/org/gnome/shell/extensions/user-theme/name"
+    static Argv readShellTheme();
+    static Argv writeShellTheme(const std::string& name);
+
+    static Argv shellVersion();
+
+    // gnome-extensions
+    static Argv listExtensions();
+    static Argv extensionInfo(const std::string& uuid);
+    static Argv enableExtension(const std::string& uuid);
+    static Argv disableExtension(const std::string& uuid);
+    static Argv uninstallExtension(const std::string& uuid);
+    static Argv extensionPrefs(const std::string& uuid);
+
+    // Asks GNOME Shell to download and install an extension (it asks the user).
+    static Argv installRemoteExtension(const std::string& uuid);
+
+    // Answers: the command's standard output without its final line break(s)
+    // and with every "'" removed; readPath also removes every "file://".
+    static std::string readName(std::string answer);
+    static std::string readPath(std::string answer);
+
+    // GLib's printed form of a GVariant string, e.g. 'Arc-Dark'.
+    static std::string variantString(const std::string& text);
+};
+
+} // namespace torvia

@@ -1,0 +1,30 @@
+#include "core/Notifications.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "platform/CommandRunner.hpp"
+
+#include <iostream>
+
+namespace torvia {
+
+std::string Notifications::iconFile() { return SystemInfo::homeDir + "/ruo/apps/Torvia/iconfile.png"; }
+
+std::vector<std::string> Notifications::command(const std::string& summary, const std::string& body) {
+    // "--" ends the options, so a summary or body that starts with "-" is
+    // never read as one.
+    return {"notify-send", "--app-name=Torvia", "--icon=" + iconFile(), "--", summary, body};
+}
+
+Task<bool> Notifications::send(std::string summary, std::string body) {
+    CommandOptions opts;
+    opts.raiseOnFailure = false;
+    try {
+        CommandResult r = co_await CommandRunner(opts).run(command(summary, body));
+        co_return r.exitStatus == 0;
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+        co_return false;
+    }
+}
+
+} // namespace torvia

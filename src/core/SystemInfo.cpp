@@ -1,0 +1,116 @@
+#include "core/SystemInfo.hpp"
+
+#include "core/GnomeCmd.hpp"
+#include "core/Notifications.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace torvia {
+
+// Known before the probe runs, and kept when it fails.
+std::string SystemInfo::homeDir;
+std::string SystemInfo::shellVersionFull;
+std::string SystemInfo::shellVersion;
+
+namespace {
+
+const std::array<const char*, 12> kIconFolderNames = {
+    "apps", "actions", "categories", "16x16", "22x22", "24x24",
+    "64x64", "128x128", "index.theme", "animation", "panel", "symbolic",
+};
+
+bool isIconFolderName(const std::string& name) {
+    return std::find(kIconFolderNames.begin(), kIconFolderNames.end(), name) != kIconFolderNames.end();
+}
+
+void removeAll(std::string& s, const std::string& what) {
+    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
+}
+
+std::string withoutTrailingSlash(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+} // namespace
+
+std::string SystemInfo::homeFromDocuments(const std::string& documentsDir, const std::string& userHome) {
+    std::string docs = withoutTrailingSlash(documentsDir);
+    std::string home = withoutTrailingSlash(userHome);
+    // A documents folder that is unset or is the home folder itself names no
+    // folder below the home: the home folder is the answer then.
+    std::string out = (docs.empty() || docs == home) ? home : FileIO::parent(docs);
+    removeAll(out, "'");
+    return withoutTrailingSlash(out);
+}
+
+std::string SystemInfo::versionFromAnswer(const std::string& answer) {
+    std::string text = answer;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    removeAll(text, "gnome shell ");
+    return text;
+}
+
+std::string SystemInfo::majorVersion(const std::string& full) {
+    auto dot = full.find('.');
+    return dot == std::string::npos ? full : full.substr(0, dot);
+}
+
+Task<void> SystemInfo::getHome() {
+    const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    homeDir = homeFromDocuments(docs ? docs : "", g_get_home_dir());
+    co_return;
+}
+
+Task<void> SystemInfo::getShellVersion() {
+    std::string joined;
+    try {
+        std::vector<std::string> lines = co_await CommandRunner().lines(GnomeCmd::shellVersion());
+        for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+    } catch (const std::exception&) {
+        spawn(Notifications::send("ERROR!", "Can't determine Shell Version. Some features won't work properly."),
+              "notification");
+        co_return;
+    }
+    shellVersionFull = versionFromAnswer(joined);
+    shellVersion = majorVersion(shellVersionFull);
+}
+
+Task<int> SystemInfo::isTheme(std::string path) {
+    // Raises FileError when the folder cannot be listed.
+    std::vector<DirEntry> entries = FileIO::list(path);
+
+    if (entries.size() == 1 && entries.front().name == "gnome-shell") co_return 1;
+
+    std::string trimmed = withoutTrailingSlash(path);
+    std::string name = FileIO::baseName(trimmed);
+    if (isIconFolderName(name)) co_return 0;
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.front()))) co_return 0;
+
+    for (const char* marker : {".themes", ".icons", ".config"})
+        if (path.find(marker) != std::string::npos) co_return 0;
+
+    bool indexSeen = false;
+    int count = 0;
+    for (const auto& e : entries) {
+        if (!e.isDir) continue;
+        std::string sub = e.name;
+        removeAll(sub, "'");
+        if (sub == "index.theme") indexSeen = true;
+        if (sub.rfind("gtk-3", 0) == 0) {
+            if (FileIO::exists(e.path + "/gtk-dark.css") && FileIO::exists(e.path + "/gtk.css")) co_return 1;
+            continue;
+        }
+        if (isIconFolderName(sub)) ++count;
+    }
+    if ((count >= 1 && indexSeen) || (count >= 3 && count <= static_cast<int>(kIconFolderNames.size()))) co_return 2;
+    co_return 0;
+}
+
+} // namespace torvia
