@@ -157,6 +157,11 @@ Task<void> AppData::deleteData() {
     co_await FileIO::remove(dataFilePath());
 }
 
+Task<void> AppData::settled() {
+    co_await FileTurn{};
+    TurnHeld held;
+}
+
 std::string AppData::getReleaseNotes() {
     GError* err = nullptr;
     GBytes* bytes = g_resource_lookup_data(torvia_get_resource(), "/io/github/torvia/Torvia/assets/release_notes.txt",

@@ -29,6 +29,9 @@ public:
     static Task<void> fetchDataFile();
     static Task<void> writeDataFile();
     static Task<void> deleteData();
+    // Waits until every file operation started before it (writes, and the
+    // creation started by fetchDataFile) has finished.
+    static Task<void> settled();
     static std::string getReleaseNotes();
     static Task<void> relaunchApp();
 

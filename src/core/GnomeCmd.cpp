@@ -57,6 +57,13 @@ GnomeCmd::Argv GnomeCmd::installRemoteExtension(const std::string& uuid) {
 
 std::string GnomeCmd::readName(std::string answer) {
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    // gsettings and dconf print a GVariant string; GLib quotes it with '"'
+    // when the text holds a "'", and escapes inner quotes. Read it back as
+    // one string when it is one.
+    if (GVariant* v = g_variant_parse(G_VARIANT_TYPE_STRING, answer.c_str(), nullptr, nullptr, nullptr)) {
+        answer = g_variant_get_string(v, nullptr);
+        g_variant_unref(v);
+    }
     removeAll(answer, "'");
     return answer;
 }

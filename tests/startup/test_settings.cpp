@@ -1,0 +1,170 @@
+// The settings store against real files in a temporary home.
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "platform/Async.hpp"
+#include "platform/FileIO.hpp"
+#include "support/TempHome.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace torvia;
+using torvia::test::TempHome;
+
+namespace {
+
+const char* kRel = ".RuoData/Torvia/data.json";
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemInfo::homeDir = home.path();
+        AppData::DataFile = nlohmann::ordered_json::object();
+    }
+    // Lets the creation started without waiting finish.
+    void settle() { runUntilDone(AppData::settled()); }
+    TempHome home;
+};
+
+} // namespace
+
+TEST_F(SettingsStore, NoFileGivesEmptyDocumentAndCreatesEmptyFile) {
+    runUntilDone(AppData::fetchDataFile());
+    EXPECT_TRUE(AppData::DataFile.empty());
+    settle();
+    ASSERT_TRUE(home.exists(kRel));
+    EXPECT_EQ(home.read(kRel), "");
+    // The first write fills it.
+    AppData::DataFile["DONE"] = "TRUE";
+    runUntilDone(AppData::writeDataFile());
+    EXPECT_EQ(home.read(kRel), R"({"DONE":"TRUE"})");
+}
+
+TEST_F(SettingsStore, UnusableContentGivesEmptyDocument) {
+    struct Case { const char* text; bool keptAside; };
+    const Case cases[] = {
+        {"", false}, {"\n", false}, {"[1,2]", true}, {"42", true}, {"{\"a\":", true}, {"\"text\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        home.write(kRel, c.text);
+        FileIO::removeFile(home.at(std::string(kRel) + ".broken"));
+        AppData::DataFile = nlohmann::ordered_json::object();
+        runUntilDone(AppData::fetchDataFile());
+        settle();
+        EXPECT_TRUE(AppData::DataFile.empty());
+        EXPECT_EQ(home.read(kRel), "");
+        ASSERT_EQ(home.exists(std::string(kRel) + ".broken"), c.keptAside);
+        if (c.keptAside) EXPECT_EQ(home.read(std::string(kRel) + ".broken"), c.text);
+    }
+}
+
+TEST_F(SettingsStore, LoadKeepsFileOrderAndWritesCompactUtf8) {
+    home.write(kRel, "{ \"z\": 1,\n \"a\": {\"k\": [true, null]}, \"name\": \"Ünïcödé ✓\" }");
+    runUntilDone(AppData::fetchDataFile());
+    AppData::DataFile["new"] = false;
+    runUntilDone(AppData::writeDataFile());
+    EXPECT_EQ(home.read(kRel), R"({"z":1,"a":{"k":[true,null]},"name":"Ünïcödé ✓","new":false})");
+}
+
+TEST_F(SettingsStore, KeyRemovedAndSetAgainGoesLast) {
+    home.write(kRel, R"({"a":1,"b":2,"c":3})");
+    runUntilDone(AppData::fetchDataFile());
+    AppData::DataFile.erase("a");
+    AppData::DataFile["a"] = 9;
+    runUntilDone(AppData::writeDataFile());
+    EXPECT_EQ(home.read(kRel), R"({"b":2,"c":3,"a":9})");
+}
+
+TEST_F(SettingsStore, WritesTakeTurnsAndEachStoresTheDocumentAtItsStart) {
+    home.write(kRel, "");
+    // Three writes started without waiting, with changes between them: each
+    // starts after the one before, and the last stores the final document.
+    AppData::DataFile["n"] = 1;
+    spawn(AppData::writeDataFile());
+    AppData::DataFile["n"] = 2;
+    spawn(AppData::writeDataFile());
+    AppData::DataFile["n"] = 3;
+    runUntilDone(AppData::writeDataFile());
+    EXPECT_EQ(home.read(kRel), R"({"n":3})");
+}
+
+TEST_F(SettingsStore, NothingIsWrittenWhenTheFileIsMissing) {
+    AppData::DataFile["x"] = 1;
+    runUntilDone(AppData::writeDataFile());
+    EXPECT_FALSE(home.exists(kRel));
+}
+
+TEST_F(SettingsStore, AfterDeleteDataNothingIsWrittenAndCloseStillCloses) {
+    home.write(kRel, "{}");
+    runUntilDone(AppData::fetchDataFile());
+    runUntilDone(AppData::deleteData());
+    EXPECT_FALSE(home.exists(kRel));
+    int closed = 0;
+    appWindow::setCloser([&] { ++closed; });
+    AppData::DataFile["x"] = 1;
+    runUntilDone(appWindow::close());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(home.exists(kRel));
+    appWindow::setCloser({});
+}
+
+TEST_F(SettingsStore, CloseWritesBeforeClosing) {
+    home.write(kRel, "");
+    std::string seen;
+    appWindow::setCloser([&] { seen = home.read(kRel); });
+    AppData::DataFile["DONE"] = "TRUE";
+    runUntilDone(appWindow::close());
+    EXPECT_EQ(seen, R"({"DONE":"TRUE"})");
+    appWindow::setCloser({});
+}
+
+TEST_F(SettingsStore, FailedWriteIsPrintedAndDocumentStays) {
+    // A folder where the file should be: the write cannot replace it.
+    FileIO::makeDirs(home.at(kRel) + "/inside");
+    AppData::DataFile["kept"] = true;
+    testing::internal::CaptureStdout();
+    runUntilDone(AppData::writeDataFile());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Cannot write the settings file"), std::string::npos) << out;
+    EXPECT_EQ(AppData::DataFile["kept"], true);
+    EXPECT_TRUE(FileIO::isDir(home.at(kRel)));
+}
+
+TEST(SettingsReaders, DefaultsOfTheKeyTable) {
+    AppData::DataFile = nlohmann::ordered_json::object();
+    struct B { const char* key; bool absent; };
+    for (B b : {B{"ANIMATE", true}, B{"AUTOPLAY", true}, B{"GNOMEUI", false}, B{"HCONTRAST", false},
+                B{"MAXSIZE", false}, B{"NOTIFIMPUPDATESONLY", false}, B{"FLATPAK", false},
+                B{"AUTOTHEMECOLOR", false}, B{"autoUpdateBackup", false}, B{"bgUpdateBackup", false},
+                B{"smallerConfig", false}, B{"instEnabledExts", false}}) {
+        SCOPED_TRACE(b.key);
+        AppData::DataFile = nlohmann::ordered_json::object();
+        EXPECT_EQ(AppData::boolSetting(b.key), b.absent);
+        AppData::DataFile[b.key] = "yes"; // wrong type counts as absent
+        EXPECT_EQ(AppData::boolSetting(b.key), b.absent);
+        AppData::DataFile[b.key] = !b.absent;
+        EXPECT_EQ(AppData::boolSetting(b.key), !b.absent);
+    }
+    AppData::DataFile = nlohmann::ordered_json::object();
+    EXPECT_EQ(AppData::intSetting("maxExts"), 10);
+    AppData::DataFile["maxExts"] = "12";
+    EXPECT_EQ(AppData::intSetting("maxExts"), 10);
+    AppData::DataFile["maxExts"] = 12.5;
+    EXPECT_EQ(AppData::intSetting("maxExts"), 10);
+    AppData::DataFile["maxExts"] = 3;
+    EXPECT_EQ(AppData::intSetting("maxExts"), 3);
+    EXPECT_EQ(AppData::textSetting("lastBackUp", "never"), "never");
+    AppData::DataFile["lastBackUp"] = 5;
+    EXPECT_EQ(AppData::textSetting("lastBackUp", "never"), "never");
+    AppData::DataFile["lastBackUp"] = "3-2-2025 at 07:05";
+    EXPECT_EQ(AppData::textSetting("lastBackUp", "never"), "3-2-2025 at 07:05");
+    AppData::DataFile = nlohmann::ordered_json::object();
+}
+
+TEST(SettingsStatics, BuildValuesAndReleaseNotes) {
+    EXPECT_FALSE(AppData::appVersion.empty());
+    EXPECT_GE(AppData::buildNumber, 0);
+    EXPECT_FALSE(AppData::releaseChannel.empty());
+    EXPECT_EQ(AppData::getReleaseNotes(), FileIO::readTextSync(torvia::test::sourceRoot() + "/assets/release_notes.txt"));
+    EXPECT_TRUE(AppData::isUpToDate);
+}
