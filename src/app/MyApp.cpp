@@ -65,7 +65,9 @@ void MyApp::build() {
     frame_ = Gtk::make_managed<AppFrame>();
     frame_->set_name("app-frame");
     auto page = homePage();
-    std::cout << "Home page: " << page->get_name() << std::endl;
+    auto* label = dynamic_cast<Gtk::Label*>(page->get_first_child());
+    std::cout << "Home page: " << page->get_name() << " | " << (label ? label->get_text() : Glib::ustring())
+              << std::endl;
     frame_->setHome(std::move(page));
     append(*frame_);
     shown_ = frame_;

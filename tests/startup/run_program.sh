@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Starts the real program with a fresh home for each lock-file case and
+# checks what it did: data.json created, the shell probe echoed, the lock
+# files consumed, the right home page shown (screenshots kept).
+# Runs under in-xvfb.sh.   run_program.sh TORVIA_EXECUTABLE SCREENSHOT_DIR
+set -uo pipefail
+exe="$1"
+shots="$2"
+mkdir -p "$shots"
+base="$(mktemp -d /tmp/torvia-run-XXXXXX)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$base"' EXIT
+if ! command -v gnome-shell >/dev/null; then
+    mkdir -p "$base/bin"
+    printf '#!/bin/sh\necho "GNOME Shell 45.2"\n' >"$base/bin/gnome-shell"
+    chmod +x "$base/bin/gnome-shell"
+    export PATH="$base/bin:$PATH"
+fi
+passed=0
+failed=0
+fail() { echo "not ok: $case: $*"; failed=$((failed + 1)); ok=0; }
+
+# case name | loadconfig.lock ("-" none) | createconfig.lock ("-" none) | expected page | expected text
+run_case() {
+    case="$1" load="$2" create="$3" page="$4" text="$5"
+    ok=1
+    home="$base/$case"
+    mkdir -p "$home/Documents" "$home/.config"
+    printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$home/.config/user-dirs.dirs"
+    lockdir="$home/ruo/apps/Torvia"
+    mkdir -p "$lockdir"
+    [ "$load" = "-" ] || printf '%b' "$load" >"$lockdir/loadconfig.lock"
+    [ "$create" = "-" ] || printf '%b' "$create" >"$lockdir/createconfig.lock"
+    out="$base/$case.out"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" "$exe" >"$out" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 200); do grep -q '^Home page:' "$out" && break; sleep 0.05; done
+    sleep 0.5
+    want="Home page: $page | ${text//<home>/$home}"
+    grep -qxF "$want" "$out" || fail "expected \"$want\", got: $(grep '^Home page' "$out")"
+    grep -qx '\$ gnome-shell --version' "$out" || fail "shell probe not echoed"
+    grep -q '^GNOME Shell ' "$out" || fail "shell answer not echoed"
+    [ -f "$home/.RuoData/Torvia/data.json" ] || fail "data.json not created"
+    [ ! -e "$lockdir/loadconfig.lock" ] || fail "loadconfig.lock left"
+    [ ! -e "$lockdir/createconfig.lock" ] || fail "createconfig.lock left"
+    import -window root "$shots/$case.png" || fail "no screenshot"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=""
+    if [ "$ok" = 1 ]; then passed=$((passed + 1)); echo "ok: $case -> $page"; else sed 's/^/    /' "$out"; fi
+}
+
+run_case none - - splash "Splash"
+run_case empty-load "" - apply-config-page "Apply-config page (unattended) for <home>/KX/config.zip"
+run_case only-breaks '\n\n' - splash "Splash"
+run_case both '/tmp/c.zip' '/backups' config-page "Backup page (create-config mode) for /backups"
+run_case empty-create '/tmp/a\nb.zip' "" apply-config-page "Apply-config page (unattended) for /tmp/ab.zip"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
