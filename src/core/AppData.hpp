@@ -18,6 +18,14 @@ public:
     static nlohmann::json latestVers;
     static bool isUpToDate;
 
+    // The update check (UpdateCheck.cpp). A remote release number at most
+    // currentRelease counts as up to date.
+    static constexpr int currentRelease = 163;
+    // Release number of a version text ("1.6.3" -> 163, "1.7" -> 170).
+    static int releaseNumber(const std::string& versionText);
+    static int versionNumFetch(bool minCheck);
+    static Task<bool> isLatestUpdate(bool minCheck = false);
+
     // Fixed when the program is built.
     static const std::string appVersion;
     static const int buildNumber;

@@ -1,0 +1,75 @@
+#include "core/Suggestions.hpp"
+
+#include "core/AppData.hpp"
+#include "core/OnlineConfigs.hpp"
+
+#include "torvia_config.h"
+
+#include <iostream>
+
+namespace torvia {
+
+nlohmann::ordered_json OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object();
+nlohmann::ordered_json OnlineConfigs::suggestedIcons = nlohmann::ordered_json::object();
+nlohmann::ordered_json OnlineConfigs::vidSuggests = nlohmann::ordered_json::object();
+
+std::string Suggestions::sdkKey = TORVIA_CONFIGCAT_SDK_KEY;
+std::string Suggestions::baseUrl = TORVIA_CONFIGCAT_BASE_URL;
+
+namespace {
+
+std::shared_ptr<FeatureFlags>& theClient() {
+    static std::shared_ptr<FeatureFlags> c;
+    return c;
+}
+
+std::shared_ptr<FeatureFlags> ensureClient() {
+    auto& c = theClient();
+    if (!c) c = std::make_shared<FeatureFlags>(Suggestions::clientOptions());
+    return c;
+}
+
+nlohmann::ordered_json parseObject(const std::string& key, const std::string& text) {
+    nlohmann::ordered_json v = nlohmann::ordered_json::parse(text);
+    if (!v.is_object()) throw std::runtime_error("remote setting \"" + key + "\" is not a JSON object");
+    return v;
+}
+
+} // namespace
+
+FeatureFlagsOptions Suggestions::clientOptions() {
+    FeatureFlagsOptions o;
+    o.sdkKey = sdkKey;
+    o.baseUrl = baseUrl;
+    o.pollIntervalMs = 60000;
+    o.maxInitWaitMs = 5000;
+    o.connectTimeoutMs = 10000;
+    o.ioTimeoutMs = 20000;
+    return o;
+}
+
+FeatureFlags* Suggestions::client() { return theClient().get(); }
+
+void Suggestions::resetClient() { theClient().reset(); }
+
+Task<void> Suggestions::fetch() {
+    try {
+        // Kept alive here even if the client is dropped meanwhile.
+        std::shared_ptr<FeatureFlags> flags = ensureClient();
+        std::string themes = co_await flags->getStringValue("suggestedthemes");
+        std::string icons = co_await flags->getStringValue("suggestedicons");
+        std::string videos = co_await flags->getStringValue("commonvideosuggestion");
+        std::string versText = co_await flags->getStringValue("latestappvers");
+
+        nlohmann::json vers = nlohmann::json::parse(versText);
+        OnlineConfigs::suggestedThemes = parseObject("suggestedthemes", themes);
+        OnlineConfigs::suggestedIcons = parseObject("suggestedicons", icons);
+        OnlineConfigs::vidSuggests = parseObject("commonvideosuggestion", videos);
+        if (!vers.is_object()) throw std::runtime_error("remote setting \"latestappvers\" is not a JSON object");
+        AppData::latestVers = std::move(vers);
+    } catch (const std::exception& e) {
+        std::cout << "Remote settings: " << e.what() << std::endl;
+    }
+}
+
+} // namespace torvia

@@ -1,0 +1,89 @@
+// HTTP client on the GLib main loop (libsoup 3).
+//
+// One Http holds one connection pool. A request is a Task that resolves with
+// the status, headers and body once the whole body has arrived; it raises
+// HttpError when the host cannot be reached, a timeout passes or the body
+// cannot be read. An error status (404, 500, ...) is an answer, not a
+// failure: check HttpResponse::ok().
+//
+// Request headers (Authorization and the like) are sent as given and never
+// printed; error texts name the method, host and path only (no query, no
+// headers), so keys in either never reach a log.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _SoupSession SoupSession;
+
+namespace torvia {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;
+    std::string body;         // sent when not empty
+    std::string contentType;  // of body
+    // Whole request, from start to last body byte; 0 = no limit beyond the
+    // client's connect and inactivity timeouts.
+    unsigned timeoutMs = 0;
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::string reason;
+    HttpHeaders headers;
+    std::string body;
+
+    bool ok() const { return status >= 200 && status < 300; }
+    // First header of that name (case-insensitive), or empty.
+    std::string header(const std::string& name) const;
+};
+
+class HttpError : public std::runtime_error {
+public:
+    enum class Kind { Network, Timeout, BadAddress };
+    HttpError(const std::string& what, Kind kind) : std::runtime_error(what), kind(kind) {}
+    Kind kind;
+};
+
+struct HttpOptions {
+    // From the start of a request until its headers are written (name
+    // lookup and connection included).
+    unsigned connectTimeoutMs = 10000;
+    // Longest silence while sending the request or receiving the answer.
+    unsigned ioTimeoutMs = 20000;
+    std::string userAgent = "Torvia";
+};
+
+class Http {
+public:
+    explicit Http(HttpOptions options = {});
+    ~Http();
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    Task<HttpResponse> send(HttpRequest request);
+    Task<HttpResponse> get(std::string url, HttpHeaders headers = {}, unsigned timeoutMs = 0);
+
+    const HttpOptions& options() const { return options_; }
+
+    // base + path + "?" + the query with every name and value percent-encoded,
+    // e.g. url("https://api.example.com", "/search", {{"q", "a b"}}).
+    static std::string url(const std::string& base, const std::string& path,
+                           const std::vector<std::pair<std::string, std::string>>& query = {});
+    // Percent-encodes every byte outside the unreserved set.
+    static std::string escape(const std::string& text);
+
+private:
+    HttpOptions options_;
+    SoupSession* session_;
+};
+
+} // namespace torvia
