@@ -18,7 +18,7 @@
 namespace torvia {
 
 nlohmann::ordered_json AppData::DataFile = nlohmann::ordered_json::object();
-nlohmann::json AppData::latestVers = nlohmann::json::object();
+nlohmann::ordered_json AppData::latestVers = nlohmann::ordered_json::object();
 bool AppData::isUpToDate = true;
 const std::string AppData::appVersion = TORVIA_VERSION;
 const int AppData::buildNumber = TORVIA_BUILD_NUMBER;

@@ -15,7 +15,7 @@ public:
     static nlohmann::ordered_json DataFile;
     // The remote version document ("latestappvers") and the outcome of the
     // last completed update check (true until one completed).
-    static nlohmann::json latestVers;
+    static nlohmann::ordered_json latestVers;
     static bool isUpToDate;
 
     // The update check (UpdateCheck.cpp). A remote release number at most

@@ -61,7 +61,7 @@ Task<void> Suggestions::fetch() {
         std::string videos = co_await flags->getStringValue("commonvideosuggestion");
         std::string versText = co_await flags->getStringValue("latestappvers");
 
-        nlohmann::json vers = nlohmann::json::parse(versText);
+        nlohmann::ordered_json vers = nlohmann::ordered_json::parse(versText);
         OnlineConfigs::suggestedThemes = parseObject("suggestedthemes", themes);
         OnlineConfigs::suggestedIcons = parseObject("suggestedicons", icons);
         OnlineConfigs::vidSuggests = parseObject("commonvideosuggestion", videos);

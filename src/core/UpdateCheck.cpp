@@ -34,22 +34,22 @@ long long decimal(const std::string& part, const std::string& text) {
     return v;
 }
 
-const nlohmann::json& member(const nlohmann::json& obj, const char* name, const char* where) {
+const nlohmann::ordered_json& member(const nlohmann::ordered_json& obj, const char* name, const char* where) {
     auto it = obj.find(name);
     if (it == obj.end())
         throw std::runtime_error(std::string("The version document has no ") + where + "\"" + name + "\"");
     return *it;
 }
 
-std::string textMember(const nlohmann::json& obj, const char* name, const char* where) {
-    const nlohmann::json& v = member(obj, name, where);
+std::string textMember(const nlohmann::ordered_json& obj, const char* name, const char* where) {
+    const nlohmann::ordered_json& v = member(obj, name, where);
     if (!v.is_string())
         throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is not a text");
     return v.get<std::string>();
 }
 
-int intMember(const nlohmann::json& obj, const char* name, const char* where) {
-    const nlohmann::json& v = member(obj, name, where);
+int intMember(const nlohmann::ordered_json& obj, const char* name, const char* where) {
+    const nlohmann::ordered_json& v = member(obj, name, where);
     if (!v.is_number_integer())
         throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is not an integer");
     if (v.is_number_unsigned() ? v.get<unsigned long long>() > unsigned(std::numeric_limits<int>::max())
@@ -87,9 +87,9 @@ int AppData::releaseNumber(const std::string& versionText) {
 }
 
 int AppData::versionNumFetch(bool minCheck) {
-    const nlohmann::json& doc = latestVers;
+    const nlohmann::ordered_json& doc = latestVers;
     if (!doc.is_object() || doc.empty()) throw std::runtime_error("The version document is empty");
-    const nlohmann::json& release = member(doc, "publicrelease", "");
+    const nlohmann::ordered_json& release = member(doc, "publicrelease", "");
     if (!release.is_object())
         throw std::runtime_error("In the version document, \"publicrelease\" is not an object");
     std::string vers = textMember(release, "vers", "\"publicrelease\" . ");

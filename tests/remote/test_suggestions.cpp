@@ -78,7 +78,7 @@ TEST_F(SuggestionsFetch, DecodesTheFourSettings) {
     EXPECT_EQ(OnlineConfigs::suggestedThemes["zeta"]["Orchis"]["api"], "https://api.example/repos/a/orchis");
     EXPECT_EQ(OnlineConfigs::suggestedIcons, ordered_json::parse(kIcons));
     EXPECT_EQ(OnlineConfigs::vidSuggests["main"]["link"], "https://video.example/1");
-    EXPECT_EQ(AppData::latestVers, json::parse(kVers));
+    EXPECT_EQ(AppData::latestVers, nlohmann::ordered_json::parse(kVers));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

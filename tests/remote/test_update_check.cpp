@@ -40,6 +40,10 @@ TEST(ReleaseNumber, FromVersionText) {
     EXPECT_THROW(AppData::releaseNumber("99999999999.0.0"), std::exception);
 }
 
+TEST(ReleaseNumber, BuiltInNumberIsThisBuildsVersion) {
+    EXPECT_EQ(AppData::releaseNumber(AppData::appVersion), AppData::currentRelease);
+}
+
 TEST_F(UpdateCheck, Outcomes) {
     struct Case {
         const char* name;
