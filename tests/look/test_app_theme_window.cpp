@@ -9,9 +9,14 @@
 #include <gtkmm/init.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace torvia;
+
+// Fontconfig keeps a cache for the life of the process; under the leak
+// checker of sanitized builds that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -51,7 +56,7 @@ TEST(AppThemeWindow, BackgroundFollowsThePalette) {
     AppTheme::apply();
     EXPECT_EQ(AppTheme::appliedSerial(), ThemeDt::themeData.serial);
 
-    auto* win = new Gtk::Window();
+    auto win = std::make_unique<Gtk::Window>();
     win->set_default_size(200, 150);
     auto* box = Gtk::make_managed<Gtk::Box>();
     box->set_size_request(200, 150);
@@ -73,7 +78,7 @@ TEST(AppThemeWindow, BackgroundFollowsThePalette) {
     iterate(100);
     EXPECT_EQ(pixelAt(*win, cx, cy), 0xFFF5F6F7u);
 
-    win->destroy();
+    win.reset();
     iterate(50);
 }
 
