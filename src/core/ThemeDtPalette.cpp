@@ -1,0 +1,323 @@
+// The app palette: read from the applied GTK 3 theme's stylesheet, derived
+// into the full set of keys, or the fixed grey fallback; and the app theme
+// built from it.
+#include "core/ThemeDt.hpp"
+
+#include "core/ThemeManager.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+namespace torvia {
+
+namespace {
+
+ColorMap startPalette() {
+    ColorMap m;
+    m.set("bg", 0xFF353535);
+    m.set("altbg", 0xFF595757);
+    m.set("fg", 0xFFFFFFFF);
+    m.set("altfg", 0xFFDCDCDC);
+    m.set("sltbg", 0xFF565656);
+    m.set("rowSltBG", 0xFF727272);
+    m.set("rowSltLabel", 0xFFE3EEFF);
+    return m;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b])) ++b;
+    while (e > b && isSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (true) {
+        size_t f = text.find('\n', pos);
+        if (f == std::string::npos) { lines.push_back(text.substr(pos)); break; }
+        lines.push_back(text.substr(pos, f - pos));
+        pos = f + 1;
+    }
+    return lines;
+}
+
+// The file's lines as a line reader gives them: no empty line after a
+// final line break.
+std::vector<std::string> readLines(const std::string& path) {
+    std::string text = FileIO::readTextSync(path);
+    auto lines = splitLines(text);
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    for (auto& l : lines)
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    return lines;
+}
+
+// The line from character n up to but not including its last one, trimmed.
+std::string valueAt(const std::string& line, size_t n) {
+    if (line.empty() || n > line.size() - 1)
+        throw std::out_of_range("line too short for a value: " + line);
+    return trim(line.substr(n, line.size() - 1 - n));
+}
+
+Color readValue(const std::string& line, size_t n) {
+    const std::string v = valueAt(line, n);
+    if (v == "white") return 0xFFFFFFFF;
+    return ThemeManager::parseColor(v);
+}
+
+// The first ".gresource" file of the folder, or "".
+std::string findBundle(const std::string& folder) {
+    try {
+        for (const auto& e : FileIO::list(folder)) {
+            const std::string suffix = ".gresource";
+            if (e.path.size() >= suffix.size() &&
+                e.path.compare(e.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return e.path;
+        }
+    } catch (const std::exception&) {}
+    return {};
+}
+
+} // namespace
+
+ColorMap ThemeDt::themeColors = startPalette();
+AppThemeData ThemeDt::themeData;
+unsigned ThemeDt::d = 300;
+int ThemeDt::boldText = 400;
+
+double ThemeDt::c(double t) {
+    // Ease-out cubic: cubic Bezier through (0.215, 0.61) and (0.355, 1.0).
+    if (t <= 0.0) return 0.0;
+    if (t >= 1.0) return 1.0;
+    constexpr double x1 = 0.215, y1 = 0.61, x2 = 0.355, y2 = 1.0;
+    auto bez = [](double s, double p1, double p2) {
+        const double u = 1.0 - s;
+        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+    };
+    double lo = 0.0, hi = 1.0, s = t;
+    for (int k = 0; k < 60; ++k) {
+        s = (lo + hi) / 2;
+        if (bez(s, x1, x2) < t) lo = s; else hi = s;
+    }
+    return bez(s, y1, y2);
+}
+
+HSLColor ThemeDt::changeLight(HSLColor color, double factor, bool light) {
+    if (light) {
+        color.lightness *= factor;
+        if (color.lightness > 1.0) color.lightness = 0.8;
+    } else {
+        color.lightness /= factor;
+    }
+    return color;
+}
+
+Task<void> ThemeDt::setTheme(bool dark, bool respectSystem) {
+    bool failed = false;
+    bool found = false;
+    try {
+        if (respectSystem) gtkThemePath = co_await getGTKThemePath();
+        found = co_await searchTheme(dark);
+        if (found) generateTheme();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed || !found) initiateFallbackTheme();
+}
+
+Task<bool> ThemeDt::searchTheme(bool dark) {
+    const std::string dir = gtkThemePath + "/gtk-3.0/";
+    const std::string base = dark ? "gtk-dark.css" : "gtk.css";
+    std::string file;
+    if (FileIO::exists(dir + base + "-new")) file = dir + base + "-new";
+    else if (FileIO::exists(dir + base)) file = dir + base;
+    if (file.empty()) co_return false;
+    themeColors = co_await extractColors(file);
+    co_return true;
+}
+
+namespace {
+// Runs "gresource extract" quietly; a non-zero exit is no failure.
+Task<CommandResult> runGresource(std::string bundle, std::string resourcePath) {
+    CommandOptions opts;
+    opts.raiseOnFailure = false;
+    opts.echo = false;
+    const CommandRunner runner(opts);
+    std::vector<std::string> argv;
+    argv.push_back("gresource");
+    argv.push_back("extract");
+    argv.push_back(bundle);
+    argv.push_back(resourcePath);
+    co_return co_await runner.run(std::move(argv));
+}
+} // namespace
+
+Task<std::string> ThemeDt::extractResToFile(std::string bundle, std::string resourcePath) {
+    CommandResult r = co_await runGresource(bundle, resourcePath);
+    co_return r.out;
+}
+
+Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
+    ColorMap colors;
+    std::string failure;
+    try {
+        const std::vector<std::string> firstLines = readLines(stylesheet);
+        std::vector<std::string> lines = firstLines;
+        const std::string folder = FileIO::parent(stylesheet);
+
+        if (firstLines.size() <= 10) {
+            for (const auto& raw : firstLines) {
+                if (!startsWith(raw, "@import url(")) continue;
+                const std::string t = trim(raw);
+                const size_t open = t.find('(');
+                const size_t close = t.find(')');
+                if (open == std::string::npos || close == std::string::npos || close < open) continue;
+                std::string target;
+                for (char ch : t.substr(open + 1, close - open - 1))
+                    if (ch != '"') target += ch;
+                if (!startsWith(target, "resource:")) continue;
+                const std::string resourcePath = target.size() > 11 ? target.substr(11) : std::string();
+
+                const std::string bundle = findBundle(folder);
+                std::string css;
+                std::string extractError;
+                try {
+                    css = co_await extractResToFile(bundle, resourcePath);
+                } catch (const std::exception& e) {
+                    extractError = e.what();
+                }
+                if (!extractError.empty()) {
+                    std::cout << extractError << "\n"
+                              << "Please run the failed command and restart the app to apply the GTK Theme to the application."
+                              << std::endl;
+                    css.clear();
+                }
+                const std::string themeCss = folder + "/theme.css";
+                if (css.empty()) {
+                    lines = readLines(themeCss);
+                } else {
+                    // The extracted text is read even when the folder is not
+                    // ours to write (a system theme).
+                    try {
+                        FileIO::writeTextSync(themeCss, css);
+                    } catch (const std::exception& e) {
+                        std::cout << "Cannot write " << themeCss << ": " << e.what() << std::endl;
+                    }
+                    lines = splitLines(css);
+                }
+            }
+        }
+
+        bool rowFlag = false, labelFlag = false;
+        for (const auto& raw : lines) {
+            const std::string line = trim(raw);
+            if (startsWith(line, "@define-color theme_fg_color")) colors.set("fg", readValue(line, 28));
+            if (startsWith(line, "@define-color theme_bg_color")) colors.set("bg", readValue(line, 28));
+            if (startsWith(line, "@define-color theme_selected_bg_color")) colors.set("sltbg", readValue(line, 37));
+            if (!rowFlag && startsWith(line, "list.navigation-sidebar > row:selected {")) { rowFlag = true; continue; }
+            if (startsWith(line, ".navigation-sidebar > row:selected:hover {")) { rowFlag = true; continue; }
+            if (!labelFlag && startsWith(line, "list.navigation-sidebar > row:selected label {")) { labelFlag = true; continue; }
+            if (startsWith(line, ".navigation-sidebar > row:selected label")) { labelFlag = true; continue; }
+            if (rowFlag) {
+                try {
+                    colors.set("rowSltBG", readValue(line, 17));
+                } catch (const std::exception&) {
+                    continue;
+                }
+            }
+            if (labelFlag) {
+                try {
+                    colors.set("rowSltLabel", readValue(line, 6));
+                } catch (const std::exception&) {
+                    rowFlag = false;
+                    continue;
+                }
+            }
+            rowFlag = false;
+            labelFlag = false;
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) std::cout << "Cannot read the colours of " << stylesheet << ": " << failure << std::endl;
+
+    if (!colors.contains("rowSltBG")) {
+        auto bg = colors.find("bg");
+        if (!bg) throw std::runtime_error("No theme_bg_color in " + stylesheet);
+        HSLColor h = HSLColor::fromColor(*bg);
+        if (h.lightness > 0.4) {
+            h.lightness /= 2;
+        } else {
+            h.lightness *= 2;
+            if (h.lightness > 1.0) h.lightness = 0.86;
+        }
+        colors.set("rowSltBG", h.toColor());
+    }
+    co_return colors;
+}
+
+void ThemeDt::generateTheme() {
+    for (const char* key : {"bg", "fg", "sltbg"})
+        if (!themeColors.contains(key))
+            throw std::runtime_error(std::string("The palette has no \"") + key + "\"");
+    const HSLColor bg = HSLColor::fromColor(themeColors.at("bg"));
+    const HSLColor fg = HSLColor::fromColor(themeColors.at("fg"));
+    const HSLColor sltbg = HSLColor::fromColor(themeColors.at("sltbg"));
+    const HSLColor rowSltBG = HSLColor::fromColor(themeColors.find("rowSltBG").value_or(0xFF727272));
+    const HSLColor rowSltLabel = HSLColor::fromColor(themeColors.find("rowSltLabel").value_or(0xFFE3EEFF));
+
+    HSLColor altbg, sltfg;
+    const HSLColor altfg = changeLight(rowSltLabel, 1.2);
+    if (bg.lightness > 0.5) {
+        altbg = changeLight(bg, 1.1);
+        sltfg = changeLight(fg, 1.1);
+    } else {
+        altbg = changeLight(bg, 1.4);
+        sltfg = changeLight(rowSltLabel, 1.3, false);
+    }
+
+    ColorMap m;
+    m.set("bg", bg.toColor());
+    m.set("fg", fg.toColor());
+    m.set("altfg", altfg.toColor());
+    m.set("altbg", altbg.toColor());
+    m.set("sltbg", sltbg.toColor());
+    m.set("sltfg", sltfg.toColor());
+    m.set("rowSltBG", rowSltBG.toColor());
+    m.set("rowSltLabel", rowSltLabel.toColor());
+    themeColors = m;
+    setAppTheme();
+}
+
+void ThemeDt::initiateFallbackTheme() {
+    std::cout << "Fallback theme initiated - Adwaita colours" << std::endl;
+    ColorMap m;
+    m.set("bg", 0xFF353535);
+    m.set("fg", 0xFFFFFFFF);
+    m.set("sltbg", 0xFF565656);
+    m.set("rowSltBG", 0xFF757474);
+    m.set("rowSltLabel", 0xFFE3EEFF);
+    themeColors = m;
+    generateTheme();
+}
+
+void ThemeDt::setAppTheme() {
+    AppThemeData next;
+    next.colors = themeColors;
+    if (auto bg = themeColors.find("bg")) next.dark = HSLColor::fromColor(*bg).lightness <= 0.5;
+    next.textScale = 1.0;
+    next.boldWeight = boldText;
+    next.serial = themeData.serial + 1;
+    themeData = next;
+}
+
+} // namespace torvia

@@ -1,0 +1,146 @@
+#include "ui/AppTheme.hpp"
+
+#include "ui/ControlStyles.hpp"
+
+#include <gdkmm/display.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+namespace torvia {
+
+namespace {
+
+Glib::RefPtr<Gtk::CssProvider>& provider() {
+    static Glib::RefPtr<Gtk::CssProvider> p;
+    return p;
+}
+
+unsigned& serialBuilt() {
+    static unsigned s = 0;
+    return s;
+}
+
+// Numbers in CSS never follow the user's locale (no decimal commas).
+std::string num(double v, int precision) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    return std::string(buf, r.ptr);
+}
+
+std::string px(double v) { return num(v, 2) + "px"; }
+
+Color colorOr(const ColorMap& m, const char* key, Color fallback) { return m.find(key).value_or(fallback); }
+
+} // namespace
+
+std::string AppTheme::cssColor(Color c, double opacity) {
+    const unsigned a = (c >> 24) & 0xFF, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    char buf[64];
+    if (a == 255 && opacity >= 1.0) {
+        std::snprintf(buf, sizeof buf, "#%02x%02x%02x", r, g, b);
+    } else {
+        std::snprintf(buf, sizeof buf, "rgba(%u, %u, %u, ", r, g, b);
+        return buf + num((a / 255.0) * opacity, 3) + ")";
+    }
+    return buf;
+}
+
+std::string AppTheme::baseCss(const AppThemeData& theme) {
+    const ColorMap& m = theme.colors;
+    const Color bg = colorOr(m, "bg", 0xFF353535);
+    const Color fg = colorOr(m, "fg", 0xFFFFFFFF);
+    const Color altbg = colorOr(m, "altbg", 0xFF595757);
+    const Color altfg = colorOr(m, "altfg", 0xFFDCDCDC);
+    const Color sltbg = colorOr(m, "sltbg", 0xFF565656);
+    const Color sltfg = colorOr(m, "sltfg", altfg);
+    const Color rowSltBG = colorOr(m, "rowSltBG", 0xFF727272);
+    const Color rowSltLabel = colorOr(m, "rowSltLabel", 0xFFE3EEFF);
+    const double s = theme.textScale;
+
+    std::ostringstream o;
+    auto def = [&](const char* name, Color c) { o << "@define-color torvia_" << name << " " << cssColor(c) << ";\n"; };
+    def("bg", bg);
+    def("fg", fg);
+    def("altbg", altbg);
+    def("altfg", altfg);
+    def("sltbg", sltbg);
+    def("sltfg", sltfg);
+    def("rowSltBG", rowSltBG);
+    def("rowSltLabel", rowSltLabel);
+    // Colour scheme (light brightness).
+    def("primary", altbg);
+    def("on_primary", altfg);
+    def("secondary", rowSltBG);
+    def("on_secondary", rowSltLabel);
+    def("error", 0xFFC62828);
+    def("on_error", 0xFFFFCDD2);
+    def("surface", altbg);
+    def("on_surface", altfg);
+    o << "\n";
+
+    // Page background and default text (the body medium style).
+    o << "window, window.background {\n"
+      << "  background-color: " << cssColor(bg) << ";\n"
+      << "  color: " << cssColor(fg) << ";\n"
+      << "  font-size: " << px(30.0 / 1.3 / 1.6 * s) << ";\n"
+      << "  font-weight: 300;\n"
+      << "}\n";
+    o << "text selection, label selection, entry selection, textview text selection {\n"
+      << "  background-color: " << cssColor(altfg, 0.2) << ";\n"
+      << "}\n";
+    o << "button.text-button {\n"
+      << "  min-width: 88px;\n"
+      << "  min-height: 36px;\n"
+      << "}\n";
+
+    struct Style { const char* cls; double size; int weight; Color color; double lineHeight; };
+    const Style styles[] = {
+        {"headline-large", 30.0, 700, fg, 0},
+        {"headline-medium", 30.0 / 1.3, 600, fg, 0},
+        {"headline-small", 30.0 / 1.3 / 1.3, 600, fg, 0},
+        {"body-large", 30.0 / 1.6, 400, fg, 0},
+        {"body-medium", 30.0 / 1.3 / 1.6, 300, fg, 0},
+        {"body-small", 30.0 / 1.3 / 1.3 / 1.6, 300, fg, 0.96},
+        {"display-small", 30.0 / 1.3 / 1.6 / 1.6, 300, fg, 0},
+        {"label-large", 30.0 / 1.6 / 1.6, 300, rowSltLabel, 0},
+        {"label-medium", 30.0 / 1.3 / 1.6 / 1.6, 300, fg, 0},
+    };
+    for (const auto& st : styles) {
+        o << "." << st.cls << " {\n"
+          << "  font-size: " << px(st.size * s) << ";\n"
+          << "  font-weight: " << st.weight << ";\n"
+          << "  color: " << cssColor(st.color) << ";\n";
+        if (st.lineHeight > 0) o << "  line-height: " << num(st.lineHeight, 2) << ";\n";
+        o << "}\n";
+    }
+    return o.str();
+}
+
+std::string AppTheme::css(const AppThemeData& theme) {
+    return baseCss(theme) + "\n" + ControlStyles::css(theme);
+}
+
+void AppTheme::apply() {
+    auto display = Gdk::Display::get_default();
+    if (!display) return;
+    auto& p = provider();
+    if (!p) {
+        p = Gtk::CssProvider::create();
+        p->signal_parsing_error().connect([](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& e) {
+            std::cout << "App theme CSS: " << (section ? std::string(section->to_string()) : std::string()) << ": " << e.what()
+                      << std::endl;
+        });
+        Gtk::StyleContext::add_provider_for_display(display, p, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    p->load_from_data(css(ThemeDt::themeData));
+    serialBuilt() = ThemeDt::themeData.serial;
+}
+
+unsigned AppTheme::appliedSerial() { return serialBuilt(); }
+
+} // namespace torvia

@@ -1,0 +1,39 @@
+// The app theme as one CSS provider on the default display, at application
+// priority: the window's colours and text styles from ThemeDt::themeData,
+// followed by the styled controls' CSS. apply() reloads it, so the whole
+// window recolours.
+//
+// Named colours defined for every stylesheet of the app:
+//   torvia_bg, torvia_fg, torvia_altbg, torvia_altfg, torvia_sltbg,
+//   torvia_sltfg, torvia_rowSltBG, torvia_rowSltLabel (the palette) and
+//   torvia_primary, torvia_on_primary, torvia_secondary, torvia_on_secondary,
+//   torvia_error, torvia_on_error, torvia_surface, torvia_on_surface.
+// Text style classes: headline-large, headline-medium, headline-small,
+//   body-large, body-medium, body-small, display-small, label-large,
+//   label-medium.
+#pragma once
+
+#include "core/ThemeDt.hpp"
+
+#include <string>
+
+namespace torvia {
+
+class AppTheme {
+public:
+    // The provider's whole text for a theme (no display needed).
+    static std::string css(const AppThemeData& theme);
+    // The window's own part, without the controls' CSS.
+    static std::string baseCss(const AppThemeData& theme);
+    // A colour in CSS: "#rrggbb", or "rgba(r, g, b, a)" when not opaque or
+    // when opacity is below 1.
+    static std::string cssColor(Color c, double opacity = 1.0);
+
+    // Installs (first call) or reloads the provider from ThemeDt::themeData.
+    // Needs a default display.
+    static void apply();
+    // The serial of the theme the provider was last built from (0: never).
+    static unsigned appliedSerial();
+};
+
+} // namespace torvia
