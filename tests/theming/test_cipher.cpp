@@ -71,7 +71,9 @@ TEST(Cipher, WrongKeyFailsWithoutShowingAnyKey) {
         std::string m2 = errorOf([&] { Cipher::decryptText(ciphered, key); });
         EXPECT_NE(m1.find("32 bytes"), std::string::npos) << m1;
         EXPECT_NE(m2.find("32 bytes"), std::string::npos) << m2;
-        if (!key.empty()) EXPECT_EQ(m1.find(key), std::string::npos);
+        if (!key.empty()) {
+            EXPECT_EQ(m1.find(key), std::string::npos);
+        }
     }
 }
 

@@ -56,13 +56,11 @@ Task<void> recordWallpaper(std::string path) {
 
 Task<void> pause(unsigned ms) { co_await sleepMs(ms); }
 
-// Waits on the main loop (bounded) until the file exists.
-bool waitFor(const std::string& path, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (FileIO::exists(path)) return true;
-        runUntilDone(pause(10));
-    }
-    return FileIO::exists(path);
+// Waits on the main loop (bounded) until the file holds the text.
+bool waitFor(const std::string& path, const std::string& text, int ms = 5000) {
+    auto holds = [&] { return FileIO::exists(path) && FileIO::readTextSync(path) == text; };
+    for (int waited = 0; waited < ms && !holds(); waited += 10) runUntilDone(pause(10));
+    return holds();
 }
 
 class PThemesTest : public ::testing::Test {
@@ -271,7 +269,7 @@ TEST_F(PThemesTest, RealCommandsRunDetachedAndAFailingPackCommandChangesNothing)
     SystemInfo::homeDir = home.at(odd);
     std::string h = SystemInfo::homeDir;
     FileIO::makeDirs(h + "/.config");
-    FileIO::makeDirs(h + "/.themes/Larchmoss-GTK-KX/gtk-4.0/assets");
+    FileIO::makeDirs(h + "/.themes/Larchmoss-GTK-KX/gtk-4.0");
     FileIO::writeTextSync(h + "/.themes/Larchmoss-GTK-KX/gtk-4.0/gtk.css", "window {}");
     FileIO::makeDirs(h + "/KX/UID6");
     FileIO::writeTextSync(h + "/KX/UID6/tv.json", descriptorText("Six", "touch ran-here; exit 3"));
@@ -279,9 +277,9 @@ TEST_F(PThemesTest, RealCommandsRunDetachedAndAFailingPackCommandChangesNothing)
     ASSERT_EQ(PThemes::themeMap.size(), 1u);
 
     EXPECT_NO_THROW(runUntilDone(PThemes::applyPack(0)));
-    EXPECT_TRUE(waitFor(h + "/KX/UID6/ran-here"));
-    EXPECT_TRUE(waitFor(h + "/.config/gtk-4.0/gtk.css"));
-    EXPECT_EQ(FileIO::readTextSync(h + "/.config/gtk-4.0/gtk.css"), "window {}");
+    EXPECT_TRUE(waitFor(h + "/KX/UID6/ran-here", ""));
+    EXPECT_TRUE(waitFor(h + "/.config/gtk-4.0/gtk.css", "window {}"));
+    runUntilDone(pause(50)); // lets both commands report back
     EXPECT_EQ(PThemes::themeMap.size(), 1u);
 }
 
