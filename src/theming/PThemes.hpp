@@ -1,0 +1,86 @@
+// The premium theme packs: folders "UID<n>" (n above 5) under "<home>/KX",
+// each described by a plain "tv.json" or an enciphered "tv.ruo", and the
+// steps that apply one of them.
+#pragma once
+
+#include "platform/CommandRunner.hpp"
+#include "platform/Task.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvia {
+
+// Pack number to descriptor, in the order the scan stored them. Cards and
+// the preview page address packs by position in this order.
+using PackMap = nlohmann::ordered_map<int, nlohmann::json>;
+
+class PThemes {
+public:
+    static PackMap themeMap;
+
+    // Rebuilds themeMap from "<home>/KX". Fails when "<home>/KX" cannot be
+    // listed; a folder or descriptor that cannot be read is printed and
+    // skipped, so the packs after it are still found.
+    static Task<void> populatePThemes();
+
+    // Applies the pack at `position` of themeMap: quiets its weather
+    // script, starts its "apply" command in its folder, and for packs 6, 7
+    // and 8 sets the pack's wallpaper and, 3 seconds later, starts the copy
+    // of the theme's GTK 4 files into "<home>/.config". A failure to read or
+    // write the weather script reaches the caller before anything starts.
+    static Task<void> applyPack(int position);
+
+    // Rewrites the first "wget" of the pack's weather script as "wget -q"
+    // (see quietWget); the file keeps its permissions.
+    static Task<void> quietWeatherScript(std::string packFolder);
+
+    // ---- Pieces, exposed for pages and tests ----
+
+    // n for a folder name that is exactly "UID" followed by n in decimal
+    // (no sign, no leading zero); nullopt for any other name.
+    static std::optional<int> packNumber(const std::string& folderName);
+    // "<home>/KX/UID<n>".
+    static std::string packFolder(int number);
+    // The descriptor of one pack folder: "tv.json" when present, else
+    // "tv.ruo" deciphered; nullopt when the folder holds neither. Raises
+    // when the file cannot be read, deciphered or parsed, or is not a JSON
+    // object.
+    static Task<std::optional<nlohmann::json>> readDescriptor(std::string folder);
+    // Deciphers and parses the text of a "tv.ruo".
+    static nlohmann::json decodeDescriptor(const std::string& ruoText);
+    // The script with its first "wget" made quiet, or nullopt when it stays
+    // as it is: no "wget" or no "-O", the first "-O" less than 4 characters
+    // after the first "wget", or "-q" already between them.
+    static std::optional<std::string> quietWget(const std::string& script);
+
+    // Number and descriptor at a position; std::out_of_range when there is
+    // no pack there.
+    static int numberAt(int position);
+    static const nlohmann::json& descriptorAt(int position);
+
+    // What the special packs do beyond their own command.
+    struct SpecialPack {
+        std::string picture;                 // wallpaper set first
+        std::vector<std::string> copyArgv;   // then, after the pause, this copy
+    };
+    static std::optional<SpecialPack> specialPack(int number, const std::string& home);
+
+    // ---- Seams (production values by default) ----
+
+    // Sets the desktop wallpaper (ThemeDt::setWallpaper).
+    static std::function<Task<void>(std::string)> wallpaperSetter;
+    // Starts a command without waiting for it; a failure is printed with
+    // the label.
+    static std::function<void(std::vector<std::string>, CommandOptions, std::string)> commandStarter;
+    // Pause between a special pack's wallpaper and its copy.
+    static unsigned specialPackPauseMs;
+    // The descriptor key (the build setting).
+    static std::string descriptorKey;
+};
+
+} // namespace torvia
