@@ -1,6 +1,7 @@
 #include "app/MyApp.hpp"
 
 #include "ui/AppFrame.hpp"
+#include "ui/AppTheme.hpp"
 
 #include <gtkmm/label.h>
 
@@ -60,6 +61,8 @@ void MyApp::build() {
         }
         return;
     }
+    // The frame takes the app theme of this moment.
+    AppTheme::apply();
     if (frame_) return; // the home page is chosen once; the frame stays
     if (shown_) remove(*shown_);
     frame_ = Gtk::make_managed<AppFrame>();
