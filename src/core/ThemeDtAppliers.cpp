@@ -244,7 +244,12 @@ Task<std::string> ThemeDt::getIconThemeName() {
 }
 
 Task<std::vector<std::string>> ThemeDt::listResFile(std::string bundle) {
-    const std::string out = withoutFinalBreak(co_await CommandRunner().text(themecmd::gresourceList(bundle)));
+    const CommandResult result = co_await CommandRunner().run(themecmd::gresourceList(bundle));
+    // gresource exits with 0 also when it cannot read the file; it then
+    // prints nothing but its complaint.
+    if (result.out.empty() && !result.err.empty())
+        throw CommandError(withoutFinalBreak(result.err), result.exitStatus, result.out, result.err);
+    const std::string out = withoutFinalBreak(result.out);
     std::vector<std::string> paths;
     size_t start = 0;
     while (start <= out.size() && !out.empty()) {
