@@ -3,3 +3,4 @@
 set -euo pipefail
 build="${1:?usage: run.sh BUILD}"
 "$build/bench/bench-css-colours"
+"$build/bench/bench-inventory"

@@ -63,6 +63,19 @@ public:
     static Task<std::string> getShellThemeName();
     static Task<std::string> getIconThemeName();
     static Task<std::vector<std::string>> listResFile(std::string bundle);
+
+    // The Flatpak overrides behind setFlatpakTheme, once the user has given
+    // the password (the page shows the dialog): "--filesystem=" with the
+    // folder, then "--env=GTK_THEME=" with its last segment, each through
+    // "sudo -S" with the password on standard input only. Raises with the
+    // failing command's text; the first failure skips the second run.
+    static Task<void> applyFlatpakTheme(std::string themeFolder, std::string password);
+
+    // Wallpaper settings hold file URIs: the one for a path (made absolute),
+    // and the path back from an answer of "gsettings get ... picture-uri"
+    // (quoted or not; a value that is not a file URI loses "file://").
+    static std::string wallpaperUri(const std::string& imagePath);
+    static std::string wallpaperPathFromUri(const std::string& answer);
 };
 
 } // namespace torvia

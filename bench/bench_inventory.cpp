@@ -1,0 +1,148 @@
+// The theme and icon inventories over 300 theme folders and 100 icon themes
+// (copies of the installed ones), against `find` over the same folders in
+// the same run. Prints the ratio of each pair; the goal is at most 2.
+#include "core/SystemInfo.hpp"
+#include "core/ThemeManager.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <glib.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace torvia;
+
+namespace {
+
+std::string benchHome;
+
+bool sh(const std::vector<std::string>& argv) {
+    std::vector<gchar*> cargv;
+    for (const auto& a : argv) cargv.push_back(const_cast<gchar*>(a.c_str()));
+    cargv.push_back(nullptr);
+    gint status = 0;
+    if (!g_spawn_sync(nullptr, cargv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                                      G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, nullptr, nullptr, &status, nullptr))
+        return false;
+    return g_spawn_check_wait_status(status, nullptr);
+}
+
+// Copies a real folder: hard links where the file system allows.
+void copyFolder(const std::string& from, const std::string& to) {
+    if (!sh({"cp", "-al", from, to}) && !sh({"cp", "-r", from, to}))
+        throw std::runtime_error("cannot copy " + from);
+}
+
+void makeInventory(const std::string& home) {
+    std::vector<std::string> themes;
+    for (const auto& e : FileIO::list("/usr/share/themes"))
+        if (e.isDir) themes.push_back(e.path);
+    if (themes.empty()) throw std::runtime_error("no installed themes to copy");
+    FileIO::makeDirs(home + "/.themes");
+    for (int i = 0; i < 300; ++i) {
+        const std::string& from = themes[i % themes.size()];
+        copyFolder(from, home + "/.themes/" + FileIO::baseName(from) + "-" + std::to_string(i));
+    }
+    // Small real icon themes, so that a hundred copies stay cheap.
+    std::vector<std::string> icons;
+    for (const std::string name : {"hicolor", "locolor", "default", "Numix-Light"})
+        if (FileIO::isDir("/usr/share/icons/" + name)) icons.push_back("/usr/share/icons/" + name);
+    if (icons.empty()) throw std::runtime_error("no installed icon themes to copy");
+    FileIO::makeDirs(home + "/.icons");
+    FileIO::makeDirs(home + "/.local/share/icons");
+    for (int i = 0; i < 100; ++i) {
+        const std::string& from = icons[i % icons.size()];
+        const std::string root = i % 2 ? "/.local/share/icons/" : "/.icons/";
+        copyFolder(from, home + root + FileIO::baseName(from) + "-" + std::to_string(i));
+    }
+    FileIO::makeDirs(home + "/system-themes");
+}
+
+void BM_populateThemeList(benchmark::State& state) {
+    for (auto _ : state) {
+        bool found = runUntilDone(ThemeManager::populateThemeList());
+        benchmark::DoNotOptimize(found);
+    }
+    if (ThemeManager::GTKThemeList.size() != 300) state.SkipWithError("wrong number of themes");
+}
+
+void BM_findThemes(benchmark::State& state) {
+    const CommandRunner runner(CommandOptions{.echo = false});
+    for (auto _ : state) {
+        auto out = runUntilDone(runner.text({"find", benchHome + "/.themes", ThemeManager::systemThemesDir,
+                                             "-mindepth", "1", "-maxdepth", "2", "-type", "d"}));
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_populateIconList(benchmark::State& state) {
+    for (auto _ : state) {
+        bool found = runUntilDone(ThemeManager::populateIconList());
+        benchmark::DoNotOptimize(found);
+    }
+    if (ThemeManager::iconList.size() != 100) state.SkipWithError("wrong number of icon themes");
+}
+
+void BM_findIcons(benchmark::State& state) {
+    const CommandRunner runner(CommandOptions{.echo = false});
+    for (auto _ : state) {
+        auto out = runUntilDone(runner.text({"find", benchHome + "/.icons", benchHome + "/.local/share/icons",
+                                             "-mindepth", "1", "-maxdepth", "1", "-type", "d"}));
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+BENCHMARK(BM_populateThemeList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_findThemes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_populateIconList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_findIcons)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+
+// Keeps each benchmark's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times; // per iteration, in the run's unit
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    gchar* dir = g_dir_make_tmp("torvia-bench-XXXXXX", nullptr);
+    benchHome = dir;
+    g_free(dir);
+    int rc = 0;
+    try {
+        makeInventory(benchHome);
+        SystemInfo::homeDir = benchHome;
+        ThemeManager::systemThemesDir = benchHome + "/system-themes";
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        auto ratio = [&](const char* ours, const char* find) {
+            if (!reporter.times.count(ours) || !reporter.times.count(find)) return;
+            const double r = reporter.times[ours] / reporter.times[find];
+            std::printf("%s / %s = %.2f (goal: at most 2)\n", ours, find, r);
+        };
+        ratio("BM_populateThemeList", "BM_findThemes");
+        ratio("BM_populateIconList", "BM_findIcons");
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        rc = 1;
+    }
+    try { FileIO::removeTree(benchHome); } catch (...) {}
+    benchmark::Shutdown();
+    return rc;
+}

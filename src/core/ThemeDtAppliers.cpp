@@ -1,0 +1,295 @@
+// The theme appliers and readers: the only code that changes or reads the
+// desktop's look.
+#include "core/ThemeDt.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "core/ThemeCommands.hpp"
+#include "core/ThemeManager.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace torvia {
+
+std::string ThemeDt::gtkThemePath = "default";
+std::optional<std::string> ThemeDt::appliedGTK3;
+std::optional<std::string> ThemeDt::appliedGTK4;
+std::optional<std::string> ThemeDt::appliedSHELL;
+std::string ThemeDt::appliedIcon;
+std::optional<std::string> ThemeDt::currentWallpaper;
+bool ThemeDt::themeFolderFound = false;
+bool ThemeDt::iconFolderFound = false;
+
+namespace {
+
+// "default" stands for Adwaita.
+std::string desktopName(const std::string& name) { return name == "default" ? "Adwaita" : name; }
+
+// The last path segment, trailing "/" ignored.
+std::string lastSegment(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string name = FileIO::baseName(path);
+    name.erase(std::remove(name.begin(), name.end(), '/'), name.end());
+    return name;
+}
+
+std::string withoutFinalBreak(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+void printFailure(const char* what, const std::exception& e) {
+    std::cout << what << " failed: " << e.what() << std::endl;
+}
+
+// Where the wallpaper downscaler starts once it exists; it works on its own
+// worker and nobody waits for it.
+void startWallpaperDownscaler(const std::string& /*imagePath*/, const std::string& /*homeDir*/) {}
+
+// Replaces "<home>/.config/gtk-4.0" with a copy of the theme's "gtk-4.0"
+// folder plus "theme-info.json". The copy is made beside the user's folder
+// and swapped in only when complete, so a failure leaves the user's folder
+// as it was. Returns the applied name, or no value for "default".
+Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std::string homeDir) {
+    const std::string config = homeDir + "/.config";
+    const std::string target = config + "/gtk-4.0";
+    if (themeFolder == "default") {
+        FileIO::removeTree(target);
+        co_return std::nullopt;
+    }
+    const std::string source = themeFolder + "/gtk-4.0";
+    if (!FileIO::isDir(source)) throw std::runtime_error("The theme " + themeFolder + " has no gtk-4.0 folder");
+    // Copy what a link points to, never the link itself: the record below is
+    // written into the copy and must not land in the theme.
+    std::error_code ec;
+    std::string realSource = std::filesystem::canonical(source, ec).string();
+    if (ec) throw std::runtime_error("Cannot read " + source + ": " + ec.message());
+
+    const std::string staging = config + "/.gtk-4.0.torvia-new";
+    const std::string previous = config + "/.gtk-4.0.torvia-old";
+    FileIO::makeDirs(config);
+    FileIO::removeTree(staging);
+    try {
+        co_await CommandRunner().run(themecmd::copyTree(realSource, staging));
+        const std::string name = lastSegment(themeFolder);
+        nlohmann::json record = nlohmann::json::object();
+        record["THEME_NAME"] = name;
+        co_await FileIO::writeText(staging + "/theme-info.json", record.dump());
+
+        FileIO::removeTree(previous);
+        const bool hadFolder = FileIO::exists(target) || std::filesystem::is_symlink(target, ec);
+        if (hadFolder) FileIO::rename(target, previous);
+        try {
+            FileIO::rename(staging, target);
+        } catch (...) {
+            if (hadFolder) FileIO::rename(previous, target);
+            throw;
+        }
+        FileIO::removeTree(previous);
+        co_return name;
+    } catch (...) {
+        try { FileIO::removeTree(staging); } catch (...) {}
+        throw;
+    }
+}
+
+Task<void> applyIcon(std::string name) {
+    try {
+        co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::interfaceSchema, "icon-theme", name));
+    } catch (const std::exception& e) {
+        printFailure("setIcon", e);
+    }
+}
+
+// Scrubs a secret's bytes before the memory is given back.
+void scrub(std::string& secret) {
+    std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
+} // namespace
+
+// ---- Appliers ----
+
+Task<void> ThemeDt::setGTK3(std::string name) {
+    try {
+        const std::string applied = desktopName(name);
+        co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::interfaceSchema, "gtk-theme", applied));
+        appliedGTK3 = applied;
+        co_await setTheme(true, false);
+    } catch (const std::exception& e) {
+        printFailure("setGTK3", e);
+    }
+}
+
+Task<void> ThemeDt::setShell(std::string name) {
+    try {
+        const std::string applied = desktopName(name);
+        co_await CommandRunner().run(themecmd::dconfWriteString(themecmd::shellThemeKey, applied));
+        appliedSHELL = applied;
+    } catch (const std::exception& e) {
+        printFailure("setShell", e);
+    }
+}
+
+Task<void> ThemeDt::setGTK4(std::string themeFolder) {
+    try {
+        std::optional<std::string> name = co_await replaceGtk4Folder(themeFolder, SystemInfo::homeDir);
+        if (name) appliedGTK4 = *name;
+    } catch (const std::exception& e) {
+        printFailure("setGTK4", e);
+    }
+}
+
+// Runs for the adaptive engine with its own inputs; like a background worker
+// it leaves the process-wide names alone, only the files take effect.
+Task<void> ThemeDt::setGTK4Isolate(std::string themeFolder, std::string homeDir) {
+    try {
+        (void)co_await replaceGtk4Folder(themeFolder, homeDir);
+    } catch (const std::exception& e) {
+        printFailure("setGTK4Isolate", e);
+    }
+}
+
+void ThemeDt::setIcon(std::string name) { spawn(applyIcon(std::move(name)), "setIcon"); }
+
+Task<void> ThemeDt::setWallpaper(std::string imagePath) {
+    if (!FileIO::exists(imagePath)) co_return;
+    currentWallpaper = imagePath;
+    const std::string home = SystemInfo::homeDir;
+    const std::string small = home + "/.RuoData/compressed/img.jpg";
+    if (FileIO::exists(small)) co_await FileIO::remove(small);
+    startWallpaperDownscaler(imagePath, home);
+
+    const std::string uri = wallpaperUri(imagePath);
+    co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::backgroundSchema, "picture-uri", uri));
+    try {
+        co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::backgroundSchema, "picture-uri-dark", uri));
+    } catch (const std::exception& e) {
+        printFailure("Setting the dark wallpaper", e);
+    }
+}
+
+Task<void> ThemeDt::applyFlatpakTheme(std::string themeFolder, std::string password) {
+    CommandOptions options;
+    options.input = password + "\n";
+    options.masked = {password};
+    scrub(password);
+    std::exception_ptr failure;
+    try {
+        const CommandRunner sudo(options);
+        co_await sudo.run(themecmd::flatpakFilesystem(themeFolder));
+        co_await sudo.run(themecmd::flatpakGtkTheme(lastSegment(themeFolder)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    scrub(*options.input);
+    for (auto& m : options.masked) scrub(m);
+    if (failure) std::rethrow_exception(failure);
+}
+
+// ---- Readers ----
+
+Task<std::string> ThemeDt::getGTKThemePath() {
+    const std::string answer =
+        co_await CommandRunner().text(themecmd::gsettingsGet(themecmd::interfaceSchema, "gtk-theme"));
+    const std::string name = themecmd::variantValue(answer);
+    // A name is one folder name; anything else is returned as it is.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) co_return name;
+    const std::string system = ThemeManager::systemThemesDir + "/" + name;
+    if (FileIO::exists(system)) co_return system;
+    const std::string user = SystemInfo::homeDir + "/.themes/" + name;
+    if (FileIO::exists(user)) co_return user;
+    co_return name;
+}
+
+Task<void> ThemeDt::getGTK4ThemeName() {
+    try {
+        const std::string dir = SystemInfo::homeDir + "/.config/gtk-4.0";
+        if (!FileIO::isDir(dir)) FileIO::makeDirs(dir);
+        const std::string file = dir + "/theme-info.json";
+        if (!FileIO::exists(file)) co_return;
+        const std::string text = co_await FileIO::readText(file);
+        const nlohmann::json record = nlohmann::json::parse(text);
+        if (!record.is_object()) throw std::runtime_error("theme-info.json holds no JSON object");
+        auto it = record.find("THEME_NAME");
+        if (it == record.end()) {
+            appliedGTK4.reset();
+        } else {
+            if (!it->is_string()) throw std::runtime_error("THEME_NAME is not a text");
+            appliedGTK4 = it->get<std::string>();
+        }
+    } catch (const std::exception& e) {
+        printFailure("Reading the GTK 4 theme", e);
+        appliedGTK4 = "Not Set";
+    }
+}
+
+Task<std::string> ThemeDt::getShellThemeName() {
+    const std::string answer = co_await CommandRunner().text(themecmd::dconfRead(themecmd::shellThemeKey));
+    co_return themecmd::variantValue(answer);
+}
+
+Task<std::string> ThemeDt::getIconThemeName() {
+    const std::string answer =
+        co_await CommandRunner().text(themecmd::gsettingsGet(themecmd::interfaceSchema, "icon-theme"));
+    co_return themecmd::variantValue(answer);
+}
+
+Task<std::vector<std::string>> ThemeDt::listResFile(std::string bundle) {
+    const CommandResult result = co_await CommandRunner().run(themecmd::gresourceList(bundle));
+    // gresource exits with 0 also when it cannot read the file; it then
+    // prints nothing but its complaint.
+    if (result.out.empty() && !result.err.empty())
+        throw CommandError(withoutFinalBreak(result.err), result.exitStatus, result.out, result.err);
+    const std::string out = withoutFinalBreak(result.out);
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= out.size() && !out.empty()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        paths.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    co_return paths;
+}
+
+// ---- Wallpaper addresses ----
+
+std::string ThemeDt::wallpaperUri(const std::string& imagePath) {
+    gchar* absolute = g_canonicalize_filename(imagePath.c_str(), nullptr);
+    GError* err = nullptr;
+    gchar* uri = g_filename_to_uri(absolute, nullptr, &err);
+    g_free(absolute);
+    if (!uri) {
+        std::string msg = err ? err->message : "cannot make a file address";
+        g_clear_error(&err);
+        throw std::runtime_error(msg);
+    }
+    std::string out(uri);
+    g_free(uri);
+    return out;
+}
+
+std::string ThemeDt::wallpaperPathFromUri(const std::string& answer) {
+    const std::string value = themecmd::variantValue(answer);
+    if (value.rfind("file://", 0) != 0) return value;
+    gchar* path = g_filename_from_uri(value.c_str(), nullptr, nullptr);
+    if (path) {
+        std::string out(path);
+        g_free(path);
+        return out;
+    }
+    std::string out = value;
+    for (size_t pos; (pos = out.find("file://")) != std::string::npos;) out.erase(pos, 7);
+    return out;
+}
+
+} // namespace torvia

@@ -1,0 +1,161 @@
+// The installed theme and icon folders, and the extension installer.
+#include "core/ThemeManager.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "core/ThemeCommands.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+
+namespace torvia {
+
+std::string ThemeManager::systemThemesDir = "/usr/share/themes";
+std::vector<std::string> ThemeManager::GTKThemeList;
+std::map<std::string, ThemeManager::SupportRecord> ThemeManager::themeSupport;
+std::vector<std::string> ThemeManager::iconList;
+std::vector<std::string> ThemeManager::iconPathList;
+
+namespace {
+
+std::string withoutQuotes(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const char* blank = " \t\r\n";
+    auto start = text.find_first_not_of(blank);
+    if (start == std::string::npos) return {};
+    return text.substr(start, text.find_last_not_of(blank) - start + 1);
+}
+
+// The support record's keys and the folder each stands for, in order.
+struct SupportPart {
+    const char* key;
+    const char* folder;
+};
+constexpr SupportPart supportParts[] = {
+    {"gtk3", "gtk-3.0"}, {"gtk4", "gtk-4.0"}, {"shell", "gnome-shell"}, {"xfce", "xfwm4"}, {"cin", "cinnamon"},
+};
+
+// Whether folder/name is a folder; no value when that cannot be told.
+std::optional<bool> holdsFolder(const std::string& folder, const char* name) {
+    struct stat st;
+    const std::string path = folder + "/" + name;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return std::nullopt;
+}
+
+struct ThemeScan {
+    bool anyRoot = false;
+    std::vector<std::string> list;
+    std::map<std::string, ThemeManager::SupportRecord> support;
+};
+
+// Runs on a worker: lists the roots and examines every folder in them.
+ThemeScan scanThemes(std::string homeDir, std::string systemDir) {
+    ThemeScan scan;
+    for (const std::string& root : {homeDir + "/.themes", systemDir}) {
+        if (!FileIO::exists(root)) continue;
+        scan.anyRoot = true;
+        for (const DirEntry& entry : FileIO::list(root)) {
+            if (!entry.isDir) continue;
+            const std::string tested = withoutQuotes(entry.path);
+            ThemeManager::SupportRecord record;
+            bool readable = true;
+            for (const SupportPart& part : supportParts) {
+                std::optional<bool> has = holdsFolder(tested, part.folder);
+                if (!has) { readable = false; break; }
+                record[part.key] = *has;
+            }
+            if (!readable) continue;
+            scan.support[entry.path] = std::move(record);
+            scan.list.push_back(entry.path);
+        }
+    }
+    return scan;
+}
+
+struct IconScan {
+    bool anyRoot = false;
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+};
+
+IconScan scanIcons(std::string homeDir) {
+    IconScan scan;
+    for (const std::string& root : {homeDir + "/.icons", homeDir + "/.local/share/icons"}) {
+        if (!FileIO::exists(root)) continue;
+        scan.anyRoot = true;
+        for (const DirEntry& entry : FileIO::list(root)) {
+            if (!entry.isDir) continue;
+            const std::string path = withoutQuotes(entry.path);
+            scan.paths.push_back(path);
+            scan.names.push_back(FileIO::baseName(path));
+        }
+    }
+    return scan;
+}
+
+} // namespace
+
+Task<bool> ThemeManager::populateThemeList() {
+    GTKThemeList.clear();
+    themeSupport.clear();
+    ThemeScan scan = co_await Worker::run(&scanThemes, SystemInfo::homeDir, systemThemesDir);
+    GTKThemeList = std::move(scan.list);
+    themeSupport = std::move(scan.support);
+    co_return scan.anyRoot;
+}
+
+Task<bool> ThemeManager::populateIconList() {
+    iconList.clear();
+    iconPathList.clear();
+    IconScan scan = co_await Worker::run(&scanIcons, SystemInfo::homeDir);
+    iconList = std::move(scan.names);
+    iconPathList = std::move(scan.paths);
+    co_return scan.anyRoot;
+}
+
+bool ThemeManager::isExtensionUuid(const std::string& uuid) {
+    if (uuid.empty() || uuid.size() > 255) return false;
+    if (!std::isalnum(static_cast<unsigned char>(uuid.front()))) return false;
+    if (uuid.find('@') == std::string::npos) return false;
+    return std::all_of(uuid.begin(), uuid.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '_' || ch == '-' || ch == '@';
+    });
+}
+
+Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::optional<std::string> uuid,
+                                                                     bool checkIfInstalled) {
+    if (!uuid) co_return ExtensionResult{};
+    const std::string id = trimmed(withoutQuotes(*uuid));
+
+    // "gnome-extensions list" names one UUID a line; only a whole line counts.
+    const std::vector<std::string> installed = co_await CommandRunner().lines(themecmd::extensionsList());
+    bool found = false;
+    for (const std::string& line : installed)
+        if (!id.empty() && trimmed(line) == id) found = true;
+
+    if (found) {
+        if (checkIfInstalled) co_return ExtensionResult{true};
+        co_return ExtensionResult{std::string("extension already installed...")};
+    }
+    if (checkIfInstalled) co_return ExtensionResult{false};
+
+    if (!isExtensionUuid(id)) throw std::invalid_argument("Not an extension UUID: \"" + id + "\"");
+    std::string answer = co_await CommandRunner().text(themecmd::installRemoteExtension(id));
+    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    co_return ExtensionResult{std::move(answer)};
+}
+
+} // namespace torvia

@@ -1,0 +1,51 @@
+// Helpers for the desktop tests: stand-in programs first on PATH, plain
+// command runs for reading the desktop back, copies of real theme folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torvia::test {
+
+// A folder of stand-in programs put first on PATH for its lifetime.
+class StandIns {
+public:
+    StandIns();
+    ~StandIns();
+    StandIns(const StandIns&) = delete;
+    StandIns& operator=(const StandIns&) = delete;
+    // Writes an executable shell script named `name`.
+    void add(const std::string& name, const std::string& script) const;
+    const std::string& dir() const { return dir_; }
+    // A file in the folder (for records the stand-ins write).
+    std::string at(const std::string& rel) const { return dir_ + "/" + rel; }
+    std::string read(const std::string& rel) const;
+
+private:
+    std::string dir_;
+    std::string oldPath_;
+};
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program synchronously, apart from the code under test.
+Run run(const std::vector<std::string>& argv);
+// Its standard output without the final line break; fails the test on a
+// non-zero exit.
+std::string output(const std::vector<std::string>& argv);
+
+// Copies a folder, following links, as a user's install would hold it. With hardLinks (for big folders the test never writes
+// into) files are linked where the file system allows.
+void copyTree(const std::string& from, const std::string& to, bool hardLinks = false);
+
+// Names of a folder's entries, sorted; "" when it cannot be listed.
+std::vector<std::string> entries(const std::string& dir);
+
+// Runs the main loop for a while (bounded waits in polling loops).
+void spinFor(unsigned ms);
+
+} // namespace torvia::test
