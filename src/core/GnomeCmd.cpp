@@ -10,9 +10,25 @@ const char* const kInterface = "org.gnome.desktop.interface";
 const char* const kBackground = "org.gnome.desktop.background";
 
 GnomeCmd::Argv gsettingsGet(const char* schema, const char* key) { return {"gsettings", "get", schema, key}; }
+// The value travels as a GVariant string printed by GLib, so gsettings never
+// reads a name as some other type or syntax.
 GnomeCmd::Argv gsettingsSet(const char* schema, const char* key, const std::string& value) {
-    return {"gsettings", "set", schema, key, value};
+    return {"gsettings", "set", schema, key, GnomeCmd::variantString(value)};
 }
+
+} // namespace
+
+std::string GnomeCmd::fileUri(const std::string& path) {
+    gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
+    gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+    g_free(absolute);
+    if (!uri) return "file://" + path;
+    std::string out(uri);
+    g_free(uri);
+    return out;
+}
+
+namespace {
 
 void removeAll(std::string& s, const std::string& what) {
     for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
@@ -29,11 +45,11 @@ GnomeCmd::Argv GnomeCmd::setIconTheme(const std::string& name) { return gsetting
 
 GnomeCmd::Argv GnomeCmd::getPictureUri() { return gsettingsGet(kBackground, "picture-uri"); }
 GnomeCmd::Argv GnomeCmd::setPictureUri(const std::string& path) {
-    return gsettingsSet(kBackground, "picture-uri", "file://" + path);
+    return gsettingsSet(kBackground, "picture-uri", fileUri(path));
 }
 GnomeCmd::Argv GnomeCmd::getPictureUriDark() { return gsettingsGet(kBackground, "picture-uri-dark"); }
 GnomeCmd::Argv GnomeCmd::setPictureUriDark(const std::string& path) {
-    return gsettingsSet(kBackground, "picture-uri-dark", "file://" + path);
+    return gsettingsSet(kBackground, "picture-uri-dark", fileUri(path));
 }
 
 GnomeCmd::Argv GnomeCmd::readShellTheme() { return {"dconf", "read", userThemeKey}; }
@@ -51,7 +67,9 @@ GnomeCmd::Argv GnomeCmd::uninstallExtension(const std::string& uuid) { return {"
 GnomeCmd::Argv GnomeCmd::extensionPrefs(const std::string& uuid) { return {"gnome-extensions", "prefs", uuid}; }
 
 GnomeCmd::Argv GnomeCmd::installRemoteExtension(const std::string& uuid) {
-    return {"busctl", "--user", "call", "org.gnome.Shell", "/org/gnome/Shell",
+    // GNOME Shell waits for the user to confirm the download; busctl's own 25
+    // seconds would cut the user off, so the call may take up to ten minutes.
+    return {"busctl", "--user", "--timeout=600", "call", "org.gnome.Shell", "/org/gnome/Shell",
             "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", uuid};
 }
 
@@ -59,10 +77,12 @@ std::string GnomeCmd::readName(std::string answer) {
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
     // gsettings and dconf print a GVariant string; GLib quotes it with '"'
     // when the text holds a "'", and escapes inner quotes. Read it back as
-    // one string when it is one.
+    // one string when it is one, so a name holding "'" comes back whole;
+    // any other answer has its quote marks removed.
     if (GVariant* v = g_variant_parse(G_VARIANT_TYPE_STRING, answer.c_str(), nullptr, nullptr, nullptr)) {
         answer = g_variant_get_string(v, nullptr);
         g_variant_unref(v);
+        return answer;
     }
     removeAll(answer, "'");
     return answer;
@@ -70,6 +90,14 @@ std::string GnomeCmd::readName(std::string answer) {
 
 std::string GnomeCmd::readPath(std::string answer) {
     answer = readName(std::move(answer));
+    // A file address is decoded by GLib ("%20" is a blank again).
+    if (answer.rfind("file://", 0) == 0) {
+        if (gchar* path = g_filename_from_uri(answer.c_str(), nullptr, nullptr)) {
+            std::string out(path);
+            g_free(path);
+            return out;
+        }
+    }
     removeAll(answer, "file://");
     return answer;
 }

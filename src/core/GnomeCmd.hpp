@@ -49,6 +49,10 @@ public:
     static std::string readName(std::string answer);
     static std::string readPath(std::string answer);
 
+    // "file://" followed by the path, made by GLib so that a blank or "%" in
+    // the path survives the way back.
+    static std::string fileUri(const std::string& path);
+
     // GLib's printed form of a GVariant string, e.g. 'Arc-Dark'.
     static std::string variantString(const std::string& text);
 };

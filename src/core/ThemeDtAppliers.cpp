@@ -3,6 +3,7 @@
 #include "core/ThemeDt.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/GnomeCmd.hpp"
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
@@ -102,7 +103,7 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
 
 Task<void> applyIcon(std::string name) {
     try {
-        co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::interfaceSchema, "icon-theme", name));
+        co_await CommandRunner().run(GnomeCmd::setIconTheme(name));
     } catch (const std::exception& e) {
         printFailure("setIcon", e);
     }
@@ -121,7 +122,7 @@ void scrub(std::string& secret) {
 Task<void> ThemeDt::setGTK3(std::string name) {
     try {
         const std::string applied = desktopName(name);
-        co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::interfaceSchema, "gtk-theme", applied));
+        co_await CommandRunner().run(GnomeCmd::setGtkTheme(applied));
         appliedGTK3 = applied;
         co_await setTheme(true, false);
     } catch (const std::exception& e) {
@@ -132,7 +133,7 @@ Task<void> ThemeDt::setGTK3(std::string name) {
 Task<void> ThemeDt::setShell(std::string name) {
     try {
         const std::string applied = desktopName(name);
-        co_await CommandRunner().run(themecmd::dconfWriteString(themecmd::shellThemeKey, applied));
+        co_await CommandRunner().run(GnomeCmd::writeShellTheme(applied));
         appliedSHELL = applied;
     } catch (const std::exception& e) {
         printFailure("setShell", e);
@@ -168,10 +169,9 @@ Task<void> ThemeDt::setWallpaper(std::string imagePath) {
     if (FileIO::exists(small)) co_await FileIO::remove(small);
     startWallpaperDownscaler(imagePath, home);
 
-    const std::string uri = wallpaperUri(imagePath);
-    co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::backgroundSchema, "picture-uri", uri));
+    co_await CommandRunner().run(GnomeCmd::setPictureUri(imagePath));
     try {
-        co_await CommandRunner().run(themecmd::gsettingsSetString(themecmd::backgroundSchema, "picture-uri-dark", uri));
+        co_await CommandRunner().run(GnomeCmd::setPictureUriDark(imagePath));
     } catch (const std::exception& e) {
         printFailure("Setting the dark wallpaper", e);
     }
@@ -199,8 +199,8 @@ Task<void> ThemeDt::applyFlatpakTheme(std::string themeFolder, std::string passw
 
 Task<std::string> ThemeDt::getGTKThemePath() {
     const std::string answer =
-        co_await CommandRunner().text(themecmd::gsettingsGet(themecmd::interfaceSchema, "gtk-theme"));
-    const std::string name = themecmd::variantValue(answer);
+        co_await CommandRunner().text(GnomeCmd::getGtkTheme());
+    const std::string name = GnomeCmd::readName(answer);
     // A name is one folder name; anything else is returned as it is.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) co_return name;
     const std::string system = ThemeManager::systemThemesDir + "/" + name;
@@ -233,14 +233,14 @@ Task<void> ThemeDt::getGTK4ThemeName() {
 }
 
 Task<std::string> ThemeDt::getShellThemeName() {
-    const std::string answer = co_await CommandRunner().text(themecmd::dconfRead(themecmd::shellThemeKey));
-    co_return themecmd::variantValue(answer);
+    const std::string answer = co_await CommandRunner().text(GnomeCmd::readShellTheme());
+    co_return GnomeCmd::readName(answer);
 }
 
 Task<std::string> ThemeDt::getIconThemeName() {
     const std::string answer =
-        co_await CommandRunner().text(themecmd::gsettingsGet(themecmd::interfaceSchema, "icon-theme"));
-    co_return themecmd::variantValue(answer);
+        co_await CommandRunner().text(GnomeCmd::getIconTheme());
+    co_return GnomeCmd::readName(answer);
 }
 
 Task<std::vector<std::string>> ThemeDt::listResFile(std::string bundle) {
@@ -263,33 +263,8 @@ Task<std::vector<std::string>> ThemeDt::listResFile(std::string bundle) {
 
 // ---- Wallpaper addresses ----
 
-std::string ThemeDt::wallpaperUri(const std::string& imagePath) {
-    gchar* absolute = g_canonicalize_filename(imagePath.c_str(), nullptr);
-    GError* err = nullptr;
-    gchar* uri = g_filename_to_uri(absolute, nullptr, &err);
-    g_free(absolute);
-    if (!uri) {
-        std::string msg = err ? err->message : "cannot make a file address";
-        g_clear_error(&err);
-        throw std::runtime_error(msg);
-    }
-    std::string out(uri);
-    g_free(uri);
-    return out;
-}
+std::string ThemeDt::wallpaperUri(const std::string& imagePath) { return GnomeCmd::fileUri(imagePath); }
 
-std::string ThemeDt::wallpaperPathFromUri(const std::string& answer) {
-    const std::string value = themecmd::variantValue(answer);
-    if (value.rfind("file://", 0) != 0) return value;
-    gchar* path = g_filename_from_uri(value.c_str(), nullptr, nullptr);
-    if (path) {
-        std::string out(path);
-        g_free(path);
-        return out;
-    }
-    std::string out = value;
-    for (size_t pos; (pos = out.find("file://")) != std::string::npos;) out.erase(pos, 7);
-    return out;
-}
+std::string ThemeDt::wallpaperPathFromUri(const std::string& answer) { return GnomeCmd::readPath(answer); }
 
 } // namespace torvia

@@ -1,5 +1,6 @@
 // The installed theme and icon folders, and the extension installer.
 #include "core/ThemeManager.hpp"
+#include "core/GnomeCmd.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeCommands.hpp"
@@ -141,7 +142,7 @@ Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::option
     const std::string id = trimmed(withoutQuotes(*uuid));
 
     // "gnome-extensions list" names one UUID a line; only a whole line counts.
-    const std::vector<std::string> installed = co_await CommandRunner().lines(themecmd::extensionsList());
+    const std::vector<std::string> installed = co_await CommandRunner().lines(GnomeCmd::listExtensions());
     bool found = false;
     for (const std::string& line : installed)
         if (!id.empty() && trimmed(line) == id) found = true;
@@ -153,7 +154,7 @@ Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::option
     if (checkIfInstalled) co_return ExtensionResult{false};
 
     if (!isExtensionUuid(id)) throw std::invalid_argument("Not an extension UUID: \"" + id + "\"");
-    std::string answer = co_await CommandRunner().text(themecmd::installRemoteExtension(id));
+    std::string answer = co_await CommandRunner().text(GnomeCmd::installRemoteExtension(id));
     if (!answer.empty() && answer.back() == '\n') answer.pop_back();
     co_return ExtensionResult{std::move(answer)};
 }

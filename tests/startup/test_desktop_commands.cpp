@@ -25,8 +25,8 @@ TEST(DesktopCommands, GsettingsAndDconfReadBackWhatWasWritten) {
     for (const std::string name : {"Arc-Dark", "Ann's theme", "a b; $(x) \"q\""}) {
         SCOPED_TRACE(name);
         out(GnomeCmd::setGtkTheme(name));
-        EXPECT_EQ(GnomeCmd::readName(out(GnomeCmd::getGtkTheme())), [&] {
-            std::string n = name; std::erase(n, '\''); return n; }());
+        // The name comes back whole, quote marks included.
+        EXPECT_EQ(GnomeCmd::readName(out(GnomeCmd::getGtkTheme())), name);
         out(GnomeCmd::writeShellTheme(name));
         // dconf gives back one GVariant string holding exactly the name.
         std::string raw = out(GnomeCmd::readShellTheme());

@@ -13,13 +13,13 @@ TEST(GnomeCmd, ArgumentVectors) {
     struct Case { V got; V want; };
     const Case cases[] = {
         {GnomeCmd::getGtkTheme(), {"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}},
-        {GnomeCmd::setGtkTheme("Arc Dark; rm -rf ~"), {"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "Arc Dark; rm -rf ~"}},
+        {GnomeCmd::setGtkTheme("Arc Dark; rm -rf ~"), {"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "'Arc Dark; rm -rf ~'"}},
         {GnomeCmd::getIconTheme(), {"gsettings", "get", "org.gnome.desktop.interface", "icon-theme"}},
-        {GnomeCmd::setIconTheme("Papirus"), {"gsettings", "set", "org.gnome.desktop.interface", "icon-theme", "Papirus"}},
+        {GnomeCmd::setIconTheme("Papirus"), {"gsettings", "set", "org.gnome.desktop.interface", "icon-theme", "'Papirus'"}},
         {GnomeCmd::getPictureUri(), {"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}},
-        {GnomeCmd::setPictureUri("/home/a/My Pics/x.jpg"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file:///home/a/My Pics/x.jpg"}},
+        {GnomeCmd::setPictureUri("/home/a/My Pics/x.jpg"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "'file:///home/a/My%20Pics/x.jpg'"}},
         {GnomeCmd::getPictureUriDark(), {"gsettings", "get", "org.gnome.desktop.background", "picture-uri-dark"}},
-        {GnomeCmd::setPictureUriDark("/p.png"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", "file:///p.png"}},
+        {GnomeCmd::setPictureUriDark("/p.png"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", "'file:///p.png'"}},
         {GnomeCmd::readShellTheme(), {"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}},
         {GnomeCmd::writeShellTheme("Arc-Dark"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "'Arc-Dark'"}},
         {GnomeCmd::writeShellTheme("Ann's theme"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"Ann's theme\""}},
@@ -31,7 +31,7 @@ TEST(GnomeCmd, ArgumentVectors) {
         {GnomeCmd::disableExtension(ext), {"gnome-extensions", "disable", ext}},
         {GnomeCmd::uninstallExtension(ext), {"gnome-extensions", "uninstall", ext}},
         {GnomeCmd::extensionPrefs(ext), {"gnome-extensions", "prefs", ext}},
-        {GnomeCmd::installRemoteExtension(ext), {"busctl", "--user", "call", "org.gnome.Shell", "/org/gnome/Shell",
+        {GnomeCmd::installRemoteExtension(ext), {"busctl", "--user", "--timeout=600", "call", "org.gnome.Shell", "/org/gnome/Shell",
                                                  "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", ext}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
@@ -44,7 +44,7 @@ TEST(GnomeCmd, Readers) {
         {"'file:///home/a/x.jpg'\n", "file:///home/a/x.jpg", "/home/a/x.jpg"},
         {"", "", ""},
         {"'Ann''s'", "Anns", "Anns"},
-        {"\"Ann's theme\"\n", "Anns theme", "Anns theme"},
+        {"\"Ann's theme\"\n", "Ann's theme", "Ann's theme"},
         {"'say \"hi\"'", "say \"hi\"", "say \"hi\""},
     };
     for (const auto& c : cases) {
