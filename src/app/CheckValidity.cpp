@@ -6,10 +6,11 @@
 #include "app/WidgetGTK.hpp"
 #include "platform/Async.hpp"
 #include "ui/AppFrame.hpp"
+#include "torvia-resources.h"
 
 #include <gdk/gdk.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/picture.h>
+#include <gtkmm/image.h>
 #include <gtkmm/snapshot.h>
 #include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>
@@ -23,8 +24,13 @@ class Blurred : public Gtk::Widget {
 public:
     Blurred(Gtk::Widget& child, double radius) : Glib::ObjectBase("TorviaBlurred"), child_(child), radius_(radius) {
         child.set_parent(*this);
+        signal_destroy().connect([this] { release(); });
     }
-    ~Blurred() override { child_.unparent(); }
+    ~Blurred() override { release(); }
+    void release() {
+        if (attached_) child_.unparent();
+        attached_ = false;
+    }
 protected:
     void measure_vfunc(Gtk::Orientation o, int f, int& mn, int& nt, int& mb, int& nb) const override {
         child_.measure(o, f, mn, nt, mb, nb);
@@ -38,13 +44,15 @@ protected:
 private:
     Gtk::Widget& child_;
     double radius_;
+    bool attached_ = true;
 };
 
-Gtk::Picture* icon(int size) {
-    auto* p = Gtk::make_managed<Gtk::Picture>();
-    p->set_resource("/io/github/torvia/Torvia/assets/iconfile.png");
-    p->set_can_shrink(true);
-    p->set_content_fit(Gtk::ContentFit::CONTAIN);
+Gtk::Image* icon(int size) {
+    // Referencing the bundle keeps it linked (it registers itself).
+    (void)torvia_get_resource();
+    auto* p = Gtk::make_managed<Gtk::Image>();
+    p->set_from_resource("/io/github/torvia/Torvia/assets/iconfile.png");
+    p->set_pixel_size(size);
     p->set_size_request(size, size);
     p->set_halign(Gtk::Align::CENTER);
     p->set_valign(Gtk::Align::CENTER);

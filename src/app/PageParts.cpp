@@ -80,11 +80,11 @@ void refreshStyles() {
     sheet += ".torvia-page { background-color: " + bg + "; color: " + fg + "; }\n";
     sheet += ".torvia-card { background-color: " + altbg + "; border-radius: 10px; }\n";
     sheet += ".torvia-row { background-color: " + bg + "; border-radius: 10px; padding: 10px; }\n";
-    sheet += ".torvia-side { background-color: " + css(color("bg"), 0.72) + "; }\n";
+    sheet += ".torvia-side { background-color: " + css(color("bg"), 0.94) + "; }\n";
     sheet += ".torvia-line { background-color: " + css(color("fg"), 0.18) + "; }\n";
     sheet += ".torvia-dim { background-color: rgba(0,0,0,0.2); }\n";
     sheet += ".torvia-pending { background-color: " + css(color("fg"), 0.25) + "; border-radius: 10px; }\n";
-    sheet += ".torvia-tile { border-radius: 10px; color: #10221a; }\n";
+    sheet += ".torvia-tile { border-radius: 10px; color: #10221a; min-width: 0; min-height: 0; padding: 0; border: none; box-shadow: none; }\n";
     sheet += ".torvia-tile.met { background-image: radial-gradient(circle 108px at top left, #BDF6C2, #405047); }\n";
     sheet += ".torvia-tile.missing { background-image: radial-gradient(circle 108px at top left, #F65E3D, #C10707); color: white; }\n";
     sheet += ".torvia-tile.missing-ext { background-image: radial-gradient(circle 108px at top left, #F69D3D, #C10707); color: white; }\n";

@@ -136,19 +136,18 @@ Gtk::Widget* TorviaNotInstalled::buildRow(int i) {
     stack->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
     stack->set_transition_duration(700);
     stack->set_valign(Gtk::Align::CENTER);
+    stack->set_halign(Gtk::Align::END);
+    stack->set_hexpand(false);
     auto* pending = Gtk::make_managed<Gtk::Box>();
     pending->add_css_class("torvia-pending");
     pending->set_size_request(40, 30);
     stack->add(*pending, "pending");
 
-    auto* tile = Gtk::make_managed<Gtk::Box>();
+    auto* tile = Gtk::make_managed<Gtk::Image>();
     tile->add_css_class("torvia-tile");
     tile->set_size_request(40, 30);
-    auto* ico = Gtk::make_managed<Gtk::Image>();
-    ico->set_hexpand(true);
-    ico->set_halign(Gtk::Align::CENTER);
-    ico->set_valign(Gtk::Align::CENTER);
-    tile->append(*ico);
+    tile->set_pixel_size(16);
+    auto* ico = tile;
     r.tile = tile;
     r.tileIcon = ico;
 
