@@ -1,5 +1,6 @@
 #include "app/MyApp.hpp"
 
+#include "app/CheckValidity.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
 
@@ -50,7 +51,9 @@ std::unique_ptr<Gtk::Widget> MyApp::homePage() const {
     case MyAppState::Home::Loading:
         break;
     }
-    return placeholder("splash", "Splash");
+    auto splash = std::make_unique<CheckValidity>();
+    splash->set_name("splash");
+    return splash;
 }
 
 void MyApp::build() {
@@ -69,7 +72,7 @@ void MyApp::build() {
     frame_->set_name("app-frame");
     auto page = homePage();
     auto* label = dynamic_cast<Gtk::Label*>(page->get_first_child());
-    std::cout << "Home page: " << page->get_name() << " | " << (label ? label->get_text() : Glib::ustring())
+    std::cout << "Home page: " << page->get_name() << " | " << (label ? label->get_text() : Glib::ustring("Splash"))
               << std::endl;
     frame_->setHome(std::move(page));
     append(*frame_);

@@ -48,6 +48,7 @@ void AppFrame::pop(Transition t) {
     // Keep the leaving page until its fade is over, then drop it.
     Gtk::Widget* raw = gone.get();
     leaving_.push_back(std::move(gone));
+    popped_.emit(raw);
     Glib::signal_timeout().connect_once(sigc::track_obj([this, raw] {
         for (auto it = leaving_.begin(); it != leaving_.end(); ++it) {
             if (it->get() == raw) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtkmm/stack.h>
+#include <sigc++/signal.h>
 
 #include <memory>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     void pop(Transition t = Transition::Fade);
     size_t depth() const { return pages_.size(); }
     Gtk::Widget* top() const { return pages_.empty() ? nullptr : pages_.back().get(); }
+    // Emitted when a page has been popped (it is still alive during the call).
+    sigc::signal<void(Gtk::Widget*)>& signalPopped() { return popped_; }
 
     static constexpr unsigned fadeMs = 200;
 
@@ -37,6 +40,7 @@ private:
     std::vector<std::unique_ptr<Gtk::Widget>> pages_;
     std::vector<std::unique_ptr<Gtk::Widget>> leaving_;
     unsigned serial_ = 0;
+    sigc::signal<void(Gtk::Widget*)> popped_;
 };
 
 } // namespace torvia

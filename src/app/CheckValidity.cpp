@@ -1,0 +1,152 @@
+#include "app/CheckValidity.hpp"
+
+#include "app/Motion.hpp"
+#include "app/PageParts.hpp"
+#include "app/TorviaNotInstalled.hpp"
+#include "app/WidgetGTK.hpp"
+#include "platform/Async.hpp"
+#include "ui/AppFrame.hpp"
+#include "torvia-resources.h"
+
+#include <gdk/gdk.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/image.h>
+#include <gtkmm/snapshot.h>
+#include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
+
+namespace torvia {
+
+namespace {
+
+// Draws its child through a Gaussian blur.
+class Blurred : public Gtk::Widget {
+public:
+    Blurred(Gtk::Widget& child, double radius) : Glib::ObjectBase("TorviaBlurred"), child_(child), radius_(radius) {
+        child.set_parent(*this);
+        signal_destroy().connect([this] { release(); });
+    }
+    ~Blurred() override { release(); }
+    void release() {
+        if (attached_) child_.unparent();
+        attached_ = false;
+    }
+protected:
+    void measure_vfunc(Gtk::Orientation o, int f, int& mn, int& nt, int& mb, int& nb) const override {
+        child_.measure(o, f, mn, nt, mb, nb);
+    }
+    void size_allocate_vfunc(int w, int h, int b) override { child_.size_allocate(Gtk::Allocation(0, 0, w, h), b); }
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& s) override {
+        gtk_snapshot_push_blur(s->gobj(), radius_);
+        snapshot_child(child_, s);
+        gtk_snapshot_pop(s->gobj());
+    }
+private:
+    Gtk::Widget& child_;
+    double radius_;
+    bool attached_ = true;
+};
+
+Gtk::Image* icon(int size) {
+    // Referencing the bundle keeps it linked (it registers itself).
+    (void)torvia_get_resource();
+    auto* p = Gtk::make_managed<Gtk::Image>();
+    p->set_from_resource("/io/github/torvia/Torvia/assets/iconfile.png");
+    p->set_pixel_size(size);
+    p->set_size_request(size, size);
+    p->set_halign(Gtk::Align::CENTER);
+    p->set_valign(Gtk::Align::CENTER);
+    return p;
+}
+
+std::unique_ptr<Gtk::Widget> defaultMain() { return std::make_unique<WidgetGTK>(); }
+std::unique_ptr<Gtk::Widget> defaultDependency() { return std::make_unique<TorviaNotInstalled>(); }
+
+// Resumes the awaiting coroutine when the frame pops this page.
+CallbackAwaiter<bool> whenPopped(Gtk::Widget* page) {
+    return CallbackAwaiter<bool>([page](CallbackAwaiter<bool>::Completion done) {
+        auto* frame = AppFrame::get();
+        if (!frame) { done(false); return; }
+        auto conn = std::make_shared<sigc::connection>();
+        *conn = frame->signalPopped().connect([page, done, conn](Gtk::Widget* gone) {
+            if (gone != page) return;
+            conn->disconnect();
+            done(true);
+        });
+    });
+}
+
+void pushFaded(std::unique_ptr<Gtk::Widget> page) {
+    if (auto* frame = AppFrame::get()) frame->push(std::move(page), AppFrame::Transition::Fade);
+}
+
+Task<void> showDependency() { co_await pushAndWait(CheckValidity::makeDependencyPage()); }
+
+} // namespace
+
+std::function<std::unique_ptr<Gtk::Widget>()> CheckValidity::makeMainWindow = &defaultMain;
+std::function<std::unique_ptr<Gtk::Widget>()> CheckValidity::makeDependencyPage = &defaultDependency;
+
+Task<void> pushAndWait(std::unique_ptr<Gtk::Widget> page) {
+    Gtk::Widget* raw = page.get();
+    if (!AppFrame::get()) co_return;
+    auto popped = whenPopped(raw);
+    pushFaded(std::move(page));
+    (void)co_await popped;
+}
+
+class CheckValidityState {
+public:
+    Liveness live;
+    ~CheckValidityState() { live.revoke(); }
+};
+
+namespace {
+bool guardAlive(std::shared_ptr<Liveness::Guard> g) { return static_cast<bool>(*g); }
+void pushMain() { pushFaded(CheckValidity::makeMainWindow()); }
+} // namespace
+
+CheckValidity::CheckValidity() : CheckValidity(SplashHooks::defaults()) {}
+
+CheckValidity::CheckValidity(SplashHooks hooks)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::make_unique<CheckValidityState>()) {
+    set_name("splash");
+    add_css_class("torvia-page");
+    pages::refreshStyles();
+    set_hexpand(true);
+    set_vexpand(true);
+
+    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+    overlay->set_hexpand(true);
+    overlay->set_vexpand(true);
+    overlay->set_margin_start(38);
+    overlay->set_margin_end(38);
+    auto* glow = icon(250);
+    auto* blurred = Gtk::make_managed<Blurred>(*glow, 70);
+    blurred->set_halign(Gtk::Align::CENTER);
+    blurred->set_valign(Gtk::Align::CENTER);
+    blurred->set_size_request(250, 250);
+    auto* sharp = icon(150);
+    overlay->set_child(*blurred);
+    overlay->add_overlay(*sharp);
+    append(*overlay);
+    setAccessibleName(*sharp, "Torvia");
+
+    animate(*overlay, 0, 200, &curves::linear, [blurred, sharp](double t) {
+        blurred->set_opacity(0.5 * t);
+        sharp->set_opacity(t);
+    });
+
+    if (!hooks.showDependencyPage) hooks.showDependencyPage = &showDependency;
+    if (!hooks.pushMainWindow) hooks.pushMainWindow = &pushMain;
+    auto guard = std::make_shared<Liveness::Guard>(state_->live.guard());
+    hooks.alive = std::bind(&guardAlive, guard);
+    // Starts once the page is on the frame, so its pushes land above it.
+    Glib::signal_idle().connect_once(sigc::track_obj([hooks = std::move(hooks)]() mutable {
+        spawn(SplashSequence::fetchCode(std::move(hooks)), "splash");
+    }, *this));
+}
+
+CheckValidity::~CheckValidity() = default;
+
+} // namespace torvia

@@ -1,0 +1,210 @@
+#include "app/MainWindowState.hpp"
+
+#include "app/AppSeams.hpp"
+#include "core/AppData.hpp"
+#include "core/Notifications.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "platform/Async.hpp"
+
+#include <iostream>
+
+namespace torvia {
+
+int WidgetGTKState::selectedTab = 0;
+bool WidgetGTKState::appBusy = false;
+bool WidgetGTKState::bgBackupRunning = false;
+bool WidgetGTKState::isWide = false;
+bool WidgetGTKState::isVeryWide = false;
+bool WidgetGTKState::sideBarOpen = false;
+
+MainLayout MainLayout::compute(int width, int) {
+    MainLayout l;
+    l.isWide = width > 600;
+    l.isVeryWide = width > 1000;
+    l.pageWidth = l.isWide ? std::max(0, width - sideWidth) : width;
+    l.pageX = width - l.pageWidth;
+    l.menuButton = !l.isWide;
+    l.dimLayer = !l.isWide && WidgetGTKState::sideBarOpen;
+    l.sideX = (l.isWide || WidgetGTKState::sideBarOpen) ? 0 : sideHidden;
+    l.sideLine = l.isWide;
+    l.updateButton = !AppData::isUpToDate;
+    int tab = WidgetGTKState::selectedTab;
+    l.storeButton = tab == 0 || tab == 1 || tab == 3;
+    l.archiveButton = tab == 0 || tab == 1;
+    l.opacity = WidgetGTKState::appBusy ? 0.7 : 1.0;
+    l.acceptsInput = !WidgetGTKState::appBusy;
+    return l;
+}
+
+namespace {
+
+bool setting(const char* key) {
+    auto it = AppData::DataFile.find(key);
+    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
+}
+
+Task<void> fetchSuggestions() { return AppSeams::suggestionsFetch(); }
+
+Task<void> sendNotification(std::string head, std::string message) {
+    bool sent = co_await Notifications::send(head, message);
+    if (!sent) std::cout << head << ": " << message << std::endl;
+}
+
+void notifyLater(std::string head, std::string message) {
+    spawn(sendNotification(std::move(head), std::move(message)), "notification");
+}
+
+void writeLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
+
+std::tm localNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+void printError(std::string message) { std::cout << "Error: " << message << std::endl; }
+
+// The worker's run, with its failure turned into text.
+Task<std::string> backupOutcome(std::function<Task<void>(std::string, nlohmann::json, std::string)> run,
+                                std::string home, nlohmann::json selection, std::string folder) {
+    try {
+        co_await run(std::move(home), std::move(selection), std::move(folder));
+        co_return std::string();
+    } catch (const std::exception& e) {
+        co_return std::string(e.what()).empty() ? std::string("The backup failed.") : std::string(e.what());
+    }
+}
+
+} // namespace
+
+WidgetGTKState::Hooks WidgetGTKState::Hooks::defaults() {
+    Hooks h;
+    h.suggestionsFetch = &fetchSuggestions;
+    h.backupRun = AppSeams::backupRun;
+    h.notify = &notifyLater;
+    h.showError = &printError;
+    h.writeDataFile = &writeLater;
+    h.now = &localNow;
+    return h;
+}
+
+WidgetGTKState::WidgetGTKState(Hooks hooks) : hooks_(std::move(hooks)) {}
+WidgetGTKState::~WidgetGTKState() { live_.revoke(); }
+
+void WidgetGTKState::rebuild() {
+    if (hooks_.rebuild) hooks_.rebuild();
+}
+
+void WidgetGTKState::start() {
+    auto& doc = AppData::DataFile;
+    if (!doc.contains("autoUpdateBackup")) doc["autoUpdateBackup"] = false;
+    doc["GNOMEUI"] = false;
+    spawn(fetchImage(), "wallpaper preview");
+    if (hooks_.suggestionsFetch) spawn(hooks_.suggestionsFetch(), "remote settings");
+    spawn(setLaunch(), "start-up backup");
+    if (!doc.contains("DONE")) spawn(showMessage(), "terms dialog");
+}
+
+std::function<void()> WidgetGTKState::refresher() {
+    // Deferred, so a control may call it from its own click handler before
+    // the rebuild replaces it.
+    auto alive = std::make_shared<Liveness::Guard>(live_.guard());
+    return [this, alive] {
+        invokeOnMainLoop([this, alive] {
+            if (*alive) spawn(state(), "refresh");
+        });
+    };
+}
+
+Task<void> WidgetGTKState::state() {
+    auto alive = live_.guard();
+    const auto& wall = ThemeDt::currentWallpaper;
+    std::string current = wall.value_or(std::string());
+    if (lastWallpaperSeen == current) {
+        rebuild();
+        co_return;
+    }
+    if (setting("AUTOTHEMECOLOR")) {
+        AppData::DataFile["AUTOTHEMECOLOR"] = false;
+        rebuild();
+        lastWallpaperSeen = current;
+        co_await sleepMs(hooks_.wallpaperHold);
+        AppData::DataFile["AUTOTHEMECOLOR"] = true;
+        if (!alive) co_return;
+        rebuild();
+        co_return;
+    }
+    rebuild();
+}
+
+Task<void> WidgetGTKState::showMessage() {
+    auto alive = live_.guard();
+    co_await sleepMs(hooks_.termsDelay);
+    if (!alive) co_return;
+    if (hooks_.showTerms) hooks_.showTerms();
+}
+
+void WidgetGTKState::termsAccepted() {
+    AppData::DataFile["DONE"] = "TRUE";
+    if (hooks_.writeDataFile) hooks_.writeDataFile();
+}
+
+nlohmann::json WidgetGTKState::backupSelection() {
+    auto it = AppData::DataFile.find("confData");
+    if (it != AppData::DataFile.end() && it->is_object()) return nlohmann::json(*it);
+    nlohmann::json all = nlohmann::json::object();
+    for (const char* part : {"theme", "icon", "exts", "kx+", "wal"}) all[part] = true;
+    return all;
+}
+
+std::string WidgetGTKState::backupTime(const std::tm& t) {
+    char hm[16];
+    std::snprintf(hm, sizeof hm, "%02d:%02d", t.tm_hour, t.tm_min);
+    return std::to_string(t.tm_mday) + "-" + std::to_string(t.tm_mon + 1) + "-" + std::to_string(t.tm_year + 1900) +
+           " at " + hm;
+}
+
+Task<void> WidgetGTKState::setLaunch() {
+    auto alive = live_.guard();
+    co_await sleepMs(hooks_.backupDelay);
+    if (!alive) co_return;
+    auto& doc = AppData::DataFile;
+    auto loc = doc.find("backUPLoc");
+    bool wanted = setting("autoUpdateBackup") && loc != doc.end() && loc->is_string() && !loc->get<std::string>().empty();
+    if (wanted && hooks_.backupRun) {
+        std::string folder = loc->get<std::string>();
+        bgBackupRunning = true;
+        hooks_.notify("Info", "Updating config.zip in background. DO NOT CLOSE THE APP!");
+        std::string failure = co_await backupOutcome(hooks_.backupRun, SystemInfo::homeDir, backupSelection(), folder);
+        if (!alive) {
+            bgBackupRunning = false;
+            co_return;
+        }
+        if (failure.empty()) {
+            hooks_.notify("Info", "Config updated successfully!");
+            AppData::DataFile["lastBackUp"] = backupTime(hooks_.now());
+            hooks_.writeDataFile();
+        } else {
+            hooks_.showError(failure);
+        }
+        bgBackupRunning = false;
+        co_await state();
+        if (!alive) co_return;
+    }
+    rebuild();
+}
+
+Task<void> WidgetGTKState::fetchImage() {
+    auto alive = live_.guard();
+    if (!setting("AUTOTHEMECOLOR")) co_return;
+    AppData::DataFile["AUTOTHEMECOLOR"] = false;
+    co_await sleepMs(hooks_.previewDelay);
+    co_await sleepMs(hooks_.previewHold);
+    AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    if (!alive) co_return;
+    rebuild();
+}
+
+} // namespace torvia

@@ -1,0 +1,94 @@
+#include "app/SplashSequence.hpp"
+
+#include "app/AppSeams.hpp"
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "platform/CommandRunner.hpp"
+
+#include <glib.h>
+
+#include <iostream>
+
+namespace torvia {
+
+std::string SplashSequence::installedProgramPath() {
+    return SystemInfo::homeDir + "/" + AppSeams::installedProgram;
+}
+
+bool SplashSequence::consumeSkip() {
+    auto& doc = AppData::DataFile;
+    auto it = doc.find("lastVersSkipped");
+    if (it == doc.end() || !it->is_object() || it->empty()) return false;
+    auto first = it->begin();
+    if (!first->is_number_integer()) return false;
+    long long count = first->get<long long>();
+    if (count > 5) return false;
+    *first = count + 1;
+    return true;
+}
+
+namespace {
+
+void startInstallerScript() {
+    CommandRunner runner;
+    spawn(runner.runScript("bash -c './install.sh'"), "install.sh");
+}
+
+Task<bool> latestUpdate(bool minCheck) { return AppSeams::isLatestUpdate(minCheck); }
+
+void writeDataFileLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
+
+bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+bool always() { return true; }
+
+// Runs the check and turns a raised check into "no answer".
+Task<int> answer(std::function<Task<bool>(bool)> check, bool minCheck) {
+    try {
+        bool upToDate = co_await check(minCheck);
+        co_return upToDate ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::cout << "update check failed: " << e.what() << std::endl;
+    }
+    co_return -1;
+}
+
+} // namespace
+
+SplashHooks SplashHooks::defaults() {
+    SplashHooks h;
+    h.fileExists = &exists;
+    h.startInstaller = &startInstallerScript;
+    h.isLatestUpdate = &latestUpdate;
+    h.showNewVersionPage = AppSeams::showNewVersionPage;
+    h.writeDataFile = &writeDataFileLater;
+    h.alive = &always;
+    return h;
+}
+
+Task<void> SplashSequence::fetchCode(SplashHooks hooks) {
+    if (!hooks.alive) hooks.alive = &always;
+    if (!hooks.fileExists(installedProgramPath())) {
+        hooks.startInstaller();
+        if (hooks.showDependencyPage) co_await hooks.showDependencyPage();
+        if (!hooks.alive()) co_return;
+    }
+
+    int upToDate = co_await answer(hooks.isLatestUpdate, false);
+    if (!hooks.alive()) co_return;
+    if (upToDate == 0) {
+        if (consumeSkip()) {
+            hooks.writeDataFile();
+        } else {
+            int skippable = co_await answer(hooks.isLatestUpdate, true);
+            if (!hooks.alive()) co_return;
+            if (skippable >= 0 && hooks.showNewVersionPage) {
+                co_await hooks.showNewVersionPage(skippable == 1);
+                if (!hooks.alive()) co_return;
+            }
+        }
+    }
+    hooks.pushMainWindow();
+}
+
+} // namespace torvia

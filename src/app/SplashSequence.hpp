@@ -1,0 +1,43 @@
+// What the splash does while it shows the icon: the install test, the
+// dependency-check page, the update check with the skipped-release count,
+// then the main window. Kept apart from the page so it runs without a display.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <functional>
+#include <string>
+
+namespace torvia {
+
+struct SplashHooks {
+    std::function<bool(const std::string& path)> fileExists;
+    // Starts "./install.sh" from the working folder without waiting.
+    std::function<void()> startInstaller;
+    // Shows the dependency-check page; completes when it is closed.
+    std::function<Task<void>()> showDependencyPage;
+    std::function<Task<bool>(bool minCheck)> isLatestUpdate;
+    // Shows the new-version page; completes when it is closed. Empty: skipped.
+    std::function<Task<void>(bool skippable)> showNewVersionPage;
+    // Writes the settings document (not awaited by the splash).
+    std::function<void()> writeDataFile;
+    std::function<void()> pushMainWindow;
+    // Stops the sequence quietly once the page is gone.
+    std::function<bool()> alive;
+
+    // The production hooks, except the page pushes, which the page sets.
+    static SplashHooks defaults();
+};
+
+class SplashSequence {
+public:
+    // "<home>/ruo/apps/Torvia/torviadesk"
+    static std::string installedProgramPath();
+    // The skipped-release rule: true when the count of the first entry of
+    // "lastVersSkipped" allows one more start without the offer; that count
+    // is then raised by one in the settings document.
+    static bool consumeSkip();
+    static Task<void> fetchCode(SplashHooks hooks);
+};
+
+} // namespace torvia

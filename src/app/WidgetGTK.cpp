@@ -1,0 +1,308 @@
+#include "app/WidgetGTK.hpp"
+
+#include "app/AppSeams.hpp"
+#include "app/PageParts.hpp"
+#include "core/AppData.hpp"
+#include "core/ThemeDt.hpp"
+#include "ui/AppFrame.hpp"
+
+#include <gtk/gtk.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/image.h>
+#include <sigc++/adaptors/track_obj.h>
+
+#include <array>
+
+namespace torvia {
+
+std::function<void()> WidgetGTK::onFirstFrame;
+
+namespace {
+
+struct Tab { const char* label; int index; };
+constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
+
+bool flag(const char* key) {
+    auto it = AppData::DataFile.find(key);
+    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
+}
+
+Gtk::Button* iconButton(const char* icon, const std::string& name) {
+    auto* b = Gtk::make_managed<Gtk::Button>();
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name(icon);
+    img->set_pixel_size(22);
+    b->set_child(*img);
+    b->add_css_class("torvia-icon-btn");
+    b->set_tooltip_text(name);
+    b->set_name(name);
+    setAccessibleName(*b, name);
+    return b;
+}
+
+} // namespace
+
+Gtk::Widget* TabbedInterface(std::function<void()> refresh) {
+    auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    col->set_name("tabs");
+    col->set_margin_start(8);
+    col->set_margin_top(8);
+    for (const auto& t : tabs) {
+        if (t.index == 5 && flag("GNOMEUI")) continue;
+        bool selected = WidgetGTKState::selectedTab == t.index ||
+                        (t.index == 5 && (WidgetGTKState::selectedTab < 0 || WidgetGTKState::selectedTab > 5));
+        auto* b = Gtk::make_managed<Gtk::Button>();
+        b->add_css_class("torvia-tab");
+        if (selected) b->add_css_class("selected");
+        b->set_size_request(150, -1);
+        b->set_child(*pages::text(t.label, {.weight = selected ? ThemeDt::boldText : 300,
+                                            .color = selected ? "rowSltLabel" : "fg"}));
+        b->set_name(std::string("tab-") + t.label);
+        setAccessibleName(*b, t.label);
+        int index = t.index;
+        b->signal_clicked().connect([index, refresh] {
+            WidgetGTKState::selectedTab = index;
+            refresh();
+        });
+        col->append(*b);
+    }
+    return col;
+}
+
+Gtk::Widget* MainView(std::function<void()> refresh) {
+    int tab = WidgetGTKState::selectedTab;
+    if (tab < 0 || tab > 5) tab = 5;
+    Gtk::Widget* page = nullptr;
+    if (AppSeams::tabPage) {
+        auto made = AppSeams::tabPage(tab, tab == 5 ? std::function<void()>() : refresh);
+        if (made) page = Gtk::manage(made.release());
+    }
+    if (!page) page = Gtk::make_managed<Gtk::Box>();
+    page->set_hexpand(true);
+    page->set_vexpand(true);
+    page->set_margin_start(12);
+    page->set_margin_end(12);
+    if (tab >= 2) {
+        page->set_margin_top(12);
+        page->set_margin_bottom(12);
+    }
+    return page;
+}
+
+WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::VERTICAL) {
+    set_name("main-window");
+    add_css_class("torvia-page");
+    set_hexpand(true);
+    set_vexpand(true);
+    if (!hooks.rebuild) hooks.rebuild = [this] { rebuild(); };
+    if (!hooks.showTerms) hooks.showTerms = [this] { showTerms(); };
+    if (!hooks.showError)
+        hooks.showError = [this](std::string m) {
+            pages::showInfo(*this, m, "Close", [](Gtk::Window& w) { w.close(); }, "error-dialog", "Error");
+        };
+    state_ = std::make_unique<WidgetGTKState>(std::move(hooks));
+
+    root_ = Gtk::make_managed<FreeLayout>();
+    root_->set_hexpand(true);
+    root_->set_vexpand(true);
+    root_->onAllocate = [this](int w, int h) { relayout(w, h); };
+    append(*root_);
+
+    if (onFirstFrame) {
+        firstFrameTick_ = gtk_widget_add_tick_callback(
+            GTK_WIDGET(gobj()),
+            [](GtkWidget*, GdkFrameClock*, gpointer p) -> gboolean {
+                auto* self = static_cast<WidgetGTK*>(p);
+                self->firstFrameTick_ = 0;
+                if (WidgetGTK::onFirstFrame) WidgetGTK::onFirstFrame();
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+    }
+
+    rebuild();
+    state_->start();
+}
+
+WidgetGTK::~WidgetGTK() {
+    if (firstFrameTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), firstFrameTick_);
+    pageX_.stop(*this);
+    sideX_.stop(*this);
+    opacity_.stop(*this);
+}
+
+void WidgetGTK::relayout(int width, int height) {
+    MainLayout next = MainLayout::compute(width, height);
+    bool flagsChanged = !laidOut_ || next.isWide != WidgetGTKState::isWide || next.isVeryWide != WidgetGTKState::isVeryWide ||
+                        next.isWide != layout_.isWide;
+    WidgetGTKState::isWide = next.isWide;
+    WidgetGTKState::isVeryWide = next.isVeryWide;
+    layout_ = next;
+    auto frame = [this] { root_->queue_allocate(); };
+    if (!laidOut_) {
+        pageX_ = Tween(next.pageX);
+        sideX_ = Tween(next.sideX);
+    } else {
+        pageX_.retarget(*this, next.pageX, ThemeDt::d, &curves::easeOutCubic, frame);
+        sideX_.retarget(*this, next.sideX, ThemeDt::d, &curves::easeOutCubic, frame);
+    }
+    laidOut_ = true;
+    if (flagsChanged) queueRebuild();
+}
+
+void WidgetGTK::queueRebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    Glib::signal_idle().connect_once(sigc::track_obj([this] {
+        rebuildQueued_ = false;
+        rebuild();
+    }, *this));
+}
+
+void WidgetGTK::rebuild() {
+    pages::refreshStyles();
+    root_->removeAll();
+    int w = root_->width(), h = root_->height();
+    if (laidOut_) {
+        layout_ = MainLayout::compute(w, h);
+        WidgetGTKState::isWide = layout_.isWide;
+        WidgetGTKState::isVeryWide = layout_.isVeryWide;
+    }
+    auto refresh = state_->refresher();
+    const MainLayout& L = layout_;
+
+    // Page area, anchored to the right.
+    auto* area = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    area->set_name("page-area");
+    if (!L.isWide) {
+        auto* menu = iconButton("open-menu-symbolic", "Menu");
+        menu->set_halign(Gtk::Align::START);
+        menu->set_margin(8);
+        menu->signal_clicked().connect([this] {
+            WidgetGTKState::sideBarOpen = !WidgetGTKState::sideBarOpen;
+            queueRebuild();
+        });
+        area->append(*menu);
+    }
+    area->append(*MainView(refresh));
+    root_->put(*area, [this](int ww, int hh, int, int) {
+        int pw = layout_.isWide ? std::max(0, ww - MainLayout::sideWidth) : ww;
+        return FreeLayout::Rect{pageX_.value(), 0, pw, hh};
+    });
+
+    // Dimming layer of the narrow layout.
+    auto* dim = Gtk::make_managed<Gtk::Box>();
+    dim->add_css_class("torvia-dim");
+    dim->set_name("dim-layer");
+    auto tap = Gtk::GestureClick::create();
+    tap->signal_released().connect([this](int, double, double) {
+        WidgetGTKState::sideBarOpen = !WidgetGTKState::sideBarOpen;
+        rebuild();
+    });
+    dim->add_controller(tap);
+    root_->put(*dim, [this](int ww, int hh, int, int) {
+        return FreeLayout::Rect{layout_.dimLayer ? 0.0 : double(ww), 0, ww, hh};
+    });
+
+    // Side column on its backdrop.
+    auto* side = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    side->set_name("side-column");
+    side->add_css_class("torvia-side");
+    side->append(*TabbedInterface(refresh));
+    auto* gap = Gtk::make_managed<Gtk::Box>();
+    gap->set_size_request(10, -1);
+    side->append(*gap);
+    auto* line = Gtk::make_managed<Gtk::Box>();
+    line->add_css_class("torvia-line");
+    line->set_size_request(1, -1);
+    line->set_vexpand(true);
+    line->set_opacity(L.sideLine ? 1 : 0);
+    side->append(*line);
+    root_->put(*side, [this](int, int hh, int nw, int) { return FreeLayout::Rect{sideX_.value(), 0, nw, hh}; });
+
+    if (L.updateButton) {
+        auto* up = pages::button("Update Available", [this] { openUpdate(); }, 1.5);
+        root_->put(*up, [](int, int hh, int nw, int nh) { return FreeLayout::Rect{19, double(hh - 19 - nh), nw, nh}; });
+    }
+
+    if (L.storeButton || L.archiveButton) {
+        auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+        row->set_name("bottom-buttons");
+        if (L.storeButton) {
+            auto* store = iconButton("system-software-install-symbolic", "Store");
+            store->signal_clicked().connect([this] { openStore(); });
+            row->append(*store);
+        }
+        if (L.archiveButton) {
+            auto* arch = iconButton("package-x-generic-symbolic", "Install from archive");
+            arch->signal_clicked().connect([this] { openArchive(); });
+            row->append(*arch);
+        }
+        root_->put(*row, [](int ww, int hh, int nw, int nh) {
+            return FreeLayout::Rect{double(ww - 19 - nw), double(hh - 19 - nh), nw, nh};
+        });
+    }
+
+    root_->set_can_target(L.acceptsInput);
+    root_->set_can_focus(L.acceptsInput);
+    opacity_.retarget(*this, L.opacity, ThemeDt::d, &curves::easeOutCubic, [this] { root_->set_opacity(opacity_.value()); });
+    root_->set_opacity(opacity_.value());
+}
+
+void WidgetGTK::showTerms() {
+    pages::showInfo(
+        *this,
+        "By continuing to use the app you agree to the terms and conditions. Check the README file provided.", "Accept",
+        [this](Gtk::Window& first) {
+            first.close();
+            pages::showInfo(
+                *this,
+                "Your responsibility as a tester is to help me provide high quality and performant apps. One way to do "
+                "this is providing comprehensive feedback of problems faced and errors encountered.\n\nMake sure to "
+                "message me from 'Contact me' on " + AppSeams::contactPage +
+                    " with screenshots, log outputs and the theme/icon link the problem was encountered with. Run this "
+                    "app from the terminal in order to get log outputs. You can DM me on Patreon too since I'm pretty "
+                    "active there.",
+                "Okay",
+                [this](Gtk::Window& second) {
+                    state_->termsAccepted();
+                    second.close();
+                },
+                "terms-dialog-2");
+        },
+        "terms-dialog-1");
+}
+
+void WidgetGTK::notAvailable(const std::string& what) {
+    pages::showInfo(*this, what + " is not available yet.", "Close", [](Gtk::Window& w) { w.close(); }, "not-available");
+}
+
+void WidgetGTK::openStore() {
+    auto* frame = AppFrame::get();
+    int tab = WidgetGTKState::selectedTab;
+    std::unique_ptr<Gtk::Widget> page;
+    if (tab == 3) {
+        if (AppSeams::extensionStorePage) page = AppSeams::extensionStorePage();
+        if (!page) return notAvailable("The extension store");
+    } else {
+        if (AppSeams::themeStorePage) page = AppSeams::themeStorePage(tab == 1 ? "Icons" : "Themes");
+        if (!page) return notAvailable(tab == 1 ? "The icon store" : "The theme store");
+    }
+    if (frame) frame->push(std::move(page), AppFrame::Transition::Fade);
+}
+
+void WidgetGTK::openArchive() {
+    std::unique_ptr<Gtk::Widget> page;
+    if (AppSeams::installerPage) page = AppSeams::installerPage([this] { queueRebuild(); });
+    if (!page) return notAvailable("The local installer");
+    if (auto* frame = AppFrame::get()) frame->push(std::move(page), AppFrame::Transition::Fade);
+}
+
+void WidgetGTK::openUpdate() {
+    if (!AppSeams::showNewVersionPage) return notAvailable("The new-version page");
+    spawn(AppSeams::showNewVersionPage(true), "new-version page");
+}
+
+} // namespace torvia

@@ -1,0 +1,53 @@
+// The main window: the side column of tabs (TabbedInterface), the page area
+// (MainView), the store and archive buttons and "Update Available". It is
+// rebuilt in place by its refresh callback.
+#pragma once
+
+#include "app/MainWindowState.hpp"
+#include "app/Motion.hpp"
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <memory>
+
+namespace torvia {
+
+class WidgetGTK : public Gtk::Box {
+public:
+    explicit WidgetGTK(WidgetGTKState::Hooks hooks = WidgetGTKState::Hooks::defaults());
+    ~WidgetGTK() override;
+
+    WidgetGTKState& state() { return *state_; }
+    // Rebuilds every control of the window from the flags and the palette.
+    void rebuild();
+    // Rebuilds at the next idle moment.
+    void queueRebuild();
+    const MainLayout& layout() const { return layout_; }
+
+    // Called on the window's first frame after it was shown (once).
+    static std::function<void()> onFirstFrame;
+
+private:
+    void relayout(int width, int height);
+    void showTerms();
+    void notAvailable(const std::string& what);
+    void openStore();
+    void openArchive();
+    void openUpdate();
+
+    std::unique_ptr<WidgetGTKState> state_;
+    FreeLayout* root_ = nullptr;
+    MainLayout layout_;
+    Tween pageX_{0}, sideX_{0}, opacity_{1};
+    bool laidOut_ = false;
+    bool rebuildQueued_ = false;
+    guint firstFrameTick_ = 0;
+};
+
+// The side column of tabs.
+Gtk::Widget* TabbedInterface(std::function<void()> refresh);
+// The page of the selected tab with its margins.
+Gtk::Widget* MainView(std::function<void()> refresh);
+
+} // namespace torvia
