@@ -126,42 +126,42 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
 
 } // namespace
 
-Task<CommandResult> CommandRunner::run(std::vector<std::string> argv) const {
+Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::string> argv) {
     if (argv.empty()) throw CommandError("Empty command", -1);
     std::string shown;
     for (const auto& a : argv) shown += (shown.empty() ? "" : " ") + quoteForEcho(a);
-    shown = mask(shown);
-    if (options_.echo) std::cout << "$ " << shown << std::endl;
+    shown = self.mask(shown);
+    if (self.options_.echo) std::cout << "$ " << shown << std::endl;
 
-    Outcome o = co_await startProcess(argv, options_);
+    Outcome o = co_await startProcess(argv, self.options_);
 
-    if (options_.echo) {
-        if (!o.out.empty()) std::cout << mask(o.out) << (o.out.back() == '\n' ? "" : "\n");
-        if (!o.err.empty()) std::cout << mask(o.err) << (o.err.back() == '\n' ? "" : "\n");
+    if (self.options_.echo) {
+        if (!o.out.empty()) std::cout << self.mask(o.out) << (o.out.back() == '\n' ? "" : "\n");
+        if (!o.err.empty()) std::cout << self.mask(o.err) << (o.err.back() == '\n' ? "" : "\n");
         std::cout.flush();
     }
     if (!o.startError.empty()) {
         // A program that cannot be started fails whether or not the caller
         // asked for failures to raise: there is no outcome to hand back.
-        throw CommandError(argv[0] + ": cannot run: " + mask(o.startError), -1);
+        throw CommandError(argv[0] + ": cannot run: " + self.mask(o.startError), -1);
     }
-    if (o.status != 0 && options_.raiseOnFailure) {
+    if (o.status != 0 && self.options_.raiseOnFailure) {
         std::string msg = shown + " failed with exit status " + std::to_string(o.status);
         std::string detail = o.err.empty() ? o.out : o.err;
         while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-        if (!detail.empty()) msg += ": " + mask(detail);
-        throw CommandError(msg, o.status, mask(o.out), mask(o.err));
+        if (!detail.empty()) msg += ": " + self.mask(detail);
+        throw CommandError(msg, o.status, self.mask(o.out), self.mask(o.err));
     }
     co_return CommandResult{o.status, std::move(o.out), std::move(o.err)};
 }
 
-Task<CommandResult> CommandRunner::runScript(std::string script) const {
+Task<CommandResult> CommandRunner::doRunScript(CommandRunner self, std::string script) {
     CommandResult all;
     std::istringstream in(script);
     std::string line;
     while (std::getline(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        CommandResult r = co_await run(split(line));
+        CommandResult r = co_await self.run(split(line));
         all.exitStatus = r.exitStatus;
         all.out += r.out;
         all.err += r.err;
@@ -169,14 +169,23 @@ Task<CommandResult> CommandRunner::runScript(std::string script) const {
     co_return all;
 }
 
-Task<std::string> CommandRunner::text(std::vector<std::string> argv) const {
-    CommandResult r = co_await run(std::move(argv));
+Task<std::string> CommandRunner::doText(CommandRunner self, std::vector<std::string> argv) {
+    CommandResult r = co_await self.run(std::move(argv));
     co_return r.out;
 }
 
-Task<std::vector<std::string>> CommandRunner::lines(std::vector<std::string> argv) const {
-    CommandResult r = co_await run(std::move(argv));
+Task<std::vector<std::string>> CommandRunner::doLines(CommandRunner self, std::vector<std::string> argv) {
+    CommandResult r = co_await self.run(std::move(argv));
     co_return r.lines();
+}
+
+// The public calls copy the runner into the coroutine, so a task outlives
+// the runner object that made it.
+Task<CommandResult> CommandRunner::run(std::vector<std::string> argv) const { return doRun(*this, std::move(argv)); }
+Task<CommandResult> CommandRunner::runScript(std::string script) const { return doRunScript(*this, std::move(script)); }
+Task<std::string> CommandRunner::text(std::vector<std::string> argv) const { return doText(*this, std::move(argv)); }
+Task<std::vector<std::string>> CommandRunner::lines(std::vector<std::string> argv) const {
+    return doLines(*this, std::move(argv));
 }
 
 } // namespace torvia

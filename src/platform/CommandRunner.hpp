@@ -65,6 +65,11 @@ public:
     const CommandOptions& options() const { return options_; }
 
 private:
+    static Task<CommandResult> doRun(CommandRunner self, std::vector<std::string> argv);
+    static Task<CommandResult> doRunScript(CommandRunner self, std::string script);
+    static Task<std::string> doText(CommandRunner self, std::vector<std::string> argv);
+    static Task<std::vector<std::string>> doLines(CommandRunner self, std::vector<std::string> argv);
+
     CommandOptions options_;
 };
 

@@ -74,3 +74,17 @@ TEST(CommandRunner, EchoShowsCommandAndOutputWithSecretsMasked) {
     EXPECT_NE(echoed.find("pass=********"), std::string::npos);
     EXPECT_NE(echoed.find("visible"), std::string::npos);
 }
+
+TEST(CommandRunner, TaskOutlivesTheRunnerThatMadeIt) {
+    // A task made from a temporary runner and awaited later still has its
+    // options (the mask here) when the command ends.
+    Task<CommandResult> pending = [] {
+        CommandRunner r(CommandOptions{.masked = {"hunter2"}});
+        return r.run({"echo", "hunter2"});
+    }();
+    testing::internal::CaptureStdout();
+    auto res = runUntilDone(std::move(pending));
+    auto echoed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(res.out, "hunter2\n");
+    EXPECT_EQ(echoed.find("hunter2"), std::string::npos) << echoed;
+}
