@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Runs a command inside a real headless GNOME Shell session.
+#   in-shell-session.sh [--user-themes] COMMAND [ARGS...]
+#
+# The session lives in a private mount namespace (so the Shell does not try
+# the host's login manager), with its own system bus, session bus, home
+# folder (with Documents and .config/user-dirs.dirs) and runtime folder.
+# GNOME Shell runs headless as a Wayland compositor on a 1280x800 virtual
+# monitor; the command starts once the Shell answers on D-Bus.
+#
+# The command sees:
+#   HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR
+#                           the private home and runtime folder
+#   DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS   the private buses
+#   WAYLAND_DISPLAY         the Shell's Wayland socket (GDK_BACKEND=wayland)
+#   GSETTINGS_BACKEND=dconf real dconf on the private session bus
+#   TORVIA_SHELL_LOG        the Shell's log file
+#   TORVIA_SHELL_PID        the Shell's process id
+# The accessibility bus is activated on the session bus before the command
+# runs.
+#
+# --user-themes (or TORVIA_SHELL_USER_THEMES=1) enables the User Themes
+# extension and waits until it is ENABLED before the command runs.
+# TORVIA_SHELL_LOG, when set by the caller, names the file the Shell logs to
+# (kept after the run); otherwise the log is removed with the session. When
+# the Shell does not come up, or the command fails, the end of the log is
+# printed on stderr.
+# Exits with the command's status (or 125 when the session could not start).
+# Needs root, or unprivileged user namespaces (unshare -r).
+set -uo pipefail
+
+self="$(readlink -f "${BASH_SOURCE[0]}")"
+user_theme_uuid=user-theme@gnome-shell-extensions.gcampax.github.com
+
+die() { echo "in-shell-session: $*" >&2; exit 125; }
+
+stage_outer() {
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --user-themes) export TORVIA_SHELL_USER_THEMES=1; shift ;;
+            --) shift; break ;;
+            *) break ;;
+        esac
+    done
+    [ $# -gt 0 ] || die "usage: in-shell-session.sh [--user-themes] COMMAND [ARGS...]"
+    # A private mount namespace, and a private process namespace so that
+    # every process the session starts ends with it.
+    local ns=(unshare -m -p --mount-proc --propagation private --kill-child=TERM)
+    [ "$(id -u)" -eq 0 ] || ns+=(-r)
+    exec env TORVIA_SHELL_STAGE=ns "${ns[@]}" bash "$self" "$@"
+}
+
+# In the private namespaces (this script is their first process, so when it
+# ends the kernel ends every other process of the session): hide systemd,
+# start a system bus, make the private home, then start the session bus.
+stage_ns() {
+    if [ -d /run/systemd ]; then
+        mount -t tmpfs none /run/systemd || die "cannot hide /run/systemd"
+    fi
+    mkdir -p /run/dbus && mount -t tmpfs none /run/dbus || die "cannot mount /run/dbus"
+
+    local tmp
+    tmp="$(mktemp -d "${TMPDIR:-/tmp}/torvia-shell-XXXXXX")" || die "mktemp failed"
+    mkdir -p "$tmp/home/Documents" "$tmp/home/.config" "$tmp/run"
+    chmod 700 "$tmp/run"
+    printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' > "$tmp/home/.config/user-dirs.dirs"
+
+    # A minimal system bus: no activation, everyone may talk to everyone.
+    cat > "$tmp/system-bus.conf" <<'EOF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$tmp/system-bus.conf" --nofork --nopidfile \
+        >"$tmp/system-bus.log" 2>&1 &
+    local sysbus=$!
+    local i
+    for i in $(seq 100); do
+        [ -S /run/dbus/system_bus_socket ] && break
+        sleep 0.05
+    done
+    [ -S /run/dbus/system_bus_socket ] || { kill "$sysbus" 2>/dev/null; die "system bus did not start"; }
+
+    export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_RUNTIME_DIR="$tmp/run"
+    export XDG_CACHE_HOME="$tmp/home/.cache" XDG_DATA_HOME="$tmp/home/.local/share"
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/dbus/system_bus_socket
+    export TORVIA_SHELL_TMP="$tmp"
+    export TORVIA_SHELL_LOG="${TORVIA_SHELL_LOG:-$tmp/shell.log}"
+    unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+    # The session bus and the services it starts log to the Shell's log; the
+    # command gets this script's stderr back (fd 9).
+    : >>"$TORVIA_SHELL_LOG" || die "cannot write $TORVIA_SHELL_LOG"
+    TORVIA_SHELL_STAGE=session dbus-run-session -- bash "$self" "$@" \
+        <&0 8>&1 9>&2 >>"$TORVIA_SHELL_LOG" 2>&1 &
+    local session=$!
+    trap 'kill -TERM "$session" 2>/dev/null; wait "$session"; rm -rf "$tmp"; exit 143' TERM
+    trap 'kill -INT "$session" 2>/dev/null; wait "$session"; rm -rf "$tmp"; exit 130' INT
+    wait "$session"
+    local rc=$?
+    kill "$sysbus" 2>/dev/null
+    wait "$sysbus" 2>/dev/null
+    rm -rf "$tmp"
+    exit "$rc"
+}
+
+shell_pid=""
+stop_shell() {
+    [ -n "$shell_pid" ] || return 0
+    kill -TERM "$shell_pid" 2>/dev/null
+    local i
+    for i in $(seq 50); do
+        kill -0 "$shell_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$shell_pid" 2>/dev/null
+    wait "$shell_pid" 2>/dev/null
+    shell_pid=""
+}
+
+print_log_tail() {
+    echo "in-shell-session: $1; end of the Shell's log ($TORVIA_SHELL_LOG):" >&2
+    tail -n 40 "$TORVIA_SHELL_LOG" >&2 2>/dev/null
+}
+
+shell_answers() {
+    gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell.Extensions ShellVersion \
+        >/dev/null 2>&1
+}
+
+# On the private session bus: start the Shell, wait for it, run the command.
+stage_session() {
+    export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
+    export GSETTINGS_BACKEND=dconf
+    unset GDK_BACKEND GSK_RENDERER
+
+    trap 'stop_shell 2>/dev/null; exit 130' INT
+    trap 'stop_shell 2>/dev/null; exit 143' TERM
+
+    exec 1>&8 2>&9 8>&- 9>&-
+    gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
+        >>"$TORVIA_SHELL_LOG" 2>&1 &
+    shell_pid=$!
+    export TORVIA_SHELL_PID="$shell_pid"
+
+    local deadline=$((SECONDS + 30)) up=0
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$shell_pid" 2>/dev/null || break
+        if shell_answers; then up=1; break; fi
+        sleep 0.2
+    done
+    if [ "$up" -ne 1 ]; then
+        print_log_tail "GNOME Shell did not come up"
+        stop_shell 2>/dev/null
+        exit 125
+    fi
+
+    local sock
+    sock="$(cd "$XDG_RUNTIME_DIR" && ls -1 wayland-* 2>/dev/null | grep -v '\.lock$' | head -n 1)"
+    if [ -z "$sock" ]; then
+        print_log_tail "GNOME Shell has no Wayland socket"
+        stop_shell 2>/dev/null
+        exit 125
+    fi
+    export WAYLAND_DISPLAY="$sock" GDK_BACKEND=wayland
+
+    # Bring the accessibility bus up now, so the command's first window
+    # registers with it at once.
+    gdbus call --session --timeout 10 --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.a11y.Bus.GetAddress >/dev/null 2>&1 \
+        || echo "in-shell-session: the accessibility bus did not start" >&2
+
+    if [ "${TORVIA_SHELL_USER_THEMES:-0}" = 1 ]; then
+        gnome-extensions enable "$user_theme_uuid" \
+            || { print_log_tail "cannot enable User Themes"; stop_shell 2>/dev/null; exit 125; }
+        local d=$((SECONDS + 10)) ok=0
+        while [ "$SECONDS" -lt "$d" ]; do
+            if gnome-extensions info "$user_theme_uuid" 2>/dev/null | grep -q 'State: ENABLED'; then
+                ok=1; break
+            fi
+            sleep 0.1
+        done
+        [ "$ok" -eq 1 ] || { print_log_tail "User Themes did not become enabled"; stop_shell 2>/dev/null; exit 125; }
+    fi
+
+    "$@" <&0 &
+    local cmd=$!
+    trap 'kill -TERM "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 143' TERM
+    trap 'kill -INT "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 130' INT
+    wait "$cmd"
+    local rc=$?
+    trap - TERM INT
+    if [ "$rc" -ne 0 ]; then
+        print_log_tail "the command exited with status $rc"
+    fi
+    stop_shell 2>/dev/null
+    exit "$rc"
+}
+
+case "${TORVIA_SHELL_STAGE:-}" in
+    ns) unset TORVIA_SHELL_STAGE; stage_ns "$@" ;;
+    session) unset TORVIA_SHELL_STAGE; stage_session "$@" ;;
+    *) stage_outer "$@" ;;
+esac
