@@ -17,7 +17,9 @@
 #   TORVIA_SHELL_LOG        the Shell's log file
 #   TORVIA_SHELL_PID        the Shell's process id
 # The accessibility bus is activated on the session bus before the command
-# runs.
+# runs. The Shell is out of its overview and shows no notification banners
+# (org.gnome.desktop.notifications show-banners is false), so screenshots
+# (shell-screenshot.sh OUT.png) show windows as they are.
 #
 # --user-themes (or TORVIA_SHELL_USER_THEMES=1) enables the User Themes
 # extension and waits until it is ENABLED before the command runs.
@@ -155,6 +157,9 @@ stage_session() {
     trap 'stop_shell 2>/dev/null; exit 143' TERM
 
     exec 1>&8 2>&9 8>&- 9>&-
+    # No notification banners over the windows in screenshots (the Shell
+    # announces at start that the screen cannot be locked).
+    gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
     gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
@@ -180,6 +185,19 @@ stage_session() {
         exit 125
     fi
     export WAYLAND_DISPLAY="$sock" GDK_BACKEND=wayland
+
+    # The Shell starts in the overview; leave it so that windows show at
+    # their real size.
+    local o=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$o" ]; do
+        gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
+            >/dev/null 2>&1
+        sleep 0.1
+        gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive \
+            2>/dev/null | grep -q false && break
+    done
 
     # Bring the accessibility bus up now, so the command's first window
     # registers with it at once.
