@@ -36,6 +36,16 @@ user_theme_uuid=user-theme@gnome-shell-extensions.gcampax.github.com
 
 die() { echo "in-shell-session: $*" >&2; exit 125; }
 
+forward_term_to_child() {
+    local child
+    for child in $(cat "/proc/$1/task/$1/children" 2>/dev/null); do
+        kill -TERM "$child" 2>/dev/null
+    done
+}
+
+# Signals: commands started in the background by a script ignore INT, so
+# every stage passes INT and TERM on as TERM.
+
 stage_outer() {
     while [ $# -gt 0 ]; do
         case "$1" in
@@ -47,14 +57,29 @@ stage_outer() {
     [ $# -gt 0 ] || die "usage: in-shell-session.sh [--user-themes] COMMAND [ARGS...]"
     # A private mount namespace, and a private process namespace so that
     # every process the session starts ends with it.
-    local ns=(unshare -m -p --mount-proc --propagation private --kill-child=TERM)
+    # unshare does not pass signals on, so INT and TERM are sent on (as
+    # TERM) to the namespace's first process, which ends the session.
+    local ns=(unshare -m -p --mount-proc --propagation private --kill-child=KILL)
     [ "$(id -u)" -eq 0 ] || ns+=(-r)
-    exec env TORVIA_SHELL_STAGE=ns "${ns[@]}" bash "$self" "$@"
+    TORVIA_SHELL_STAGE=ns "${ns[@]}" bash "$self" "$@" <&0 &
+    local upid=$!
+    trap 'forward_term_to_child "$upid"; wait "$upid"; exit 143' TERM
+    trap 'forward_term_to_child "$upid"; wait "$upid"; exit 130' INT
+    wait "$upid"
+    local rc=$?
+    trap - TERM INT
+    exit "$rc"
 }
 
 # In the private namespaces (this script is their first process, so when it
 # ends the kernel ends every other process of the session): hide systemd,
 # start a system bus, make the private home, then start the session bus.
+stop_session() {
+    kill -TERM "$(cat "$TORVIA_SHELL_TMP/session.pid" 2>/dev/null)" 2>/dev/null
+    wait "$session"
+    rm -rf "$TORVIA_SHELL_TMP"
+}
+
 stage_ns() {
     if [ -d /run/systemd ]; then
         mount -t tmpfs none /run/systemd || die "cannot hide /run/systemd"
@@ -111,9 +136,9 @@ EOF
     : >>"$TORVIA_SHELL_LOG" || die "cannot write $TORVIA_SHELL_LOG"
     TORVIA_SHELL_STAGE=session dbus-run-session -- bash "$self" "$@" \
         <&0 8>&1 9>&2 >>"$TORVIA_SHELL_LOG" 2>&1 &
-    local session=$!
-    trap 'kill -TERM "$session" 2>/dev/null; wait "$session"; rm -rf "$tmp"; exit 143' TERM
-    trap 'kill -INT "$session" 2>/dev/null; wait "$session"; rm -rf "$tmp"; exit 130' INT
+    session=$!
+    trap 'stop_session; exit 143' TERM
+    trap 'stop_session; exit 130' INT
     wait "$session"
     local rc=$?
     kill "$sysbus" 2>/dev/null
@@ -157,6 +182,7 @@ stage_session() {
     trap 'stop_shell 2>/dev/null; exit 143' TERM
 
     exec 1>&8 2>&9 8>&- 9>&-
+    echo $$ >"$TORVIA_SHELL_TMP/session.pid"
     # No notification banners over the windows in screenshots (the Shell
     # announces at start that the screen cannot be locked).
     gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
@@ -220,8 +246,7 @@ stage_session() {
 
     "$@" <&0 &
     local cmd=$!
-    trap 'kill -TERM "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 143' TERM
-    trap 'kill -INT "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 130' INT
+    trap 'kill -TERM "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 143' TERM INT
     wait "$cmd"
     local rc=$?
     trap - TERM INT
