@@ -186,7 +186,7 @@ stage_session() {
     # No notification banners over the windows in screenshots (the Shell
     # announces at start that the screen cannot be locked).
     gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
-    gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
+    env -u G_DEBUG gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
     export TORVIA_SHELL_PID="$shell_pid"
