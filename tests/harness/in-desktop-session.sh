@@ -20,5 +20,12 @@ export GSETTINGS_BACKEND=dconf
 unset DISPLAY WAYLAND_DISPLAY
 export TORVIA_SESSION_LOG="$tmp/session.log"
 # The command gets this script's stdout and stderr back (fds 8 and 9).
-dbus-run-session -- bash -c 'exec 1>&8 2>&9 8>&- 9>&-; exec "$@"' in-desktop-session "$@" \
+# The session's services do not get the tests' G_DEBUG; the command does.
+[ -n "${G_DEBUG+set}" ] && export TORVIA_SESSION_G_DEBUG="$G_DEBUG"
+env -u G_DEBUG dbus-run-session -- bash -c '
+    exec 1>&8 2>&9 8>&- 9>&-
+    if [ -n "${TORVIA_SESSION_G_DEBUG+set}" ]; then
+        export G_DEBUG="$TORVIA_SESSION_G_DEBUG"; unset TORVIA_SESSION_G_DEBUG
+    fi
+    exec "$@"' in-desktop-session "$@" \
     8>&1 9>&2 >>"$TORVIA_SESSION_LOG" 2>&1

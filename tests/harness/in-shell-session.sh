@@ -16,6 +16,8 @@
 #   GSETTINGS_BACKEND=dconf real dconf on the private session bus
 #   TORVIA_SHELL_LOG        the Shell's log file
 #   TORVIA_SHELL_PID        the Shell's process id
+#   G_DEBUG                 as given (the Shell and the services the session
+#                           bus starts run without it)
 # The accessibility bus is activated on the session bus before the command
 # runs. The Shell is out of its overview and shows no notification banners
 # (org.gnome.desktop.notifications show-banners is false), so screenshots
@@ -134,7 +136,10 @@ EOF
     # The session bus and the services it starts log to the Shell's log; the
     # command gets this script's stderr back (fd 9).
     : >>"$TORVIA_SHELL_LOG" || die "cannot write $TORVIA_SHELL_LOG"
-    TORVIA_SHELL_STAGE=session dbus-run-session -- bash "$self" "$@" \
+    # The desktop's own services (started by the session bus) do not get the
+    # tests' G_DEBUG; the command gets it back.
+    [ -n "${G_DEBUG+set}" ] && export TORVIA_SHELL_G_DEBUG="$G_DEBUG"
+    TORVIA_SHELL_STAGE=session env -u G_DEBUG dbus-run-session -- bash "$self" "$@" \
         <&0 8>&1 9>&2 >>"$TORVIA_SHELL_LOG" 2>&1 &
     session=$!
     trap 'stop_session; exit 143' TERM
@@ -186,7 +191,7 @@ stage_session() {
     # No notification banners over the windows in screenshots (the Shell
     # announces at start that the screen cannot be locked).
     gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
-    env -u G_DEBUG gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
+    gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
     export TORVIA_SHELL_PID="$shell_pid"
@@ -244,6 +249,10 @@ stage_session() {
         [ "$ok" -eq 1 ] || { print_log_tail "User Themes did not become enabled"; stop_shell 2>/dev/null; exit 125; }
     fi
 
+    if [ -n "${TORVIA_SHELL_G_DEBUG+set}" ]; then
+        export G_DEBUG="$TORVIA_SHELL_G_DEBUG"
+        unset TORVIA_SHELL_G_DEBUG
+    fi
     "$@" <&0 &
     local cmd=$!
     trap 'kill -TERM "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 143' TERM INT
