@@ -16,8 +16,12 @@
 #   GSETTINGS_BACKEND=dconf real dconf on the private session bus
 #   TORVIA_SHELL_LOG        the Shell's log file
 #   TORVIA_SHELL_PID        the Shell's process id
+#   G_DEBUG                 as given (the Shell and the services the session
+#                           bus starts run without it)
 # The accessibility bus is activated on the session bus before the command
-# runs.
+# runs. The Shell is out of its overview and shows no notification banners
+# (org.gnome.desktop.notifications show-banners is false), so screenshots
+# (shell-screenshot.sh OUT.png) show windows as they are.
 #
 # --user-themes (or TORVIA_SHELL_USER_THEMES=1) enables the User Themes
 # extension and waits until it is ENABLED before the command runs.
@@ -34,6 +38,16 @@ user_theme_uuid=user-theme@gnome-shell-extensions.gcampax.github.com
 
 die() { echo "in-shell-session: $*" >&2; exit 125; }
 
+forward_term_to_child() {
+    local child
+    for child in $(cat "/proc/$1/task/$1/children" 2>/dev/null); do
+        kill -TERM "$child" 2>/dev/null
+    done
+}
+
+# Signals: commands started in the background by a script ignore INT, so
+# every stage passes INT and TERM on as TERM.
+
 stage_outer() {
     while [ $# -gt 0 ]; do
         case "$1" in
@@ -45,14 +59,29 @@ stage_outer() {
     [ $# -gt 0 ] || die "usage: in-shell-session.sh [--user-themes] COMMAND [ARGS...]"
     # A private mount namespace, and a private process namespace so that
     # every process the session starts ends with it.
-    local ns=(unshare -m -p --mount-proc --propagation private --kill-child=TERM)
+    # unshare does not pass signals on, so INT and TERM are sent on (as
+    # TERM) to the namespace's first process, which ends the session.
+    local ns=(unshare -m -p --mount-proc --propagation private --kill-child=KILL)
     [ "$(id -u)" -eq 0 ] || ns+=(-r)
-    exec env TORVIA_SHELL_STAGE=ns "${ns[@]}" bash "$self" "$@"
+    TORVIA_SHELL_STAGE=ns "${ns[@]}" bash "$self" "$@" <&0 &
+    local upid=$!
+    trap 'forward_term_to_child "$upid"; wait "$upid"; exit 143' TERM
+    trap 'forward_term_to_child "$upid"; wait "$upid"; exit 130' INT
+    wait "$upid"
+    local rc=$?
+    trap - TERM INT
+    exit "$rc"
 }
 
 # In the private namespaces (this script is their first process, so when it
 # ends the kernel ends every other process of the session): hide systemd,
 # start a system bus, make the private home, then start the session bus.
+stop_session() {
+    kill -TERM "$(cat "$TORVIA_SHELL_TMP/session.pid" 2>/dev/null)" 2>/dev/null
+    wait "$session"
+    rm -rf "$TORVIA_SHELL_TMP"
+}
+
 stage_ns() {
     if [ -d /run/systemd ]; then
         mount -t tmpfs none /run/systemd || die "cannot hide /run/systemd"
@@ -107,11 +136,14 @@ EOF
     # The session bus and the services it starts log to the Shell's log; the
     # command gets this script's stderr back (fd 9).
     : >>"$TORVIA_SHELL_LOG" || die "cannot write $TORVIA_SHELL_LOG"
-    TORVIA_SHELL_STAGE=session dbus-run-session -- bash "$self" "$@" \
+    # The desktop's own services (started by the session bus) do not get the
+    # tests' G_DEBUG; the command gets it back.
+    [ -n "${G_DEBUG+set}" ] && export TORVIA_SHELL_G_DEBUG="$G_DEBUG"
+    TORVIA_SHELL_STAGE=session env -u G_DEBUG dbus-run-session -- bash "$self" "$@" \
         <&0 8>&1 9>&2 >>"$TORVIA_SHELL_LOG" 2>&1 &
-    local session=$!
-    trap 'kill -TERM "$session" 2>/dev/null; wait "$session"; rm -rf "$tmp"; exit 143' TERM
-    trap 'kill -INT "$session" 2>/dev/null; wait "$session"; rm -rf "$tmp"; exit 130' INT
+    session=$!
+    trap 'stop_session; exit 143' TERM
+    trap 'stop_session; exit 130' INT
     wait "$session"
     local rc=$?
     kill "$sysbus" 2>/dev/null
@@ -155,6 +187,10 @@ stage_session() {
     trap 'stop_shell 2>/dev/null; exit 143' TERM
 
     exec 1>&8 2>&9 8>&- 9>&-
+    echo $$ >"$TORVIA_SHELL_TMP/session.pid"
+    # No notification banners over the windows in screenshots (the Shell
+    # announces at start that the screen cannot be locked).
+    gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
     gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
@@ -181,6 +217,19 @@ stage_session() {
     fi
     export WAYLAND_DISPLAY="$sock" GDK_BACKEND=wayland
 
+    # The Shell starts in the overview; leave it so that windows show at
+    # their real size.
+    local o=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$o" ]; do
+        gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
+            >/dev/null 2>&1
+        sleep 0.1
+        gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive \
+            2>/dev/null | grep -q false && break
+    done
+
     # Bring the accessibility bus up now, so the command's first window
     # registers with it at once.
     gdbus call --session --timeout 10 --dest org.a11y.Bus --object-path /org/a11y/bus \
@@ -200,10 +249,13 @@ stage_session() {
         [ "$ok" -eq 1 ] || { print_log_tail "User Themes did not become enabled"; stop_shell 2>/dev/null; exit 125; }
     fi
 
+    if [ -n "${TORVIA_SHELL_G_DEBUG+set}" ]; then
+        export G_DEBUG="$TORVIA_SHELL_G_DEBUG"
+        unset TORVIA_SHELL_G_DEBUG
+    fi
     "$@" <&0 &
     local cmd=$!
-    trap 'kill -TERM "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 143' TERM
-    trap 'kill -INT "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 130' INT
+    trap 'kill -TERM "$cmd" 2>/dev/null; wait "$cmd"; stop_shell 2>/dev/null; exit 143' TERM INT
     wait "$cmd"
     local rc=$?
     trap - TERM INT

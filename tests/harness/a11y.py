@@ -1,0 +1,291 @@
+#!/usr/bin/python3
+# Drives a running program through the accessibility bus, as a user would,
+# for end-to-end tests. Run with /usr/bin/python3 (it has python3-pyatspi)
+# inside in-xvfb.sh or in-shell-session.sh.
+#
+#   a11y.py --app APP [--timeout S] COMMAND ...
+#     wait-for NAME [ROLE]     wait until a shown control NAME (of ROLE) exists
+#     wait-gone NAME [ROLE]    wait until no shown control NAME (of ROLE) exists
+#     click NAME [ROLE]        run the control's first action (click, toggle, ...)
+#     set-text NAME TEXT       replace the text of an editable control
+#     get-text NAME [ROLE]     print the control's text (or its name when it has none)
+#     states NAME [ROLE]       print the control's states, one a line
+#     dump                     print the tree of the program's windows
+#     apps                     print the names of the programs on the bus
+#
+# APP is the accessible name of the program (GTK uses its application name
+# or, when it has none, its program name); TORVIA_A11Y_APP gives a default.
+# ROLE is an accessible role name such as "push button", "label", "text",
+# "toggle button", "switch", "check box", "page tab" (case and "-"/"_"
+# do not matter). NAME matches a control's accessible name exactly; with
+# --contains it matches a part of it.
+# Every command first waits (up to --timeout seconds, default 10) for the
+# program and the control to appear. Exit status: 0 done, 1 not found in
+# time or the action failed, 2 bad usage.
+import argparse
+import os
+import sys
+import time
+
+# The driver is not under test: warnings of the accessibility library (the
+# Shell's own objects come and go) must not abort it when tests run with
+# G_DEBUG=fatal-criticals.
+os.environ.pop("G_DEBUG", None)
+
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+GLib.log_set_handler("dbind", GLib.LogLevelFlags.LEVEL_WARNING, lambda *_args: None)
+
+MAX_NODES = 20000
+
+
+def norm_role(text):
+    return text.lower().replace("_", " ").replace("-", " ").strip()
+
+
+def find_apps(app_name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    apps = []
+    for i in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == app_name:
+                apps.append(app)
+        except Exception:
+            continue
+    return apps
+
+
+def app_names():
+    desktop = pyatspi.Registry.getDesktop(0)
+    names = []
+    for i in range(desktop.childCount):
+        try:
+            names.append(desktop.getChildAtIndex(i).name)
+        except Exception:
+            continue
+    return names
+
+
+def visible_state(acc):
+    try:
+        states = acc.getState()
+        return states.contains(pyatspi.STATE_VISIBLE) or states.contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def walk(root):
+    """Yields (depth, accessible, shown) for the whole tree under root; shown
+    means the control and every control above it are visible (GTK 4 marks
+    only windows as showing)."""
+    stack = [(0, root, True)]
+    seen = 0
+    while stack and seen < MAX_NODES:
+        depth, acc, above_shown = stack.pop()
+        seen += 1
+        shown = above_shown and (depth == 0 or visible_state(acc))
+        yield depth, acc, shown
+        try:
+            count = acc.childCount
+        except Exception:
+            continue
+        children = []
+        for i in range(count):
+            try:
+                child = acc.getChildAtIndex(i)
+            except Exception:
+                continue
+            if child is not None:
+                children.append((depth + 1, child, shown))
+        stack.extend(reversed(children))
+
+
+def matches(acc, name, role, contains):
+    try:
+        acc_name = acc.name or ""
+        if contains:
+            if name not in acc_name:
+                return False
+        elif acc_name != name:
+            return False
+        return role is None or norm_role(acc.getRoleName()) == norm_role(role)
+    except Exception:
+        return False
+
+
+def find_controls(app_name, name, role, contains, shown_only=True):
+    found = []
+    for app in find_apps(app_name):
+        for _depth, acc, shown in walk(app):
+            if matches(acc, name, role, contains) and (shown or not shown_only):
+                found.append(acc)
+    return found
+
+
+def wait_until(predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(0.1)
+
+
+def describe(name, role):
+    return repr(name) + ("" if role is None else " (" + role + ")")
+
+
+def not_found(args, what):
+    print("a11y: %s not found within %gs in %r" % (what, args.timeout, args.app), file=sys.stderr)
+    apps = find_apps(args.app)
+    if not apps:
+        print("a11y: programs on the accessibility bus: %s" % ", ".join(map(repr, app_names())),
+              file=sys.stderr)
+    else:
+        print("a11y: the program's tree:", file=sys.stderr)
+        dump(apps, sys.stderr)
+    return 1
+
+
+def dump(apps, out):
+    for app in apps:
+        for depth, acc, shown in walk(app):
+            try:
+                role = acc.getRoleName()
+                name = acc.name or ""
+            except Exception:
+                continue
+            mark = "" if shown else "  [hidden]"
+            print("%s%s %r%s" % ("  " * depth, role, name, mark), file=out)
+
+
+def first_control(args, name, role):
+    found = wait_until(lambda: find_controls(args.app, name, role, args.contains), args.timeout)
+    return found[0] if found else None
+
+
+def text_of(acc):
+    try:
+        text = acc.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return acc.name or ""
+
+
+def cmd_wait_for(args):
+    if first_control(args, args.name, args.role) is None:
+        return not_found(args, describe(args.name, args.role))
+    return 0
+
+
+def cmd_wait_gone(args):
+    gone = wait_until(lambda: not find_controls(args.app, args.name, args.role, args.contains),
+                      args.timeout)
+    if not gone:
+        print("a11y: %s still there after %gs" % (describe(args.name, args.role), args.timeout),
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+def cmd_click(args):
+    acc = first_control(args, args.name, args.role)
+    if acc is None:
+        return not_found(args, describe(args.name, args.role))
+    try:
+        action = acc.queryAction()
+    except NotImplementedError:
+        print("a11y: %s has no actions" % describe(args.name, args.role), file=sys.stderr)
+        return 1
+    if action.nActions < 1 or not action.doAction(0):
+        print("a11y: %s did not run its action" % describe(args.name, args.role), file=sys.stderr)
+        return 1
+    return 0
+
+
+def cmd_set_text(args):
+    acc = first_control(args, args.name, None)
+    if acc is None:
+        return not_found(args, describe(args.name, None))
+    try:
+        editable = acc.queryEditableText()
+    except NotImplementedError:
+        print("a11y: %r is not editable" % args.name, file=sys.stderr)
+        return 1
+    if not editable.setTextContents(args.text):
+        print("a11y: %r refused the text" % args.name, file=sys.stderr)
+        return 1
+    return 0
+
+
+def cmd_get_text(args):
+    acc = first_control(args, args.name, args.role)
+    if acc is None:
+        return not_found(args, describe(args.name, args.role))
+    print(text_of(acc))
+    return 0
+
+
+def cmd_states(args):
+    acc = first_control(args, args.name, args.role)
+    if acc is None:
+        return not_found(args, describe(args.name, args.role))
+    for state in sorted(pyatspi.stateToString(s) for s in acc.getState().getStates()):
+        print(state)
+    return 0
+
+
+def cmd_dump(args):
+    apps = wait_until(lambda: find_apps(args.app), args.timeout)
+    if not apps:
+        return not_found(args, "the program")
+    dump(apps, sys.stdout)
+    return 0
+
+
+def cmd_apps(_args):
+    for name in app_names():
+        print(name)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(prog="a11y.py")
+    parser.add_argument("--app", default=os.environ.get("TORVIA_A11Y_APP"))
+    parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("--contains", action="store_true",
+                        help="NAME matches a part of the accessible name")
+    sub = parser.add_subparsers(dest="command", required=True)
+    for command in ("wait-for", "wait-gone", "click", "get-text", "states"):
+        p = sub.add_parser(command)
+        p.add_argument("name")
+        p.add_argument("role", nargs="?")
+    p = sub.add_parser("set-text")
+    p.add_argument("name")
+    p.add_argument("text")
+    sub.add_parser("dump")
+    sub.add_parser("apps")
+    args = parser.parse_args()
+    if args.command != "apps" and not args.app:
+        parser.error("--app (or TORVIA_A11Y_APP) is needed")
+    handlers = {
+        "wait-for": cmd_wait_for, "wait-gone": cmd_wait_gone, "click": cmd_click,
+        "set-text": cmd_set_text, "get-text": cmd_get_text, "states": cmd_states,
+        "dump": cmd_dump, "apps": cmd_apps,
+    }
+    return handlers[args.command](args)
+
+
+if __name__ == "__main__":
+    try:
+        status = main()
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # The reader stopped early (grep -q): not a failure of the command.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        status = 0
+    sys.exit(status)
