@@ -21,7 +21,7 @@ AnimatedBox::AnimatedBox(const BoxStyle& style, std::optional<unsigned> duration
     : Glib::ObjectBase("TorviaAnimatedBox"), from_(style), to_(style), now_(style),
       duration_(durationMs.value_or(ThemeDt::d)) {
     set_overflow(Gtk::Overflow::VISIBLE);
-    signal_destroy().connect([this] {
+    destroyConn_ = signal_destroy().connect([this] {
         anim_.stop();
         colorAnim_.stop();
         setChild(nullptr);
@@ -29,7 +29,9 @@ AnimatedBox::AnimatedBox(const BoxStyle& style, std::optional<unsigned> duration
 }
 
 AnimatedBox::~AnimatedBox() {
+    destroyConn_.disconnect();
     if (child_) child_->unparent();
+    child_ = nullptr;
 }
 
 void AnimatedBox::setChild(Gtk::Widget* child) {

@@ -58,6 +58,7 @@ private:
     bool clip_ = false;
     Animator anim_{*this};
     Animator colorAnim_{*this};
+    sigc::connection destroyConn_;
 };
 
 // The rounded rectangle of a box of w by h with radius r, inset by inset.

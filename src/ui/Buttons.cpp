@@ -30,14 +30,11 @@ void roleTab(void* klass, void*) {
 }
 
 void setAccessibleState(Gtk::Widget& w, GtkAccessibleState state, bool on) {
+    // Pressed and checked are tristates, selected a boolean-or-undefined:
+    // the toolkit collects all three as integers.
     GValue v = G_VALUE_INIT;
-    if (state == GTK_ACCESSIBLE_STATE_CHECKED || state == GTK_ACCESSIBLE_STATE_PRESSED) {
-        g_value_init(&v, GTK_TYPE_ACCESSIBLE_TRISTATE);
-        g_value_set_enum(&v, on ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE);
-    } else {
-        g_value_init(&v, G_TYPE_BOOLEAN);
-        g_value_set_boolean(&v, on);
-    }
+    g_value_init(&v, G_TYPE_INT);
+    g_value_set_int(&v, on ? 1 : 0);
     GtkAccessibleState states[] = {state};
     gtk_accessible_update_state_value(GTK_ACCESSIBLE(w.gobj()), 1, states, &v);
     g_value_unset(&v);

@@ -147,11 +147,12 @@ std::string DynCss::klass(const std::string& declarations, const std::string& se
 
 Bin::Bin() : Glib::ObjectBase("TorviaBin") {
     // Children go before the toolkit finalizes this widget.
-    signal_destroy().connect([this] { setChild(nullptr); });
+    destroyConn_ = signal_destroy().connect([this] { setChild(nullptr); });
 }
 
 Bin::~Bin() {
-    if (child_) child_->unparent();
+    destroyConn_.disconnect();
+    setChild(nullptr);
 }
 
 void Bin::setChild(Gtk::Widget* child) {
@@ -159,7 +160,7 @@ void Bin::setChild(Gtk::Widget* child) {
     if (child_) child_->unparent();
     child_ = child;
     if (child_) child_->set_parent(*this);
-    queue_resize();
+    if (gobj()) queue_resize();
 }
 
 Gtk::SizeRequestMode Bin::get_request_mode_vfunc() const {

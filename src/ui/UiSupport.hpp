@@ -91,6 +91,7 @@ protected:
     void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
     void size_allocate_vfunc(int w, int h, int baseline) override;
     Gtk::Widget* child_ = nullptr;
+    sigc::connection destroyConn_;
 };
 
 // Sets the accessible label of a widget.
