@@ -157,6 +157,8 @@ public:
         auto* box = WidsManager::getContainer({.width = width, .height = height, .colour = "fg"});
         box_ = box;
         box_->set_parent(*this);
+        alt_ = paletteColor("altbg").value_or(0xFF595757);
+        fg_ = paletteColor("fg").value_or(0xFFFFFFFF);
         tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
             gint64 now = clock->get_frame_time();
             if (start_ < 0) start_ = now;
@@ -194,7 +196,7 @@ protected:
         snapshot_child(*box_, snap);
         // The band: "altbg", "fg", "altbg", tilted by the angle, moving
         // from start to end once per sweep.
-        Color alt = paletteColor("altbg").value_or(0xFF595757), fg = paletteColor("fg").value_or(0xFFFFFFFF);
+        Color alt = alt_, fg = fg_;
         GskRoundedRect clip = roundedRect(0, 0, w, h, 10);
         gtk_snapshot_push_rounded_clip(s, &clip);
         double ang = 45.0; // radians
@@ -219,6 +221,7 @@ private:
     guint tick_ = 0;
     gint64 start_ = -1;
     double phase_ = 0;
+    Color alt_ = 0, fg_ = 0;
     sigc::connection destroyConn_;
 };
 

@@ -7,7 +7,8 @@
 namespace torvia {
 
 AnimatedBlurryContainer::AnimatedBlurryContainer(Gtk::Widget* child, std::optional<double> blur, bool additiveTint)
-    : Glib::ObjectBase("TorviaAnimatedBlurryContainer"), blur_(blur.value_or(5.0)), additive_(additiveTint) {
+    : Glib::ObjectBase("TorviaAnimatedBlurryContainer"), blur_(blur.value_or(5.0)), additive_(additiveTint),
+      tint_(ui::withOpacity(ui::paletteColor("bg").value_or(0xFF353535), 0.95)) {
     setChild(child);
 }
 
@@ -19,8 +20,7 @@ void AnimatedBlurryContainer::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& 
     if (clip) gtk_snapshot_push_rounded_clip(s, &outline);
     if (blur_ > 0) {
         graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(w), float(h));
-        Color bg = ui::paletteColor("bg").value_or(0xFF353535);
-        GdkRGBA tint = ui::toGdk(ui::withOpacity(bg, 0.95));
+        GdkRGBA tint = ui::toGdk(tint_);
         // Decal edges: nothing outside the bounds takes part in the blur.
         gtk_snapshot_push_clip(s, &bounds);
         gtk_snapshot_push_blend(s, additive_ ? GSK_BLEND_MODE_SCREEN : GSK_BLEND_MODE_LUMINOSITY);

@@ -32,6 +32,7 @@ private:
     double blur_;
     bool additive_;
     double clipRadius_ = 0;
+    Color tint_; // the palette's "bg" at 95 %, read when the control is made
 };
 
 } // namespace torvia

@@ -88,7 +88,8 @@ unsigned GetButtons::hoverEndMs = 40;
 unsigned GetButtons::pressEndMs = 200;
 
 GetButtons::GetButtons(ButtonOptions o)
-    : Glib::ObjectBase("TorviaGetButtons"), Glib::ExtraClassInit(&roleButton), o_(std::move(o)) {
+    : Glib::ObjectBase("TorviaGetButtons"), Glib::ExtraClassInit(&roleButton), o_(std::move(o)),
+      palette_(paletteNow()) {
     set_focusable(true);
     set_cursor("pointer");
     Gtk::Widget* content = o_.child ? o_.child : WidsManager::getText(o_.text, {.color = o_.textColor});
@@ -127,14 +128,14 @@ GetButtons::~GetButtons() {
 BoxStyle GetButtons::faceStyle() const {
     BoxStyle s;
     const char* key = pressed_ ? "sltbg" : hovered_ ? "altbg" : "bg";
-    if (auto c = paletteColor(key)) {
+    if (auto c = palette_.find(key)) {
         Color col = *c;
         if (o_.lighten) col = lightenColor(col, o_.lightenFactor.value_or(2.0));
         s.fill = withOpacity(col, o_.opacity.value_or(1.0));
     }
     s.radius = o_.rounded ? 100 : 10;
     s.borderWidth = 2;
-    auto fg = paletteColor("fg").value_or(0xFFFFFFFF);
+    auto fg = palette_.find("fg").value_or(0xFFFFFFFF);
     s.border = (o_.border || pressed_) ? fg : (fg & 0x00FFFFFF);
     if (o_.hoverInset) {
         s.padX = s.padY = hovered_ ? 10 : 15;
@@ -213,6 +214,7 @@ GetToggleButton::GetToggleButton(bool value, std::function<void()> onTap)
     set_halign(Gtk::Align::CENTER);
     set_name("toggle");
     knobLeft_ = value_ ? 23 : 4;
+    border_ = paletteColor("fg");
     Color fg = paletteColor("fg").value_or(0xFFFFFFFF), bg = paletteColor("bg").value_or(0xFF353535);
     trackFill_ = value_ ? fg : bg;
     knobFill_ = value_ ? bg : fg;
@@ -264,8 +266,8 @@ void GetToggleButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {
     gtk_snapshot_push_rounded_clip(s, &knob);
     gtk_snapshot_append_color(s, &kc, &knob.bounds);
     gtk_snapshot_pop(s);
-    if (auto fg = paletteColor("fg")) {
-        GdkRGBA c = toGdk(*fg);
+    if (border_) {
+        GdkRGBA c = toGdk(*border_);
         float w[4] = {1.5f, 1.5f, 1.5f, 1.5f};
         GdkRGBA cs[4] = {c, c, c, c};
         gtk_snapshot_append_border(s, &track, w, cs);
@@ -333,7 +335,7 @@ void GetPopMenuButton::close() { menu_->popdown(); }
 
 TabButton::TabButton(std::string label, int index, std::function<void()> refresh, int& selectedTab)
     : Glib::ObjectBase("TorviaTabButton"), Glib::ExtraClassInit(&roleTab), text_(std::move(label)), index_(index),
-      refresh_(std::move(refresh)), selected_(selectedTab) {
+      refresh_(std::move(refresh)), selected_(selectedTab), palette_(paletteNow()), hcontrast_(uiFlag("HCONTRAST")) {
     set_focusable(true);
     set_cursor("pointer");
     set_name("tab-" + text_);
@@ -354,12 +356,12 @@ TabButton::TabButton(std::string label, int index, std::function<void()> refresh
 BoxStyle TabButton::boxStyle() const {
     BoxStyle s;
     bool sel = selected();
-    if (sel) s.fill = paletteColor("rowSltBG");
-    else if (hovered_) if (auto fg = paletteColor("fg")) s.fill = withOpacity(*fg, 0.1);
-    auto fg = paletteColor("fg").value_or(0xFFFFFFFF);
+    if (sel) s.fill = palette_.find("rowSltBG");
+    else if (hovered_) if (auto fg = palette_.find("fg")) s.fill = withOpacity(*fg, 0.1);
+    auto fg = palette_.find("fg").value_or(0xFFFFFFFF);
     bool borderOn;
-    if (uiFlag("HCONTRAST")) borderOn = sel;
-    else borderOn = sel && paletteColor("rowSltBG") == paletteColor("bg");
+    if (hcontrast_) borderOn = sel;
+    else borderOn = sel && palette_.find("rowSltBG") == palette_.find("bg");
     s.border = borderOn ? fg : (fg & 0x00FFFFFF);
     s.borderWidth = 2;
     s.width = 150;

@@ -64,6 +64,7 @@ public:
 private:
     void restyle();
     ButtonOptions o_;
+    ColorMap palette_;
     bool hovered_ = false, pressed_ = false;
     ui::AnimatedBox* face_ = nullptr;
     AnimatedBlurryContainer* backdrop_ = nullptr;
@@ -93,6 +94,7 @@ private:
     std::function<void()> onTap_;
     double knobLeft_;
     Color trackFill_, knobFill_;
+    std::optional<Color> border_;
     ui::Animator knobAnim_{*this}, trackAnim_{*this};
 };
 
@@ -133,6 +135,8 @@ private:
     int index_;
     std::function<void()> refresh_;
     int& selected_;
+    ColorMap palette_;
+    bool hcontrast_;
     bool hovered_ = false;
     ui::AnimatedBox* box_ = nullptr;
     Gtk::Label* label_ = nullptr;

@@ -32,6 +32,12 @@ std::optional<Color> paletteColor(const std::string& key) {
     return fallbackPalette().find(key);
 }
 
+ColorMap paletteNow() {
+    ColorMap m = fallbackPalette();
+    for (const auto& [k, v] : ThemeDt::themeColors.entries()) m.set(k, v);
+    return m;
+}
+
 bool uiFlag(const std::string& key) {
     const auto& d = AppData::DataFile;
     if (!d.is_object()) return false;

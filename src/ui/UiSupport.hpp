@@ -20,6 +20,9 @@ namespace torvia::ui {
 // The palette colour of key: ThemeDt::themeColors first, then the fixed
 // fallback palette; nothing for a key that neither holds.
 std::optional<Color> paletteColor(const std::string& key);
+// The palette as it is now (app palette over the fallback), for controls
+// that change their look later with the colours they were made with.
+ColorMap paletteNow();
 // The fallback palette used while the app palette lacks a key.
 const ColorMap& fallbackPalette();
 
