@@ -74,6 +74,11 @@ void AdaptiveList::measureChildren() {
 
 void AdaptiveList::decide() {
     if (children_.empty() || !measured_) return;
+    // The enclosing box is not laid out yet: decide once it is.
+    if (bounds_ && bounds_->get_width() == 0 && waits_++ < 200) {
+        timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
+        return;
+    }
     size_t last = children_.size() - 1;
     double boundsWidth = bounds_ ? bounds_->get_width() : 0;
     if (lefts_[last] + widths_[last] >= boundsWidth) {
@@ -201,7 +206,7 @@ protected:
         gtk_snapshot_push_rounded_clip(s, &clip);
         double ang = 45.0; // radians
         float dx = float(std::cos(ang)), dy = float(std::sin(ang));
-        float span = w + h, band = span / 6;
+        float span = w * std::fabs(dx) + h * std::fabs(dy), band = span / 4;
         float centre = float(-band + (span + 2 * band) * phase_);
         graphene_point_t p0 = GRAPHENE_POINT_INIT(dx * (centre - band), dy * (centre - band));
         graphene_point_t p1 = GRAPHENE_POINT_INIT(dx * (centre + band), dy * (centre + band));

@@ -43,6 +43,7 @@ private:
     std::vector<double> widths_, heights_, lefts_, tops_;
     std::vector<double> curX_, curY_, fromX_, fromY_;
     bool isRow_ = true, measured_ = false;
+    int waits_ = 0;
     double height_ = 0, tallest_ = 0, curHeight_ = 0, fromHeight_ = 0;
     ui::Animator anim_{*this};
     sigc::connection timer_, destroyConn_;

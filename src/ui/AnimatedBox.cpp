@@ -123,7 +123,9 @@ void AnimatedBox::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& 
     }
     int cmin = 0, cnat = 0, a = -1, b = -1;
     if (child_ && child_->get_visible()) {
-        int fs = forSize < 0 ? -1 : std::max(0, int(forSize - m2 - 2 * otherPad));
+        // Widths are asked without a height: a wrapping text keeps its
+        // natural width instead of squeezing into the row's height.
+        int fs = (forSize < 0 || horiz) ? -1 : std::max(0, int(forSize - m2 - 2 * otherPad));
         child_->measure(o, fs, cmin, cnat, a, b);
     }
     min = int(std::ceil(cmin + 2 * pad + m2));

@@ -16,11 +16,13 @@ std::string ControlStyles::css(const AppThemeData& theme) {
     css += "tooltip { background: transparent; border-radius: 5px; padding: 0; margin: 0;"
            " border: none; box-shadow: none; }\n";
     // Pop-up panels and the transient bar draw their own faces.
-    css += "popover.torvia-popmenu > contents, popover.torvia-bar > contents { background: transparent;"
+    css += "popover.torvia-popmenu > contents { background: transparent;"
            " border: none; box-shadow: none; padding: 0; border-radius: 10px; }\n";
+    css += "popover.torvia-bar > contents { background: transparent;"
+           " border: none; box-shadow: none; padding: 0; border-radius: 0; }\n";
     css += "popover.torvia-popmenu, popover.torvia-bar { background: transparent; box-shadow: none; }\n";
     css += "menubutton.torvia-popmenu-button > button { padding: 0; min-height: 0; min-width: 0;"
-           " background: none; border: none; box-shadow: none; }\n";
+           " background: none; border: none; box-shadow: none; color: inherit; }\n";
     // The text box's field: no frame of its own.
     css += "entry.torvia-entry { background: transparent; border: none; box-shadow: none; outline: none;"
            " min-height: 0; color: " + fg + "; }\n";

@@ -123,7 +123,8 @@ GetIcons::Samples GetIcons::lookupSamples(const std::string& path) {
 }
 
 GetIcons::GetIcons(std::string path, std::function<void()> refresh)
-    : Glib::ObjectBase("TorviaGetIcons"), path_(std::move(path)), refresh_(std::move(refresh)) {
+    : Glib::ObjectBase("TorviaGetIcons"), path_(std::move(path)), refresh_(std::move(refresh)),
+      palette_(ThemeDt::themeColors) {
     name_ = FileIO::baseName(path_);
     set_name("iconTile-" + name_);
     redraw();
@@ -146,6 +147,7 @@ Task<void> GetIcons::load(GetIcons* self, Liveness::Guard alive, std::string pat
 }
 
 void GetIcons::redraw() {
+    PaletteScope scope(palette_);
     auto [ww, wh] = windowSize(*this);
     errorIconSize_ = (ww + wh) / 50.0;
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);

@@ -52,6 +52,7 @@ private:
     Samples samples_;
     double errorIconSize_ = 50;
     GetButtons* tile_ = nullptr;
+    ColorMap palette_; // the palette the tile was made with
     Liveness liveness_;
 };
 

@@ -225,9 +225,8 @@ void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
     bar->set_position(Gtk::PositionType::TOP);
     BoxStyle st;
     st.fill = paletteColor("fg");
-    st.radius = 6;
     st.padX = 16;
-    st.padY = 12;
+    st.padY = 14;
     auto* box = Gtk::make_managed<AnimatedBox>(st, 0u);
     auto* text = getText(message, {.color = "bg", .fontWeight = 700});
     text->set_name("notifyBarText");

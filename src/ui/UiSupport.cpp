@@ -38,6 +38,9 @@ ColorMap paletteNow() {
     return m;
 }
 
+PaletteScope::PaletteScope(const ColorMap& use) : saved_(ThemeDt::themeColors) { ThemeDt::themeColors = use; }
+PaletteScope::~PaletteScope() { ThemeDt::themeColors = saved_; }
+
 bool uiFlag(const std::string& key) {
     const auto& d = AppData::DataFile;
     if (!d.is_object()) return false;
@@ -175,7 +178,9 @@ Gtk::SizeRequestMode Bin::get_request_mode_vfunc() const {
 void Bin::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
     min = nat = 0;
     minB = natB = -1;
-    if (child_ && child_->get_visible()) child_->measure(o, forSize, min, nat, minB, natB);
+    // Widths are asked without a height (see AnimatedBox).
+    if (child_ && child_->get_visible())
+        child_->measure(o, o == Gtk::Orientation::HORIZONTAL ? -1 : forSize, min, nat, minB, natB);
 }
 
 void Bin::size_allocate_vfunc(int w, int h, int baseline) {

@@ -26,6 +26,18 @@ ColorMap paletteNow();
 // The fallback palette used while the app palette lacks a key.
 const ColorMap& fallbackPalette();
 
+// Draws with a given palette for as long as it lives (a control that
+// redraws itself later keeps the palette it was made with).
+class PaletteScope {
+public:
+    explicit PaletteScope(const ColorMap& use);
+    ~PaletteScope();
+    PaletteScope(const PaletteScope&) = delete;
+    PaletteScope& operator=(const PaletteScope&) = delete;
+private:
+    ColorMap saved_;
+};
+
 // A bool key of the settings document; absent or not a bool counts as false.
 bool uiFlag(const std::string& key);
 inline bool plainStyle() { return uiFlag("GNOMEUI"); }

@@ -289,7 +289,9 @@ Gtk::Widget* WidsManager::gtkAppBar(Gtk::Widget&, const AppBarOptions& o) {
     back->set_name("appBarBack");
     back->set_tooltip_text("Back");
     setAccessibleLabel(*back, "Back");
-    if (o.foregroundColor) back->add_css_class(DynCss::klass("color:" + cssColor(*o.foregroundColor) + ";"));
+    // The app theme's text colour is the palette's "fg".
+    if (auto fgc = o.foregroundColor ? o.foregroundColor : paletteColor("fg"))
+        back->add_css_class(DynCss::klass("color:" + cssColor(*fgc) + ";"));
     back->signal_clicked().connect([] {
         if (auto* f = AppFrame::get()) f->pop();
     });

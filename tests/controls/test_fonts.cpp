@@ -22,11 +22,11 @@ TEST(Fonts, MissingFolderAddsNothing) {
 
 TEST(Fonts, FetchedFontsLoadByFamily) {
     std::string src = TORVIA_SOURCE_FONTS_DIR;
-    if (!std::filesystem::exists(src + "/audiowide-latin-400-normal.woff2"))
+    if (!std::filesystem::exists(src + "/audiowide-latin-400-normal.ttf"))
         GTEST_SKIP() << "fonts not fetched (tools/fetch-fonts.sh)";
     test::TempHome h;
     std::filesystem::create_directories(h.at("fonts"));
-    for (auto* f : {"audiowide-latin-400-normal.woff2", "lexend-deca-latin-300-normal.woff2", "gruppo-latin-400-normal.woff2"})
+    for (auto* f : {"audiowide-latin-400-normal.ttf", "lexend-deca-latin-300-normal.ttf", "gruppo-latin-400-normal.ttf"})
         std::filesystem::copy_file(src + "/" + f, h.at(std::string("fonts/") + f));
     EXPECT_EQ(Fonts::addFirst({h.at("missing"), h.at("fonts")}), h.at("fonts"));
     EXPECT_TRUE(Fonts::hasFamily("Audiowide"));
