@@ -213,3 +213,18 @@ TEST_F(ButtonsTest, TabClickSelectsAndRefreshes) {
     auto px = render(*tab);
     EXPECT_TRUE(near(px.at(140, px.height / 2), 0xFF727272)) << hex(px.at(140, px.height / 2));
 }
+
+TEST_F(ButtonsTest, IconOnlyButtonIsNamedByItsTooltip) {
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name("view-refresh-symbolic");
+    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.child = img, .rounded = true});
+    auto* t = WidsManager::getTooltip(b, "Refresh");
+    show(t);
+    EXPECT_EQ(accessibleLabelMismatch(*b, "Refresh"), "");
+    // A labelled button keeps its label.
+    auto* named = Gtk::make_managed<GetButtons>(ButtonOptions{.text = "Apply"});
+    auto* t2 = WidsManager::getTooltip(named, "Applies the theme");
+    g_object_ref_sink(t2->gobj());
+    EXPECT_EQ(accessibleLabelMismatch(*named, "Apply"), "");
+    g_object_unref(t2->gobj());
+}
