@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Fetches the app's fonts (Lexend Deca, Audiowide, Gruppo) from their npm
-# packages into the given folder. The app falls back to the system font when
+# packages into the given folder as TrueType files. The packages ship web
+# fonts only; fontconfig lists WOFF2 files but the text shaper (HarfBuzz)
+# reads only plain TrueType, so the WOFF2 files are unpacked with Debian's
+# fontTools (tools/woff-to-ttf.py). The app falls back to the system font when
 # they are missing, so a failure here is reported and not fatal.
 set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dest="$1"
 mkdir -p "$dest"
-if ls "$dest"/*.woff2 "$dest"/*.ttf >/dev/null 2>&1; then exit 0; fi
+if compgen -G "$dest/*.ttf" >/dev/null; then exit 0; fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if (cd "$work" && npm pack --silent @fontsource/lexend-deca@5 @fontsource/audiowide@5 @fontsource/gruppo@5 >/dev/null 2>&1); then
     for t in "$work"/*.tgz; do tar -xzf "$t" -C "$work"; mv "$work/package" "$work/$(basename "$t" .tgz)"; done
-    # Latin subsets of the weights the app uses.
-    find "$work" -name '*-latin-[0-9]*-normal.woff2' -exec cp {} "$dest/" \;
-    echo "Fonts in $dest: $(ls "$dest" | wc -l) files"
+    # Latin subsets of every weight.
+    count=0
+    while IFS= read -r -d '' f; do
+        name="$(basename "$f" .woff2)"
+        if /usr/bin/python3 "$here/woff-to-ttf.py" "$f" "$dest/$name.ttf"; then count=$((count + 1)); fi
+    done < <(find "$work" -name '*-latin-[0-9]*-normal.woff2' -print0)
+    echo "Fonts in $dest: $count files"
 else
     echo "Could not fetch the fonts from npm; the app will use the system font."
 fi
