@@ -188,7 +188,9 @@ TEST_F(MessagesTest, NotifySendReceivesSeparateArguments) {
     runUntilDone(WidsManager::notify(window, msg, "Head line"));
     std::ifstream in(g_build_filename(g_getenv("HOME"), "..", "args.txt", nullptr));
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    std::string expect = "--app-name=Torvia\n--\n--icon=" + home.path() + "/ruo/apps/Torvia/iconfile.png\n--\nHead line\n--\n" +
+    std::string expect = "--app-name=Torvia\n--\n--icon=" + home.path() + "/ruo/apps/Torvia/iconfile.png\n--\n" +
+                         // the end of the options, so a summary starting with "-" stays text
+                         "--\n--\nHead line\n--\n" +
                          msg + "\n--\n";
     EXPECT_EQ(all, expect);
     EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
