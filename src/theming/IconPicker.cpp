@@ -8,6 +8,7 @@
 #include "ui/IconTile.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -47,12 +48,21 @@ public:
             if (cols != laidOutColumns_) queue_resize();
             return true;
         });
+        // Children go before the toolkit finalizes this widget.
+        destroyConn_ = signal_destroy().connect([this] { clear(); });
     }
     ~IconGrid() override {
+        destroyConn_.disconnect();
+        clear();
+    }
+    void clear() {
+        if (cleared_) return;
+        cleared_ = true;
         if (tick_) remove_tick_callback(tick_);
+        tick_ = 0;
         while (auto* c = get_first_child()) c->unparent();
     }
-    void add(Gtk::Widget& tile) { tile.insert_before(*this, nullptr); }
+    void add(Gtk::Widget& tile) { tile.set_parent(*this); }
 
     int currentColumns() const {
         int ww = windowWidth(*this);
@@ -121,6 +131,8 @@ private:
     }
     guint tick_ = 0;
     int laidOutColumns_ = 0;
+    sigc::connection destroyConn_;
+    bool cleared_ = false;
 };
 
 Gtk::Image* warningSign() {

@@ -10,6 +10,7 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <gdkmm/frameclock.h>
 #include <gdkmm/texture.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -88,9 +89,15 @@ public:
         Color bg90 = ui::withOpacity(bg, 0.9);
         phases_ = {{bg90, 6000}, {0xFFFFFFFF, 6000}, {bg90, 6000}, {0xFFFFFFFF, 7000}};
         tick_ = add_tick_callback(sigc::mem_fun(*this, &ShimmerText::onTick));
+        destroyConn_ = signal_destroy().connect([this] { stop(); });
     }
     ~ShimmerText() override {
+        destroyConn_.disconnect();
+        stop();
+    }
+    void stop() {
         if (tick_) remove_tick_callback(tick_);
+        tick_ = 0;
     }
     // The sweep shown now (-1 once all are over) and its progress 0..1.
     int phase() const { return phase_; }
@@ -164,6 +171,7 @@ private:
     Color base_ = 0xFFFFFFFF;
     std::vector<std::pair<Color, double>> phases_;
     guint tick_ = 0;
+    sigc::connection destroyConn_;
     gint64 start_ = -1;
     int phase_ = 0;
     double progress_ = 0;
