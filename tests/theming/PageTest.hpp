@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/ControlTest.hpp"
+#include "ui/AppTheme.hpp"
 
 #include <glib.h>
 
@@ -38,6 +39,12 @@ inline std::string gsettingsGet(const std::string& schema, const std::string& ke
 
 class PageTest : public ControlTest {
 protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        // The window drawn in the palette, as the app's window is.
+        ThemeDt::generateTheme();
+        AppTheme::apply();
+    }
     // Shows page filling a window of width by height.
     void showPage(Gtk::Widget* page, int width, int height) {
         window->set_default_size(width, height);
