@@ -1,0 +1,56 @@
+// The pack preview page: one premium theme pack in full (name, version,
+// description, tags, and its preview picture or its colours) with the button
+// that applies it. While the pack is applied the page shows only a waiting
+// text and cannot be left.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/widget.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace torvia {
+
+struct KxPlusPreviewState {
+    bool loading = false; // the pack is being applied
+};
+
+class KxPlusPreview : public Gtk::Box {
+public:
+    // The pack at `position` of PThemes::themeMap (its descriptor is copied
+    // now). std::out_of_range when there is no pack there.
+    explicit KxPlusPreview(int position);
+    KxPlusPreview(nlohmann::json descriptor, int position);
+    ~KxPlusPreview() override;
+
+    // Pushes the page for the pack at `position` on the app frame and
+    // finishes once the page has been popped.
+    static Task<void> open(int position);
+
+    nlohmann::json descriptor;
+    int position;
+    KxPlusPreviewState state;
+
+    // Runs once the page has been popped off the frame and is going away.
+    std::function<void()> onClosed;
+
+    // "Apply Theme-Pack": shows the waiting text, applies the pack (any
+    // failure is swallowed), then shows the page again.
+    void applyPressed();
+    // Recreates the page's children from the state.
+    void rebuild();
+
+    static constexpr const char* waitingText = "Applying Theme-Pack. Please wait...";
+    static constexpr double maxSide = 900;
+
+private:
+    static Task<void> applyRun(KxPlusPreview* self, Liveness::Guard alive, int position);
+    Gtk::Widget* buildBody();
+    Liveness alive_;
+};
+
+} // namespace torvia
