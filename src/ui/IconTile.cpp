@@ -9,6 +9,7 @@
 #include <gdkmm/memorytexture.h>
 #include <glibmm/bytes.h>
 #include <gtkmm/box.h>
+#include <gtkmm/aspectframe.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/picture.h>
@@ -178,9 +179,13 @@ void GetIcons::redraw() {
                 pic->set_can_shrink(true);
                 content = Gtk::make_managed<FadeIn>(pic);
             }
-            auto* square = Gtk::make_managed<AnimatedBox>(BoxStyle{.width = double(cell), .height = double(cell)}, 0u);
+            // Square cells: a sample is drawn a tenth of the window wide, and
+            // shrinks with its tile when a narrower grid cell holds it.
+            auto* square = Gtk::make_managed<Gtk::AspectFrame>(0.5f, 0.5f, 1.0f, false);
             square->set_name("iconSample" + std::to_string(i));
-            if (content) square->setChild(content);
+            square->set_hexpand(true);
+            square->set_size_request(16, 16);
+            if (content) square->set_child(*content);
             grid->attach(*square, i % 3, i / 3);
         }
         column->append(*grid);
