@@ -1,5 +1,7 @@
 #include "app/Motion.hpp"
 
+#include "core/Easing.hpp"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -9,20 +11,7 @@ namespace torvia {
 
 namespace curves {
 
-double bezier(double x1, double y1, double x2, double y2, double t) {
-    if (t <= 0) return 0;
-    if (t >= 1) return 1;
-    auto at = [](double a, double b, double s) {
-        double u = 1 - s;
-        return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
-    };
-    double lo = 0, hi = 1, s = t;
-    for (int i = 0; i < 40; ++i) {
-        s = (lo + hi) / 2;
-        if (at(x1, x2, s) < t) lo = s; else hi = s;
-    }
-    return at(y1, y2, s);
-}
+double bezier(double x1, double y1, double x2, double y2, double t) { return cubicBezier(x1, y1, x2, y2, t); }
 
 double linear(double t) { return std::clamp(t, 0.0, 1.0); }
 double easeOut(double t) { return bezier(0.25, 0.1, 0.25, 1.0, t); }

@@ -26,6 +26,8 @@ class ThemeDt {
 public:
     // ---- Palette and app theme (the palette reader) ----
     static ColorMap themeColors;
+    // The seven colours the palette holds before its first rebuild.
+    static ColorMap startPalette();
     static AppThemeData themeData;
     static unsigned d;          // standard animation duration, milliseconds
     static int boldText;        // emphasis font weight

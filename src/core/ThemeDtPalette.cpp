@@ -1,11 +1,14 @@
 // The app palette: read from the applied GTK 3 theme's stylesheet, derived
 // into the full set of keys, or the fixed grey fallback; and the app theme
 // built from it.
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+
+#include "core/Easing.hpp"
 
 #include <cmath>
 #include <iostream>
@@ -15,7 +18,9 @@ namespace torvia {
 
 namespace {
 
-ColorMap startPalette() {
+} // namespace
+
+ColorMap ThemeDt::startPalette() {
     ColorMap m;
     m.set("bg", 0xFF353535);
     m.set("altbg", 0xFF595757);
@@ -27,16 +32,12 @@ ColorMap startPalette() {
     return m;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using text::isSpace;
+using text::trim;
 
-bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+using text::startsWith;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -96,19 +97,7 @@ int ThemeDt::boldText = 400;
 
 double ThemeDt::c(double t) {
     // Ease-out cubic: cubic Bezier through (0.215, 0.61) and (0.355, 1.0).
-    if (t <= 0.0) return 0.0;
-    if (t >= 1.0) return 1.0;
-    constexpr double x1 = 0.215, y1 = 0.61, x2 = 0.355, y2 = 1.0;
-    auto bez = [](double s, double p1, double p2) {
-        const double u = 1.0 - s;
-        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
-    };
-    double lo = 0.0, hi = 1.0, s = t;
-    for (int k = 0; k < 60; ++k) {
-        s = (lo + hi) / 2;
-        if (bez(s, x1, x2) < t) lo = s; else hi = s;
-    }
-    return bez(s, y1, y2);
+    return cubicBezier(0.215, 0.61, 0.355, 1.0, t);
 }
 
 HSLColor ThemeDt::changeLight(HSLColor color, double factor, bool light) {

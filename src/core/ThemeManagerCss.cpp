@@ -1,6 +1,7 @@
 // CSS colour literals: parsing, listing and rewriting. The scanner and the
 // rewriter walk the text once by hand; stylesheets run to hundreds of
 // kilobytes and a regular expression over the whole text is far too slow.
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 
 #include "core/ThemeDt.hpp"
@@ -26,14 +27,8 @@ constexpr unsigned hexValue(char c) {
     return c <= '9' ? unsigned(c - '0') : c <= 'F' ? unsigned(c - 'A' + 10) : unsigned(c - 'a' + 10);
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using text::isSpace;
+using text::trim;
 
 // A hexadecimal number with an optional sign, at most 64 bits.
 std::uint64_t readHexNumber(const std::string& digits) {

@@ -1,4 +1,5 @@
 // The installed theme and icon folders, and the extension installer.
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "core/GnomeCmd.hpp"
 
@@ -31,12 +32,6 @@ std::string withoutQuotes(std::string text) {
     return text;
 }
 
-std::string trimmed(const std::string& text) {
-    const char* blank = " \t\r\n";
-    auto start = text.find_first_not_of(blank);
-    if (start == std::string::npos) return {};
-    return text.substr(start, text.find_last_not_of(blank) - start + 1);
-}
 
 // The support record's keys and the folder each stands for, in order.
 struct SupportPart {
@@ -139,13 +134,13 @@ bool ThemeManager::isExtensionUuid(const std::string& uuid) {
 Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::optional<std::string> uuid,
                                                                      bool checkIfInstalled) {
     if (!uuid) co_return ExtensionResult{};
-    const std::string id = trimmed(withoutQuotes(*uuid));
+    const std::string id = text::trim(withoutQuotes(*uuid));
 
     // "gnome-extensions list" names one UUID a line; only a whole line counts.
     const std::vector<std::string> installed = co_await CommandRunner().lines(GnomeCmd::listExtensions());
     bool found = false;
     for (const std::string& line : installed)
-        if (!id.empty() && trimmed(line) == id) found = true;
+        if (!id.empty() && text::trim(line) == id) found = true;
 
     if (found) {
         if (checkIfInstalled) co_return ExtensionResult{true};

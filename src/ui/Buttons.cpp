@@ -58,28 +58,9 @@ void addKeyActivation(Gtk::Widget& w, std::function<void()> act) {
 } // namespace
 
 Color lightenColor(Color c, double factor) {
-    double a = ((c >> 24) & 0xFF);
-    double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
-    double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    double l = (mx + mn) / 2, h = 0, s = 0, d = mx - mn;
-    if (d > 0) {
-        s = d / (1 - std::fabs(2 * l - 1));
-        if (mx == r) h = 60 * std::fmod((g - b) / d, 6.0);
-        else if (mx == g) h = 60 * ((b - r) / d + 2);
-        else h = 60 * ((r - g) / d + 4);
-        if (h < 0) h += 360;
-    }
-    l = std::min(1.0, l * factor);
-    double C = (1 - std::fabs(2 * l - 1)) * s, X = C * (1 - std::fabs(std::fmod(h / 60, 2.0) - 1)), m = l - C / 2;
-    double rr = 0, gg = 0, bb = 0;
-    if (h < 60) { rr = C; gg = X; }
-    else if (h < 120) { rr = X; gg = C; }
-    else if (h < 180) { gg = C; bb = X; }
-    else if (h < 240) { gg = X; bb = C; }
-    else if (h < 300) { rr = X; bb = C; }
-    else { rr = C; bb = X; }
-    auto ch = [](double v) { return Color(std::clamp(std::lround(v * 255), 0L, 255L)); };
-    return (Color(a) << 24) | (ch(rr + m) << 16) | (ch(gg + m) << 8) | ch(bb + m);
+    HSLColor hsl = HSLColor::fromColor(c);
+    hsl.lightness = std::min(1.0, hsl.lightness * factor);
+    return hsl.toColor();
 }
 
 // ---- GetButtons ----

@@ -13,17 +13,7 @@
 namespace torvia::ui {
 
 const ColorMap& fallbackPalette() {
-    static const ColorMap m = [] {
-        ColorMap p;
-        p.set("bg", 0xFF353535);
-        p.set("fg", 0xFFFFFFFF);
-        p.set("altbg", 0xFF595757);
-        p.set("altfg", 0xFFDCDCDC);
-        p.set("sltbg", 0xFF565656);
-        p.set("rowSltBG", 0xFF727272);
-        p.set("rowSltLabel", 0xFFE3EEFF);
-        return p;
-    }();
+    static const ColorMap m = ThemeDt::startPalette();
     return m;
 }
 
