@@ -1,0 +1,395 @@
+#include "ui/Buttons.hpp"
+
+#include "core/ThemeDt.hpp"
+#include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollermotion.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/label.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvia {
+
+using namespace ui;
+
+namespace {
+
+void roleButton(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_BUTTON);
+}
+void roleSwitch(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SWITCH);
+}
+void roleTab(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_TAB);
+}
+
+void setAccessibleState(Gtk::Widget& w, GtkAccessibleState state, bool on) {
+    // Pressed and checked are tristates, selected a boolean-or-undefined:
+    // the toolkit collects all three as integers.
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_INT);
+    g_value_set_int(&v, on ? 1 : 0);
+    GtkAccessibleState states[] = {state};
+    gtk_accessible_update_state_value(GTK_ACCESSIBLE(w.gobj()), 1, states, &v);
+    g_value_unset(&v);
+}
+
+// Enter and Space activate a focused control.
+void addKeyActivation(Gtk::Widget& w, std::function<void()> act) {
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [act](guint key, guint, Gdk::ModifierType) {
+            if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_space) {
+                act();
+                return true;
+            }
+            return false;
+        },
+        false);
+    w.add_controller(keys);
+}
+
+} // namespace
+
+Color lightenColor(Color c, double factor) {
+    double a = ((c >> 24) & 0xFF);
+    double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
+    double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    double l = (mx + mn) / 2, h = 0, s = 0, d = mx - mn;
+    if (d > 0) {
+        s = d / (1 - std::fabs(2 * l - 1));
+        if (mx == r) h = 60 * std::fmod((g - b) / d, 6.0);
+        else if (mx == g) h = 60 * ((b - r) / d + 2);
+        else h = 60 * ((r - g) / d + 4);
+        if (h < 0) h += 360;
+    }
+    l = std::min(1.0, l * factor);
+    double C = (1 - std::fabs(2 * l - 1)) * s, X = C * (1 - std::fabs(std::fmod(h / 60, 2.0) - 1)), m = l - C / 2;
+    double rr = 0, gg = 0, bb = 0;
+    if (h < 60) { rr = C; gg = X; }
+    else if (h < 120) { rr = X; gg = C; }
+    else if (h < 180) { gg = C; bb = X; }
+    else if (h < 240) { gg = X; bb = C; }
+    else if (h < 300) { rr = X; bb = C; }
+    else { rr = C; bb = X; }
+    auto ch = [](double v) { return Color(std::clamp(std::lround(v * 255), 0L, 255L)); };
+    return (Color(a) << 24) | (ch(rr + m) << 16) | (ch(gg + m) << 8) | ch(bb + m);
+}
+
+// ---- GetButtons ----
+
+unsigned GetButtons::hoverEndMs = 40;
+unsigned GetButtons::pressEndMs = 200;
+
+GetButtons::GetButtons(ButtonOptions o)
+    : Glib::ObjectBase("TorviaGetButtons"), Glib::ExtraClassInit(&roleButton), o_(std::move(o)) {
+    set_focusable(true);
+    set_cursor("pointer");
+    Gtk::Widget* content = o_.child ? o_.child : WidsManager::getText(o_.text, {.color = o_.textColor});
+    face_ = Gtk::make_managed<AnimatedBox>(faceStyle());
+    face_->setClipChild(true);
+    face_->setChild(content);
+    face_->set_name("buttonFace");
+    backdrop_ = Gtk::make_managed<AnimatedBlurryContainer>(face_, o_.opacity ? 15.0 : 0.0, true);
+    backdrop_->setClipRadius(o_.rounded ? 100 : 10);
+    setChild(backdrop_);
+    if (!o_.text.empty()) setAccessibleLabel(*this, o_.text);
+
+    auto motion = Gtk::EventControllerMotion::create();
+    motion->signal_enter().connect([this](double, double) { pointerEnter(); });
+    motion->signal_leave().connect([this] { pointerLeave(); });
+    add_controller(motion);
+
+    auto click = Gtk::GestureClick::create();
+    click->signal_pressed().connect([this](int, double, double) { pressDown(); });
+    click->signal_released().connect([this](int, double x, double y) {
+        if (x >= 0 && y >= 0 && x < get_width() && y < get_height()) tapUp();
+        else pressCancel();
+    });
+    click->signal_stopped().connect([this] {
+        if (pressed_ && !pressTimer_.connected()) pressCancel();
+    });
+    add_controller(click);
+    addKeyActivation(*this, [this] { pressDown(); tapUp(); });
+}
+
+GetButtons::~GetButtons() {
+    hoverTimer_.disconnect();
+    pressTimer_.disconnect();
+}
+
+BoxStyle GetButtons::faceStyle() const {
+    BoxStyle s;
+    const char* key = pressed_ ? "sltbg" : hovered_ ? "altbg" : "bg";
+    if (auto c = paletteColor(key)) {
+        Color col = *c;
+        if (o_.lighten) col = lightenColor(col, o_.lightenFactor.value_or(2.0));
+        s.fill = withOpacity(col, o_.opacity.value_or(1.0));
+    }
+    s.radius = o_.rounded ? 100 : 10;
+    s.borderWidth = 2;
+    auto fg = paletteColor("fg").value_or(0xFFFFFFFF);
+    s.border = (o_.border || pressed_) ? fg : (fg & 0x00FFFFFF);
+    if (o_.hoverInset) {
+        s.padX = s.padY = hovered_ ? 10 : 15;
+        s.margin = hovered_ ? 5 : 0;
+    } else if (o_.rounded) {
+        s.padX = 20;
+        s.padY = 10;
+    } else {
+        s.padX = s.padY = 8;
+    }
+    return s;
+}
+
+void GetButtons::restyle() {
+    face_->setStyle(faceStyle());
+    setAccessibleState(*this, GTK_ACCESSIBLE_STATE_PRESSED, pressed_);
+}
+
+void GetButtons::pointerEnter() {
+    hoverTimer_.disconnect();
+    if (!hovered_) { hovered_ = true; restyle(); }
+}
+
+void GetButtons::pointerLeave() {
+    hoverTimer_.disconnect();
+    hoverTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            hovered_ = false;
+            restyle();
+            return false;
+        },
+        hoverEndMs);
+}
+
+void GetButtons::pressDown() {
+    pressTimer_.disconnect();
+    if (!pressed_) {
+        pressed_ = true;
+        restyle();
+    }
+}
+
+void GetButtons::tapUp() {
+    // The action may rebuild the page and delete this button: keep a copy.
+    auto tap = o_.onTap;
+    pressTimer_.disconnect();
+    pressTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            pressed_ = false;
+            restyle();
+            return false;
+        },
+        pressEndMs);
+    if (tap) tap();
+}
+
+void GetButtons::pressCancel() {
+    pressTimer_.disconnect();
+    pressTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            pressed_ = false;
+            restyle();
+            return false;
+        },
+        pressEndMs);
+}
+
+// ---- GetToggleButton ----
+
+GetToggleButton::GetToggleButton(bool value, std::function<void()> onTap)
+    : Glib::ObjectBase("TorviaGetToggleButton"), Glib::ExtraClassInit(&roleSwitch), value_(value),
+      onTap_(std::move(onTap)) {
+    set_focusable(true);
+    set_cursor("pointer");
+    set_valign(Gtk::Align::CENTER);
+    set_halign(Gtk::Align::CENTER);
+    set_name("toggle");
+    knobLeft_ = value_ ? 23 : 4;
+    Color fg = paletteColor("fg").value_or(0xFFFFFFFF), bg = paletteColor("bg").value_or(0xFF353535);
+    trackFill_ = value_ ? fg : bg;
+    knobFill_ = value_ ? bg : fg;
+    setAccessibleState(*this, GTK_ACCESSIBLE_STATE_CHECKED, value_);
+    auto gesture = Gtk::GestureClick::create();
+    gesture->signal_released().connect([this](int, double, double) { click(); });
+    add_controller(gesture);
+    addKeyActivation(*this, [this] { click(); });
+}
+
+void GetToggleButton::click() {
+    auto tap = onTap_;
+    if (tap) tap();
+}
+
+void GetToggleButton::setValue(bool value) {
+    if (value == value_) return;
+    value_ = value;
+    setAccessibleState(*this, GTK_ACCESSIBLE_STATE_CHECKED, value_);
+    Color fg = paletteColor("fg").value_or(0xFFFFFFFF), bg = paletteColor("bg").value_or(0xFF353535);
+    double fromLeft = knobLeft_, toLeft = value_ ? 23 : 4;
+    Color fromKnob = knobFill_, toKnob = value_ ? bg : fg;
+    Color fromTrack = trackFill_, toTrack = value_ ? fg : bg;
+    knobAnim_.start(ThemeDt::d, [=, this](double t) {
+        knobLeft_ = fromLeft + (toLeft - fromLeft) * t;
+        knobFill_ = mix(fromKnob, toKnob, t);
+        queue_draw();
+    });
+    trackAnim_.start(trackColorMs, [=, this](double t) {
+        trackFill_ = mix(fromTrack, toTrack, t);
+        queue_draw();
+    });
+}
+
+void GetToggleButton::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {
+    min = nat = o == Gtk::Orientation::HORIZONTAL ? 43 : 23;
+    minB = natB = -1;
+}
+
+void GetToggleButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {
+    GtkSnapshot* s = snap->gobj();
+    GskRoundedRect track = roundedRect(0, 0, 43, 23, 100);
+    GdkRGBA tc = toGdk(trackFill_);
+    gtk_snapshot_push_rounded_clip(s, &track);
+    gtk_snapshot_append_color(s, &tc, &track.bounds);
+    gtk_snapshot_pop(s);
+    GskRoundedRect knob = roundedRect(knobLeft_, knobTop, 16, 16, 8);
+    GdkRGBA kc = toGdk(knobFill_);
+    gtk_snapshot_push_rounded_clip(s, &knob);
+    gtk_snapshot_append_color(s, &kc, &knob.bounds);
+    gtk_snapshot_pop(s);
+    if (auto fg = paletteColor("fg")) {
+        GdkRGBA c = toGdk(*fg);
+        float w[4] = {1.5f, 1.5f, 1.5f, 1.5f};
+        GdkRGBA cs[4] = {c, c, c, c};
+        gtk_snapshot_append_border(s, &track, w, cs);
+    }
+}
+
+// ---- GetPopMenuButton ----
+
+namespace {
+
+// Scales its child from nothing to full size out of the top-right corner.
+class ScaleIn : public Bin {
+public:
+    explicit ScaleIn(Gtk::Widget* child) : Glib::ObjectBase("TorviaScaleIn") { setChild(child); }
+    void play() {
+        anim_.start(ThemeDt::d, [this](double t) { scale_ = t; queue_draw(); });
+    }
+    double scale() const { return scale_; }
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
+        GtkSnapshot* s = snap->gobj();
+        if (scale_ <= 0.0001) return;
+        gtk_snapshot_save(s);
+        graphene_point_t corner = GRAPHENE_POINT_INIT(float(get_width()), 0);
+        gtk_snapshot_translate(s, &corner);
+        gtk_snapshot_scale(s, float(scale_), float(scale_));
+        graphene_point_t back = GRAPHENE_POINT_INIT(float(-get_width()), 0);
+        gtk_snapshot_translate(s, &back);
+        if (child_) snapshot_child(*child_, snap);
+        gtk_snapshot_restore(s);
+    }
+
+private:
+    double scale_ = 1;
+    Animator anim_{*this};
+};
+
+} // namespace
+
+GetPopMenuButton::GetPopMenuButton(Gtk::Widget* body, Gtk::Widget* button, std::string tooltip)
+    : Glib::ObjectBase("TorviaGetPopMenuButton"), tooltip_(tooltip.empty() ? "Show Menu" : std::move(tooltip)) {
+    menu_ = Gtk::make_managed<Gtk::MenuButton>();
+    menu_->set_name("popMenuButton");
+    menu_->set_has_frame(false);
+    if (button) menu_->set_child(*button);
+    menu_->add_css_class("torvia-popmenu-button");
+    setAccessibleLabel(*menu_, tooltip_);
+    popover_ = Gtk::make_managed<Gtk::Popover>();
+    popover_->set_name("popMenu");
+    popover_->set_has_arrow(false);
+    popover_->add_css_class("torvia-popmenu");
+    auto* panel = WidsManager::getContainer({.child = body, .width = 800, .blur = true});
+    auto* scale = Gtk::make_managed<ScaleIn>(panel);
+    popover_->set_child(*scale);
+    popover_->signal_show().connect([scale] { scale->play(); });
+    menu_->set_popover(*popover_);
+    setChild(WidsManager::getTooltip(menu_, tooltip_));
+}
+
+void GetPopMenuButton::open() { menu_->popup(); }
+void GetPopMenuButton::close() { menu_->popdown(); }
+
+// ---- TabButton ----
+
+TabButton::TabButton(std::string label, int index, std::function<void()> refresh, int& selectedTab)
+    : Glib::ObjectBase("TorviaTabButton"), Glib::ExtraClassInit(&roleTab), text_(std::move(label)), index_(index),
+      refresh_(std::move(refresh)), selected_(selectedTab) {
+    set_focusable(true);
+    set_cursor("pointer");
+    set_name("tab-" + text_);
+    box_ = Gtk::make_managed<AnimatedBox>(boxStyle());
+    setChild(box_);
+    redraw();
+    setAccessibleLabel(*this, text_);
+    auto motion = Gtk::EventControllerMotion::create();
+    motion->signal_enter().connect([this](double, double) { setHovered(true); });
+    motion->signal_leave().connect([this] { setHovered(false); });
+    add_controller(motion);
+    auto gesture = Gtk::GestureClick::create();
+    gesture->signal_released().connect([this](int, double, double) { click(); });
+    add_controller(gesture);
+    addKeyActivation(*this, [this] { click(); });
+}
+
+BoxStyle TabButton::boxStyle() const {
+    BoxStyle s;
+    bool sel = selected();
+    if (sel) s.fill = paletteColor("rowSltBG");
+    else if (hovered_) if (auto fg = paletteColor("fg")) s.fill = withOpacity(*fg, 0.1);
+    auto fg = paletteColor("fg").value_or(0xFFFFFFFF);
+    bool borderOn;
+    if (uiFlag("HCONTRAST")) borderOn = sel;
+    else borderOn = sel && paletteColor("rowSltBG") == paletteColor("bg");
+    s.border = borderOn ? fg : (fg & 0x00FFFFFF);
+    s.borderWidth = 2;
+    s.width = 150;
+    s.padX = s.padY = 10;
+    s.radius = 8;
+    return s;
+}
+
+void TabButton::redraw() {
+    bool sel = selected();
+    TextOptions t;
+    t.color = sel ? "rowSltLabel" : "fg";
+    t.fontWeight = sel ? ThemeDt::boldText : 300;
+    label_ = WidsManager::getText(text_, t);
+    box_->setChild(label_);
+    box_->setStyle(boxStyle());
+    setAccessibleState(*this, GTK_ACCESSIBLE_STATE_SELECTED, sel);
+}
+
+void TabButton::setHovered(bool h) {
+    if (h == hovered_) return;
+    hovered_ = h;
+    box_->setStyle(boxStyle());
+}
+
+void TabButton::click() {
+    selected_ = index_;
+    redraw();
+    auto r = refresh_;
+    if (r) r();
+}
+
+} // namespace torvia

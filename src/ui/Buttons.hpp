@@ -1,0 +1,141 @@
+// The app's interactive controls: the push button with hover and press
+// looks, the on/off switch, the button that opens a frosted panel, and one
+// tab of the main window's side column.
+#pragma once
+
+#include "core/Color.hpp"
+#include "ui/AnimatedBox.hpp"
+#include "ui/UiSupport.hpp"
+
+#include <glibmm/extraclassinit.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
+#include <sigc++/connection.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace torvia {
+
+class AnimatedBlurryContainer;
+
+// Lightness of c multiplied by factor, at most 1 (hue, saturation and alpha kept).
+Color lightenColor(Color c, double factor);
+
+struct ButtonOptions {
+    std::function<void()> onTap;
+    Gtk::Widget* child = nullptr;     // face content; else text
+    std::string text;
+    std::string textColor = "fg";
+    bool lighten = false;
+    std::optional<double> lightenFactor; // 2
+    bool rounded = false;
+    bool border = false;
+    bool hoverInset = false;
+    std::optional<double> opacity;    // when given, a frosted backdrop lies under the face
+};
+
+class GetButtons : public Glib::ExtraClassInit, public ui::Bin {
+public:
+    explicit GetButtons(ButtonOptions o);
+    ~GetButtons() override;
+
+    bool hovered() const { return hovered_; }
+    bool pressed() const { return pressed_; }
+    const std::string& text() const { return o_.text; }
+    const ButtonOptions& options() const { return o_; }
+    ui::AnimatedBox* face() const { return face_; }
+    AnimatedBlurryContainer* backdrop() const { return backdrop_; }
+    // The face's look for the current state.
+    ui::BoxStyle faceStyle() const;
+
+    // What the pointer controllers call; tests may drive them directly.
+    void pointerEnter();
+    void pointerLeave();
+    void pressDown();
+    void tapUp();        // release over the button: runs onTap
+    void pressCancel();  // release elsewhere: no action
+
+    static unsigned hoverEndMs; // 40
+    static unsigned pressEndMs; // 200
+
+private:
+    void restyle();
+    ButtonOptions o_;
+    bool hovered_ = false, pressed_ = false;
+    ui::AnimatedBox* face_ = nullptr;
+    AnimatedBlurryContainer* backdrop_ = nullptr;
+    sigc::connection hoverTimer_, pressTimer_;
+};
+
+// The on/off switch: 43 by 23, an "fg" track with a "bg" knob when on.
+// The owner stores the new value in onTap and calls setValue.
+class GetToggleButton : public Glib::ExtraClassInit, public Gtk::Widget {
+public:
+    GetToggleButton(bool value, std::function<void()> onTap);
+    bool value() const { return value_; }
+    void setValue(bool value);
+    // Knob position from the left (23 on, 4 off, in between while moving).
+    double knobLeft() const { return knobLeft_; }
+    void click();
+
+    static constexpr double knobTop = 3.4;
+    static constexpr unsigned trackColorMs = 600;
+
+protected:
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    bool value_;
+    std::function<void()> onTap_;
+    double knobLeft_;
+    Color trackFill_, knobFill_;
+    ui::Animator knobAnim_{*this}, trackAnim_{*this};
+};
+
+// A button that opens a frosted panel of the caller's content; the panel
+// scales out of its top-right corner each time it opens.
+class GetPopMenuButton : public ui::Bin {
+public:
+    GetPopMenuButton(Gtk::Widget* body, Gtk::Widget* button, std::string tooltip = {});
+    Gtk::MenuButton* menuButton() const { return menu_; }
+    Gtk::Popover* popover() const { return popover_; }
+    const std::string& tooltip() const { return tooltip_; }
+    void open();
+    void close();
+
+private:
+    Gtk::MenuButton* menu_ = nullptr;
+    Gtk::Popover* popover_ = nullptr;
+    std::string tooltip_;
+};
+
+// One tab of the main window's side column. selectedTab is the main
+// window's process-wide selection; a click sets it and calls refresh.
+class TabButton : public Glib::ExtraClassInit, public ui::Bin {
+public:
+    TabButton(std::string label, int index, std::function<void()> refresh, int& selectedTab);
+    bool selected() const { return index_ == selected_; }
+    bool hovered() const { return hovered_; }
+    ui::BoxStyle boxStyle() const;
+    ui::AnimatedBox* box() const { return box_; }
+    Gtk::Label* label() const { return label_; }
+    void setHovered(bool h);
+    void click();
+    // Redraws after a change of the selection.
+    void redraw();
+
+private:
+    std::string text_;
+    int index_;
+    std::function<void()> refresh_;
+    int& selected_;
+    bool hovered_ = false;
+    ui::AnimatedBox* box_ = nullptr;
+    Gtk::Label* label_ = nullptr;
+};
+
+} // namespace torvia

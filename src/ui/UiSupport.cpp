@@ -1,0 +1,189 @@
+#include "ui/UiSupport.hpp"
+
+#include "core/AppData.hpp"
+#include "core/ThemeDt.hpp"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace torvia::ui {
+
+const ColorMap& fallbackPalette() {
+    static const ColorMap m = [] {
+        ColorMap p;
+        p.set("bg", 0xFF353535);
+        p.set("fg", 0xFFFFFFFF);
+        p.set("altbg", 0xFF595757);
+        p.set("altfg", 0xFFDCDCDC);
+        p.set("sltbg", 0xFF565656);
+        p.set("rowSltBG", 0xFF727272);
+        p.set("rowSltLabel", 0xFFE3EEFF);
+        return p;
+    }();
+    return m;
+}
+
+std::optional<Color> paletteColor(const std::string& key) {
+    if (auto c = ThemeDt::themeColors.find(key)) return c;
+    return fallbackPalette().find(key);
+}
+
+bool uiFlag(const std::string& key) {
+    const auto& d = AppData::DataFile;
+    if (!d.is_object()) return false;
+    auto it = d.find(key);
+    return it != d.end() && it->is_boolean() && it->get<bool>();
+}
+
+Color withOpacity(Color c, double opacity) {
+    double a = ((c >> 24) & 0xFF) * std::clamp(opacity, 0.0, 1.0);
+    return (Color(std::lround(a)) << 24) | (c & 0x00FFFFFF);
+}
+
+GdkRGBA toGdk(Color c) {
+    return GdkRGBA{((c >> 16) & 0xFF) / 255.f, ((c >> 8) & 0xFF) / 255.f, (c & 0xFF) / 255.f,
+                   ((c >> 24) & 0xFF) / 255.f};
+}
+
+Gdk::RGBA toRGBA(Color c) {
+    auto g = toGdk(c);
+    return Gdk::RGBA(g.red, g.green, g.blue, g.alpha);
+}
+
+std::string cssColor(Color c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.4f)", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
+                  ((c >> 24) & 0xFF) / 255.0);
+    return buf;
+}
+
+Color mix(Color a, Color b, double t) {
+    Color out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        double x = (a >> s) & 0xFF, y = (b >> s) & 0xFF;
+        out |= Color(std::lround(x + (y - x) * t)) << s;
+    }
+    return out;
+}
+
+double ease(double t) { return ThemeDt::c(std::clamp(t, 0.0, 1.0)); }
+double easeOutExpo(double t) { return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }
+
+// ---- Animator ----
+
+bool Animator::instant = false;
+
+Animator::~Animator() { stop(); }
+
+void Animator::stop() {
+    if (tickId_) {
+        gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
+        tickId_ = 0;
+    }
+}
+
+void Animator::start(unsigned durationMs, std::function<void(double)> onFrame, Curve curve, unsigned delayMs,
+                     std::function<void()> onDone) {
+    stop();
+    frame_ = std::move(onFrame);
+    done_ = std::move(onDone);
+    curve_ = curve ? std::move(curve) : Curve(ease);
+    duration_ = durationMs;
+    delay_ = delayMs;
+    startUs_ = -1;
+    if ((durationMs == 0 && delayMs == 0) || instant) {
+        frame_(1.0);
+        if (done_) done_();
+        return;
+    }
+    frame_(0.0);
+    tickId_ = gtk_widget_add_tick_callback(owner_.gobj(), &Animator::onTick, this, nullptr);
+}
+
+gboolean Animator::onTick(GtkWidget*, GdkFrameClock* clock, gpointer p) {
+    auto* self = static_cast<Animator*>(p);
+    gint64 now = gdk_frame_clock_get_frame_time(clock);
+    if (self->startUs_ < 0) self->startUs_ = now;
+    double elapsedMs = (now - self->startUs_) / 1000.0 - self->delay_;
+    if (elapsedMs < 0) return G_SOURCE_CONTINUE;
+    double t = self->duration_ == 0 ? 1.0 : std::min(1.0, elapsedMs / self->duration_);
+    self->frame_(t >= 1.0 ? 1.0 : self->curve_(t));
+    if (t >= 1.0) {
+        self->tickId_ = 0;
+        auto done = std::move(self->done_);
+        if (done) done();
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// ---- DynCss ----
+
+std::string DynCss::klass(const std::string& declarations, const std::string& selectorTail) {
+    static std::map<std::string, std::string> rules; // key -> class name
+    static Glib::RefPtr<Gtk::CssProvider> provider;
+    static std::string text;
+    std::string key = selectorTail + "{" + declarations + "}";
+    auto it = rules.find(key);
+    if (it != rules.end()) return it->second;
+    std::string name = "tvd" + std::to_string(rules.size());
+    rules.emplace(key, name);
+    text += "." + name + selectorTail + " {" + declarations + "}\n";
+    auto display = Gdk::Display::get_default();
+    if (!display) return name;
+    if (!provider) {
+        provider = Gtk::CssProvider::create();
+        Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
+    }
+    provider->load_from_data(text);
+    return name;
+}
+
+// ---- Bin ----
+
+Bin::Bin() : Glib::ObjectBase("TorviaBin") {
+    // Children go before the toolkit finalizes this widget.
+    destroyConn_ = signal_destroy().connect([this] { setChild(nullptr); });
+}
+
+Bin::~Bin() {
+    destroyConn_.disconnect();
+    setChild(nullptr);
+}
+
+void Bin::setChild(Gtk::Widget* child) {
+    if (child_ == child) return;
+    if (child_) child_->unparent();
+    child_ = child;
+    if (child_) child_->set_parent(*this);
+    if (gobj()) queue_resize();
+}
+
+Gtk::SizeRequestMode Bin::get_request_mode_vfunc() const {
+    return child_ ? child_->get_request_mode() : Gtk::SizeRequestMode::CONSTANT_SIZE;
+}
+
+void Bin::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    min = nat = 0;
+    minB = natB = -1;
+    if (child_ && child_->get_visible()) child_->measure(o, forSize, min, nat, minB, natB);
+}
+
+void Bin::size_allocate_vfunc(int w, int h, int baseline) {
+    if (child_ && child_->get_visible()) child_->size_allocate(Gtk::Allocation(0, 0, w, h), baseline);
+}
+
+void setAccessibleLabel(Gtk::Widget& w, const std::string& label) {
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_STRING);
+    g_value_set_string(&v, label.c_str());
+    GtkAccessibleProperty props[] = {GTK_ACCESSIBLE_PROPERTY_LABEL};
+    gtk_accessible_update_property_value(GTK_ACCESSIBLE(w.gobj()), 1, props, &v);
+    g_value_unset(&v);
+}
+
+} // namespace torvia::ui

@@ -1,0 +1,100 @@
+// Small helpers shared by the styled controls: palette look-ups, the two
+// style flags of the settings document, colour conversion, a frame-clock
+// animator, a process-wide provider for generated CSS rules, and a widget
+// base that holds a single child.
+#pragma once
+
+#include "core/Color.hpp"
+
+#include <gdkmm/rgba.h>
+#include <gtkmm/snapshot.h>
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace torvia::ui {
+
+// The palette colour of key: ThemeDt::themeColors first, then the fixed
+// fallback palette; nothing for a key that neither holds.
+std::optional<Color> paletteColor(const std::string& key);
+// The fallback palette used while the app palette lacks a key.
+const ColorMap& fallbackPalette();
+
+// A bool key of the settings document; absent or not a bool counts as false.
+bool uiFlag(const std::string& key);
+inline bool plainStyle() { return uiFlag("GNOMEUI"); }
+inline bool maxSize() { return uiFlag("MAXSIZE"); }
+
+// Colour with its alpha multiplied by opacity.
+Color withOpacity(Color c, double opacity);
+Gdk::RGBA toRGBA(Color c);
+GdkRGBA toGdk(Color c);
+std::string cssColor(Color c);
+// Component-wise mix of two colours (t = 0 gives a, 1 gives b).
+Color mix(Color a, Color b, double t);
+
+// Eases t (0..1) with the standard curve.
+double ease(double t);
+// Ease-out exponential.
+double easeOutExpo(double t);
+
+// Runs a frame-clock animation on a widget: onFrame receives the eased
+// progress 0..1 on every frame. A new start() replaces the running one.
+// Stops when the owner goes away.
+class Animator {
+public:
+    using Curve = std::function<double(double)>;
+    explicit Animator(Gtk::Widget& owner) : owner_(owner) {}
+    ~Animator();
+    Animator(const Animator&) = delete;
+    Animator& operator=(const Animator&) = delete;
+    // Zero duration (or an unmapped widget with no frame clock) jumps to 1.
+    void start(unsigned durationMs, std::function<void(double)> onFrame, Curve curve = ease,
+               unsigned delayMs = 0, std::function<void()> onDone = {});
+    void stop();
+    bool running() const { return tickId_ != 0; }
+    // Time per animation step in tests: when set, every start() completes at once.
+    static bool instant;
+
+private:
+    static gboolean onTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
+    Gtk::Widget& owner_;
+    guint tickId_ = 0;
+    gint64 startUs_ = -1;
+    unsigned duration_ = 0, delay_ = 0;
+    std::function<void(double)> frame_;
+    std::function<void()> done_;
+    Curve curve_;
+};
+
+// Generated CSS rules for per-instance looks (a font size, a symbolic icon
+// colour). klass(selectorTail, declarations) returns a class name whose rule
+// ".name<selectorTail> { declarations }" is loaded into one display provider.
+class DynCss {
+public:
+    static std::string klass(const std::string& declarations, const std::string& selectorTail = {});
+};
+
+// A widget with one child that takes the whole area.
+class Bin : public Gtk::Widget {
+public:
+    Bin();
+    ~Bin() override;
+    void setChild(Gtk::Widget* child);
+    Gtk::Widget* child() const { return child_; }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
+    void size_allocate_vfunc(int w, int h, int baseline) override;
+    Gtk::Widget* child_ = nullptr;
+    sigc::connection destroyConn_;
+};
+
+// Sets the accessible label of a widget.
+void setAccessibleLabel(Gtk::Widget& w, const std::string& label);
+
+} // namespace torvia::ui
