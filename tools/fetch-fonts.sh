@@ -5,7 +5,7 @@
 set -uo pipefail
 dest="$1"
 mkdir -p "$dest"
-if ls "$dest"/*.woff2 "$dest"/*.ttf >/dev/null 2>&1; then exit 0; fi
+if compgen -G "$dest/*.woff2" >/dev/null || compgen -G "$dest/*.ttf" >/dev/null; then exit 0; fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if (cd "$work" && npm pack --silent @fontsource/lexend-deca@5 @fontsource/audiowide@5 @fontsource/gruppo@5 >/dev/null 2>&1); then

@@ -2,6 +2,9 @@
 
 #include "app/MyApp.hpp"
 #include "core/AppData.hpp"
+#include "platform/Fonts.hpp"
+
+#include "torvia_config.h"
 
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
@@ -9,6 +12,9 @@
 namespace torvia {
 
 int runTorvia(const std::string& argv0) {
+    // The app's fonts: installed beside the program, else fetched into the
+    // source tree; without either the system font stands in.
+    Fonts::addFirst({TORVIA_FONTS_DIR, TORVIA_SOURCE_FONTS_DIR});
     auto app = Gtk::Application::create("io.github.torvia.Torvia", Gio::Application::Flags::NON_UNIQUE);
     app->signal_activate().connect([app] {
         auto* win = new Gtk::ApplicationWindow(app);

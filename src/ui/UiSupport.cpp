@@ -80,10 +80,9 @@ bool Animator::instant = false;
 Animator::~Animator() { stop(); }
 
 void Animator::stop() {
-    if (tickId_) {
-        gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
-        tickId_ = 0;
-    }
+    // The toolkit drops the callback itself when the widget is already gone.
+    if (tickId_ && owner_.gobj() && GTK_IS_WIDGET(owner_.gobj())) gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
+    tickId_ = 0;
 }
 
 void Animator::start(unsigned durationMs, std::function<void(double)> onFrame, Curve curve, unsigned delayMs,

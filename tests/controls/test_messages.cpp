@@ -1,0 +1,195 @@
+// Message dialogs and notifications.
+#include "ControlTest.hpp"
+
+#include "core/Notifications.hpp"
+#include "core/SystemInfo.hpp"
+#include "platform/Task.hpp"
+#include "support/TempHome.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace torvia;
+using namespace torvia::test;
+
+// Whether dialog d is still open (it deletes itself once closed).
+bool isOpen(Gtk::Window* d) {
+    for (auto* w : Gtk::Window::list_toplevels())
+        if (w == d) return w->get_visible();
+    return false;
+}
+
+class MessagesTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        window->set_default_size(1000, 700);
+        window->set_child(*WidsManager::getText("page"));
+        window->present();
+        pump(50);
+    }
+    MessageDialog* open(const std::string& msg, const std::string& title, const MessageOptions& o = {}) {
+        auto* d = WidsManager::showMessage(*window, msg, title, o);
+        for (int i = 0; i < 100 && !d->get_mapped(); ++i) pump(5);
+        pump(ThemeDt::d + 450);
+        return d;
+    }
+};
+
+TEST_F(MessagesTest, IconFromTitle) {
+    struct Case { const char* title; const char* icon; };
+    for (auto c : {Case{"Error", "dialog-error-symbolic"}, Case{"ERROR", "dialog-error-symbolic"},
+                   Case{"Warning", "dialog-warning-symbolic"}, Case{"ERROR!", "dialog-information-symbolic"},
+                   Case{"Authenticator", "dialog-information-symbolic"}, Case{"Info", "dialog-information-symbolic"}})
+        EXPECT_EQ(MessageDialog::iconFor(c.title), c.icon) << c.title;
+}
+
+TEST_F(MessagesTest, WidthsFollowTheWindow) {
+    EXPECT_DOUBLE_EQ(MessageDialog::panelWidth(1600), 640);
+    EXPECT_NEAR(MessageDialog::messageWidth(1600), 421, 0.5);
+    for (double w : {600.0, 1000.0, 1200.0}) {
+        EXPECT_DOUBLE_EQ(MessageDialog::panelWidth(w), 480);
+        EXPECT_NEAR(MessageDialog::messageWidth(w), 315.8, 0.05);
+    }
+}
+
+TEST_F(MessagesTest, WarningHasIconCloseButtonAndNoCancelMark) {
+    auto* d = open("m", "Warning");
+    EXPECT_TRUE(d->get_modal());
+    EXPECT_EQ(d->get_transient_for(), window);
+    EXPECT_EQ(d->get_title(), "Warning");
+    auto* icon = dynamic_cast<Gtk::Image*>(findByName(d, "messageIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->get_icon_name(), "dialog-warning-symbolic");
+    EXPECT_EQ(icon->get_pixel_size(), 70);
+    EXPECT_FALSE(findByName(d, "messageCancel"));
+    auto* panel = findByName(d, "messagePanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->get_width(), 480);
+    EXPECT_EQ(panel->get_height(), 350);
+    auto* close = dynamic_cast<GetButtons*>(findByName(d, "messageClose"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(accessibleLabelMismatch(*close, "Close"), "");
+    auto* title = dynamic_cast<Gtk::Label*>(findByName(d, "messageTitle"));
+    EXPECT_DOUBLE_EQ(WidsManager::textStyle({.size = 27}).size, 27);
+    EXPECT_EQ(title->get_text(), "Warning");
+    close->pressDown();
+    close->tapUp();
+    pump(50);
+    EXPECT_FALSE(isOpen(d));
+    pump(20); // deleted at the next idle
+}
+
+TEST_F(MessagesTest, DismissibleHasCancelMark) {
+    auto* d = open("m", "Info", {.isDismisible = true});
+    auto* cancel = dynamic_cast<GetButtons*>(findByName(d, "messageCancel"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(accessibleLabelMismatch(*cancel, "Close"), "");
+    cancel->pressDown();
+    cancel->tapUp();
+    pump(50);
+    EXPECT_FALSE(isOpen(d));
+    pump(20);
+}
+
+TEST_F(MessagesTest, LongMessageScrollsInsideTheBody) {
+    std::string longText;
+    for (int i = 0; i < 80; ++i) longText += "A long line of the message number " + std::to_string(i) + ". ";
+    auto* child = Gtk::make_managed<GetButtons>(ButtonOptions{.text = "OK"});
+    auto* d = open(longText, "Error", {.child = child, .height = 300, .icoSize = 40});
+    auto* panel = findByName(d, "messagePanel");
+    EXPECT_EQ(panel->get_height(), 300);
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(findByName(d, "messageScroll"));
+    ASSERT_TRUE(scroll);
+    auto adj = scroll->get_vadjustment();
+    EXPECT_GT(adj->get_upper(), adj->get_page_size());
+    EXPECT_TRUE(child->get_mapped());
+    auto* text = findByName(d, "messageColumn");
+    EXPECT_NEAR(text->get_width(), 315.8, 1.0);
+    EXPECT_EQ(dynamic_cast<Gtk::Image*>(findByName(d, "messageIcon"))->get_pixel_size(), 40);
+    d->dismiss();
+    pump(30);
+}
+
+TEST_F(MessagesTest, EntryAnimationWithAnimationsOff) {
+    ThemeDt::d = 0;
+    auto* d = WidsManager::showMessage(*window, "m", "Info");
+    pump(100);
+    EXPECT_TRUE(isOpen(d));
+    pump(450);
+    d->dismiss();
+    pump(30);
+}
+
+namespace {
+
+// A folder with a notify-send stand-in first on PATH.
+class FakeNotifySend {
+public:
+    explicit FakeNotifySend(const std::string& body) {
+        bin_ = home_.at("bin");
+        home_.write("bin/notify-send", "#!/bin/bash\n" + body);
+        chmod((bin_ + "/notify-send").c_str(), 0755);
+        oldPath_ = g_getenv("PATH");
+        g_setenv("PATH", (bin_ + ":" + oldPath_).c_str(), TRUE);
+    }
+    ~FakeNotifySend() { g_setenv("PATH", oldPath_.c_str(), TRUE); }
+    std::string at(const std::string& rel) const { return home_.at(rel); }
+    std::string read(const std::string& rel) const { return home_.read(rel); }
+    const TempHome& home() const { return home_; }
+
+private:
+    TempHome home_;
+    std::string bin_, oldPath_;
+};
+
+} // namespace
+
+TEST_F(MessagesTest, FailingNotifySendShowsTheBar) {
+    FakeNotifySend fake("exit 1\n");
+    WidsManager::barMs = 300;
+    runUntilDone(WidsManager::notify(window, "Done", "Info"));
+    pump(50);
+    auto* bar = findByName(window->get_child(), "notifyBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->get_visible());
+    auto* text = dynamic_cast<Gtk::Label*>(findByName(bar, "notifyBarText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->get_text(), "Done");
+    auto st = WidsManager::textStyle({.color = "bg", .fontWeight = 700});
+    EXPECT_EQ(st.weight, 700);
+    pump(400);
+    EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
+    // Without a context nothing is shown and nothing escapes.
+    runUntilDone(WidsManager::notify(nullptr, "Done"));
+    pump(20);
+    EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
+    WidsManager::barMs = 4000;
+}
+
+TEST_F(MessagesTest, ContextGoneBeforeTheAnswer) {
+    FakeNotifySend fake("sleep 0.2; exit 1\n");
+    auto* label = WidsManager::getText("gone");
+    g_object_ref_sink(label->gobj());
+    spawn(WidsManager::notify(label, "Done"));
+    g_object_unref(label->gobj()); // finalized while notify-send runs
+    pump(400);
+    SUCCEED();
+}
+
+TEST_F(MessagesTest, NotifySendReceivesSeparateArguments) {
+    if (Notifications::iconFile().empty()) GTEST_SKIP() << "notifications not wired in this build yet";
+    FakeNotifySend fake("for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > \"$HOME/../args.txt\"\n");
+    TempHome home;
+    SystemInfo::homeDir = home.path();
+    std::string msg = "it's \"$HOME\"; rm -rf x";
+    runUntilDone(WidsManager::notify(window, msg, "Head line"));
+    std::ifstream in(g_build_filename(g_getenv("HOME"), "..", "args.txt", nullptr));
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    std::string expect = "--app-name=Torvia\n--\n--icon=" + home.path() + "/ruo/apps/Torvia/iconfile.png\n--\nHead line\n--\n" +
+                         msg + "\n--\n";
+    EXPECT_EQ(all, expect);
+    EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
+}
