@@ -72,7 +72,6 @@ Appearances::Appearances(std::function<void()> refresh, std::shared_ptr<Appearan
 
 Appearances::~Appearances() {
     if (menu_) menu_->unparent();
-    detachSample();
     state_->detach(this);
 }
 
@@ -180,6 +179,7 @@ Gtk::Widget* Appearances::buildRows() {
     auto* dark = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     dark->set_name("row-Toggle Dark Mode");
     auto* title = WidsManager::getText("Toggle Dark Mode", {.fontWeight = ThemeDt::boldText});
+    title->set_wrap(false);
     title->set_hexpand(true);
     dark->append(*title);
     auto* toggle = Gtk::make_managed<GetToggleButton>(
@@ -195,8 +195,7 @@ Gtk::Widget* Appearances::buildRows() {
     // "Open CSS file"
     auto* open = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [st] { later(st, [](AppearancesState& s) { return s.openCssFile(); }, "Open CSS file"); },
-        .text = "Open CSS file",
-        .lighten = true});
+        .text = "Open CSS file"});
     open->set_name("openCssFile");
     open->set_halign(Gtk::Align::END);
     open->set_margin_bottom(10);
@@ -212,6 +211,7 @@ Gtk::Widget* Appearances::buildRow(ThemeRow row) {
     auto* head = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     head->set_hexpand(true);
     auto* label = WidsManager::getText(title, {.fontWeight = ThemeDt::boldText});
+    label->set_wrap(false);
     label->set_valign(Gtk::Align::CENTER);
     head->append(*label);
     if (row == ThemeRow::Global) head->append(*buildInfoButton());

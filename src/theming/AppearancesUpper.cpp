@@ -100,7 +100,14 @@ Gtk::Widget* Appearances::buildSampleHolder() {
     double width = st.albumExpanded ? 100.0 : windowWidth() / 3.0;
     sampleHolder_ = Gtk::make_managed<ui::Bin>();
     sampleHolder_->set_name("wallpaperHolder");
+    // The holder lets go of the sample when it goes (the state keeps it).
+    sampleHolder_->signal_destroy().connect([this, holder = sampleHolder_] {
+        if (sampleHolder_ == holder) sampleHolder_ = nullptr;
+    });
     if (Gtk::Widget* sample = st.wallpaperSample()) {
+        // A page that is going but not gone yet may still hold it.
+        if (auto* old = dynamic_cast<ui::Bin*>(sample->get_parent())) old->setChild(nullptr);
+        else if (sample->get_parent()) sample->unparent();
         sample->set_hexpand(true);
         sample->set_vexpand(true);
         sampleHolder_->setChild(sample);
@@ -267,10 +274,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     if (st.adaptiveBusy) colours = {0xFFFFFFFF, 0xFFBBDEFB, 0xFF42A5F5, 0xFF1A237E};
     else if (autoThemeColorOn()) colours = {key("fg"), key("bg"), key("sltbg"), key("bg")};
     else colours = {key("altbg"), key("altbg"), key("altbg"), key("altbg")};
-    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-    auto* mesh = Gtk::make_managed<MeshGradient>(colours, 10);
-    mesh->set_size_request(-1, 36);
-    overlay->set_child(*mesh);
+    auto* overlay = Gtk::make_managed<MeshGradient>(colours, 10);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     line->set_margin(8);
     auto* text = WidsManager::getText(st.adaptiveBusy ? "Setting adaptive colour..." : "Adaptive Colours",
@@ -280,7 +284,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     text->set_valign(Gtk::Align::CENTER);
     line->append(*text);
     line->append(*paletteIcon("starred-symbolic", 18));
-    overlay->add_overlay(*line);
+    overlay->setChild(line);
     overlay->set_name("adaptiveCard");
     overlay->set_cursor("pointer");
     overlay->set_focusable(true);

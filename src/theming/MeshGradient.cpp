@@ -86,6 +86,7 @@ void MeshGradient::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         gtk_snapshot_append_radial_gradient(s, &all, &centre, r, r * 0.8f, 0.0f, 1.0f, stops, 3);
     }
     gtk_snapshot_pop(s);
+    if (child_) snapshot_child(*child_, snapshot);
 }
 
 } // namespace torvia

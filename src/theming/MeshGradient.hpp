@@ -1,18 +1,18 @@
 // An animated mesh-gradient background: the first colour fills the area and
 // the other three glow from soft radial spots that drift slowly on their own
 // paths. It redraws about 20 times a second from the frame clock, and not
-// at all while every colour is the same.
+// at all while every colour is the same. Its child is drawn on top.
 #pragma once
 
 #include "core/Color.hpp"
 
-#include <gtkmm/widget.h>
+#include "ui/UiSupport.hpp"
 
 #include <array>
 
 namespace torvia {
 
-class MeshGradient : public Gtk::Widget {
+class MeshGradient : public ui::Bin {
 public:
     explicit MeshGradient(std::array<Color, 4> colours, double radius = 10);
     ~MeshGradient() override;
