@@ -1,11 +1,13 @@
 #include "theming/Carousel.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "ui/Buttons.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/menubutton.h>
+#include <gtkmm/scrollbar.h>
 
 #include <string>
 
@@ -82,9 +84,10 @@ void Carousel::showPage(int index, bool animate) {
 
 bool Carousel::controlAt(double x, double y) {
     for (Gtk::Widget* w = pick(x, y); w && w != this; w = w->get_parent()) {
-        if (dynamic_cast<Gtk::Button*>(w) || dynamic_cast<Gtk::MenuButton*>(w)) return true;
-        std::string name = w->get_name();
-        if (w->get_focusable() || name == "packCard") return true;
+        if (dynamic_cast<Gtk::Button*>(w) || dynamic_cast<Gtk::MenuButton*>(w) || dynamic_cast<GetButtons*>(w) ||
+            dynamic_cast<GetToggleButton*>(w) || dynamic_cast<Gtk::Scrollbar*>(w))
+            return true;
+        if (std::string(w->get_name()) == "packCard") return true;
     }
     return false;
 }
