@@ -51,6 +51,21 @@ void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(Appear
 
 } // namespace
 
+namespace {
+std::shared_ptr<AppearancesState>& retainedState() {
+    static std::shared_ptr<AppearancesState> kept;
+    return kept;
+}
+} // namespace
+
+std::unique_ptr<Appearances> Appearances::forTab(std::function<void()> refresh) {
+    auto page = std::make_unique<Appearances>(std::move(refresh), retainedState());
+    retainedState() = page->statePtr();
+    return page;
+}
+
+void Appearances::releaseTab() { retainedState().reset(); }
+
 Appearances::Appearances(std::function<void()> refresh, std::shared_ptr<AppearancesState> state)
     : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)) {
     set_name("appearances");
@@ -96,7 +111,8 @@ int Appearances::windowHeight() const {
 }
 
 void Appearances::detachSample() {
-    if (sampleHolder_) sampleHolder_->setChild(nullptr);
+    if (*sampleSlot_) (*sampleSlot_)->setChild(nullptr);
+    *sampleSlot_ = nullptr;
     sampleHolder_ = nullptr;
 }
 

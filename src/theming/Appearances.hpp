@@ -24,6 +24,13 @@ public:
     explicit Appearances(std::function<void()> refresh, std::shared_ptr<AppearancesState> state = nullptr);
     ~Appearances() override;
 
+    // For the main window: the Theme tab's page for a build of the window.
+    // Builds while the tab stays shown get new pages around the same state;
+    // releaseTab() (any other tab chosen) ends that state, so the next
+    // showing of the tab loads afresh.
+    static std::unique_ptr<Appearances> forTab(std::function<void()> refresh);
+    static void releaseTab();
+
     std::shared_ptr<AppearancesState> statePtr() const { return state_; }
     AppearancesState& state() const { return *state_; }
     // Recreates the page's children from the state.
@@ -60,6 +67,9 @@ private:
     std::shared_ptr<AppearancesState> state_;
     Gtk::Box* content_ = nullptr;
     ui::Bin* sampleHolder_ = nullptr;
+    // The holder of the wallpaper sample while it lives (it may outlive
+    // the page object by a moment when the window goes).
+    std::shared_ptr<ui::Bin*> sampleSlot_ = std::make_shared<ui::Bin*>(nullptr);
     Gtk::Popover* menu_ = nullptr;
     ui::Animator fade_{*this};
     bool mappedOnce_ = false;

@@ -101,9 +101,10 @@ Gtk::Widget* Appearances::buildSampleHolder() {
     sampleHolder_ = Gtk::make_managed<ui::Bin>();
     sampleHolder_->set_name("wallpaperHolder");
     // The holder lets go of the sample when it goes (the state keeps it).
-    sampleHolder_->signal_destroy().connect([this, holder = sampleHolder_] {
-        if (sampleHolder_ == holder) sampleHolder_ = nullptr;
+    sampleHolder_->signal_destroy().connect([slot = sampleSlot_, holder = sampleHolder_] {
+        if (*slot == holder) *slot = nullptr;
     });
+    *sampleSlot_ = sampleHolder_;
     if (Gtk::Widget* sample = st.wallpaperSample()) {
         // A page that is going but not gone yet may still hold it.
         if (auto* old = dynamic_cast<ui::Bin*>(sample->get_parent())) old->setChild(nullptr);
@@ -128,10 +129,7 @@ Gtk::Widget* Appearances::buildSampleHolder() {
     auto* sized = Gtk::make_managed<SizedBox>(tip, Gtk::Orientation::HORIZONTAL, from, width);
     if (!st.sampleShownOnce && st.wallpaperSample()) {
         st.sampleShownOnce = true;
-        sized->set_opacity(0);
-        auto* fade = new ui::Animator(*sized);
-        fade->start(100, [sized](double t) { sized->set_opacity(t); }, [](double t) { return t; }, 0,
-                    [fade] { afterEvent([fade] { delete fade; }); });
+        sized->fadeIn(100);
     }
     return sized;
 }

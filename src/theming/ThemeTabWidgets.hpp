@@ -21,6 +21,8 @@ class SizedBox : public ui::Bin {
 public:
     SizedBox(Gtk::Widget* child, Gtk::Orientation which, double from, double to);
     double current() const { return now_; }
+    // Fades the box in from transparent over ms.
+    void fadeIn(unsigned ms);
     double target() const { return to_; }
 
 protected:
@@ -30,6 +32,7 @@ private:
     Gtk::Orientation which_;
     double now_, to_;
     ui::Animator anim_{*this};
+    ui::Animator fade_{*this};
 };
 
 // A picture covering its area with corners of radius 5; as high as its

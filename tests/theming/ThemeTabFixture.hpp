@@ -95,7 +95,7 @@ protected:
     }
 
     void TearDown() override {
-        for (auto* w : otherWindows(window)) w->destroy();
+        closeDialogs();
         if (window) {
             window->destroy();
             delete window;
@@ -109,6 +109,12 @@ protected:
         ThemeTabHooks::executeScripts = nullptr;
         ThemeManager::systemThemesDir = "/usr/share/themes";
         PThemes::themeMap.clear();
+    }
+
+    // Closes the message dialogs (they delete themselves once hidden).
+    void closeDialogs() {
+        for (auto* w : otherWindows(window)) w->close();
+        pump(20);
     }
 
     // Copies a theme of the system into ~/.themes.

@@ -239,8 +239,7 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     ThemeTabHooks::openPackPreview = nullptr;
     spawn(page->state().openPackPreview(0));
     ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
-    for (auto* w : otherWindows(window)) w->destroy();
-    pump(20);
+    closeDialogs();
     // A connected preview gets the card's descriptor and position.
     int shownPosition = -1;
     std::string shownName;

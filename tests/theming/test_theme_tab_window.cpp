@@ -185,7 +185,10 @@ TEST_F(ThemeRows, FlatpakPasswordDialogStaysOpenWhileTheThemesChange) {
     EXPECT_FALSE(box->entry()->get_visibility());
     box->tx()->set_text("s3cr3t 'pw'");
     box->submit();
-    ASSERT_TRUE(waitFor([&] { return FileIO::exists(bin.at("sudo.args")) && bin.read("sudo.args").find("GTK_THEME") != std::string::npos; }));
+    // Both runs have read their standard input.
+    ASSERT_TRUE(waitFor([&] {
+        return FileIO::exists(bin.at("sudo.stdin")) && bin.read("sudo.stdin") == "s3cr3t 'pw'\ns3cr3t 'pw'\n";
+    }));
     EXPECT_EQ(bin.read("sudo.args"),
               "-S flatpak override --filesystem=" + home.at(".themes/Materia-light") +
                   "\n-S flatpak override --env=GTK_THEME=Materia-light\n");
@@ -267,8 +270,7 @@ TEST_F(ThemeRows, SystemThemesCannotBeEditedOrModded) {
         walk(dialog);
         EXPECT_TRUE(found) << c.button;
         EXPECT_FALSE(labels.empty()) << c.button;
-        dialog->destroy();
-        pump(20);
+        closeDialogs();
     }
 }
 
@@ -327,9 +329,36 @@ TEST_F(ThemeRows, ScreenshotsInADarkAndALightTheme) {
     // The light stylesheet for the app palette.
     dynamic_cast<GetToggleButton*>(find("darkModeSwitch"))->click();
     ASSERT_TRUE(waitFor([&] { return !page->state().darkCss; }));
+    pump(300);
+    screenshot("theme-tab-light.png");
     page->state().swipCtrl.nextPage();
     pump(600);
-    screenshot("theme-tab-light.png");
+    screenshot("theme-tab-light-packs.png");
+
+    // A narrow window: one album column, wider selectors.
+    window->destroy();
+    delete window;
+    window = nullptr;
+    pump(20);
+    openTab(560, 700);
+    EXPECT_FALSE(page->isWide());
+    auto* grid = dynamic_cast<Gtk::Grid*>(find("albumGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->get_child_at(1, 0), nullptr);
+    pump(300);
+    screenshot("theme-tab-narrow.png");
+}
+
+TEST_F(ThemeRows, TheMainWindowsBuildsKeepOneStateUntilTheTabIsLeft) {
+    auto first = Appearances::forTab([] {});
+    auto again = Appearances::forTab([] {});
+    EXPECT_EQ(first->statePtr(), again->statePtr());
+    first.reset();
+    Appearances::releaseTab();
+    auto later = Appearances::forTab([] {});
+    EXPECT_NE(later->statePtr(), again->statePtr());
+    ASSERT_TRUE(waitFor([&] { return later->state().loaded && again->state().loaded; }));
+    Appearances::releaseTab();
 }
 
 } // namespace
