@@ -201,7 +201,8 @@ Task<void> AppearancesState::wallpaperTail() {
 
 Task<void> AppearancesState::chooseAlbum() {
     auto alive = life_.guard();
-    auto picked = co_await ThemeTabHooks::pickFolder(window());
+    auto choosing = ThemeTabHooks::pickFolder(window());
+    auto picked = co_await choosing;
     if (!alive || !picked) co_return;
     setWallpaperSample(nullptr);
     rebuild();
@@ -225,8 +226,12 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     rebuild();
     std::exception_ptr failure;
     try {
-        if (ThemeTabHooks::genColours) co_await ThemeTabHooks::genColours("tint");
-        else std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
+        if (ThemeTabHooks::genColours) {
+            Task<void> step = ThemeTabHooks::genColours("tint");
+            co_await step;
+        } else {
+            std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -251,17 +256,26 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
         else rebuild();
         co_return;
     case ThemeRow::GTK3:
-        co_await appliers.gtk3(choice.name);
+        {
+            Task<void> step = appliers.gtk3(choice.name);
+            co_await step;
+        }
         removeAutoThemeColor();
         if (!alive) co_return;
         if (refresh) refresh();
         else rebuild();
         co_return;
     case ThemeRow::GTK4:
-        co_await appliers.gtk4(choice.folder);
+        {
+            Task<void> step = appliers.gtk4(choice.folder);
+            co_await step;
+        }
         break;
     case ThemeRow::Shell:
-        co_await appliers.shell(choice.name);
+        {
+            Task<void> step = appliers.shell(choice.name);
+            co_await step;
+        }
         break;
     }
     removeAutoThemeColor();
@@ -278,9 +292,18 @@ Task<void> AppearancesState::applyGlobal() {
     std::string folder = appliedThemePath;
     // The sequence goes on to the desktop even when the tab closes meanwhile.
     if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
-    co_await appliers.gtk3(name);
-    co_await appliers.gtk4(folder);
-    co_await appliers.shell(name);
+    {
+        Task<void> step = appliers.gtk3(name);
+        co_await step;
+    }
+    {
+        Task<void> step = appliers.gtk4(folder);
+        co_await step;
+    }
+    {
+        Task<void> step = appliers.shell(name);
+        co_await step;
+    }
     if (refresh) refresh();
     else if (alive) rebuild();
     if (ThemeTabHooks::executeScripts) ThemeTabHooks::executeScripts();
@@ -315,7 +338,11 @@ Task<void> AppearancesState::edit(ThemeRow row) {
         notAvailable("colour editor");
         co_return;
     }
-    co_await ThemeTabHooks::openColourEditor(*page_, {target.cssPath, target.updateAppColours, false});
+    {
+        ColourEditorRequest request{target.cssPath, target.updateAppColours, false};
+        Task<void> step = ThemeTabHooks::openColourEditor(*page_, request);
+        co_await step;
+    }
     if (alive && target.refreshOnClose && refresh) refresh();
 }
 
@@ -329,19 +356,27 @@ Task<void> AppearancesState::modify() {
         notAvailable("new theme");
         co_return;
     }
-    co_await ThemeTabHooks::openNewTheme(*page_, ThemeDt::gtkThemePath);
+    {
+        Task<void> step = ThemeTabHooks::openNewTheme(*page_, ThemeDt::gtkThemePath);
+        co_await step;
+    }
     if (alive) spawn(setVals(), "Theme tab loading");
 }
 
 Task<void> AppearancesState::openCssFile() {
     auto alive = life_.guard();
-    auto picked = co_await ThemeTabHooks::pickFile(window());
+    auto choosing = ThemeTabHooks::pickFile(window());
+    auto picked = co_await choosing;
     if (!alive || !picked) co_return;
     if (!ThemeTabHooks::openColourEditor || !page_) {
         notAvailable("colour editor");
         co_return;
     }
-    co_await ThemeTabHooks::openColourEditor(*page_, {*picked, false, true});
+    {
+        ColourEditorRequest request{*picked, false, true};
+        Task<void> step = ThemeTabHooks::openColourEditor(*page_, request);
+        co_await step;
+    }
 }
 
 Task<void> AppearancesState::createThemeFolder() {
@@ -354,7 +389,8 @@ Task<void> AppearancesState::createThemeFolder() {
 
 Task<void> AppearancesState::sampleTapped() {
     auto alive = life_.guard();
-    auto picked = co_await ThemeTabHooks::pickFile(window());
+    auto choosing = ThemeTabHooks::pickFile(window());
+    auto picked = co_await choosing;
     if (!alive || !picked) co_return;
     co_await ThemeDt::setWallpaper(*picked);
     if (!alive) co_return;
@@ -380,7 +416,10 @@ Task<void> AppearancesState::openOnlineWallpapers() {
         notAvailable("online wallpaper");
         co_return;
     }
-    co_await ThemeTabHooks::openOnlineWallpapers(*page_);
+    {
+        Task<void> step = ThemeTabHooks::openOnlineWallpapers(*page_);
+        co_await step;
+    }
     if (!alive) co_return;
     co_await remakeSample();
     if (!alive) co_return;
@@ -419,7 +458,10 @@ Task<void> AppearancesState::openPackPreview(int position) {
         co_return;
     }
     nlohmann::json descriptor = PThemes::descriptorAt(position);
-    co_await ThemeTabHooks::openPackPreview(*page_, descriptor, position);
+    {
+        Task<void> step = ThemeTabHooks::openPackPreview(*page_, descriptor, position);
+        co_await step;
+    }
     co_await ThemeDt::setTheme();
     ThemeDt::setAppTheme();
     if (alive) spawn(setVals(), "Theme tab loading");
@@ -453,7 +495,11 @@ Task<void> AppearancesState::adaptiveCardTapped() {
         notAvailable("Adaptive Theming settings");
         co_return;
     }
-    co_await ThemeTabHooks::openAdaptiveSettings(*page_, refresh ? refresh : std::function<void()>());
+    {
+        std::function<void()> handOn = refresh;
+        Task<void> step = ThemeTabHooks::openAdaptiveSettings(*page_, handOn);
+        co_await step;
+    }
     if (alive) spawn(setVals(), "Theme tab loading");
     co_await ThemeDt::setTheme();
     if (refresh) refresh();
@@ -491,9 +537,18 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
         appliedThemeName = name;
         appliedThemePath = folder;
         if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
-        co_await appliers.gtk3(name);
-        co_await appliers.gtk4(folder);
-        co_await appliers.shell(name);
+        {
+            Task<void> step = appliers.gtk3(name);
+            co_await step;
+        }
+        {
+            Task<void> step = appliers.gtk4(folder);
+            co_await step;
+        }
+        {
+            Task<void> step = appliers.shell(name);
+            co_await step;
+        }
         if (!alive) co_return;
     }
     co_await ThemeDt::setTheme();

@@ -107,6 +107,10 @@ protected:
         ThemeTabHooks::pickFile = savedPickFile;
         ThemeTabHooks::pickFolder = savedPickFolder;
         ThemeTabHooks::executeScripts = nullptr;
+        ThemeTabHooks::openColourEditor = nullptr;
+        ThemeTabHooks::openNewTheme = nullptr;
+        ThemeTabHooks::openPackPreview = nullptr;
+        ThemeTabHooks::genColours = nullptr;
         ThemeManager::systemThemesDir = "/usr/share/themes";
         PThemes::themeMap.clear();
     }

@@ -15,7 +15,9 @@
 using namespace torvia;
 using namespace torvia::test;
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig's cache and GLib's start-up allocations (made by library
+// constructors) live for the whole process; they are not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:_dl_init\n"; }
 
 namespace {
 

@@ -14,7 +14,9 @@
 using namespace torvia;
 using namespace torvia::test;
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig's cache and GLib's start-up allocations (made by library
+// constructors) live for the whole process; they are not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:_dl_init\n"; }
 
 namespace {
 
@@ -184,11 +186,17 @@ TEST_F(ThemeRows, FlatpakPasswordDialogStaysOpenWhileTheThemesChange) {
     EXPECT_NE(labelText(dialogs[0]).find("Authenticator"), std::string::npos);
     EXPECT_FALSE(box->entry()->get_visibility());
     box->tx()->set_text("s3cr3t 'pw'");
+    testing::internal::CaptureStdout();
     box->submit();
     // Both runs have read their standard input.
     ASSERT_TRUE(waitFor([&] {
         return FileIO::exists(bin.at("sudo.stdin")) && bin.read("sudo.stdin") == "s3cr3t 'pw'\ns3cr3t 'pw'\n";
     }));
+    pump(50);
+    // The password is in no echo or printed line.
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("flatpak override"), std::string::npos);
+    EXPECT_EQ(printed.find("s3cr3t"), std::string::npos);
     EXPECT_EQ(bin.read("sudo.args"),
               "-S flatpak override --filesystem=" + home.at(".themes/Materia-light") +
                   "\n-S flatpak override --env=GTK_THEME=Materia-light\n");
@@ -272,6 +280,50 @@ TEST_F(ThemeRows, SystemThemesCannotBeEditedOrModded) {
         EXPECT_FALSE(labels.empty()) << c.button;
         closeDialogs();
     }
+}
+
+TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
+    openTab();
+    std::vector<ColourEditorRequest> opened;
+    ThemeTabHooks::openColourEditor = [&opened](Gtk::Widget&, ColourEditorRequest r) -> Task<void> {
+        opened.push_back(r);
+        co_return;
+    };
+    std::string newThemeBase;
+    ThemeTabHooks::openNewTheme = [&newThemeBase](Gtk::Widget&, std::string base) -> Task<void> {
+        newThemeBase = base;
+        co_return;
+    };
+    const std::string theme = home.at(".themes/Arc-Dark");
+    int before = refreshes;
+    ASSERT_TRUE(tap("edit-GTK 3.0 Theme"));
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1 && refreshes > before; }));
+    EXPECT_EQ(opened[0].cssPath, theme + "/gtk-3.0/gtk-dark.css");
+    EXPECT_TRUE(opened[0].updateAppColours);
+    ASSERT_TRUE(tap("edit-Gnome Shell"));
+    // The Shell row shows "Default": no such folder, so the editor does not open.
+    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    closeDialogs();
+    EXPECT_EQ(opened.size(), 1u);
+
+    ASSERT_TRUE(tap("modifyTheme"));
+    ASSERT_TRUE(waitFor([&] { return !newThemeBase.empty(); }));
+    EXPECT_EQ(newThemeBase, theme);
+
+    ThemeTabHooks::pickFile = [this](Gtk::Window*) -> Task<std::optional<std::string>> {
+        co_return home.at(".themes/Numix/gtk-3.0/gtk.css");
+    };
+    ASSERT_TRUE(tap("openCssFile"));
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened[1].cssPath, home.at(".themes/Numix/gtk-3.0/gtk.css"));
+    EXPECT_TRUE(opened[1].keepSystem);
+    EXPECT_FALSE(opened[1].updateAppColours);
+
+    // Without the colour editor the button says the page is not there yet.
+    ThemeTabHooks::openColourEditor = nullptr;
+    ThemeTabHooks::openNewTheme = nullptr;
+    ASSERT_TRUE(tap("openCssFile"));
+    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
 }
 
 // ---- Empty states ----
