@@ -1,0 +1,67 @@
+#include "theming/ThemeTabHooks.hpp"
+
+#include "platform/Async.hpp"
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+
+namespace torvia {
+
+namespace {
+
+// Shows a native chooser and completes with the picked path. A plain
+// function (not a coroutine), so the callbacks' captures live outside any
+// coroutine frame.
+CallbackAwaiter<std::optional<std::string>> chooseWith(Gtk::Window* parent, Gtk::FileChooser::Action action,
+                                                        std::string title) {
+    return CallbackAwaiter<std::optional<std::string>>(
+        [parent, action, title](CallbackAwaiter<std::optional<std::string>>::Completion done) {
+            auto chooser = Gtk::FileChooserNative::create(title, action, "Open", "Cancel");
+            if (parent) chooser->set_transient_for(*parent);
+            chooser->set_modal(true);
+            auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(chooser);
+            chooser->signal_response().connect([keep, done](int response) {
+                std::optional<std::string> picked;
+                if (response == Gtk::ResponseType::ACCEPT) {
+                    if (auto file = (*keep)->get_file()) {
+                        std::string path = file->get_path();
+                        if (!path.empty()) picked = path;
+                    }
+                }
+                auto chooserRef = *keep;
+                keep->reset();
+                chooserRef->hide();
+                done(picked);
+            });
+            chooser->show();
+        });
+}
+
+Task<std::optional<std::string>> pickFileNative(Gtk::Window* parent) {
+    co_return co_await chooseWith(parent, Gtk::FileChooser::Action::OPEN, "Choose a file");
+}
+
+Task<std::optional<std::string>> pickFolderNative(Gtk::Window* parent) {
+    co_return co_await chooseWith(parent, Gtk::FileChooser::Action::SELECT_FOLDER, "Choose an Album");
+}
+
+} // namespace
+
+std::function<void()> ThemeTabHooks::executeScripts;
+std::function<Task<void>(Gtk::Widget&, ColourEditorRequest)> ThemeTabHooks::openColourEditor;
+std::function<Task<void>(Gtk::Widget&, std::string)> ThemeTabHooks::openNewTheme;
+std::function<Task<void>(Gtk::Widget&, std::function<void()>)> ThemeTabHooks::openAdaptiveSettings;
+std::function<Task<void>(Gtk::Widget&)> ThemeTabHooks::openOnlineWallpapers;
+std::function<Task<void>(Gtk::Widget&, nlohmann::json, int)> ThemeTabHooks::openPackPreview;
+std::function<Task<void>(std::string)> ThemeTabHooks::genColours;
+std::function<Task<std::optional<std::string>>(Gtk::Window*)> ThemeTabHooks::pickFile = &pickFileNative;
+std::function<Task<std::optional<std::string>>(Gtk::Window*)> ThemeTabHooks::pickFolder = &pickFolderNative;
+
+std::string ThemeTabHooks::notAvailableText(const std::string& page) {
+    return "The " + page + " page is not available yet.";
+}
+
+} // namespace torvia

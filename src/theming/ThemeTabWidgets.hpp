@@ -1,0 +1,97 @@
+// Small widgets of the Theme tab: a holder whose width or height moves to a
+// new value with the standard curve, the album's picture tile, a pack card,
+// and icon buttons in the palette's "fg".
+#pragma once
+
+#include "core/Color.hpp"
+#include "ui/UiSupport.hpp"
+
+#include <gdkmm/texture.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace torvia {
+
+// Holds one child at a fixed width or height that animates from a start
+// value to the target over the standard duration.
+class SizedBox : public ui::Bin {
+public:
+    SizedBox(Gtk::Widget* child, Gtk::Orientation which, double from, double to);
+    double current() const { return now_; }
+    // Fades the box in from transparent over ms.
+    void fadeIn(unsigned ms);
+    double target() const { return to_; }
+
+protected:
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
+
+private:
+    Gtk::Orientation which_;
+    double now_, to_;
+    ui::Animator anim_{*this};
+    ui::Animator fade_{*this};
+};
+
+// A picture covering its area with corners of radius 5; as high as its
+// width divided by ratio. Fades in over 100 milliseconds when its picture
+// arrives.
+class AlbumTile : public Gtk::Widget {
+public:
+    AlbumTile(std::string path, double ratio);
+    const std::string& path() const { return path_; }
+    void setPicture(Glib::RefPtr<Gdk::Texture> picture, bool fade = true);
+    bool hasPicture() const { return bool(picture_); }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    std::string path_;
+    double ratio_;
+    Glib::RefPtr<Gdk::Texture> picture_;
+    double alpha_ = 0;
+    ui::Animator anim_{*this};
+};
+
+// A pack card, 120 wide: the title box on a diagonal gradient from
+// topLeft to bottomRight, the description box on the palette's "bg" below
+// it, both framed in "fg" at alpha 66.
+class PackCard : public Gtk::Widget {
+public:
+    PackCard(const std::string& title, const std::string& description, Color topLeft, Color bottomRight,
+             bool fullDescription);
+    ~PackCard() override;
+    void setFullDescription(bool full);
+    Gtk::Label* titleLabel() const { return title_; }
+    Gtk::Label* descriptionLabel() const { return desc_; }
+    Color topLeft() const { return tl_; }
+    Color bottomRight() const { return br_; }
+
+    static constexpr int width = 120;
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
+    void size_allocate_vfunc(int w, int h, int baseline) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    int titleHeight(int w) const;
+    Gtk::Label* title_ = nullptr;
+    Gtk::Label* desc_ = nullptr;
+    Color tl_, br_;
+};
+
+// A symbolic icon drawn in the palette colour of key.
+Gtk::Widget* paletteIcon(const std::string& iconName, int size, const std::string& key = "fg");
+
+// An icon-only styled button; its tooltip is its accessible name.
+Gtk::Widget* iconButton(const std::string& iconName, const std::string& tooltip, const std::string& name,
+                        std::function<void()> onTap, int size = 20);
+
+} // namespace torvia

@@ -1,0 +1,253 @@
+// Window tests of the Theme tab: a private desktop session (real gsettings
+// and dconf), a temporary home with real themes copied into ~/.themes, and
+// the page in a window of its own whose refresh makes a new page around
+// the same state object, as the main window does.
+#pragma once
+
+#include "controls/ControlTest.hpp"
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "desktop/DesktopSupport.hpp"
+#include "platform/FileIO.hpp"
+#include "support/TempHome.hpp"
+#include "theming/Appearances.hpp"
+#include "theming/PThemes.hpp"
+#include "theming/ThemeTabHooks.hpp"
+#include "ui/AppTheme.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvia::test {
+
+// Waits (pumping the main loop) until pred holds or ms have passed.
+inline bool waitFor(const std::function<bool()>& pred, unsigned ms = 8000) {
+    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
+    while (g_get_monotonic_time() < end) {
+        if (pred()) return true;
+        while (g_main_context_iteration(nullptr, FALSE)) {}
+        g_usleep(2000);
+    }
+    return pred();
+}
+
+// Every widget below root whose name is name.
+inline void findAllByName(Gtk::Widget* root, const std::string& name, std::vector<Gtk::Widget*>& out) {
+    if (!root) return;
+    if (std::string(root->get_name()) == name) out.push_back(root);
+    for (auto* c = root->get_first_child(); c; c = c->get_next_sibling()) findAllByName(c, name, out);
+}
+
+// The text of the first label below root.
+inline std::string labelText(Gtk::Widget* root) {
+    if (auto* l = findType<Gtk::Label>(root)) return l->get_text();
+    return {};
+}
+
+// The top-level windows other than the given one (dialogs).
+inline std::vector<Gtk::Window*> otherWindows(Gtk::Window* main) {
+    std::vector<Gtk::Window*> out;
+    for (auto* w : Gtk::Window::list_toplevels())
+        if (w != main && w->get_visible()) out.push_back(w);
+    return out;
+}
+
+class ThemeTabTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool started = false;
+        if (!started) {
+            gtk_init();
+            Gtk::init_gtkmm_internals();
+            started = true;
+        }
+    }
+
+    void SetUp() override {
+        SystemInfo::homeDir = home.path();
+        ThemeManager::systemThemesDir = home.at("system-themes");
+        FileIO::makeDirs(home.at(".RuoData/Torvia"));
+        home.write(".RuoData/Torvia/data.json", "{}");
+        AppData::DataFile = nlohmann::ordered_json::object();
+        ThemeDt::d = 0;
+        ThemeDt::appliedGTK3.reset();
+        ThemeDt::appliedGTK4.reset();
+        ThemeDt::appliedSHELL.reset();
+        ThemeDt::gtkThemePath = "default";
+        ThemeDt::themeFolderFound = false;
+        ThemeManager::GTKThemeList.clear();
+        ThemeManager::themeSupport.clear();
+        PThemes::themeMap.clear();
+        ThemeDt::initiateFallbackTheme();
+        AppTheme::apply();
+        savedAppliers = AppearancesState::appliers;
+        ThemeTabHooks::executeScripts = nullptr;
+        ThemeTabHooks::genColours = nullptr;
+        output({"dconf", "reset", "-f", "/"});
+    }
+
+    void TearDown() override {
+        closeDialogs();
+        if (window) {
+            window->destroy();
+            delete window;
+            window = nullptr;
+        }
+        page = nullptr;
+        pump(20);
+        AppearancesState::appliers = savedAppliers;
+        ThemeTabHooks::pickFile = savedPickFile;
+        ThemeTabHooks::pickFolder = savedPickFolder;
+        ThemeTabHooks::executeScripts = nullptr;
+        ThemeTabHooks::openColourEditor = nullptr;
+        ThemeTabHooks::openNewTheme = nullptr;
+        ThemeTabHooks::openPackPreview = nullptr;
+        ThemeTabHooks::genColours = nullptr;
+        ThemeManager::systemThemesDir = "/usr/share/themes";
+        PThemes::themeMap.clear();
+    }
+
+    // Closes the message dialogs (they delete themselves once hidden).
+    void closeDialogs() {
+        for (auto* w : otherWindows(window)) w->close();
+        pump(20);
+    }
+
+    // Copies a theme of the system into ~/.themes.
+    void installTheme(const std::string& name) {
+        copyTree("/usr/share/themes/" + name, home.at(".themes/" + name));
+    }
+    void setGtkTheme(const std::string& name) {
+        output({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", name});
+    }
+
+    // Opens the tab in a window of its own and waits for its loading.
+    void openTab(int width = 1100, int height = 760) {
+        AppTheme::apply();
+        window = new Gtk::Window();
+        window->set_default_size(width, height);
+        window->set_decorated(false);
+        window->add_css_class("torvia-page");
+        holder = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+        holder->set_margin_start(12);
+        holder->set_margin_end(12);
+        window->set_child(*holder);
+        page = Gtk::make_managed<Appearances>([this] { refresh(); });
+        holder->append(*page);
+        window->present();
+        ASSERT_TRUE(waitFor([this] { return page->state().loaded && window->get_mapped(); }));
+        pump(50);
+    }
+
+    // What the main window's refresh does: the app theme again and a new
+    // page around the same state.
+    void refresh() {
+        ++refreshes;
+        if (!window || !page) return;
+        AppTheme::apply();
+        auto st = page->statePtr();
+        holder->remove(*page);
+        page = Gtk::make_managed<Appearances>([this] { refresh(); }, st);
+        holder->append(*page);
+    }
+
+    Gtk::Widget* find(const std::string& name) { return findByName(window, name); }
+    GetButtons* button(const std::string& name) {
+        auto* w = find(name);
+        return w ? dynamic_cast<GetButtons*>(w) : nullptr;
+    }
+    // Taps a styled button (as a release over it does).
+    bool tap(const std::string& name) {
+        auto* b = button(name);
+        if (!b) return false;
+        b->pressDown();
+        b->tapUp();
+        return true;
+    }
+    // The names listed by a row's selector.
+    std::vector<std::string> choices(const std::string& rowTitle) {
+        std::vector<std::string> out;
+        auto* sel = dynamic_cast<GetPopMenuButton*>(find("selector-" + rowTitle));
+        if (!sel) return out;
+        Gtk::Widget* body = sel->popover();
+        std::function<void(Gtk::Widget*)> walk = [&](Gtk::Widget* w) {
+            std::string n = w->get_name();
+            if (n.rfind("choice-", 0) == 0) out.push_back(n.substr(7));
+            for (auto* c = w->get_first_child(); c; c = c->get_next_sibling()) walk(c);
+        };
+        walk(body);
+        return out;
+    }
+    // Chooses a name in a row's selector, as a tap in its opened list does.
+    bool choose(const std::string& rowTitle, const std::string& name) {
+        auto* sel = dynamic_cast<GetPopMenuButton*>(find("selector-" + rowTitle));
+        if (!sel) return false;
+        auto* item = dynamic_cast<GetButtons*>(findByName(sel->popover(), "choice-" + name));
+        if (!item) return false;
+        item->pressDown();
+        item->tapUp();
+        return true;
+    }
+    std::string selectorText(const std::string& rowTitle) {
+        return labelText(findByName(find("selector-" + rowTitle), "selectorText"));
+    }
+
+    // The window's pixel at (x, y) as drawn now, 0xAARRGGBB.
+    Color pixel(int x, int y) {
+        Gtk::Widget& w = *window;
+        int width = w.get_width(), height = w.get_height();
+        GdkPaintable* paintable = gtk_widget_paintable_new(w.gobj());
+        GtkSnapshot* s = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, s, width, height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(s);
+        g_object_unref(paintable);
+        if (!node) return 0;
+        GskRenderer* r = gtk_native_get_renderer(gtk_widget_get_native(w.gobj()));
+        graphene_rect_t vp = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+        GdkTexture* tex = gsk_renderer_render_texture(r, node, &vp);
+        gsk_render_node_unref(node);
+        std::vector<guchar> data(size_t(width) * height * 4);
+        gdk_texture_download(tex, data.data(), size_t(width) * 4);
+        g_object_unref(tex);
+        const guchar* p = &data[(size_t(y) * width + x) * 4];
+        return (Color(p[3]) << 24) | (Color(p[2]) << 16) | (Color(p[1]) << 8) | Color(p[0]);
+    }
+
+    // Saves what the window shows now as a PNG.
+    void screenshot(const std::string& file) {
+        FileIO::makeDirs("screenshots");
+        Gtk::Widget& w = *window;
+        int width = w.get_width(), height = w.get_height();
+        GdkPaintable* paintable = gtk_widget_paintable_new(w.gobj());
+        GtkSnapshot* s = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, s, width, height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(s);
+        g_object_unref(paintable);
+        ASSERT_NE(node, nullptr);
+        GskRenderer* r = gtk_native_get_renderer(gtk_widget_get_native(w.gobj()));
+        graphene_rect_t vp = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+        GdkTexture* tex = gsk_renderer_render_texture(r, node, &vp);
+        gsk_render_node_unref(node);
+        gdk_texture_save_to_png(tex, ("screenshots/" + file).c_str());
+        g_object_unref(tex);
+    }
+
+    TempHome home;
+    Gtk::Window* window = nullptr;
+    Gtk::Box* holder = nullptr;
+    Appearances* page = nullptr;
+    int refreshes = 0;
+    AppearancesState::Appliers savedAppliers;
+    decltype(ThemeTabHooks::pickFile) savedPickFile = ThemeTabHooks::pickFile;
+    decltype(ThemeTabHooks::pickFolder) savedPickFolder = ThemeTabHooks::pickFolder;
+};
+
+} // namespace torvia::test

@@ -1,0 +1,321 @@
+// The Theme tab's upper area in a window on a private desktop session: the
+// album of a Pictures folder, setting a wallpaper from it, choosing another
+// album, the carousel with and without premium packs, its autoplay setting,
+// the pack cards and the Adaptive Theming card.
+#include "theming/ThemeTabFixture.hpp"
+
+#include "platform/Async.hpp"
+#include "theming/MeshGradient.hpp"
+#include "theming/ThemeTabWidgets.hpp"
+
+#include <gdkmm/pixbuf.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace torvia;
+using namespace torvia::test;
+
+// Fontconfig's cache and GLib's start-up allocations (made by library
+// constructors) live for the whole process; they are not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:_dl_init\n"; }
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class UpperArea : public ThemeTabTest {
+protected:
+    void SetUp() override {
+        ThemeTabTest::SetUp();
+        installTheme("Arc-Dark");
+        setGtkTheme("Arc-Dark");
+        // A Pictures folder: three pictures the album shows, and files it
+        // leaves out (capital extensions, other kinds, a folder).
+        for (const char* name : {"b-lake.png", "a-dunes.jpg", "c-moss.jpeg", "d-night.JPG", "e-sky.PNG", "f-anim.gif"})
+            picture("Pictures/" + std::string(name));
+        home.write("Pictures/notes.txt", "not a picture");
+        FileIO::makeDirs(home.at("Pictures/Sub.jpg.d"));
+        setWallpaper(home.at("Pictures/a-dunes.jpg"));
+    }
+
+    void picture(const std::string& rel, unsigned rgb = 0x5e81ac) {
+        FileIO::makeDirs(FileIO::parent(home.at(rel)));
+        auto pb = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 64, 40);
+        pb->fill((rgb << 8) | 0xff);
+        bool png = rel.find(".png") != std::string::npos || rel.find(".PNG") != std::string::npos;
+        pb->save(home.at(rel), png ? "png" : "jpeg");
+    }
+    void setWallpaper(const std::string& path) {
+        output({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + path});
+    }
+    std::string wallpaper() { return output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}); }
+    void installPacks() { copyTree(sourceRoot() + "/tests/theming/fixtures/KX", home.at("KX")); }
+    Names album() {
+        Names out;
+        for (const auto& e : page->state().wallList) out.push_back(e.name);
+        return out;
+    }
+    int carouselPages() {
+        auto* c = dynamic_cast<Gtk::Stack*>(find("carousel"));
+        int n = 0;
+        for (auto* ch = c ? c->get_first_child() : nullptr; ch; ch = ch->get_next_sibling()) ++n;
+        return n;
+    }
+    // Picks this folder (or file) in the next chooser instead of asking the user.
+    void pickNext(std::optional<std::string> path) {
+        ThemeTabHooks::pickFolder = [path](Gtk::Window*) -> Task<std::optional<std::string>> { co_return path; };
+        ThemeTabHooks::pickFile = ThemeTabHooks::pickFolder;
+    }
+};
+
+TEST_F(UpperArea, AlbumShowsThePicturesOfTheWallpapersFolder) {
+    openTab();
+    EXPECT_EQ(album(), (Names{"a-dunes.jpg", "b-lake.png", "c-moss.jpeg"}));
+    for (const auto& name : album()) {
+        auto* tile = find("albumTile-" + name);
+        ASSERT_NE(tile, nullptr) << name;
+        EXPECT_EQ(accessibleLabelMismatch(*tile, name), "");
+    }
+    EXPECT_EQ(find("albumTile-d-night.JPG"), nullptr);
+    EXPECT_EQ(find("chooseAlbum"), nullptr);
+    // Three columns in a window that is wide but not very wide.
+    auto* grid = dynamic_cast<Gtk::Grid*>(find("albumGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_NE(grid->get_child_at(2, 0), nullptr);
+    // The pictures arrive.
+    EXPECT_TRUE(waitFor([&] {
+        std::vector<Gtk::Widget*> tiles;
+        findAllByName(window, "albumTile", tiles);
+        for (auto* t : tiles)
+            if (!dynamic_cast<AlbumTile*>(t)->hasPicture()) return false;
+        return tiles.size() == 3;
+    }));
+}
+
+TEST_F(UpperArea, TappingATileSetsTheWallpaper) {
+    openTab();
+    int before = refreshes;
+    ASSERT_TRUE(tap("albumTile-c-moss.jpeg"));
+    ASSERT_TRUE(waitFor([&] { return refreshes > before; }));
+    EXPECT_EQ(wallpaper(), "'file://" + home.at("Pictures/c-moss.jpeg") + "'");
+    EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri-dark"}),
+              "'file://" + home.at("Pictures/c-moss.jpeg") + "'");
+    EXPECT_NE(find("wallpaperButton"), nullptr);
+}
+
+TEST_F(UpperArea, ChoosingAnAlbumSetsItsFirstPicture) {
+    picture("Holiday/z-last.png", 0xa3be8c);
+    picture("Holiday/m-first.jpg", 0xd08770);
+    openTab();
+    int before = refreshes;
+    pickNext(home.at("Holiday"));
+    ASSERT_TRUE(tap("albumChoose"));
+    ASSERT_TRUE(waitFor([&] { return refreshes > before; }));
+    EXPECT_EQ(album(), (Names{"m-first.jpg", "z-last.png"}));
+    EXPECT_EQ(wallpaper(), "'file://" + home.at("Holiday/m-first.jpg") + "'");
+    EXPECT_NE(page->state().wallpaperSample(), nullptr);
+}
+
+TEST_F(UpperArea, AnAlbumWithoutPicturesLeavesTheWallpaperAndOffersChooseAnAlbum) {
+    FileIO::makeDirs(home.at("Empty"));
+    home.write("Empty/readme.md", "nothing to see");
+    openTab();
+    const std::string before = wallpaper();
+    pickNext(home.at("Empty"));
+    ASSERT_TRUE(tap("albumChoose"));
+    ASSERT_TRUE(waitFor([&] { return find("chooseAlbum") != nullptr && page->state().wallpaperSample(); }));
+    EXPECT_TRUE(page->state().wallList.empty());
+    EXPECT_EQ(wallpaper(), before);
+    EXPECT_EQ(accessibleLabelMismatch(*find("chooseAlbum"), "Choose an Album"), "");
+
+    // A cancelled chooser changes nothing.
+    pickNext(std::nullopt);
+    int refreshesBefore = refreshes;
+    ASSERT_TRUE(tap("chooseAlbum"));
+    pump(100);
+    EXPECT_EQ(refreshes, refreshesBefore);
+    EXPECT_NE(find("chooseAlbum"), nullptr);
+}
+
+TEST_F(UpperArea, TheSampleSetsAPickedFileAndShowsItsFolder) {
+    picture("Other/one.png", 0x88c0d0);
+    openTab();
+    int before = refreshes;
+    pickNext(home.at("Other/one.png"));
+    ASSERT_TRUE(tap("wallpaperButton"));
+    ASSERT_TRUE(waitFor([&] { return refreshes > before; }));
+    EXPECT_EQ(wallpaper(), "'file://" + home.at("Other/one.png") + "'");
+    EXPECT_EQ(album(), (Names{"one.png"}));
+}
+
+TEST_F(UpperArea, WithoutPacksTheCarouselHoldsOnlyTheAlbumAndStaysStill) {
+    openTab();
+    EXPECT_TRUE(PThemes::themeMap.empty());
+    EXPECT_EQ(carouselPages(), 1);
+    EXPECT_FALSE(page->state().swipCtrl.autoplay());
+    page->state().carouselBackgroundTapped();
+    EXPECT_EQ(page->state().swipCtrl.page(), 0);
+    EXPECT_FALSE(AppData::DataFile.contains("AUTOPLAY"));
+}
+
+TEST_F(UpperArea, WithPacksTheCarouselTurnsUntilItsBackgroundIsTapped) {
+    installPacks();
+    openTab();
+    ASSERT_EQ(PThemes::themeMap.size(), 2u);
+    EXPECT_EQ(carouselPages(), 2);
+    auto& ctrl = page->state().swipCtrl;
+    EXPECT_TRUE(ctrl.autoplay());
+    // The pack cards, in the registry's order, with their descriptors' texts and colours.
+    std::vector<Gtk::Widget*> cards;
+    findAllByName(window, "packCard", cards);
+    ASSERT_EQ(cards.size(), 2u);
+    Names titles;
+    for (auto* c : cards) titles.push_back(dynamic_cast<PackCard*>(c)->titleLabel()->get_text());
+    Names expected;
+    for (const auto& [n, d] : PThemes::themeMap) expected.push_back(d["theme_name"]);
+    EXPECT_EQ(titles, expected);
+    auto* dune = dynamic_cast<PackCard*>(cards[titles[0] == "Dune Glass" ? 0 : 1]);
+    EXPECT_EQ(dune->topLeft(), 0xFF3B4252u);
+    EXPECT_EQ(dune->bottomRight(), 0xFFD08770u);
+    EXPECT_EQ(dune->descriptionLabel()->get_lines(), 2);
+    EXPECT_EQ(accessibleLabelMismatch(*dune, "Dune Glass"), "");
+
+    // Autoplay turns the page (looping) every 3 seconds.
+    ASSERT_TRUE(waitFor([&] { return ctrl.page() == 1; }, 4500));
+
+    // The first tap on the background switches autoplay off for good.
+    page->state().carouselBackgroundTapped();
+    EXPECT_EQ(ctrl.page(), 0);
+    EXPECT_FALSE(ctrl.autoplay());
+    ASSERT_TRUE(waitFor([&] {
+        auto doc = nlohmann::json::parse(home.read(".RuoData/Torvia/data.json"), nullptr, false);
+        return doc.is_object() && doc.contains("AUTOPLAY") && doc["AUTOPLAY"] == false;
+    }));
+    // Later taps only turn it.
+    page->state().carouselBackgroundTapped();
+    EXPECT_EQ(ctrl.page(), 1);
+    page->state().rebuild();
+    pump(50);
+    EXPECT_EQ(ctrl.page(), 1);
+    EXPECT_FALSE(ctrl.autoplay());
+
+    // On the pack page a tap on a card is the card's; the empty corner is the background's.
+    auto* carousel = dynamic_cast<Carousel*>(find("carousel"));
+    ASSERT_NE(carousel, nullptr);
+    cards.clear();
+    findAllByName(window, "packCard", cards);
+    ASSERT_FALSE(cards.empty());
+    graphene_rect_t b;
+    ASSERT_TRUE(gtk_widget_compute_bounds(cards[0]->gobj(), GTK_WIDGET(carousel->gobj()), &b));
+    EXPECT_TRUE(carousel->controlAt(b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2));
+    EXPECT_FALSE(carousel->controlAt(carousel->get_width() - 15, carousel->get_height() - 15));
+}
+
+TEST_F(UpperArea, ApplyThemePackRunsThePackThenRecolours) {
+    installPacks();
+    openTab();
+    int position = PThemes::numberAt(0) == 9 ? 0 : 1;
+    ASSERT_EQ(PThemes::numberAt(position), 9);
+    int before = refreshes;
+    gint64 start = g_get_monotonic_time();
+    spawn(page->state().applyPackFromTab(position));
+    ASSERT_TRUE(waitFor([&] { return refreshes > before; }, 8000));
+    // The pause of 3 seconds comes before the palette is read again.
+    EXPECT_GE(g_get_monotonic_time() - start, 3'000'000);
+    EXPECT_TRUE(home.exists("KX/UID9/applied.txt"));
+    EXPECT_NE(home.read("KX/UID9/conky/weather.sh").find("wget -q -O /tmp/torvia-weather.json"), std::string::npos);
+}
+
+TEST_F(UpperArea, AutoplayOffInTheSettingsKeepsTheCarouselStill) {
+    installPacks();
+    AppData::DataFile["AUTOPLAY"] = false;
+    openTab();
+    EXPECT_EQ(carouselPages(), 2);
+    EXPECT_FALSE(page->state().swipCtrl.autoplay());
+}
+
+TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
+    installPacks();
+    openTab();
+    // The preview page is not connected in this build of the tab.
+    ThemeTabHooks::openPackPreview = nullptr;
+    spawn(page->state().openPackPreview(0));
+    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    closeDialogs();
+    // A connected preview gets the card's descriptor and position.
+    int shownPosition = -1;
+    std::string shownName;
+    ThemeTabHooks::openPackPreview = [&](Gtk::Widget&, nlohmann::json d, int pos) -> Task<void> {
+        shownPosition = pos;
+        shownName = d["theme_name"];
+        co_return;
+    };
+    spawn(page->state().openPackPreview(1));
+    ASSERT_TRUE(waitFor([&] { return shownPosition == 1; }));
+    EXPECT_EQ(shownName, PThemes::descriptorAt(1)["theme_name"]);
+    ThemeTabHooks::openPackPreview = nullptr;
+
+    // The online wallpaper page is not there yet.
+    ASSERT_TRUE(tap("onlineWallpapers"));
+    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+}
+
+TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {
+    openTab();
+    auto* card = dynamic_cast<MeshGradient*>(find("adaptiveCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(accessibleLabelMismatch(*card, "Adaptive Colours"), "");
+    Color altbg = ThemeDt::themeColors.at("altbg");
+    EXPECT_EQ(card->colours(), (std::array<Color, 4>{altbg, altbg, altbg, altbg}));
+    EXPECT_FALSE(card->animating());
+    EXPECT_EQ(labelText(find("adaptiveText")), "Adaptive Colours");
+
+    // While the engine runs the card says so and glows in blues.
+    bool release = false;
+    ThemeTabHooks::genColours = [&release](std::string style) -> Task<void> {
+        EXPECT_EQ(style, "tint");
+        while (!release) co_await sleepMs(10);
+    };
+    spawn(page->state().setAdaptiveTheme());
+    ASSERT_TRUE(waitFor([&] { return labelText(find("adaptiveText")) == "Setting adaptive colour..."; }));
+    card = dynamic_cast<MeshGradient*>(find("adaptiveCard"));
+    EXPECT_EQ(card->colours(), (std::array<Color, 4>{0xFFFFFFFF, 0xFFBBDEFB, 0xFF42A5F5, 0xFF1A237E}));
+    EXPECT_TRUE(card->animating());
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return labelText(find("adaptiveText")) == "Adaptive Colours"; }));
+    ThemeTabHooks::genColours = nullptr;
+
+    // With "AUTOTHEMECOLOR" on: "fg", "bg", "sltbg", "bg".
+    AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    page->rebuild();
+    card = dynamic_cast<MeshGradient*>(find("adaptiveCard"));
+    const auto& p = ThemeDt::themeColors;
+    EXPECT_EQ(card->colours(), (std::array<Color, 4>{p.at("fg"), p.at("bg"), p.at("sltbg"), p.at("bg")}));
+
+    // Switching adaptive mode off applies the base theme again.
+    installTheme("Materia-light");
+    FileIO::rename(home.at(".themes/Materia-light"), home.at(".themes/Materia-light-Adaptive"));
+    installTheme("Materia-light");
+    ThemeDt::gtkThemePath = home.at(".themes/Materia-light-Adaptive");
+    runUntilDone(page->state().toggleAdaptiveMode());
+    EXPECT_EQ(AppData::DataFile["AUTOTHEMECOLOR"], false);
+    EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}), "'Materia-light'");
+    EXPECT_EQ(output({"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}), "'Materia-light'");
+    EXPECT_EQ(nlohmann::json::parse(home.read(".config/gtk-4.0/theme-info.json"))["THEME_NAME"], "Materia-light");
+}
+
+TEST(MeshGradientPaths, SpotsDriftSlowlyInsideTheCard) {
+    for (int i = 0; i < 3; ++i) {
+        for (double t = 0; t < 60; t += 0.5) {
+            auto [x, y] = MeshGradient::spotCentre(i, t);
+            EXPECT_GE(x, 0.0);
+            EXPECT_LE(x, 1.0);
+            EXPECT_GE(y, 0.0);
+            EXPECT_LE(y, 1.0);
+            auto [x2, y2] = MeshGradient::spotCentre(i, t + 0.05);
+            EXPECT_LT(std::hypot(x2 - x, y2 - y), 0.02); // one frame moves it a little
+        }
+    }
+}
+
+} // namespace
