@@ -44,6 +44,16 @@ trap cleanup EXIT
 
 [ -d /usr/share/themes/Arc-Dark/gtk-3.0 ] || fail "Arc-Dark is not installed"
 [ ! -e "$HOME/ruo/apps/Torvia/torviadesk" ] || fail "the home is not fresh"
+# The system's theme folders are read-only to the program, as they are for
+# any user: the session's private mount namespace makes them so, and the
+# program (run as root here) cannot leave files in them. Where that mount is
+# not allowed, the theme is read from a copy in the home instead.
+if ! { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null \
+    || touch /usr/share/themes/.torvia-e2e-probe 2>/dev/null; then
+    rm -f /usr/share/themes/.torvia-e2e-probe
+    mkdir -p "$HOME/.themes"
+    cp -r /usr/share/themes/Arc-Dark "$HOME/.themes/Arc-Dark" || fail "copy Arc-Dark"
+fi
 gsettings set org.gnome.desktop.interface gtk-theme 'Arc-Dark' || fail "gsettings set gtk-theme"
 mkdir -p "$HOME/.icons"
 ln -s /usr/share/icons/Papirus "$HOME/.icons/Papirus"
