@@ -1,9 +1,10 @@
 #include "app/AppSeams.hpp"
 
-#include "app/PageParts.hpp"
 #include "core/AppData.hpp"
 #include "core/Suggestions.hpp"
 #include "core/ThemeManager.hpp"
+#include "theming/IconPicker.hpp"
+#include "ui/WidsManager.hpp"
 
 #include "torvia_config.h"
 
@@ -42,11 +43,13 @@ const char* tabName(int tab) {
     }
 }
 
-// A plain page naming the tab.
-std::unique_ptr<Gtk::Widget> namedTabPage(int tab, std::function<void()>) {
+// The Icons tab; the other tabs are plain pages naming the tab until their
+// pages are part of the build.
+std::unique_ptr<Gtk::Widget> namedTabPage(int tab, std::function<void()> refresh) {
+    if (tab == 1) return std::make_unique<IconPicker>(std::move(refresh));
     auto page = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
     page->set_name(std::string("tab-page-") + tabName(tab));
-    auto* title = pages::text(tabName(tab), {.size = 30, .weight = 300});
+    auto* title = WidsManager::getText(tabName(tab), {.fontWeight = 300, .size = 30});
     title->set_halign(Gtk::Align::START);
     title->set_margin_top(14);
     page->append(*title);

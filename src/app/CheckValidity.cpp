@@ -1,11 +1,11 @@
 #include "app/CheckValidity.hpp"
 
 #include "app/Motion.hpp"
-#include "app/PageParts.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
 #include "platform/Async.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/WidsManager.hpp"
 #include "torvia-resources.h"
 
 #include <gdk/gdk.h>
@@ -111,8 +111,6 @@ CheckValidity::CheckValidity() : CheckValidity(SplashHooks::defaults()) {}
 CheckValidity::CheckValidity(SplashHooks hooks)
     : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::make_unique<CheckValidityState>()) {
     set_name("splash");
-    add_css_class("torvia-page");
-    pages::refreshStyles();
     set_hexpand(true);
     set_vexpand(true);
 
@@ -129,7 +127,12 @@ CheckValidity::CheckValidity(SplashHooks hooks)
     auto* sharp = icon(150);
     overlay->set_child(*blurred);
     overlay->add_overlay(*sharp);
-    append(*overlay);
+    // The page background is the palette's "bg".
+    auto* page = WidsManager::getContainer({.child = overlay, .colour = "bg", .borderRadius = 0, .pad = 0});
+    page->set_name("splash-background");
+    page->set_hexpand(true);
+    page->set_vexpand(true);
+    append(*page);
     setAccessibleName(*sharp, "Torvia");
 
     animate(*overlay, 0, 200, &curves::linear, [blurred, sharp](double t) {

@@ -2,7 +2,6 @@
 
 #include "app/AppSeams.hpp"
 #include "core/AppData.hpp"
-#include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
@@ -46,15 +45,6 @@ bool setting(const char* key) {
 
 Task<void> fetchSuggestions() { return AppSeams::suggestionsFetch(); }
 
-Task<void> sendNotification(std::string head, std::string message) {
-    bool sent = co_await Notifications::send(head, message);
-    if (!sent) std::cout << head << ": " << message << std::endl;
-}
-
-void notifyLater(std::string head, std::string message) {
-    spawn(sendNotification(std::move(head), std::move(message)), "notification");
-}
-
 void writeLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
 std::tm localNow() {
@@ -83,7 +73,7 @@ WidgetGTKState::Hooks WidgetGTKState::Hooks::defaults() {
     Hooks h;
     h.suggestionsFetch = &fetchSuggestions;
     h.backupRun = AppSeams::backupRun;
-    h.notify = &notifyLater;
+    // notify stays empty: the window fills it with its own notification.
     h.showError = &printError;
     h.writeDataFile = &writeLater;
     h.now = &localNow;
@@ -95,6 +85,11 @@ WidgetGTKState::~WidgetGTKState() { live_.revoke(); }
 
 void WidgetGTKState::rebuild() {
     if (hooks_.rebuild) hooks_.rebuild();
+}
+
+void WidgetGTKState::notify(std::string head, std::string message) {
+    if (hooks_.notify) hooks_.notify(std::move(head), std::move(message));
+    else std::cout << head << ": " << message << std::endl;
 }
 
 void WidgetGTKState::start() {
@@ -176,14 +171,14 @@ Task<void> WidgetGTKState::setLaunch() {
     if (wanted && hooks_.backupRun) {
         std::string folder = loc->get<std::string>();
         bgBackupRunning = true;
-        hooks_.notify("Info", "Updating config.zip in background. DO NOT CLOSE THE APP!");
+        notify("Info", "Updating config.zip in background. DO NOT CLOSE THE APP!");
         std::string failure = co_await backupOutcome(hooks_.backupRun, SystemInfo::homeDir, backupSelection(), folder);
         if (!alive) {
             bgBackupRunning = false;
             co_return;
         }
         if (failure.empty()) {
-            hooks_.notify("Info", "Config updated successfully!");
+            notify("Info", "Config updated successfully!");
             AppData::DataFile["lastBackUp"] = backupTime(hooks_.now());
             hooks_.writeDataFile();
         } else {

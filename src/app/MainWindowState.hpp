@@ -50,6 +50,7 @@ public:
         std::function<void()> showTerms;                 // the first "Info" dialog
         std::function<Task<void>()> suggestionsFetch;
         std::function<Task<void>(std::string home, nlohmann::json selection, std::string folder)> backupRun;
+        // Empty: the message is printed.
         std::function<void(std::string head, std::string message)> notify;
         std::function<void(std::string message)> showError;
         std::function<void()> writeDataFile;
@@ -88,6 +89,7 @@ public:
 
 private:
     void rebuild();
+    void notify(std::string head, std::string message);
     Hooks hooks_;
     Liveness live_;
 };

@@ -1,8 +1,11 @@
 #include "app/TorviaNotInstalled.hpp"
 
 #include "app/IntroTimeline.hpp"
-#include "app/PageParts.hpp"
+#include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
 
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
@@ -17,15 +20,42 @@ namespace {
 constexpr int cardW = 500, cardH = 495, cardTop = 45, headZone = 90, barGap = 12;
 
 int blockTop(int h) { return std::max(10, (h - (headZone + cardTop + cardH + barGap + 50)) / 2); }
+
+// The status tiles: a radial gradient from the top-left corner (2.7 times
+// the tile's 40-pixel width) with a tick or an error icon.
+std::string tileClass(const char* from, const char* to, const char* ink) {
+    return ui::DynCss::klass(std::string("background-image: radial-gradient(circle 108px at top left, ") + from + ", " +
+                             to + "); border-radius: 10px; color: " + ink +
+                             "; min-width: 0; min-height: 0; padding: 0; border: none; box-shadow: none;");
+}
+const std::string& metClass() {
+    static const std::string k = tileClass("#BDF6C2", "#405047", "#10221a");
+    return k;
+}
+const std::string& missingClass() {
+    static const std::string k = tileClass("#F65E3D", "#C10707", "white");
+    return k;
+}
+const std::string& missingExtClass() {
+    static const std::string k = tileClass("#F69D3D", "#C10707", "white");
+    return k;
+}
+
+GetButtons* barButton(const std::string& label, std::function<void()> onTap) {
+    auto* b = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = std::move(onTap), .text = label, .lighten = true, .lightenFactor = 1.6});
+    b->set_name(label);
+    b->set_valign(Gtk::Align::CENTER);
+    return b;
+}
+
 } // namespace
 
 TorviaNotInstalled::TorviaNotInstalled(TorviaNotInstalledState::Hooks hooks)
     : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::make_unique<TorviaNotInstalledState>(std::move(hooks))) {
     set_name("dependency-check");
-    add_css_class("torvia-page");
     set_hexpand(true);
     set_vexpand(true);
-    pages::refreshStyles();
     buildStage();
     state_->onRebuild = [this] { rebuild(); };
     state_->onClose = [this] { close(); };
@@ -67,17 +97,21 @@ void TorviaNotInstalled::buildStage() {
     stage_ = Gtk::make_managed<FreeLayout>();
     stage_->set_hexpand(true);
     stage_->set_vexpand(true);
-    append(*stage_);
+    // A plain page on the palette background.
+    auto* page = WidsManager::getContainer({.child = stage_, .colour = "bg", .borderRadius = 0, .pad = 0});
+    page->set_name("dependency-background");
+    page->set_hexpand(true);
+    page->set_vexpand(true);
+    append(*page);
 
-    heading_ = pages::text("Welcome to Torvia!", {.size = 40, .weight = 600, .letterSpacing = -1.5});
-    tagline_ = pages::text("A modern GTK Theme Manager", {.size = 20, .weight = 400});
-    ready_ = pages::text("Let's get a few things ready.", {.size = 20, .weight = 300});
+    heading_ = WidsManager::getText("Welcome to Torvia!", {.fontWeight = 600, .letterSpacing = -1.5, .size = 40});
+    tagline_ = WidsManager::getText("A modern GTK Theme Manager", {.fontWeight = 400, .size = 20});
+    ready_ = WidsManager::getText("Let's get a few things ready.", {.fontWeight = 300, .size = 20});
 
-    auto* card = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    card->add_css_class("torvia-card");
+    auto* rowsBox = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    for (int i = 0; i < 6; ++i) rowsBox->append(*buildRow(i));
+    auto* card = WidsManager::getContainer({.child = rowsBox, .width = cardW, .height = cardH, .pad = 0});
     card->set_name("dependency-rows");
-    card->set_size_request(cardW, cardH);
-    for (int i = 0; i < 6; ++i) card->append(*buildRow(i));
     auto* clip = Gtk::make_managed<FreeLayout>();
     clip->set_overflow(Gtk::Overflow::HIDDEN);
     clip->put(*card, [](int, int, int, int) { return FreeLayout::Rect{0, 0, cardW, cardH}; });
@@ -121,30 +155,16 @@ void TorviaNotInstalled::buildStage() {
 Gtk::Widget* TorviaNotInstalled::buildRow(int i) {
     auto& r = rows_[i];
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    box->add_css_class("torvia-row");
-    box->set_margin(5);
-    box->set_name(std::string("row-") + std::to_string(i + 1));
-    box->set_vexpand(true);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     texts->set_hexpand(true);
     texts->set_valign(Gtk::Align::CENTER);
-    texts->append(*pages::text(dependencyRows[i].title, {.size = 15}));
-    texts->append(*pages::text(dependencyRows[i].description, {.size = 10, .opacity = 0.7, .maxWidthChars = 60}));
+    texts->append(*WidsManager::getText(dependencyRows[i].title, {.size = 15}));
+    auto* desc = WidsManager::getText(dependencyRows[i].description, {.opacity = 0.7, .size = 10});
+    desc->set_max_width_chars(60);
+    texts->append(*desc);
     box->append(*texts);
 
-    auto* stack = Gtk::make_managed<Gtk::Stack>();
-    stack->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
-    stack->set_transition_duration(700);
-    stack->set_valign(Gtk::Align::CENTER);
-    stack->set_halign(Gtk::Align::END);
-    stack->set_hexpand(false);
-    auto* pending = Gtk::make_managed<Gtk::Box>();
-    pending->add_css_class("torvia-pending");
-    pending->set_size_request(40, 30);
-    stack->add(*pending, "pending");
-
     auto* tile = Gtk::make_managed<Gtk::Image>();
-    tile->add_css_class("torvia-tile");
     tile->set_size_request(40, 30);
     tile->set_pixel_size(16);
     auto* ico = tile;
@@ -156,8 +176,7 @@ Gtk::Widget* TorviaNotInstalled::buildRow(int i) {
         area->set_overflow(Gtk::Overflow::HIDDEN);
         area->set_size_request(40, 30);
         auto* dl = Gtk::make_managed<Gtk::Button>();
-        dl->add_css_class("torvia-tile");
-        dl->add_css_class("met");
+        dl->add_css_class(metClass());
         dl->set_icon_name("folder-download-symbolic");
         dl->set_tooltip_text("Install User Themes");
         dl->set_name("install-user-themes");
@@ -167,18 +186,24 @@ Gtk::Widget* TorviaNotInstalled::buildRow(int i) {
         area->put(*tile, [this](int, int, int, int) { return FreeLayout::Rect{hover_.value() * 80, 0, 40, 30}; });
         row5Area_ = area;
         downloadButton_ = dl;
-        stack->add(*area, "state");
+        r.state = Gtk::make_managed<FutureWid>(area, false, 40, 30);
         auto motion = Gtk::EventControllerMotion::create();
         motion->signal_enter().connect([this](double, double) { state_->setHover(true); });
         motion->signal_leave().connect([this] { state_->setHover(false); });
         box->add_controller(motion);
     } else {
-        stack->add(*tile, "state");
+        r.state = Gtk::make_managed<FutureWid>(tile, false, 40, 30);
     }
-    box->append(*stack);
-    r.stack = stack;
-    r.box = box;
-    r.shift = Gtk::make_managed<Shift>(*box);
+    r.state->set_valign(Gtk::Align::CENTER);
+    r.state->set_halign(Gtk::Align::END);
+    r.state->set_hexpand(false);
+    box->append(*r.state);
+    // A box of the palette background across the card.
+    auto* rowBox = WidsManager::getContainer({.child = box, .colour = "bg", .mar = 5});
+    rowBox->set_name(std::string("row-") + std::to_string(i + 1));
+    rowBox->set_vexpand(true);
+    r.box = rowBox;
+    r.shift = Gtk::make_managed<Shift>(*rowBox);
     r.shift->set_vexpand(true);
     return r.shift;
 }
@@ -189,21 +214,18 @@ void TorviaNotInstalled::placeDownload() {
 }
 
 void TorviaNotInstalled::rebuild() {
-    pages::refreshStyles();
     for (int i = 0; i < 6; ++i) {
         auto& r = rows_[i];
         const auto& st = state_->rowStatus[i];
         if (!st) {
-            r.stack->set_visible_child("pending");
+            r.state->setValue(false);
             continue;
         }
-        r.tile->remove_css_class("met");
-        r.tile->remove_css_class("missing");
-        r.tile->remove_css_class("missing-ext");
-        r.tile->add_css_class(*st ? "met" : (i == 4 ? "missing-ext" : "missing"));
+        for (const std::string* k : {&metClass(), &missingClass(), &missingExtClass()}) r.tile->remove_css_class(*k);
+        r.tile->add_css_class(*st ? metClass() : (i == 4 ? missingExtClass() : missingClass()));
         r.tileIcon->set_from_icon_name(*st ? "object-select-symbolic" : "dialog-error-symbolic");
         setAccessibleName(*r.tile, *st ? "Ready" : "Missing");
-        r.stack->set_visible_child("state");
+        r.state->setValue(true);
     }
     hover_.retarget(*this, state_->showDownload() ? 1.0 : 0.0, 1000, &curves::emphasizedInOut,
                     [this] { placeDownload(); });
@@ -214,16 +236,19 @@ void TorviaNotInstalled::rebuild() {
 void TorviaNotInstalled::rebuildBar() {
     while (auto* c = bar_->get_first_child()) bar_->remove(*c);
     bool good = state_->allGood;
-    auto* msg = pages::text(good ? "You will be able to enjoy all of the features. Good!"
-                                 : "Some features won't work. Install required packages/extensions and hit \"Refresh\"",
-                            {.size = 11, .maxWidthChars = 34});
+    auto* msg = WidsManager::getText(good ? "You will be able to enjoy all of the features. Good!"
+                                          : "Some features won't work. Install required packages/extensions and hit "
+                                            "\"Refresh\"",
+                                     {.size = 11});
+    // At most 250 pixels wide.
+    msg->set_max_width_chars(34);
     msg->set_name("dependency-summary");
     msg->set_hexpand(true);
     msg->set_size_request(-1, -1);
     msg->set_valign(Gtk::Align::CENTER);
     bar_->append(*msg);
-    if (!good) bar_->append(*pages::button("Refresh", [this] { state_->refresh(); }, 1.6));
-    bar_->append(*pages::button(good ? "Continue" : "Continue Anyway", [this] { close(); }, 1.6));
+    if (!good) bar_->append(*barButton("Refresh", [this] { state_->refresh(); }));
+    bar_->append(*barButton(good ? "Continue" : "Continue Anyway", [this] { close(); }));
 }
 
 void TorviaNotInstalled::applyIntro(double seconds) {

@@ -7,12 +7,13 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
-#include <gtkmm/stack.h>
 
 #include <array>
 #include <memory>
 
 namespace torvia {
+
+class FutureWid;
 
 class TorviaNotInstalled : public Gtk::Box {
 public:
@@ -27,7 +28,7 @@ private:
     struct Row {
         Gtk::Widget* box = nullptr;
         Shift* shift = nullptr;
-        Gtk::Stack* stack = nullptr;
+        FutureWid* state = nullptr;   // shimmers while the row is pending
         Gtk::Widget* tile = nullptr;
         Gtk::Image* tileIcon = nullptr;
     };

@@ -1,10 +1,13 @@
 #include "app/WidgetGTK.hpp"
 
 #include "app/AppSeams.hpp"
-#include "app/PageParts.hpp"
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
+#include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
 
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
@@ -29,13 +32,17 @@ bool flag(const char* key) {
     return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
 }
 
+// An icon in the palette's "fg" in a styled container, clickable.
 Gtk::Button* iconButton(const char* icon, const std::string& name) {
     auto* b = Gtk::make_managed<Gtk::Button>();
     auto* img = Gtk::make_managed<Gtk::Image>();
     img->set_from_icon_name(icon);
     img->set_pixel_size(22);
-    b->set_child(*img);
-    b->add_css_class("torvia-icon-btn");
+    if (auto fg = ui::paletteColor("fg")) img->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*fg) + ";"));
+    b->set_child(*WidsManager::getContainer({.child = img}));
+    b->set_has_frame(false);
+    b->add_css_class(ui::DynCss::klass("padding: 0; min-width: 0; min-height: 0; background: none; border: none; "
+                                       "box-shadow: none;"));
     b->set_tooltip_text(name);
     b->set_name(name);
     setAccessibleName(*b, name);
@@ -51,21 +58,9 @@ Gtk::Widget* TabbedInterface(std::function<void()> refresh) {
     col->set_margin_top(8);
     for (const auto& t : tabs) {
         if (t.index == 5 && flag("GNOMEUI")) continue;
-        bool selected = WidgetGTKState::selectedTab == t.index ||
-                        (t.index == 5 && (WidgetGTKState::selectedTab < 0 || WidgetGTKState::selectedTab > 5));
-        auto* b = Gtk::make_managed<Gtk::Button>();
-        b->add_css_class("torvia-tab");
-        if (selected) b->add_css_class("selected");
-        b->set_size_request(150, -1);
-        b->set_child(*pages::text(t.label, {.weight = selected ? ThemeDt::boldText : 300,
-                                            .color = selected ? "rowSltLabel" : "fg"}));
-        b->set_name(std::string("tab-") + t.label);
-        setAccessibleName(*b, t.label);
-        int index = t.index;
-        b->signal_clicked().connect([index, refresh] {
-            WidgetGTKState::selectedTab = index;
-            refresh();
-        });
+        // Named "tab-<label>"; a click sets the window's selectedTab.
+        auto* b = Gtk::make_managed<TabButton>(t.label, t.index, refresh, WidgetGTKState::selectedTab);
+        b->set_halign(Gtk::Align::START);
         col->append(*b);
     }
     return col;
@@ -84,6 +79,9 @@ Gtk::Widget* MainView(std::function<void()> refresh) {
     page->set_vexpand(true);
     page->set_margin_start(12);
     page->set_margin_end(12);
+    // The Icons tab is as high as the window less 60 pixels (room for the
+    // bottom buttons).
+    if (tab == 1) page->set_margin_bottom(60);
     if (tab >= 2) {
         page->set_margin_top(12);
         page->set_margin_bottom(12);
@@ -93,14 +91,16 @@ Gtk::Widget* MainView(std::function<void()> refresh) {
 
 WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::VERTICAL) {
     set_name("main-window");
-    add_css_class("torvia-page");
     set_hexpand(true);
     set_vexpand(true);
     if (!hooks.rebuild) hooks.rebuild = [this] { rebuild(); };
     if (!hooks.showTerms) hooks.showTerms = [this] { showTerms(); };
     if (!hooks.showError)
-        hooks.showError = [this](std::string m) {
-            pages::showInfo(*this, m, "Close", [](Gtk::Window& w) { w.close(); }, "error-dialog", "Error");
+        hooks.showError = [this](std::string m) { WidsManager::showMessage(*this, m, "Error")->set_name("error-dialog"); };
+    // Notifications fall back to a bar at the bottom of this window.
+    if (!hooks.notify)
+        hooks.notify = [this](std::string head, std::string m) {
+            spawn(WidsManager::notify(this, std::move(m), std::move(head)), "notification");
         };
     state_ = std::make_unique<WidgetGTKState>(std::move(hooks));
 
@@ -127,6 +127,7 @@ WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::V
 }
 
 WidgetGTK::~WidgetGTK() {
+    *alive_ = false;
     if (firstFrameTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), firstFrameTick_);
     pageX_.stop(*this);
     sideX_.stop(*this);
@@ -162,7 +163,6 @@ void WidgetGTK::queueRebuild() {
 }
 
 void WidgetGTK::rebuild() {
-    pages::refreshStyles();
     root_->removeAll();
     int w = root_->width(), h = root_->height();
     if (laidOut_) {
@@ -172,6 +172,12 @@ void WidgetGTK::rebuild() {
     }
     auto refresh = state_->refresher();
     const MainLayout& L = layout_;
+
+    // The window's background, the palette's "bg".
+    auto* background = WidsManager::getContainer({.colour = "bg", .borderRadius = 0, .pad = 0});
+    background->set_name("main-background");
+    background->set_can_target(false);
+    root_->put(*background, [](int ww, int hh, int, int) { return FreeLayout::Rect{0, 0, ww, hh}; });
 
     // Page area, anchored to the right.
     auto* area = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
@@ -194,7 +200,7 @@ void WidgetGTK::rebuild() {
 
     // Dimming layer of the narrow layout.
     auto* dim = Gtk::make_managed<Gtk::Box>();
-    dim->add_css_class("torvia-dim");
+    dim->add_css_class(ui::DynCss::klass("background-color: rgba(0, 0, 0, 0.2);"));
     dim->set_name("dim-layer");
     auto tap = Gtk::GestureClick::create();
     tap->signal_released().connect([this](int, double, double) {
@@ -207,23 +213,24 @@ void WidgetGTK::rebuild() {
     });
 
     // Side column on its backdrop.
-    auto* side = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    side->set_name("side-column");
-    side->add_css_class("torvia-side");
-    side->append(*TabbedInterface(refresh));
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    column->append(*TabbedInterface(refresh));
     auto* gap = Gtk::make_managed<Gtk::Box>();
     gap->set_size_request(10, -1);
-    side->append(*gap);
-    auto* line = Gtk::make_managed<Gtk::Box>();
-    line->add_css_class("torvia-line");
-    line->set_size_request(1, -1);
+    column->append(*gap);
+    auto* line = WidsManager::getContainer({.width = 1, .colour = "fg", .opacity = 0.18, .borderRadius = 0, .pad = 0});
+    line->set_name("side-line");
     line->set_vexpand(true);
     line->set_opacity(L.sideLine ? 1 : 0);
-    side->append(*line);
+    column->append(*line);
+    auto* side = Gtk::make_managed<AnimatedBlurryContainer>(column, 50.0, false);
+    side->set_name("side-column");
     root_->put(*side, [this](int, int hh, int nw, int) { return FreeLayout::Rect{sideX_.value(), 0, nw, hh}; });
 
     if (L.updateButton) {
-        auto* up = pages::button("Update Available", [this] { openUpdate(); }, 1.5);
+        auto* up = Gtk::make_managed<GetButtons>(ButtonOptions{
+            .onTap = [this] { openUpdate(); }, .text = "Update Available", .lighten = true, .lightenFactor = 1.5});
+        up->set_name("Update Available");
         root_->put(*up, [](int, int hh, int nw, int nh) { return FreeLayout::Rect{19, double(hh - 19 - nh), nw, nh}; });
     }
 
@@ -252,31 +259,50 @@ void WidgetGTK::rebuild() {
 }
 
 void WidgetGTK::showTerms() {
-    pages::showInfo(
-        *this,
-        "By continuing to use the app you agree to the terms and conditions. Check the README file provided.", "Accept",
-        [this](Gtk::Window& first) {
-            first.close();
-            pages::showInfo(
-                *this,
-                "Your responsibility as a tester is to help me provide high quality and performant apps. One way to do "
-                "this is providing comprehensive feedback of problems faced and errors encountered.\n\nMake sure to "
-                "message me from 'Contact me' on " + AppSeams::contactPage +
-                    " with screenshots, log outputs and the theme/icon link the problem was encountered with. Run this "
-                    "app from the terminal in order to get log outputs. You can DM me on Patreon too since I'm pretty "
-                    "active there.",
-                "Okay",
-                [this](Gtk::Window& second) {
-                    state_->termsAccepted();
-                    second.close();
-                },
-                "terms-dialog-2");
+    // "Accept" closes the first dialog and opens the second.
+    auto first = std::make_shared<MessageDialog*>(nullptr);
+    auto alive = alive_;
+    auto* accept = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this, alive, first] {
+            if (*first) (*first)->dismiss();
+            *first = nullptr;
+            if (*alive) showSecondTerms();
         },
-        "terms-dialog-1");
+        .text = "Accept"});
+    accept->set_name("Accept");
+    *first = WidsManager::showMessage(
+        *this, "By continuing to use the app you agree to the terms and conditions. Check the README file provided.",
+        "Info", {.child = accept});
+    (*first)->set_name("terms-dialog-1");
+}
+
+void WidgetGTK::showSecondTerms() {
+    // "Okay" records the acceptance and closes the dialog.
+    auto second = std::make_shared<MessageDialog*>(nullptr);
+    auto alive = alive_;
+    auto* okay = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this, alive, second] {
+            if (*alive) state_->termsAccepted();
+            if (*second) (*second)->dismiss();
+            *second = nullptr;
+        },
+        .text = "Okay",
+        .lighten = true});
+    okay->set_name("Okay");
+    *second = WidsManager::showMessage(
+        *this,
+        "Your responsibility as a tester is to help me provide high quality and performant apps. One way to do this "
+        "is providing comprehensive feedback of problems faced and errors encountered.\n\nMake sure to message me "
+        "from 'Contact me' on " + AppSeams::contactPage +
+            " with screenshots, log outputs and the theme/icon link the problem was encountered with. Run this app "
+            "from the terminal in order to get log outputs. You can DM me on Patreon too since I'm pretty active "
+            "there.",
+        "Info", {.child = okay});
+    (*second)->set_name("terms-dialog-2");
 }
 
 void WidgetGTK::notAvailable(const std::string& what) {
-    pages::showInfo(*this, what + " is not available yet.", "Close", [](Gtk::Window& w) { w.close(); }, "not-available");
+    WidsManager::showMessage(*this, what + " is not available yet.", "Info")->set_name("not-available");
 }
 
 void WidgetGTK::openStore() {

@@ -31,6 +31,7 @@ public:
 private:
     void relayout(int width, int height);
     void showTerms();
+    void showSecondTerms();
     void notAvailable(const std::string& what);
     void openStore();
     void openArchive();
@@ -43,6 +44,8 @@ private:
     bool laidOut_ = false;
     bool rebuildQueued_ = false;
     guint firstFrameTick_ = 0;
+    // Cleared when the window goes; dialogs outlive it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The side column of tabs.

@@ -19,14 +19,21 @@ using namespace ui;
 
 namespace {
 
+// The class actions below are what assistive technologies (and the
+// end-to-end tests driving them) run as the control's "click".
+void tapAction(GtkWidget* w, const char*, GVariant*);
+void selectAction(GtkWidget* w, const char*, GVariant*);
+
 void roleButton(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_BUTTON);
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), "button.click", nullptr, &tapAction);
 }
 void roleSwitch(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SWITCH);
 }
 void roleTab(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_TAB);
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), "tab.click", nullptr, &selectAction);
 }
 
 void setAccessibleState(Gtk::Widget& w, GtkAccessibleState state, bool on) {
@@ -367,6 +374,21 @@ void TabButton::setHovered(bool h) {
     hovered_ = h;
     box_->setStyle(boxStyle());
 }
+
+namespace {
+
+void tapAction(GtkWidget* w, const char*, GVariant*) {
+    if (auto* b = dynamic_cast<GetButtons*>(Glib::wrap(w))) {
+        b->pressDown();
+        b->tapUp();
+    }
+}
+
+void selectAction(GtkWidget* w, const char*, GVariant*) {
+    if (auto* t = dynamic_cast<TabButton*>(Glib::wrap(w))) t->click();
+}
+
+} // namespace
 
 void TabButton::click() {
     selected_ = index_;

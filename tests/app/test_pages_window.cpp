@@ -4,13 +4,22 @@
 #include "app/CheckValidity.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
+#include "controls/ControlTest.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
-#include <sys/stat.h>
+#include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
 #include "support/TempHome.hpp"
+#include "theming/IconPicker.hpp"
+#include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/AppTheme.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/IconTile.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -20,6 +29,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using namespace torvia;
@@ -31,6 +41,10 @@ public:
     void SetUp() override {
         gtk_init();
         Gtk::init_gtkmm_internals();
+        // The window drawn in a dark palette, as the app draws it.
+        test::setDarkPalette();
+        ThemeDt::generateTheme();
+        AppTheme::apply();
     }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new GtkEnv);
@@ -68,8 +82,25 @@ Gtk::Window* findWindow(const std::string& name) {
     return nullptr;
 }
 
+template <class T>
+void findAll(Gtk::Widget* root, std::vector<T*>& out) {
+    if (!root) return;
+    if (auto* t = dynamic_cast<T*>(root)) out.push_back(t);
+    for (auto* c = root->get_first_child(); c; c = c->get_next_sibling()) findAll(c, out);
+}
+
+// Clicks a control as assistive technologies do: the styled controls run
+// their class action, toolkit buttons their "clicked".
 void click(Gtk::Widget* w) {
     ASSERT_NE(w, nullptr);
+    if (dynamic_cast<GetButtons*>(w)) {
+        ASSERT_TRUE(gtk_widget_activate_action(w->gobj(), "button.click", nullptr)) << std::string(w->get_name());
+        return;
+    }
+    if (dynamic_cast<TabButton*>(w)) {
+        ASSERT_TRUE(gtk_widget_activate_action(w->gobj(), "tab.click", nullptr)) << std::string(w->get_name());
+        return;
+    }
     if (auto* b = dynamic_cast<Gtk::Button*>(w)) {
         g_signal_emit_by_name(b->gobj(), "clicked");
         return;
@@ -77,10 +108,20 @@ void click(Gtk::Widget* w) {
     FAIL() << "not a button: " << std::string(w->get_name());
 }
 
-void screenshot(const std::string& name) {
-    std::string cmd = "import -window root '" + std::string(g_get_current_dir()) + "/" + name + "' 2>/dev/null";
-    cmd = "/usr/bin/" + cmd;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+// The screen (window and dialogs) as
+// $TORVIA_SCREENSHOT_DIR/<suite>.<test>-<what>.png.
+void screenshot(const std::string& what) {
+    const char* dir = g_getenv("TORVIA_SCREENSHOT_DIR");
+    std::string folder = dir && *dir ? dir : g_get_current_dir();
+    g_mkdir_with_parents(folder.c_str(), 0755);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string file = folder + "/" + info->test_suite_name() + "." + info->name() + "-" + what + ".png";
+    // (some tests narrow PATH down to stand-in tools)
+    const char* argv[] = {"/usr/bin/import", "-window", "root", file.c_str(), nullptr};
+    gint status = -1;
+    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, nullptr) && status == 0)
+        << file;
 }
 
 // A window holding the frame, sized as asked.
@@ -90,8 +131,13 @@ struct Host {
     Host(int w, int h) {
         win.set_default_size(w, h);
         win.set_decorated(false);
+        // The frame inside a box, as the root screen holds it.
         frame = Gtk::make_managed<AppFrame>();
-        win.set_child(*frame);
+        auto* root = Gtk::make_managed<Gtk::Box>();
+        frame->set_hexpand(true);
+        frame->set_vexpand(true);
+        root->append(*frame);
+        win.set_child(*root);
     }
     ~Host() { win.destroy(); spinFor(20); }
     void show() {
@@ -158,7 +204,7 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     };
     EXPECT_EQ(pos("side-column"), 0);
     EXPECT_EQ(pos("dim-layer"), 0);
-    screenshot("main-window-narrow-open.png");
+    screenshot("narrow-open");
     // A tap on the dimmed page (right of the column) closes it.
     auto* picked = main->pick(400, 300);
     ASSERT_NE(picked, nullptr);
@@ -176,15 +222,22 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    struct { const char* tab; bool store, archive; } cases[] = {{"tab-Theme", true, true}, {"tab-Icons", true, true},
-        {"tab-Config", false, false}, {"tab-Extensions", true, false}, {"tab-Settings", false, false}, {"tab-About", false, false}};
+    struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
+        {"tab-Theme", 0, true, true, "tab-page-Theme"}, {"tab-Icons", 1, true, true, "iconPicker"},
+        {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "tab-page-Extensions"},
+        {"tab-Settings", 4, false, false, "tab-page-Settings"}, {"tab-About", 5, false, false, "tab-page-About"}};
     for (auto c : cases) {
         click(findNamed(main, c.tab));
         spinFor(40);
+        EXPECT_EQ(WidgetGTKState::selectedTab, c.index) << c.tab;
         EXPECT_EQ(findNamed(main, "Store") != nullptr, c.store) << c.tab;
         EXPECT_EQ(findNamed(main, "Install from archive") != nullptr, c.archive) << c.tab;
-        std::string tabName = std::string(c.tab).substr(4);
-        EXPECT_NE(findNamed(main, "tab-page-" + tabName), nullptr) << c.tab;
+        EXPECT_NE(findNamed(main, c.page), nullptr) << c.tab;
+        // The rebuilt column: one selected tab, the one clicked.
+        std::vector<TabButton*> tabs;
+        findAll(findNamed(main, "tabs"), tabs);
+        ASSERT_EQ(tabs.size(), 6u);
+        for (auto* t : tabs) EXPECT_EQ(t->selected(), std::string(t->get_name()) == c.tab) << c.tab;
     }
     // A store button without its page says so.
     click(findNamed(main, "tab-Extensions"));
@@ -193,8 +246,107 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     spinFor(40);
     Gtk::Window* msg = findWindow("not-available");
     ASSERT_NE(msg, nullptr);
+    EXPECT_NE(dynamic_cast<MessageDialog*>(msg), nullptr);
     msg->close();
     spinFor(30);
+}
+
+TEST_F(MainWindowTest, TabColumnOrderAndLooks) {
+    Host host(1100, 720);
+    auto page = std::make_unique<WidgetGTK>(quietHooks());
+    auto* main = page.get();
+    host.frame->setHome(std::move(page));
+    host.show();
+    std::vector<TabButton*> tabs;
+    findAll(findNamed(main, "tabs"), tabs);
+    std::vector<std::string> labels;
+    for (auto* t : tabs) labels.push_back(t->label()->get_text());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Theme", "Icons", "Config", "Extensions", "Settings", "About"}));
+    ASSERT_FALSE(tabs.empty());
+    // The selected tab is filled with "rowSltBG" and labelled in "rowSltLabel".
+    EXPECT_TRUE(tabs[0]->selected());
+    EXPECT_EQ(tabs[0]->boxStyle().fill, ThemeDt::themeColors.find("rowSltBG"));
+    EXPECT_FALSE(tabs[1]->boxStyle().fill.has_value());
+    // The accessible click is the tab's own click.
+    click(tabs[1]);
+    EXPECT_EQ(WidgetGTKState::selectedTab, 1);
+    // Without "GNOMEUI" off the About tab is left out.
+    AppData::DataFile["GNOMEUI"] = true;
+    main->rebuild();
+    tabs.clear();
+    findAll(findNamed(main, "tabs"), tabs);
+    EXPECT_EQ(tabs.size(), 5u);
+    EXPECT_EQ(findNamed(main, "tab-About"), nullptr);
+}
+
+TEST_F(MainWindowTest, IconsTabShowsTheUsersIconThemes) {
+    test::TempHome home;
+    SystemInfo::homeDir = home.path();
+    std::filesystem::create_directories(home.at(".icons"));
+    std::filesystem::create_directory_symlink("/usr/share/icons/Papirus", home.at(".icons/Papirus"));
+    ThemeDt::appliedIcon.clear();
+    ThemeManager::iconPathList.clear();
+    Host host(1100, 720);
+    auto page = std::make_unique<WidgetGTK>(quietHooks());
+    auto* main = page.get();
+    host.frame->setHome(std::move(page));
+    host.show();
+    screenshot("theme-tab");
+    click(findNamed(main, "tab-Icons"));
+    std::vector<GetIcons*> tiles;
+    ASSERT_TRUE(spinUntil([&] {
+        tiles.clear();
+        findAll(findNamed(main, "iconPicker"), tiles);
+        return tiles.size() == 1 && tiles[0]->ready();
+    }, 8000));
+    EXPECT_EQ(tiles[0]->name(), "Papirus");
+    spinFor(ThemeDt::d + 200);
+    // As high as the window less 60 pixels.
+    auto* picker = findNamed(main, "iconPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->get_height(), 720 - 60);
+    screenshot("icons-tab");
+    ThemeDt::appliedIcon.clear();
+    ThemeManager::iconPathList.clear();
+}
+
+TEST_F(MainWindowTest, StartUpBackupNotifiesInTheBarWithoutNotifySend) {
+    // No notify-send on PATH: the notifications fall back to the bar.
+    test::TempHome home;
+    home.write("bin/.keep", "");
+    std::string oldPath = g_getenv("PATH");
+    g_setenv("PATH", home.at("bin").c_str(), TRUE);
+    AppData::DataFile = {{"DONE", "TRUE"}, {"autoUpdateBackup", true}, {"backUPLoc", home.at("backups")}};
+    auto hooks = quietHooks();
+    hooks.notify = nullptr; // the window's own notification
+    hooks.backupDelay = 10;
+    hooks.writeDataFile = [] {};
+    hooks.backupRun = [](std::string, nlohmann::json, std::string) -> Task<void> {
+        return []() -> Task<void> {
+            co_await sleepMs(300);
+        }();
+    };
+    Host host(1100, 720);
+    auto page = std::make_unique<WidgetGTK>(hooks);
+    host.frame->setHome(std::move(page));
+    host.show();
+    // The texts of the bars shown now.
+    auto barShows = [](const std::string& message) {
+        std::vector<Gtk::Label*> labels;
+        GListModel* list = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+            auto* w = GTK_WIDGET(g_list_model_get_item(list, i));
+            g_object_unref(w);
+            findAll(Glib::wrap(w), labels);
+        }
+        for (auto* l : labels)
+            if (std::string(l->get_name()) == "notifyBarText" && std::string(l->get_text()) == message && l->get_mapped()) return true;
+        return false;
+    };
+    EXPECT_TRUE(spinUntil([&] { return barShows("Updating config.zip in background. DO NOT CLOSE THE APP!"); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return barShows("Config updated successfully!"); }, 3000));
+    EXPECT_TRUE(AppData::DataFile.contains("lastBackUp"));
+    g_setenv("PATH", oldPath.c_str(), TRUE);
 }
 
 TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
@@ -204,14 +356,32 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     host.frame->setHome(std::move(page));
     host.show();
     ASSERT_TRUE(spinUntil([] { return findWindow("terms-dialog-1") != nullptr; }, 2000));
-    spinFor(400);
-    screenshot("main-window-terms.png");
+    spinFor(ThemeDt::d + 500);
+    screenshot("first-dialog");
     EXPECT_FALSE(AppData::DataFile.contains("DONE"));
-    click(findNamed(findWindow("terms-dialog-1"), "Accept"));
+    // Message dialogs titled "Info" whose only control is the button.
+    auto* first = dynamic_cast<MessageDialog*>(findWindow("terms-dialog-1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->get_title()), "Info");
+    EXPECT_EQ(findNamed(first, "messageClose"), nullptr);
+    auto* accept = dynamic_cast<GetButtons*>(findNamed(first, "Accept"));
+    ASSERT_NE(accept, nullptr);
+    EXPECT_FALSE(accept->options().lighten);
+    click(accept);
     ASSERT_TRUE(spinUntil([] { return findWindow("terms-dialog-2") != nullptr; }, 2000));
     EXPECT_EQ(findWindow("terms-dialog-1"), nullptr);
     EXPECT_FALSE(AppData::DataFile.contains("DONE"));
-    click(findNamed(findWindow("terms-dialog-2"), "Okay"));
+    auto* second = findWindow("terms-dialog-2");
+    auto* text = dynamic_cast<Gtk::Label*>(findNamed(second, "messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(text->get_text()).find("'Contact me' on " + AppSeams::contactPage + " with screenshots"),
+              std::string::npos);
+    auto* okay = dynamic_cast<GetButtons*>(findNamed(second, "Okay"));
+    ASSERT_NE(okay, nullptr);
+    EXPECT_TRUE(okay->options().lighten);
+    spinFor(ThemeDt::d + 500);
+    screenshot("second-dialog");
+    click(okay);
     ASSERT_TRUE(spinUntil([] { return findWindow("terms-dialog-2") == nullptr; }, 2000));
     EXPECT_EQ(AppData::DataFile["DONE"], "TRUE");
     EXPECT_EQ(AppData::DataFile["GNOMEUI"], false);
@@ -248,8 +418,11 @@ TEST_F(MainWindowTest, UpdateAvailableFollowsTheLastCheck) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    EXPECT_NE(findNamed(main, "Update Available"), nullptr);
-    screenshot("main-window.png");
+    auto* up = dynamic_cast<GetButtons*>(findNamed(main, "Update Available"));
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(up->options().lighten);
+    EXPECT_EQ(up->options().lightenFactor, 1.5);
+    screenshot("main-window");
     AppData::isUpToDate = true;
     main->rebuild();
     EXPECT_EQ(findNamed(main, "Update Available"), nullptr);
@@ -275,7 +448,7 @@ TEST(Splash, ShowsTheIconWhileChecking) {
     host.frame->setHome(std::make_unique<CheckValidity>(hooks));
     host.show();
     spinFor(300);
-    screenshot("splash.png");
+    screenshot("splash");
     EXPECT_EQ(host.frame->depth(), 1u);
 }
 
@@ -330,21 +503,34 @@ TEST(DependencyPage, RowsBarAndDownloadHover) {
     dep.isLatestUpdate = &yes;
     auto page = std::make_unique<TorviaNotInstalled>(dep);
     auto* p = page.get();
+    // Pending rows shimmer until their test ends.
+    std::vector<FutureWid*> states;
+    findAll(p, states);
+    ASSERT_EQ(states.size(), 6u);
+    for (auto* s : states) EXPECT_FALSE(s->hasValue());
     host.frame->setHome(std::move(page));
     host.show();
     ASSERT_TRUE(spinUntil([p] { return p->state().rowStatus[5].has_value(); }, 5000));
     p->skipIntro();
     spinFor(800);
+    // Rows 1 to 5 show their state; row 6's answer waits for the next
+    // rebuild of the page.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(states[i]->hasValue()) << i;
     EXPECT_FALSE(p->state().allGood);
-    EXPECT_NE(findNamed(p, "Refresh"), nullptr);
-    EXPECT_NE(findNamed(p, "Continue Anyway"), nullptr);
+    for (const char* name : {"Refresh", "Continue Anyway"}) {
+        auto* b = dynamic_cast<GetButtons*>(findNamed(p, name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_TRUE(b->options().lighten) << name;
+        EXPECT_EQ(b->options().lightenFactor, 1.6) << name;
+    }
     EXPECT_EQ(p->state().rowStatus[2], std::optional<bool>(false)); // no curl
     p->state().setHover(true);
     spinFor(1200);
     auto* dl = findNamed(p, "install-user-themes");
     ASSERT_NE(dl, nullptr);
     EXPECT_TRUE(dl->get_can_target());
-    screenshot("dependency-page.png");
+    EXPECT_TRUE(states[5]->hasValue());
+    screenshot("download-hover");
     p->state().setHover(false);
     spinFor(1200);
     EXPECT_FALSE(dl->get_can_target());

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The main road through the real program, inside a headless GNOME Shell
+# (in-shell-session.sh --user-themes) with a fresh home:
+#   e2e_main_road.sh TORVIA_EXE A11Y_PY
+# The desktop's GTK theme is Arc-Dark. The program is not installed in the
+# home, so the dependency-check page shows; every tool it tests is present
+# and User Themes is enabled, so it closes itself and the main window opens.
+# The test accepts the terms dialogs ("Accept", "Okay"), checks that "DONE"
+# reached ~/.RuoData/Torvia/data.json, checks on a Shell screenshot that the
+# window is drawn in Arc-Dark's palette, then opens the Icons tab and waits
+# for the tile of the icon theme in ~/.icons.
+set -uo pipefail
+exe="$(readlink -f "$1")"
+a11y_py="$(readlink -f "$2")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+shot_tool="$here/../harness/shell-screenshot.sh"
+shots="${TORVIA_SCREENSHOT_DIR:-$PWD}"
+mkdir -p "$shots"
+
+# Arc-Dark's "bg", as the palette reader gives it for that theme.
+arc_dark_bg="383C4A"
+
+a11y() { /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
+log="$(mktemp)"
+app=""
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- the program's output:" >&2
+    tail -n 40 "$log" >&2
+    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+        echo "--- the program's controls:" >&2
+        a11y --timeout 2 dump 2>&1 | head -n 80 >&2
+    fi
+    exit 1
+}
+cleanup() {
+    if [ -n "$app" ]; then
+        kill -TERM "$app" 2>/dev/null
+        wait "$app" 2>/dev/null
+    fi
+    rm -f "$log"
+}
+trap cleanup EXIT
+
+[ -d /usr/share/themes/Arc-Dark/gtk-3.0 ] || fail "Arc-Dark is not installed"
+[ ! -e "$HOME/ruo/apps/Torvia/torviadesk" ] || fail "the home is not fresh"
+# The system's theme folders are read-only to the program, as they are for
+# any user: the session's private mount namespace makes them so, and the
+# program (run as root here) cannot leave files in them. Where that mount is
+# not allowed, the theme is read from a copy in the home instead.
+if ! { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null \
+    || touch /usr/share/themes/.torvia-e2e-probe 2>/dev/null; then
+    rm -f /usr/share/themes/.torvia-e2e-probe
+    mkdir -p "$HOME/.themes"
+    cp -r /usr/share/themes/Arc-Dark "$HOME/.themes/Arc-Dark" || fail "copy Arc-Dark"
+fi
+gsettings set org.gnome.desktop.interface gtk-theme 'Arc-Dark' || fail "gsettings set gtk-theme"
+mkdir -p "$HOME/.icons"
+ln -s /usr/share/icons/Papirus "$HOME/.icons/Papirus"
+
+# The program starts "./install.sh" from its working folder: give it an
+# empty one.
+work="$HOME/work"
+mkdir -p "$work"
+(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >"$log" 2>&1 &
+app=$!
+
+a11y --timeout 15 wait-for "Welcome to Torvia!" label || fail "the dependency-check page did not show"
+# It closes itself once its tests pass; then the main window shows its tabs.
+a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
+for tab in Icons Config Extensions Settings About; do
+    a11y --timeout 2 wait-for "$tab" "page tab" || fail "no tab $tab"
+done
+
+a11y --timeout 10 click "Accept" "push button" || fail "the first terms dialog"
+a11y --timeout 10 click "Okay" "push button" || fail "the second terms dialog"
+data="$HOME/.RuoData/Torvia/data.json"
+done_ok=""
+for _ in $(seq 50); do
+    if [ -f "$data" ] && /usr/bin/python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1])).get("DONE") != "TRUE")' "$data" 2>/dev/null; then
+        done_ok=1
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$done_ok" ] || fail "\"DONE\" did not reach $data: $(cat "$data" 2>/dev/null)"
+a11y --timeout 5 wait-gone "Okay" "push button" || fail "the second terms dialog stayed"
+
+# The window, Arc-Dark's colours: the Shell shows the window across its
+# 1280 by 800 screen below the top bar; the Theme tab's page is empty below
+# its title, so most of these points are the page background.
+sleep 1
+shot="$shots/e2e.main-road-theme-tab.png"
+bash "$shot_tool" "$shot" >/dev/null || fail "no Shell screenshot"
+pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#'; }
+hits=0
+for at in "640 400" "900 300" "500 600" "1000 550"; do
+    # shellcheck disable=SC2086
+    got="$(pixel $at)"
+    [ "${got^^}" = "$arc_dark_bg" ] && hits=$((hits + 1))
+    echo "pixel at $at: #$got"
+done
+[ "$hits" -ge 3 ] || fail "the window is not drawn in Arc-Dark's bg #$arc_dark_bg (see $shot)"
+
+a11y --timeout 5 click "Icons" "page tab" || fail "click the Icons tab"
+a11y --timeout 15 wait-for "Papirus" "push button" || fail "no tile for Papirus"
+sleep 1
+bash "$shot_tool" "$shots/e2e.main-road-icons-tab.png" >/dev/null || fail "no Shell screenshot of the Icons tab"
+kill -0 "$app" 2>/dev/null || fail "the program exited"
+echo "e2e main road ok"
