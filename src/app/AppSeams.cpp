@@ -3,6 +3,7 @@
 #include "core/AppData.hpp"
 #include "core/Suggestions.hpp"
 #include "core/ThemeManager.hpp"
+#include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -46,6 +47,10 @@ const char* tabName(int tab) {
 // The Icons tab; the other tabs are plain pages naming the tab until their
 // pages are part of the build.
 std::unique_ptr<Gtk::Widget> namedTabPage(int tab, std::function<void()> refresh) {
+    // The Theme tab keeps one state across the window's refreshes and loads
+    // afresh once another tab was chosen.
+    if (tab == 0) return Appearances::forTab(std::move(refresh));
+    Appearances::releaseTab();
     if (tab == 1) return std::make_unique<IconPicker>(std::move(refresh));
     auto page = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
     page->set_name(std::string("tab-page-") + tabName(tab));

@@ -138,7 +138,10 @@ void Appearances::rebuild() {
     case AppearancesLogic::View::Rows: break;
     }
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // Sizes follow the window's width; just past the narrow layout the
+    // content may be a little wider than the page, and is cut off there
+    // rather than widening the window.
+    scroll->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::AUTOMATIC);
     scroll->set_vexpand(true);
     scroll->set_name("themeTabScroll");
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);

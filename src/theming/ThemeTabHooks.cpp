@@ -1,6 +1,7 @@
 #include "theming/ThemeTabHooks.hpp"
 
 #include "platform/Async.hpp"
+#include "theming/KxPlusPreview.hpp"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
@@ -48,6 +49,9 @@ Task<std::optional<std::string>> pickFolderNative(Gtk::Window* parent) {
     co_return co_await chooseWith(parent, Gtk::FileChooser::Action::SELECT_FOLDER, "Choose an Album");
 }
 
+// The pack preview page, pushed on the app frame until it is closed.
+Task<void> openPreviewPage(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
+
 } // namespace
 
 std::function<void()> ThemeTabHooks::executeScripts;
@@ -55,7 +59,7 @@ std::function<Task<void>(Gtk::Widget&, ColourEditorRequest)> ThemeTabHooks::open
 std::function<Task<void>(Gtk::Widget&, std::string)> ThemeTabHooks::openNewTheme;
 std::function<Task<void>(Gtk::Widget&, std::function<void()>)> ThemeTabHooks::openAdaptiveSettings;
 std::function<Task<void>(Gtk::Widget&)> ThemeTabHooks::openOnlineWallpapers;
-std::function<Task<void>(Gtk::Widget&, nlohmann::json, int)> ThemeTabHooks::openPackPreview;
+std::function<Task<void>(Gtk::Widget&, nlohmann::json, int)> ThemeTabHooks::openPackPreview = &openPreviewPage;
 std::function<Task<void>(std::string)> ThemeTabHooks::genColours;
 std::function<Task<std::optional<std::string>>(Gtk::Window*)> ThemeTabHooks::pickFile = &pickFileNative;
 std::function<Task<std::optional<std::string>>(Gtk::Window*)> ThemeTabHooks::pickFolder = &pickFolderNative;

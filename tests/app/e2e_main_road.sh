@@ -65,9 +65,12 @@ mkdir -p "$work"
 (cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >"$log" 2>&1 &
 app=$!
 
-a11y --timeout 15 wait-for "Welcome to Torvia!" label || fail "the dependency-check page did not show"
-# It closes itself once its tests pass; then the main window shows its tabs.
+# The dependency-check page shows and closes itself once its tests pass
+# (it may be gone before anyone looks); then the main window shows its tabs.
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
+for check in 'git --version' 'curl --version' 'wget --version' 'zenity --version' 'gnome-extensions list'; do
+    grep -qxF "\$ $check" "$log" || fail "the dependency-check page did not run $check"
+done
 for tab in Icons Config Extensions Settings About; do
     a11y --timeout 2 wait-for "$tab" "page tab" || fail "no tab $tab"
 done

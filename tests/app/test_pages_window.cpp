@@ -174,6 +174,11 @@ TEST_F(MainWindowTest, WidthFlagsAndNarrowLayout) {
         auto* main = page.get();
         host.frame->setHome(std::move(page));
         host.show();
+        // The Theme tab loads the desktop's values while the window settles.
+        spinUntil([&] {
+            auto* a = findNamed(main, "page-area");
+            return WidgetGTKState::isWide == c.wide && a && a->get_width() == (c.wide ? c.w - 165 : c.w);
+        }, 3000);
         EXPECT_EQ(host.win.get_width(), c.w);
         EXPECT_EQ(WidgetGTKState::isWide, c.wide) << c.w;
         EXPECT_EQ(WidgetGTKState::isVeryWide, c.veryWide) << c.w;
@@ -223,7 +228,7 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     host.frame->setHome(std::move(page));
     host.show();
     struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
-        {"tab-Theme", 0, true, true, "tab-page-Theme"}, {"tab-Icons", 1, true, true, "iconPicker"},
+        {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"},
         {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "tab-page-Extensions"},
         {"tab-Settings", 4, false, false, "tab-page-Settings"}, {"tab-About", 5, false, false, "tab-page-About"}};
     for (auto c : cases) {
