@@ -21,6 +21,14 @@ void afterEvent(std::function<void()> fn) {
     Glib::signal_idle().connect_once(std::move(fn));
 }
 
+void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,
+           std::string label) {
+    std::weak_ptr<AppearancesState> weak = st;
+    afterEvent([weak, act, label] {
+        if (auto s = weak.lock()) spawn(act(*s), label);
+    });
+}
+
 namespace {
 
 const char* rowTitle(ThemeRow row) {
@@ -40,14 +48,6 @@ ThemeSupportMap currentSupport() {
     return out;
 }
 
-// Starts an action of the state after the event that asked for it.
-void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,
-           std::string label) {
-    std::weak_ptr<AppearancesState> weak = st;
-    afterEvent([weak, act, label] {
-        if (auto s = weak.lock()) spawn(act(*s), label);
-    });
-}
 
 } // namespace
 

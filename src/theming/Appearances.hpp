@@ -79,4 +79,9 @@ private:
 // page that holds the tapped control).
 void afterEvent(std::function<void()> fn);
 
+// Starts an action of the tab's state after the current event, unless the
+// state is gone by then.
+void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,
+           std::string label);
+
 } // namespace torvia

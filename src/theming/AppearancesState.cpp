@@ -282,15 +282,9 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
     if (alive) rebuild();
 }
 
-Task<void> AppearancesState::applyGlobal() {
-    auto alive = life_.guard();
-    auto refresh = refresh_;
-    auto targets = AppearancesLogic::applyTargets(ThemeDt::gtkThemePath);
-    appliedThemeName = targets.name;
-    appliedThemePath = ThemeDt::gtkThemePath;
-    std::string name = targets.name;
-    std::string folder = appliedThemePath;
-    // The sequence goes on to the desktop even when the tab closes meanwhile.
+// Flatpak (when asked for), GTK3, GTK4, then Shell; each applier prints its
+// own failure and the next one runs all the same.
+Task<void> AppearancesState::applyParts(std::string name, std::string folder) {
     if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
     {
         Task<void> step = appliers.gtk3(name);
@@ -304,6 +298,18 @@ Task<void> AppearancesState::applyGlobal() {
         Task<void> step = appliers.shell(name);
         co_await step;
     }
+}
+
+Task<void> AppearancesState::applyGlobal() {
+    auto alive = life_.guard();
+    auto refresh = refresh_;
+    auto targets = AppearancesLogic::applyTargets(ThemeDt::gtkThemePath);
+    appliedThemeName = targets.name;
+    appliedThemePath = ThemeDt::gtkThemePath;
+    std::string name = targets.name;
+    std::string folder = appliedThemePath;
+    // The sequence goes on to the desktop even when the tab closes meanwhile.
+    co_await applyParts(name, folder);
     if (refresh) refresh();
     else if (alive) rebuild();
     if (ThemeTabHooks::executeScripts) ThemeTabHooks::executeScripts();
@@ -536,19 +542,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
         std::string name = AppearancesLogic::applyTargets(folder).name;
         appliedThemeName = name;
         appliedThemePath = folder;
-        if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
-        {
-            Task<void> step = appliers.gtk3(name);
-            co_await step;
-        }
-        {
-            Task<void> step = appliers.gtk4(folder);
-            co_await step;
-        }
-        {
-            Task<void> step = appliers.shell(name);
-            co_await step;
-        }
+        co_await applyParts(name, folder);
         if (!alive) co_return;
     }
     co_await ThemeDt::setTheme();

@@ -59,6 +59,7 @@ public:
     // ---- Actions of the controls ----
     Task<void> chooseTheme(ThemeRow row, ThemeChoice choice);
     Task<void> applyGlobal();
+    Task<void> applyParts(std::string name, std::string folder);
     Task<void> toggleDarkMode();
     Task<void> edit(ThemeRow row);
     Task<void> modify();

@@ -58,13 +58,6 @@ public:
     Liveness life;
 };
 
-void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,
-           std::string label) {
-    std::weak_ptr<AppearancesState> weak = st;
-    afterEvent([weak, act, label] {
-        if (auto s = weak.lock()) spawn(act(*s), label);
-    });
-}
 
 } // namespace
 
