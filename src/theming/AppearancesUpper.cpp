@@ -218,6 +218,9 @@ Gtk::Widget* Appearances::buildPackPage() {
         ui::setAccessibleLabel(*card, title);
         cards.push_back(card);
         int pos = position++;
+        card->onTap = [stp, pos] {
+            later(stp, [pos](AppearancesState& s) { return s.openPackPreview(pos); }, "Pack preview");
+        };
         auto click = Gtk::GestureClick::create();
         click->set_button(0);
         click->signal_released().connect([this, stp, pos, card, click](int, double x, double y) {
@@ -228,8 +231,8 @@ Gtk::Widget* Appearances::buildPackPage() {
                 showMenuAt("Apply Theme-Pack", "packMenu", px, py, [weak, pos] {
                     if (auto s = weak.lock()) spawn(s->applyPackFromTab(pos), "Apply Theme-Pack");
                 });
-            } else {
-                later(stp, [pos](AppearancesState& s) { return s.openPackPreview(pos); }, "Pack preview");
+            } else if (auto tap = card->onTap) {
+                tap();
             }
         });
         card->add_controller(click);

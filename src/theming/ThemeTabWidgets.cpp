@@ -98,9 +98,23 @@ void AlbumTile::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 
 // ---- PackCard ----
 
+namespace {
+
+void openCardAction(GtkWidget* w, const char*, GVariant*) {
+    if (auto* card = dynamic_cast<PackCard*>(Glib::wrap(w)))
+        if (auto tap = card->onTap) tap();
+}
+
+void packCardClass(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_BUTTON);
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), "card.open", nullptr, &openCardAction);
+}
+
+} // namespace
+
 PackCard::PackCard(const std::string& title, const std::string& description, Color topLeft, Color bottomRight,
                    bool fullDescription)
-    : Glib::ObjectBase("TorviaPackCard"), tl_(topLeft), br_(bottomRight) {
+    : Glib::ObjectBase("TorviaPackCard"), Glib::ExtraClassInit(&packCardClass), tl_(topLeft), br_(bottomRight) {
     set_name("packCard");
     title_ = WidsManager::getText(title);
     title_->set_parent(*this);
@@ -108,14 +122,25 @@ PackCard::PackCard(const std::string& title, const std::string& description, Col
     desc_->set_parent(*this);
     setFullDescription(fullDescription);
     set_cursor("pointer");
+    // The labels go before the toolkit finalizes the card: when a page goes,
+    // the card is destroyed by its parent and this object is deleted only
+    // after the toolkit has looked for children left.
+    destroyConn_ = signal_destroy().connect([this] { dropLabels(); });
 }
 
 PackCard::~PackCard() {
+    destroyConn_.disconnect();
+    dropLabels();
+}
+
+void PackCard::dropLabels() {
     if (title_) title_->unparent();
     if (desc_) desc_->unparent();
+    title_ = desc_ = nullptr;
 }
 
 void PackCard::setFullDescription(bool full) {
+    if (!desc_) return;
     desc_->set_lines(full ? -1 : 2);
     desc_->set_ellipsize(full ? Pango::EllipsizeMode::NONE : Pango::EllipsizeMode::END);
     queue_resize();
@@ -136,18 +161,24 @@ void PackCard::measure_vfunc(Gtk::Orientation o, int /*forSize*/, int& min, int&
         return;
     }
     int w = width;
+    if (!desc_) {
+        min = nat = 0;
+        return;
+    }
     int mn, nt, a, b;
     desc_->measure(Gtk::Orientation::VERTICAL, w - 20, mn, nt, a, b);
     min = nat = titleHeight(w) + nt + 20;
 }
 
 void PackCard::size_allocate_vfunc(int w, int h, int baseline) {
+    if (!title_ || !desc_) return;
     int th = titleHeight(w);
     title_->size_allocate(Gtk::Allocation(10, 10, std::max(1, w - 20), std::max(1, th - 20)), baseline);
     desc_->size_allocate(Gtk::Allocation(10, th + 10, std::max(1, w - 20), std::max(1, h - th - 20)), baseline);
 }
 
 void PackCard::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (!title_ || !desc_) return;
     GtkSnapshot* s = snapshot->gobj();
     float w = get_width(), h = get_height();
     float th = float(std::min<int>(titleHeight(int(w)), int(h)));

@@ -7,6 +7,7 @@
 #include "ui/UiSupport.hpp"
 
 #include <gdkmm/texture.h>
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -60,8 +61,9 @@ private:
 
 // A pack card, 120 wide: the title box on a diagonal gradient from
 // topLeft to bottomRight, the description box on the palette's "bg" below
-// it, both framed in "fg" at alpha 66.
-class PackCard : public Gtk::Widget {
+// it, both framed in "fg" at alpha 66. Its accessible action (a button's
+// "click") runs onTap, as a primary tap does.
+class PackCard : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     PackCard(const std::string& title, const std::string& description, Color topLeft, Color bottomRight,
              bool fullDescription);
@@ -73,6 +75,7 @@ public:
     Color bottomRight() const { return br_; }
 
     static constexpr int width = 120;
+    std::function<void()> onTap;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -82,9 +85,11 @@ protected:
 
 private:
     int titleHeight(int w) const;
+    void dropLabels();
     Gtk::Label* title_ = nullptr;
     Gtk::Label* desc_ = nullptr;
     Color tl_, br_;
+    sigc::connection destroyConn_;
 };
 
 // A symbolic icon drawn in the palette colour of key.

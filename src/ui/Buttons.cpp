@@ -23,6 +23,7 @@ namespace {
 // end-to-end tests driving them) run as the control's "click".
 void tapAction(GtkWidget* w, const char*, GVariant*);
 void selectAction(GtkWidget* w, const char*, GVariant*);
+void toggleAction(GtkWidget* w, const char*, GVariant*);
 
 void roleButton(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_BUTTON);
@@ -30,6 +31,7 @@ void roleButton(void* klass, void*) {
 }
 void roleSwitch(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SWITCH);
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), "switch.toggle", nullptr, &toggleAction);
 }
 void roleTab(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_TAB);
@@ -386,6 +388,10 @@ void tapAction(GtkWidget* w, const char*, GVariant*) {
 
 void selectAction(GtkWidget* w, const char*, GVariant*) {
     if (auto* t = dynamic_cast<TabButton*>(Glib::wrap(w))) t->click();
+}
+
+void toggleAction(GtkWidget* w, const char*, GVariant*) {
+    if (auto* t = dynamic_cast<GetToggleButton*>(Glib::wrap(w))) t->click();
 }
 
 } // namespace

@@ -133,6 +133,10 @@ TEST_F(ButtonsTest, ToggleLooksAndWaitsForOwner) {
     auto px = render(*t);
     EXPECT_TRUE(near(px.at(8, 11), 0xFFFFFFFF)) << hex(px.at(8, 11));  // "fg" track
     EXPECT_TRUE(near(px.at(31, 11), 0xFF353535)) << hex(px.at(31, 11)); // "bg" knob
+    // Its accessible action is the tap.
+    EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(t->gobj()), "switch.toggle", nullptr));
+    EXPECT_FALSE(value);
+    value = true;
     t->click();
     EXPECT_FALSE(value);
     EXPECT_DOUBLE_EQ(t->knobLeft(), 23); // the owner has not redrawn it yet

@@ -6,7 +6,8 @@
 #   a11y.py --app APP [--timeout S] COMMAND ...
 #     wait-for NAME [ROLE]     wait until a shown control NAME (of ROLE) exists
 #     wait-gone NAME [ROLE]    wait until no shown control NAME (of ROLE) exists
-#     click NAME [ROLE]        run the control's first action (click, toggle, ...)
+#     click NAME [ROLE]        run the first action (click, toggle, ...) of the first
+#                              such control that has one
 #     set-text NAME TEXT       replace the text of an editable control
 #     get-text NAME [ROLE]     print the control's text (or its name when it has none)
 #     states NAME [ROLE]       print the control's states, one a line
@@ -192,10 +193,20 @@ def cmd_wait_gone(args):
     return 0
 
 
+def has_actions(acc):
+    try:
+        return acc.queryAction().nActions > 0
+    except NotImplementedError:
+        return False
+
+
 def cmd_click(args):
-    acc = first_control(args, args.name, args.role)
-    if acc is None:
+    # A composite control (a menu button and the button inside it) can show
+    # one name twice; the one to click is the one that has an action.
+    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains), args.timeout)
+    if not found:
         return not_found(args, describe(args.name, args.role))
+    acc = next((a for a in found if has_actions(a)), found[0])
     try:
         action = acc.queryAction()
     except NotImplementedError:

@@ -319,3 +319,39 @@ TEST(MeshGradientPaths, SpotsDriftSlowlyInsideTheCard) {
 }
 
 } // namespace
+
+namespace {
+struct CardWatch {
+    Gtk::Label* title;
+    Gtk::Label* description;
+    bool labelsGoneFirst = false;
+    bool notified = false;
+};
+void cardDisposed(gpointer data, GObject*) {
+    auto* w = static_cast<CardWatch*>(data);
+    w->notified = true;
+    w->labelsGoneFirst = !w->title->get_parent() && !w->description->get_parent();
+}
+} // namespace
+
+TEST_F(UpperArea, APackCardIsAButtonAndLetsGoOfItsLabelsWhenItsParentGoes) {
+    auto* holder = new Gtk::Box();
+    auto* card = Gtk::make_managed<PackCard>("Fixture", "A pack", 0xFF112233u, 0xFF445566u, false);
+    int taps = 0;
+    card->onTap = [&taps] { ++taps; };
+    holder->append(*card);
+    // Assistive technologies see a button whose action is the tap.
+    EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(card->gobj())), GTK_ACCESSIBLE_ROLE_BUTTON);
+    EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(card->gobj()), "card.open", nullptr));
+    EXPECT_EQ(taps, 1);
+    // The labels are unparented before the toolkit finalizes the card.
+    CardWatch watch{card->titleLabel(), card->descriptionLabel()};
+    watch.title->reference();
+    watch.description->reference();
+    g_object_weak_ref(G_OBJECT(card->gobj()), &cardDisposed, &watch);
+    delete holder;
+    EXPECT_TRUE(watch.notified);
+    EXPECT_TRUE(watch.labelsGoneFirst);
+    watch.title->unreference();
+    watch.description->unreference();
+}
