@@ -12,35 +12,12 @@
 set -uo pipefail
 exe="$(readlink -f "$1")"
 a11y_py="$(readlink -f "$2")"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-shot_tool="$here/../harness/shell-screenshot.sh"
-shots="${TORVIA_SCREENSHOT_DIR:-$PWD}"
-mkdir -p "$shots"
+DUMP_LINES=80
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 # Arc-Dark's "bg", as the palette reader gives it for that theme.
 arc_dark_bg="383C4A"
 
-a11y() { /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
-log="$(mktemp)"
-app=""
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- the program's output:" >&2
-    tail -n 40 "$log" >&2
-    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-        echo "--- the program's controls:" >&2
-        a11y --timeout 2 dump 2>&1 | head -n 80 >&2
-    fi
-    exit 1
-}
-cleanup() {
-    if [ -n "$app" ]; then
-        kill -TERM "$app" 2>/dev/null
-        wait "$app" 2>/dev/null
-    fi
-    rm -f "$log"
-}
-trap cleanup EXIT
 
 [ -d /usr/share/themes/Arc-Dark/gtk-3.0 ] || fail "Arc-Dark is not installed"
 [ ! -e "$HOME/ruo/apps/Torvia/torviadesk" ] || fail "the home is not fresh"
@@ -48,7 +25,7 @@ trap cleanup EXIT
 # any user: the session's private mount namespace makes them so, and the
 # program (run as root here) cannot leave files in them. Where that mount is
 # not allowed, the theme is read from a copy in the home instead.
-if ! { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null \
+if ! system_themes_read_only \
     || touch /usr/share/themes/.torvia-e2e-probe 2>/dev/null; then
     rm -f /usr/share/themes/.torvia-e2e-probe
     mkdir -p "$HOME/.themes"

@@ -18,10 +18,8 @@
 set -uo pipefail
 exe="$(readlink -f "$1")"
 a11y_py="$(readlink -f "$2")"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-shot_tool="$here/../harness/shell-screenshot.sh"
-shots="${TORVIA_SCREENSHOT_DIR:-$PWD}"
-mkdir -p "$shots"
+DUMP_LINES=120
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 theme="Materia-light"
 # The palette reader's "bg" for each stylesheet the app is drawn from: the
@@ -31,27 +29,6 @@ fallback_bg="353535"
 theme_dark_bg="121212"
 theme_light_bg="F9F9F9"
 
-a11y() { /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
-log="$(mktemp)"
-app=""
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- the program's output:" >&2
-    tail -n 40 "$log" >&2
-    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-        echo "--- the program's controls:" >&2
-        a11y --timeout 2 dump 2>&1 | head -n 120 >&2
-    fi
-    exit 1
-}
-cleanup() {
-    if [ -n "$app" ]; then
-        kill -TERM "$app" 2>/dev/null
-        wait "$app" 2>/dev/null
-    fi
-    rm -f "$log"
-}
-trap cleanup EXIT
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
 # The command runs again each time: it reads its values itself.
@@ -107,7 +84,7 @@ done
 
 # The system's theme folders are read-only to the program, as they are for
 # any user: the session's private mount namespace makes them so.
-if ! { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null; then
+if ! system_themes_read_only; then
     echo "note: /usr/share/themes could not be made read-only here" >&2
 fi
 

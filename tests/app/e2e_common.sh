@@ -1,0 +1,37 @@
+# Shared by the end-to-end scripts (sourced): the program's log, the
+# accessibility driver, failure reports and clean-up.
+# Needs: a11y_py (the driver), DUMP_LINES (optional).
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+shot_tool="$here/../harness/shell-screenshot.sh"
+shots="${TORVIA_SCREENSHOT_DIR:-$PWD}"
+mkdir -p "$shots"
+
+a11y() { /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
+log="$(mktemp)"
+app=""
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- the program's output:" >&2
+    tail -n 40 "$log" >&2
+    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+        echo "--- the program's controls:" >&2
+        a11y --timeout 2 dump 2>&1 | head -n "${DUMP_LINES:-120}" >&2
+    fi
+    exit 1
+}
+cleanup() {
+    if [ -n "$app" ]; then
+        kill -TERM "$app" 2>/dev/null
+        wait "$app" 2>/dev/null
+    fi
+    rm -f "$log"
+}
+trap cleanup EXIT
+
+# The system's theme folders are read-only to the program, as they are for
+# any user: the session's private mount namespace makes them so, and the
+# program (run as root here) cannot leave files in them. Returns non-zero
+# where that mount is not allowed.
+system_themes_read_only() {
+    { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null
+}
