@@ -60,16 +60,19 @@ inline void setLightPalette() {
     p.set("rowSltLabel", 0xFFFFFFFF);
 }
 
+// Starts GTK and gtkmm once per test program.
+inline void startGtkOnce() {
+    static bool started = false;
+    if (!started) {
+        gtk_init();
+        Gtk::init_gtkmm_internals();
+        started = true;
+    }
+}
+
 class ControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (!started) {
-            gtk_init();
-            Gtk::init_gtkmm_internals();
-            started = true;
-        }
-    }
+    static void SetUpTestSuite() { startGtkOnce(); }
     void SetUp() override {
         setDarkPalette();
         AppData::DataFile = nlohmann::ordered_json::object();

@@ -62,14 +62,7 @@ inline std::vector<Gtk::Window*> otherWindows(Gtk::Window* main) {
 
 class ThemeTabTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (!started) {
-            gtk_init();
-            Gtk::init_gtkmm_internals();
-            started = true;
-        }
-    }
+    static void SetUpTestSuite() { startGtkOnce(); }
 
     void SetUp() override {
         SystemInfo::homeDir = home.path();
