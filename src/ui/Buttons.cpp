@@ -168,30 +168,25 @@ void GetButtons::pressDown() {
     }
 }
 
+void GetButtons::releaseLater() {
+    pressTimer_.disconnect();
+    pressTimer_ = Glib::signal_timeout().connect(
+        [this] {
+            pressed_ = false;
+            restyle();
+            return false;
+        },
+        pressEndMs);
+}
+
 void GetButtons::tapUp() {
     // The action may rebuild the page and delete this button: keep a copy.
     auto tap = o_.onTap;
-    pressTimer_.disconnect();
-    pressTimer_ = Glib::signal_timeout().connect(
-        [this] {
-            pressed_ = false;
-            restyle();
-            return false;
-        },
-        pressEndMs);
+    releaseLater();
     if (tap) tap();
 }
 
-void GetButtons::pressCancel() {
-    pressTimer_.disconnect();
-    pressTimer_ = Glib::signal_timeout().connect(
-        [this] {
-            pressed_ = false;
-            restyle();
-            return false;
-        },
-        pressEndMs);
-}
+void GetButtons::pressCancel() { releaseLater(); }
 
 // ---- GetToggleButton ----
 

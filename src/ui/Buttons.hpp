@@ -62,6 +62,8 @@ public:
     static unsigned pressEndMs; // 200
 
 private:
+    // The pressed look ends after pressEndMs.
+    void releaseLater();
     void restyle();
     ButtonOptions o_;
     ColorMap palette_;
