@@ -246,25 +246,22 @@ Task<void> AppearancesState::setAdaptiveTheme() {
 Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
     auto alive = life_.guard();
     auto refresh = refresh_;
+    // The global theme and GTK 3 change the app's colours: the whole window
+    // is refreshed. GTK 4 and the Shell only change this page.
+    bool recolours = false;
     switch (row) {
     case ThemeRow::Global:
         ThemeDt::gtkThemePath = choice.folder;
         co_await ThemeDt::setTheme(darkCss, false);
-        removeAutoThemeColor();
-        if (!alive) co_return;
-        if (refresh) refresh();
-        else rebuild();
-        co_return;
+        recolours = true;
+        break;
     case ThemeRow::GTK3:
         {
             Task<void> step = appliers.gtk3(choice.name);
             co_await step;
         }
-        removeAutoThemeColor();
-        if (!alive) co_return;
-        if (refresh) refresh();
-        else rebuild();
-        co_return;
+        recolours = true;
+        break;
     case ThemeRow::GTK4:
         {
             Task<void> step = appliers.gtk4(choice.folder);
@@ -279,7 +276,9 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
         break;
     }
     removeAutoThemeColor();
-    if (alive) rebuild();
+    if (!alive) co_return;
+    if (recolours && refresh) refresh();
+    else rebuild();
 }
 
 // Flatpak (when asked for), GTK3, GTK4, then Shell; each applier prints its

@@ -32,6 +32,27 @@ protected:
     }
 };
 
+namespace {
+
+// The real appliers, each noting its run in order first.
+void recordAppliers(std::vector<std::string>& order) {
+    auto real = AppearancesState::appliers;
+    AppearancesState::appliers.gtk3 = [&order, real](std::string n) {
+        order.push_back("gtk3:" + n);
+        return real.gtk3(n);
+    };
+    AppearancesState::appliers.gtk4 = [&order, real](std::string f) {
+        order.push_back("gtk4:" + f);
+        return real.gtk4(f);
+    };
+    AppearancesState::appliers.shell = [&order, real](std::string n) {
+        order.push_back("shell:" + n);
+        return real.shell(n);
+    };
+}
+
+} // namespace
+
 TEST_F(ThemeRows, SelectorsListTheQualifyingThemesAndShowTheAppliedOnes) {
     openTab();
     EXPECT_EQ(page->state().appliedThemePath, home.at(".themes/Arc-Dark"));
@@ -99,19 +120,7 @@ TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
 
 TEST_F(ThemeRows, ApplyRunsGtk3ThenGtk4ThenShellThenRefreshThenScripts) {
     std::vector<std::string> order;
-    auto real = AppearancesState::appliers;
-    AppearancesState::appliers.gtk3 = [&order, real](std::string n) {
-        order.push_back("gtk3:" + n);
-        return real.gtk3(n);
-    };
-    AppearancesState::appliers.gtk4 = [&order, real](std::string f) {
-        order.push_back("gtk4:" + f);
-        return real.gtk4(f);
-    };
-    AppearancesState::appliers.shell = [&order, real](std::string n) {
-        order.push_back("shell:" + n);
-        return real.shell(n);
-    };
+    recordAppliers(order);
     AppearancesState::appliers.flatpak = [&order](AppearancesState&, std::string f) { order.push_back("flatpak:" + f); };
     ThemeTabHooks::executeScripts = [&order] { order.push_back("scripts"); };
     openTab();
@@ -141,19 +150,7 @@ TEST_F(ThemeRows, ApplyRunsGtk3ThenGtk4ThenShellThenRefreshThenScripts) {
 
 TEST_F(ThemeRows, AdwaitaIsAppliedAsDefault) {
     std::vector<std::string> order;
-    auto real = AppearancesState::appliers;
-    AppearancesState::appliers.gtk3 = [&order, real](std::string n) {
-        order.push_back("gtk3:" + n);
-        return real.gtk3(n);
-    };
-    AppearancesState::appliers.gtk4 = [&order, real](std::string f) {
-        order.push_back("gtk4:" + f);
-        return real.gtk4(f);
-    };
-    AppearancesState::appliers.shell = [&order, real](std::string n) {
-        order.push_back("shell:" + n);
-        return real.shell(n);
-    };
+    recordAppliers(order);
     openTab();
     ASSERT_TRUE(choose("Global Theme", "Adwaita"));
     ASSERT_TRUE(waitFor([&] { return find("applyTheme") != nullptr; }));
