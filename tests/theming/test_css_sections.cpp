@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The CSS section model on small samples: how a file is divided into named
 // sections, and that a replacement changes its own section only.
+#include "theming/maker/AdvancedThemeMakerState.hpp"
 #include "theming/maker/CSS.hpp"
+
+#include "platform/FileIO.hpp"
 
 #include "platform/TaskRun.hpp"
 
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace torvia;
@@ -149,6 +153,90 @@ TEST(CssSections, SaveWritesReadsBackAndClearsMarks) {
     EXPECT_ANY_THROW(runUntilDone(missing.fetchCSS()));
     EXPECT_TRUE(missing.cssContents.empty());
     EXPECT_TRUE(missing.namedParts.empty());
+}
+
+} // namespace
+
+namespace {
+
+using Part = AdvancedThemeMakerState::Part;
+
+// The maker on real themes: a copy of Arc as the new theme (its Shell
+// stylesheet has named sections) with Arc-Dark as the source, then the GTK
+// parts of a copy of Materia with Materia-dark; each part keeps to its pair.
+TEST(ThemeMaker, ReplacesSavesAndKeepsPartsApart) {
+    TempHome home;
+    namespace fs = std::filesystem;
+    fs::create_directories(home.at(".themes"));
+    fs::copy("/usr/share/themes/Arc", home.at(".themes/Arc-MOD"), fs::copy_options::recursive);
+    AdvancedThemeMakerState s("/usr/share/themes/Arc-Dark", home.at(".themes/Arc-MOD"));
+    runUntilDone(s.fetchGTKs());
+    EXPECT_FALSE(s.loading);
+    EXPECT_FALSE(s.pair(Part::Shell).moddedFailure);
+    EXPECT_EQ(s.pair(Part::Shell).modded.themeName, "Arc-MOD");
+    EXPECT_EQ(s.pair(Part::Shell).source.themeName, "Arc-Dark");
+
+    auto& shell = s.pair(Part::Shell);
+    const auto shared = AdvancedThemeMakerState::sharedSections(shell.modded, shell.source);
+    const int calendar = shell.modded.getNamedIndex("Calendar");
+    ASSERT_GE(calendar, 0);
+    ASSERT_NE(std::find(shared.begin(), shared.end(), calendar), shared.end());
+    const std::string darkBody = shell.source.fetchNamedPortion(shell.source.getNamedIndex("Calendar"));
+    const std::string lightBody = shell.modded.fetchNamedPortion(calendar);
+    ASSERT_NE(darkBody, lightBody);
+    const std::string gtk3Before = FileIO::readTextSync(home.at(".themes/Arc-MOD/gtk-3.0/gtk.css"));
+
+    s.replace(Part::Shell, calendar);
+    EXPECT_TRUE(AdvancedThemeMakerState::edited(shell.modded, calendar));
+    const std::string once = shell.modded.cssContents;
+    s.replace(Part::Shell, calendar, 0);  // already replaced: nothing
+    EXPECT_EQ(shell.modded.cssContents, once);
+    const std::string onDisk = FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css"));
+    EXPECT_EQ(onDisk.find(darkBody), std::string::npos);  // nothing written before the save
+
+    EXPECT_TRUE(runUntilDone(s.save()).empty());
+    const std::string saved = FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css"));
+    EXPECT_NE(saved.find(darkBody), std::string::npos);
+    EXPECT_EQ(saved.size(), onDisk.size() - lightBody.size() + darkBody.size());
+    EXPECT_TRUE(shell.modded.editedIndices.empty());
+    EXPECT_EQ(FileIO::readTextSync(home.at(".themes/Arc-MOD/gtk-3.0/gtk.css")), gtk3Before);
+
+    // Another source for GTK 4.0 changes that block only.
+    runUntilDone(s.chooseSource(Part::GTK4, "/usr/share/themes/Materia"));
+    EXPECT_EQ(s.pair(Part::GTK4).source.themeName, "Materia");
+    EXPECT_EQ(s.pair(Part::GTK3).source.themeName, "Arc-Dark");
+    EXPECT_EQ(s.pair(Part::Shell).source.themeName, "Arc-Dark");
+    EXPECT_FALSE(AdvancedThemeMakerState::extraSections(s.pair(Part::GTK4).modded, s.pair(Part::GTK4).source).empty());
+    runUntilDone(s.chooseSource(Part::GTK4, home.at("no-such-theme")));
+    EXPECT_TRUE(s.pair(Part::GTK4).sourceFailure.has_value());
+    EXPECT_TRUE(s.pair(Part::GTK4).source.namedParts.empty());
+}
+
+TEST(ThemeMaker, MissingFilesEndTheLoadingAndSaveFailuresAreReported) {
+    TempHome home;
+    namespace fs = std::filesystem;
+    fs::create_directories(home.at(".themes"));
+    fs::copy("/usr/share/themes/Materia", home.at(".themes/M"), fs::copy_options::recursive);
+    fs::remove_all(home.at(".themes/M/gtk-4.0"));
+    AdvancedThemeMakerState s("/usr/share/themes/Numix", home.at(".themes/M"));
+    runUntilDone(s.fetchGTKs());
+    EXPECT_FALSE(s.loading);
+    EXPECT_TRUE(s.pair(Part::GTK4).moddedFailure.has_value());
+    EXPECT_TRUE(s.pair(Part::Shell).sourceFailure.has_value());  // Numix has no Shell part
+    EXPECT_FALSE(s.pair(Part::GTK3).moddedFailure.has_value());
+
+    // Materia-dark as the GTK 3 source: shared names, one replaced; the
+    // folder turned into a file makes the save fail, which is reported.
+    runUntilDone(s.chooseSource(Part::GTK3, "/usr/share/themes/Materia-dark"));
+    const auto shared = AdvancedThemeMakerState::sharedSections(s.pair(Part::GTK3).modded, s.pair(Part::GTK3).source);
+    ASSERT_FALSE(shared.empty());
+    s.replace(Part::GTK3, shared.front());
+    fs::remove_all(home.at(".themes/M/gtk-3.0"));
+    home.write(".themes/M/gtk-3.0", "");
+    const auto failures = runUntilDone(s.save());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("GTK 3.0: ", 0), 0u);
+    EXPECT_EQ(s.pair(Part::GTK3).modded.editedIndices.size(), 1u);
 }
 
 } // namespace
