@@ -7,16 +7,15 @@
 #include "maintenance/scripts/ExecuteScript.hpp"
 #include "maintenance/scripts/UserIntState.hpp"
 #include "platform/FileIO.hpp"
-#include "support/LoopbackServer.hpp"
+#include "support/OutsideChange.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>
 
-#include <glib.h>
 #include <sys/stat.h>
 
 using namespace torvia;
-using torvia::test::iterateUntil;
+using torvia::test::waitForOutsideChange;
 using torvia::test::TempHome;
 using json = nlohmann::ordered_json;
 
@@ -47,13 +46,8 @@ protected:
         CustomScripts::append(name, location);
         if (!run) CustomScripts::toggle(CustomScripts::entries().size() - 1);
     }
-    // Files written by other processes wake no main loop: a light tick
-    // keeps the loop checking until the file has content.
     bool waitFor(const std::string& rel) {
-        guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-        bool ok = iterateUntil([&] { return home.exists(rel) && !home.read(rel).empty(); }, 10000);
-        g_source_remove(tick);
-        return ok;
+        return waitForOutsideChange([&] { return home.exists(rel) && !home.read(rel).empty(); });
     }
 
     TempHome home;

@@ -2,7 +2,7 @@
 #include "support/UrlRecorder.hpp"
 
 #include "platform/FileIO.hpp"
-#include "support/LoopbackServer.hpp"
+#include "support/OutsideChange.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -59,7 +59,7 @@ std::vector<std::string> UrlRecorder::opened() const {
 }
 
 bool UrlRecorder::waitForCount(size_t count, unsigned timeoutMs) const {
-    return iterateUntil([&] { return opened().size() >= count; }, timeoutMs);
+    return waitForOutsideChange([&] { return opened().size() >= count; }, timeoutMs);
 }
 
 void UrlRecorder::clear() const { FileIO::removeFile(dir_ + "/opened"); }
