@@ -9,6 +9,7 @@
 #include "maintenance/updater/NVersPageState.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+#include "support/ArchiveMaker.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/OutsideChange.hpp"
 #include "support/TempHome.hpp"
@@ -243,6 +244,18 @@ TEST_F(Updater, Outcomes) {
     const std::string noTop = makeZip({{"silentInstall.sh", "x"}});
     const std::string twoTops = makeZip({{"a/bundle/torviadesk", "x"}, {"b/bundle/torviadesk", "x"}});
     const std::string neither = makeZip({{"Torvia-1.7/readme.txt", "x"}});
+    auto hostile = [&](const nlohmann::json& spec) {
+        torvia::test::makeArchive(home.at("hostile.zip"), spec);
+        std::string bytes = FileIO::readTextSync(home.at("hostile.zip"));
+        FileIO::removeFile(home.at("hostile.zip"));
+        return bytes;
+    };
+    const std::string escaping = hostile(nlohmann::json::parse(R"([
+        {"name":"T/bundle/torviadesk","kind":"file","data":"x"},
+        {"name":"T/../../escaped","kind":"file","data":"x"}])"));
+    const std::string linkOut = hostile(nlohmann::json::parse(R"([
+        {"name":"T/bundle/torviadesk","kind":"file","data":"x"},
+        {"name":"T/bundle/lib","kind":"link","target":"../../../../.ssh"}])"));
 
     LoopbackServer server;
     auto serve = [&](const std::string& path, const std::string& bytes) {
@@ -275,8 +288,10 @@ TEST_F(Updater, Outcomes) {
         {"404", server.baseUrl() + "/missing.zip", sha256Of(bundle), "answered 404", false},
         {"cut off halfway", cutOff.url("/t.zip"), sha256Of(bundle), "could not be downloaded", false},
         {"wrong digest", serve("/bundle.zip", bundle), sha256Of("other"), "checksum", false},
-        {"no top folder", serve("/notop.zip", noTop), sha256Of(noTop), "exactly one folder", false},
-        {"two top folders", serve("/two.zip", twoTops), sha256Of(twoTops), "exactly one folder", false},
+        {"no top folder", serve("/notop.zip", noTop), sha256Of(noTop), "not a folder", false},
+        {"two top folders", serve("/two.zip", twoTops), sha256Of(twoTops), "more than one top entry", false},
+        {"entry outside the top folder", serve("/escaping.zip", escaping), sha256Of(escaping), "refused", false},
+        {"link out of the top folder", serve("/linkout.zip", linkOut), sha256Of(linkOut), "refused", false},
         {"neither script nor bundle", serve("/neither.zip", neither), sha256Of(neither), "neither", false},
         {"failing install script", serve("/failing.zip", failingScript), sha256Of(failingScript),
          "install script failed", false},
@@ -301,6 +316,7 @@ TEST_F(Updater, Outcomes) {
             EXPECT_FALSE(got.restarted);
             EXPECT_EQ(snapshot(home.at("ruo/apps/Torvia")), before);
             EXPECT_FALSE(home.exists("ruo/apps/.Torvia-update"));
+            EXPECT_FALSE(home.exists("escaped"));
             continue;
         }
         EXPECT_EQ(got.error, "");

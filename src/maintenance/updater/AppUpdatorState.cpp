@@ -2,6 +2,7 @@
 #include "maintenance/updater/AppUpdatorState.hpp"
 
 #include "core/AppData.hpp"
+#include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 
@@ -40,10 +41,36 @@ Task<CommandResult> copyInto(const std::string& from, const std::string& folder)
 
 Task<void> relaunchInstalled() { co_await AppData::relaunchApp(); }
 
+// The one folder every entry lies in; raises when there is none or more.
+std::string topFolder(const std::vector<ArchiveEntry>& entries) {
+    std::string top;
+    bool holdsSomething = false;
+    for (const ArchiveEntry& e : entries) {
+        std::string first = e.path.substr(0, e.path.find('/'));
+        if (top.empty()) top = first;
+        if (first != top || first.empty()) throw ArchiveError("the archive holds more than one top entry");
+        if (e.path == top && e.kind != ArchiveEntry::Kind::Dir)
+            throw ArchiveError(top + ": the top entry is not a folder");
+        if (e.path != top) holdsSomething = true;
+    }
+    if (!holdsSomething) throw ArchiveError("the archive holds no folder with files");
+    return top;
+}
+
 } // namespace
+
+Task<void> AppUpdatorState::auditArchive(std::string archive) {
+    std::vector<ArchiveEntry> entries = co_await ArchiveAudit::list(archive);
+    ArchiveRules rules;
+    rules.under = topFolder(entries);
+    // Far above any release, far below what would fill a disk.
+    rules.maxTotalSize = 4ull << 30;
+    if (auto problem = ArchiveAudit::findProblem(entries, rules)) throw ArchiveError(*problem);
+}
 
 AppUpdatorState::Hooks AppUpdatorState::Hooks::defaults() {
     Hooks h;
+    h.audit = &auditArchive;
     h.relaunch = &relaunchInstalled;
     // A release archive is a few megabytes; anything near this is not one.
     h.download.maxBytes = 512ull << 20;

@@ -40,6 +40,10 @@ public:
     // `error` and a redraw.
     Task<void> start();
 
+    // The release archive's check: one top folder holding every entry, no
+    // entry or link escaping it, no special files; raises ArchiveError.
+    static Task<void> auditArchive(std::string archive);
+
     // "<home>/torvia.zip", "<home>/torviaUpdate", "<home>/ruo/apps/Torvia"
     std::string archivePath() const;
     std::string unpackDir() const;
