@@ -116,7 +116,7 @@ void GitHubFixture::papirusIcons(const std::string& dir) {
         copySome(std::string("/usr/share/icons/Papirus/") + size + "/apps", dir + "/" + size + "/apps", 5);
 }
 
-void makeArchive(const std::string& folder, const std::string& archive, const std::vector<std::string>& members) {
+void packFolder(const std::string& folder, const std::string& archive, const std::vector<std::string>& members) {
     std::vector<std::string> argv;
     if (archive.size() > 4 && archive.substr(archive.size() - 4) == ".zip")
         argv = {"bash", "-c", "cd -- \"$1\" && shift && zip -qry \"$@\"", "bash", folder, archive};

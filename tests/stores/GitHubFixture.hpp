@@ -51,6 +51,6 @@ public:
 };
 
 // Makes a zip or tar archive of the folder's content (run in the folder).
-void makeArchive(const std::string& folder, const std::string& archive, const std::vector<std::string>& members);
+void packFolder(const std::string& folder, const std::string& archive, const std::vector<std::string>& members);
 
 } // namespace torvia::test

@@ -9,6 +9,8 @@
 #include "stores/RepoRecord.hpp"
 #include "stores/repository/ThemePackager.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
+#include "platform/ArchiveAudit.hpp"
+#include "support/ArchiveMaker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +144,11 @@ TEST(Packager, ArchivesUnpackBesideThemselvesThenTheSearchFindsThem) {
     GitHubFixture::numixTheme(t.at("src/Numix"));
     GitHubFixture::papirusIcons(t.at("src/Papirus"));
     FileIO::makeDirs(repo + "/packs");
-    makeArchive(t.at("src"), repo + "/Numix.zip", {"Numix"});
-    makeArchive(t.at("src"), repo + "/packs/Papirus.tar.xz", {"Papirus"});
+    packFolder(t.at("src"), repo + "/Numix.zip", {"Numix"});
+    packFolder(t.at("src"), repo + "/packs/Papirus.tar.xz", {"Papirus"});
     // An archive inside an archive stays packed.
-    makeArchive(t.at("src"), t.at("src/inner.zip"), {"Numix"});
-    makeArchive(t.at("src"), repo + "/outer.tgz", {"inner.zip"});
+    packFolder(t.at("src"), t.at("src/inner.zip"), {"Numix"});
+    packFolder(t.at("src"), repo + "/outer.tgz", {"inner.zip"});
 
     bool asked = false;
     runUntilDone(ThemePackager::processDirectory(repo, [&](std::string) -> Task<void> {
@@ -171,7 +173,7 @@ TEST(Packager, NestedScriptRunsAloneAndNothingInstallableIsEmpty) {
     t.write("repo/README.md", "nothing here");
     EXPECT_TRUE(runUntilDone(ThemePackager::searchDirForThemesRecursively(repo)).empty());
     GitHubFixture::numixTheme(t.at("src/Numix"));
-    makeArchive(t.at("src"), repo + "/Numix.zip", {"Numix"});
+    packFolder(t.at("src"), repo + "/Numix.zip", {"Numix"});
     t.write("repo/tools/setup/install.sh", "#!/bin/sh\n");
     std::vector<std::string> asked;
     runUntilDone(ThemePackager::processDirectory(repo, [&](std::string f) -> Task<void> {
@@ -201,4 +203,35 @@ TEST(Packager, TerminalCommandKeepsTheFolderOutOfTheScript) {
     bash.back() = t.at("odd \"dir\"");
     EXPECT_EQ(torvia::test::run(bash).status, 0);
     EXPECT_TRUE(t.exists("odd \"dir\"/ran"));
+}
+
+TEST(Packager, HostileArchivesAreRefusedBeforeUnpacking) {
+    TempHome t, outside;
+    using nlohmann::json;
+    const std::string out = outside.path();
+    struct Case {
+        const char* what;
+        json entries;
+    } cases[] = {
+        {"climbing member", json::array({{{"name", "../x"}, {"kind", "file"}, {"data", "x"}}})},
+        {"absolute member", json::array({{{"name", out + "/abs"}, {"kind", "file"}, {"data", "x"}}})},
+        {"write through a link",
+         json::array({{{"name", "l"}, {"kind", "link"}, {"target", out}},
+                      {{"name", "l/planted"}, {"kind", "file"}, {"data", "x"}}})},
+        {"link out", json::array({{{"name", "theme/l"}, {"kind", "link"}, {"target", "../../.."}}})},
+        {"device", json::array({{{"name", "fifo"}, {"kind", "fifo"}}})},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const char* ext : {".zip", ".tar"}) {
+            if (std::string(ext) == ".zip" && std::string(c.what) == "device") continue;
+            const std::string repo = t.at("repo" + std::to_string(n++));
+            FileIO::makeDirs(repo);
+            makeArchive(repo + "/pack" + ext, c.entries);
+            EXPECT_THROW(runUntilDone(ThemePackager::processDirectory(repo, {})), ArchiveError) << c.what << ext;
+            EXPECT_EQ(entries(repo), std::vector<std::string>{std::string("pack") + ext}) << c.what << ext;
+        }
+    }
+    EXPECT_EQ(entries(out), (std::vector<std::string>{".config", "Documents"}));
+    EXPECT_FALSE(FileIO::exists(t.at("x")));
 }

@@ -2,6 +2,7 @@
 #include "stores/repository/ThemePackager.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
@@ -21,6 +22,13 @@ std::vector<std::string> themeFolders(const std::string& dir) {
     for (const auto& e : FileIO::listTree(dir))
         if (e.isDir && SystemInfo::folderKind(e.path) > 0) out.push_back(e.path);
     return out;
+}
+
+// Every member must stay inside the archive's folder.
+Task<void> auditMembers(std::string file) {
+    ArchiveRules rules;
+    std::vector<ArchiveEntry> entries = co_await ArchiveAudit::check(std::move(file), rules);
+    (void)entries;
 }
 
 CommandOptions inFolderOf(const std::string& file) {
@@ -68,6 +76,7 @@ Task<std::vector<std::string>> ThemePackager::searchDirForThemesRecursively(std:
 }
 
 Task<void> ThemePackager::unzip(std::string file) {
+    co_await auditMembers(file);
     // "-n": files the repository already holds beside the archive are kept
     // (unzip would otherwise stop at its overwrite question).
     std::vector<std::string> argv{"unzip", "-n", "./" + FileIO::baseName(file)};
@@ -75,6 +84,7 @@ Task<void> ThemePackager::unzip(std::string file) {
 }
 
 Task<void> ThemePackager::untar(std::string file) {
+    co_await auditMembers(file);
     std::vector<std::string> argv{"tar", "-xf", "./" + FileIO::baseName(file)};
     co_await CommandRunner(inFolderOf(file)).run(std::move(argv));
 }

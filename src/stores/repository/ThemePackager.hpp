@@ -28,8 +28,9 @@ public:
     // a folder cannot be listed.
     static Task<std::vector<std::string>> searchDirForThemesRecursively(std::string dir);
 
-    // Unpack one archive beside itself. Raise on a failed run and on an
-    // archive whose members would land outside its folder.
+    // Unpack one archive beside itself once its members were listed and
+    // found to stay inside its folder (no absolute path, "..", special file
+    // or link leading out). Raise on a refused archive and a failed run.
     static Task<void> unzip(std::string file);
     static Task<void> untar(std::string file);
     static bool isTarName(const std::string& name);
