@@ -8,7 +8,7 @@
 #include "platform/ImageCodec.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
-#include "theming/adaptive/ImageResizer.hpp"
+#include "core/ImageResizer.hpp"
 
 #include <gtest/gtest.h>
 
