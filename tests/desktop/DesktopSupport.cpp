@@ -89,10 +89,4 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
-void spinFor(unsigned ms) {
-    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (g_get_monotonic_time() < end)
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-}
-
 } // namespace torvia::test

@@ -5,8 +5,9 @@
 #include "theming/ThemeTabFixture.hpp"
 
 #include "platform/Async.hpp"
-#include "theming/MeshGradient.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "support/RunUntilDone.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
+#include "theming/appearances/MeshGradient.hpp"
 
 #include <gdkmm/pixbuf.h>
 
