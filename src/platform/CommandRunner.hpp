@@ -27,7 +27,7 @@ class CommandError : public std::runtime_error {
 public:
     CommandError(const std::string& what, int status, std::string out = {}, std::string err = {})
         : std::runtime_error(what), exitStatus(status), out(std::move(out)), err(std::move(err)) {}
-    int exitStatus;   // -1 when the program could not be started
+    int exitStatus;   // -1 when the program could not be started or was stopped
     std::string out;
     std::string err;
 };
@@ -38,6 +38,10 @@ struct CommandOptions {
     std::optional<std::string> input;      // text fed to standard input (else /dev/null)
     std::vector<std::string> masked;       // values never shown in the echo or an error
     bool echo = true;
+    // Longest run in milliseconds; 0: no limit. A program still running
+    // then is killed and the run raises CommandError (exit status -1),
+    // whether or not failures raise.
+    unsigned timeoutMs = 0;
 };
 
 class CommandRunner {

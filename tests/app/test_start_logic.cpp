@@ -515,6 +515,44 @@ TEST(MainWindowState, RefreshHoldsTheAdaptivePreviewOnANewWallpaper) {
     ThemeDt::currentWallpaper.reset();
 }
 
+TEST(MainWindowState, HoldingThePreviewNeverChangesTheStoredSetting) {
+    // Whatever writes data.json while the preview is held (the terms'
+    // "Okay", closing) stores "AUTOTHEMECOLOR" as the user left it.
+    struct Seen { std::string doc; bool shown; };
+    for (bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refresh" : "start-up preview");
+        MainRecord r;
+        std::vector<Seen> seen;
+        auto h = mainHooks(r);
+        h.rebuild = [&seen] { seen.push_back({AppData::DataFile.dump(), AppData::adaptiveColoursShown()}); };
+        WidgetGTKState st(h);
+        AppData::DataFile = {{"AUTOTHEMECOLOR", true}};
+        ThemeDt::currentWallpaper = "/w/new.jpg";
+        if (refresh) {
+            runUntilDone(st.state());
+            ASSERT_EQ(seen.size(), 2u);
+        } else {
+            bool finished = false;
+            auto run = [&]() -> Task<void> {
+                co_await st.fetchImage();
+                finished = true;
+            };
+            spawn(run());
+            // Held while it waits; the document as the user left it.
+            EXPECT_FALSE(AppData::adaptiveColoursShown());
+            EXPECT_EQ(AppData::DataFile.dump(), R"({"AUTOTHEMECOLOR":true})");
+            while (!finished) g_main_context_iteration(nullptr, TRUE);
+            ASSERT_EQ(seen.size(), 1u);
+        }
+        EXPECT_EQ(seen.front().doc, R"({"AUTOTHEMECOLOR":true})");
+        if (refresh) EXPECT_FALSE(seen.front().shown);
+        EXPECT_TRUE(seen.back().shown);
+        EXPECT_EQ(AppData::DataFile.dump(), R"({"AUTOTHEMECOLOR":true})");
+        EXPECT_FALSE(AppData::adaptivePreviewHeld);
+        ThemeDt::currentWallpaper.reset();
+    }
+}
+
 TEST(MainWindowState, BackupTimeFormat) {
     std::tm t{};
     t.tm_mday = 13; t.tm_mon = 11; t.tm_year = 124; t.tm_hour = 23; t.tm_min = 9;

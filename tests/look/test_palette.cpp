@@ -5,6 +5,7 @@
 #include "platform/FileIO.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,9 @@ TEST(AppThemeCss, BuiltFromThePalette) {
               std::string::npos);
     EXPECT_NE(css.find("line-height: 0.96;"), std::string::npos);
     EXPECT_EQ(AppTheme::cssColor(0x80FF0000), "rgba(255, 0, 0, 0.502)");
+    // The controls' own colours and sizes are written the same way.
+    EXPECT_EQ(ui::cssColor(0x80FF0000), "rgba(255,0,0,0.5020)");
+    EXPECT_EQ(ui::cssNumber(23.075, 2), "23.07");
 }
 
 } // namespace
