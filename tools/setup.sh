@@ -44,6 +44,10 @@ fetch_fonts() {
 build() {
     if [ ! -f "$build/build.ninja" ]; then
         meson setup "$build" "$@"
+    elif [ "$#" -gt 0 ]; then
+        # A folder set up earlier (perhaps without tests) gets what this
+        # command needs.
+        meson configure "$build" "$@"
     fi
     ninja -C "$build"
 }
@@ -54,11 +58,11 @@ case "${1:-}" in
         exec bash tests/harness/run-app.sh "$build/torvia"
         ;;
     test)
-        install_packages; ensure_test_locale; fetch_fonts; build
+        install_packages; ensure_test_locale; fetch_fonts; build -Dtests=true -Dbenchmarks=true
         exec bash tests/harness/run-tests.sh "$build"
         ;;
     bench)
-        install_packages; fetch_fonts; build
+        install_packages; fetch_fonts; build -Dbenchmarks=true
         exec bash bench/run.sh "$build"
         ;;
     *)

@@ -141,6 +141,19 @@ std::vector<DirEntry> FileIO::list(const std::string& dir) {
     return out;
 }
 
+std::string FileIO::ownExecutable() {
+    gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+    std::string out = target ? target : "";
+    g_free(target);
+    return out;
+}
+
+bool FileIO::isPrivateRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string FileIO::parent(const std::string& path) {
     auto p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();

@@ -47,6 +47,12 @@ public:
     static void removeTree(const std::string& path);                      // absent is fine
     static void rename(const std::string& from, const std::string& to);   // raises FileError
     static std::vector<DirEntry> list(const std::string& dir);            // raises FileError; sorted by name
+    // The running program's own executable (through /proc/self/exe); empty
+    // when it cannot be read.
+    static std::string ownExecutable();
+    // Whether the path itself (not a link) is a regular file owned by the
+    // user running the program and writable by nobody else.
+    static bool isPrivateRegularFile(const std::string& path);
     static std::string parent(const std::string& path);
     static std::string baseName(const std::string& path);
 

@@ -344,7 +344,7 @@ TEST_F(Appliers, FlatpakGetsAFolderOnlyWhenThereIsOne) {
 
 TEST_F(Appliers, ListResFileListsTheShellsBundle) {
     const std::string bundle = "/usr/share/gnome-shell/gnome-shell-theme.gresource";
-    if (!FileIO::exists(bundle)) GTEST_SKIP() << "no GNOME Shell theme bundle";
+    ASSERT_TRUE(FileIO::exists(bundle)) << "no GNOME Shell theme bundle (gnome-shell is in tools/packages.txt)";
     auto paths = runUntilDone(ThemeDt::listResFile(bundle));
     std::vector<std::string> expected;
     std::string all = output({"gresource", "list", bundle});
