@@ -135,6 +135,7 @@ std::vector<DirEntry> FileIO::list(const std::string& dir) {
         d.name = e.path().filename().string();
         d.path = dir + (dir.empty() || dir.back() != '/' ? "/" : "") + d.name;
         d.isDir = fs::is_directory(e.path(), ec2);
+        d.isLink = fs::is_symlink(e.symlink_status(ec2));
         out.push_back(std::move(d));
     }
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -152,6 +153,24 @@ bool FileIO::isPrivateRegularFile(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+namespace {
+void walk(const std::string& dir, std::vector<DirEntry>& out) {
+    for (auto& e : FileIO::list(dir)) {
+        if (e.isLink) e.isDir = false;
+        bool descend = e.isDir;
+        std::string path = e.path;
+        out.push_back(std::move(e));
+        if (descend) walk(path, out);
+    }
+}
+} // namespace
+
+std::vector<DirEntry> FileIO::listTree(const std::string& dir) {
+    std::vector<DirEntry> out;
+    walk(dir, out);
+    return out;
 }
 
 std::string FileIO::parent(const std::string& path) {

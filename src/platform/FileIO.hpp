@@ -21,6 +21,7 @@ struct DirEntry {
     std::string name;   // last path segment
     std::string path;   // folder + "/" + name
     bool isDir = false; // a link to a folder counts as a folder
+    bool isLink = false;
 };
 
 class FileIO {
@@ -53,6 +54,10 @@ public:
     // Whether the path itself (not a link) is a regular file owned by the
     // user running the program and writable by nobody else.
     static bool isPrivateRegularFile(const std::string& path);
+    // Everything below dir at any depth, depth first, each folder's
+    // entries sorted by name; links are listed (isLink, isDir false) but
+    // never followed. Raises FileError when a folder cannot be listed.
+    static std::vector<DirEntry> listTree(const std::string& dir);
     static std::string parent(const std::string& path);
     static std::string baseName(const std::string& path);
 
