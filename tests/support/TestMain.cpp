@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/PageWiring.hpp"
 
-#include <glib.h>
+#include <gtest/gtest.h>
 
 #include <clocale>
 
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
     // starts; the look tests run once more under a German locale.
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
+    // Every test starts from the links the program really has.
+    torvia::wirePageLinks();
     return RUN_ALL_TESTS();
 }
