@@ -242,14 +242,14 @@ TEST(FeatureFlags, ATricklingServiceNeverStopsThePolls) {
     FeatureFlagsOptions o = optionsFor(server.baseUrl(), clock);
     o.requestTimeoutMs = 300;
     FeatureFlags flags(o);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 1; }));
     EXPECT_NE(flags.lastError().find("timed out"), std::string::npos) << flags.lastError();
     EXPECT_EQ(runUntilDone(read(flags, "k")), "Default");
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 2; }));
     EXPECT_NE(flags.lastError().find("deeper than 64"), std::string::npos) << flags.lastError();
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 3; }));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "third");
     EXPECT_EQ(answers, 3);
 }
