@@ -4,6 +4,7 @@
 // with its production value in AppSeams.cpp; tests replace them.
 #pragma once
 
+#include "core/ThemeManager.hpp"
 #include "platform/Task.hpp"
 
 #include <nlohmann/json.hpp>
@@ -46,8 +47,5 @@ struct AppSeams {
     // The maker's contact page, named in the second first-run dialog.
     static std::string contactPage;
 };
-
-// The extension whose presence enables custom Shell themes.
-inline constexpr const char* userThemesUuid = "user-theme@gnome-shell-extensions.gcampax.github.com";
 
 } // namespace torvia
