@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ArchiveAudit.hpp"
+
+#include "platform/Worker.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace torvia {
+
+namespace {
+
+using Parts = std::vector<std::string>;
+
+struct ReaderCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+ArchiveEntry::Kind kindOf(archive_entry* e) {
+    if (archive_entry_hardlink(e)) return ArchiveEntry::Kind::Hardlink;
+    switch (archive_entry_filetype(e)) {
+    case AE_IFREG: return ArchiveEntry::Kind::File;
+    case AE_IFDIR: return ArchiveEntry::Kind::Dir;
+    case AE_IFLNK: return ArchiveEntry::Kind::Symlink;
+    default: return ArchiveEntry::Kind::Special;
+    }
+}
+
+std::string nameOf(archive_entry* e) {
+    if (const char* u = archive_entry_pathname_utf8(e)) return u;
+    if (const char* m = archive_entry_pathname(e)) return m;
+    throw ArchiveError("An entry's name cannot be read");
+}
+
+std::string linkOf(archive_entry* e) {
+    const char* t = archive_entry_hardlink(e);
+    if (!t) t = archive_entry_symlink_utf8(e);
+    if (!t) t = archive_entry_symlink(e);
+    return t ? t : "";
+}
+
+// The components of a relative path, without empty and "." parts.
+Parts split(const std::string& path) {
+    Parts out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") out.push_back(std::move(part));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string join(const Parts& parts, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count && i < parts.size(); ++i) {
+        if (i) out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string join(const Parts& parts) { return join(parts, parts.size()); }
+
+bool startsWith(const Parts& path, const Parts& root) {
+    if (path.size() < root.size()) return false;
+    for (size_t i = 0; i < root.size(); ++i)
+        if (path[i] != root[i]) return false;
+    return true;
+}
+
+// Where a link lands, following the archive's own links on the way; nothing
+// when the walk leaves the root at any step or goes round in circles.
+class LinkWalk {
+public:
+    LinkWalk(const std::map<std::string, std::string>& links, const Parts& root) : links_(links), root_(root) {}
+
+    std::optional<Parts> resolve(Parts folder, const std::string& target) {
+        if (target.empty() || target.front() == '/') return std::nullopt;
+        for (const std::string& part : split(target)) {
+            if (part == "..") {
+                if (folder.empty()) return std::nullopt;
+                folder.pop_back();
+                if (!startsWith(folder, root_)) return std::nullopt;
+                continue;
+            }
+            folder.push_back(part);
+            auto link = links_.find(join(folder));
+            if (link == links_.end()) continue;
+            if (++hops_ > 40) return std::nullopt;
+            Parts base(folder.begin(), folder.end() - 1);
+            auto landed = resolve(std::move(base), link->second);
+            if (!landed) return std::nullopt;
+            folder = std::move(*landed);
+        }
+        if (!startsWith(folder, root_)) return std::nullopt;
+        return folder;
+    }
+
+private:
+    const std::map<std::string, std::string>& links_;
+    const Parts& root_;
+    int hops_ = 0;
+};
+
+} // namespace
+
+std::vector<ArchiveEntry> ArchiveAudit::listSync(const std::string& archivePath) {
+    std::unique_ptr<archive, ReaderCloser> reader(archive_read_new());
+    if (!reader) throw ArchiveError("Out of memory reading " + archivePath);
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_all(reader.get());
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+        throw ArchiveError("Cannot read " + archivePath + ": " + archive_error_string(reader.get()));
+
+    std::vector<ArchiveEntry> out;
+    archive_entry* e = nullptr;
+    for (;;) {
+        int r = archive_read_next_header(reader.get(), &e);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+            const char* why = archive_error_string(reader.get());
+            throw ArchiveError("Cannot read " + archivePath + ": " + (why ? why : "damaged archive"));
+        }
+        ArchiveEntry entry;
+        entry.path = nameOf(e);
+        entry.kind = kindOf(e);
+        if (entry.kind == ArchiveEntry::Kind::Dir)
+            while (entry.path.size() > 1 && entry.path.back() == '/') entry.path.pop_back();
+        entry.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        if (entry.kind == ArchiveEntry::Kind::Symlink || entry.kind == ArchiveEntry::Kind::Hardlink)
+            entry.linkTarget = linkOf(e);
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEntry>& entries,
+                                                     const ArchiveRules& rules) {
+    using Kind = ArchiveEntry::Kind;
+    const Parts root = split(rules.under);
+    auto problem = [](const std::string& path, const std::string& why) { return path + ": " + why; };
+
+    if (rules.maxEntries && entries.size() > rules.maxEntries)
+        return problem("archive", "more than " + std::to_string(rules.maxEntries) + " entries");
+
+    // Names first, collecting the links for the second pass.
+    std::map<std::string, std::string> links;
+    std::set<std::string> seen;
+    std::uint64_t total = 0;
+    for (const ArchiveEntry& e : entries) {
+        if (e.path.empty()) return problem("(empty name)", "entry without a name");
+        if (e.path.front() == '/') return problem(e.path, "absolute path");
+        if (e.path.find('\\') != std::string::npos) return problem(e.path, "backslash in the name");
+        Parts parts = split(e.path);
+        for (const std::string& part : parts)
+            if (part == "..") return problem(e.path, "\"..\" in the path");
+        if (parts.empty()) return problem(e.path, "entry without a name");
+        if (!startsWith(parts, root) || (parts.size() == root.size() && e.kind != Kind::Dir))
+            return problem(e.path, "outside " + rules.under);
+        if (e.kind == Kind::Special) return problem(e.path, "special file");
+        bool isLink = e.kind == Kind::Symlink || e.kind == Kind::Hardlink;
+        if (isLink && !rules.allowLinks) return problem(e.path, "link");
+        std::string key = join(parts);
+        if (!seen.insert(key).second) return problem(e.path, "stored twice");
+        if (e.kind == Kind::Symlink) links[key] = e.linkTarget;
+        if (e.kind == Kind::File && e.size > 0) total += static_cast<std::uint64_t>(e.size);
+        if (rules.maxTotalSize && total > rules.maxTotalSize)
+            return problem("archive", "more than " + std::to_string(rules.maxTotalSize) + " bytes unpacked");
+    }
+
+    // Nothing may be written through a link of the archive.
+    for (const ArchiveEntry& e : entries) {
+        Parts parts = split(e.path);
+        for (size_t n = 1; n < parts.size(); ++n) {
+            std::string above = join(parts, n);
+            if (links.count(above)) return problem(e.path, "stored below the link " + above);
+        }
+    }
+    for (const ArchiveEntry& e : entries) {
+        Parts parts = split(e.path);
+        if (e.kind == Kind::Symlink) {
+            LinkWalk walk(links, root);
+            Parts folder(parts.begin(), parts.end() - 1);
+            if (!walk.resolve(folder, e.linkTarget))
+                return problem(e.path, "link out of its folder (" + e.linkTarget + ")");
+        } else if (e.kind == Kind::Hardlink) {
+            const std::string& t = e.linkTarget;
+            Parts target = split(t);
+            bool bad = t.empty() || t.front() == '/' || target.empty() || !startsWith(target, root);
+            for (const std::string& part : target) bad = bad || part == "..";
+            if (bad) return problem(e.path, "link out of its folder (" + t + ")");
+        }
+    }
+    return std::nullopt;
+}
+
+Task<std::vector<ArchiveEntry>> ArchiveAudit::list(std::string archivePath) {
+    co_return co_await Worker::run([](std::string path) { return listSync(path); }, std::move(archivePath));
+}
+
+Task<std::vector<ArchiveEntry>> ArchiveAudit::check(std::string archivePath, ArchiveRules rules) {
+    co_return co_await Worker::run(
+        [](std::string path, ArchiveRules r) {
+            auto entries = listSync(path);
+            if (auto bad = findProblem(entries, r)) throw ArchiveError(*bad);
+            return entries;
+        },
+        std::move(archivePath), std::move(rules));
+}
+
+} // namespace torvia

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ImageCodec.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib/gstdio.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace torvia {
+
+// ---- Image ----
+
+Image::Image(const Image& o) : p_(o.p_) {
+    if (p_) g_object_ref(p_);
+}
+
+Image& Image::operator=(const Image& o) {
+    if (this != &o) {
+        if (o.p_) g_object_ref(o.p_);
+        if (p_) g_object_unref(p_);
+        p_ = o.p_;
+    }
+    return *this;
+}
+
+Image& Image::operator=(Image&& o) noexcept {
+    if (this != &o) {
+        if (p_) g_object_unref(p_);
+        p_ = o.p_;
+        o.p_ = nullptr;
+    }
+    return *this;
+}
+
+Image::~Image() {
+    if (p_) g_object_unref(p_);
+}
+
+int Image::width() const { return p_ ? gdk_pixbuf_get_width(p_) : 0; }
+int Image::height() const { return p_ ? gdk_pixbuf_get_height(p_) : 0; }
+bool Image::hasAlpha() const { return p_ && gdk_pixbuf_get_has_alpha(p_); }
+
+// ---- Sizes ----
+
+int ImageCodec::scaledSide(int side, double factor) {
+    const double v = std::trunc(side * factor);
+    if (!(v >= 1.0)) return 1;
+    return v > 1e9 ? 1000000000 : static_cast<int>(v);
+}
+
+void ImageCodec::fitSize(int width, int height, int boxWidth, int boxHeight, ImageFit fit, int& outWidth,
+                         int& outHeight) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const double sw = double(std::max(boxWidth, 1)) / width;
+    const double sh = double(std::max(boxHeight, 1)) / height;
+    const double s = std::min(1.0, fit == ImageFit::Contain ? std::min(sw, sh) : std::max(sw, sh));
+    outWidth = std::max(1, static_cast<int>(std::lround(width * s)));
+    outHeight = std::max(1, static_cast<int>(std::lround(height * s)));
+}
+
+namespace {
+
+// Decides the size the loader decodes at from the picture's stored size.
+using SizeChoice = std::function<void(int storedWidth, int storedHeight, int& width, int& height)>;
+
+struct LoaderRun {
+    const SizeChoice* choose = nullptr;
+    int storedWidth = 0, storedHeight = 0;
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    auto* run = static_cast<LoaderRun*>(data);
+    run->storedWidth = width;
+    run->storedHeight = height;
+    if (!run->choose || !*run->choose) return;
+    int w = width, h = height;
+    (*run->choose)(width, height, w, h);
+    if (w != width || h != height) gdk_pixbuf_loader_set_size(loader, std::max(w, 1), std::max(h, 1));
+}
+
+std::string takeError(GError*& err, const std::string& fallback) {
+    std::string msg = err && err->message ? err->message : fallback;
+    g_clear_error(&err);
+    return msg;
+}
+
+// Feeds bytes to a loader; `feed` is called with a writer until it returns.
+Image load(const std::function<void(const std::function<void(const guchar*, gsize)>&)>& feed,
+           const SizeChoice& choose, bool& transposed, int& storedWidth, int& storedHeight) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    LoaderRun run{&choose};
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &run);
+    GError* err = nullptr;
+    bool failed = false;
+    std::string failure;
+    try {
+        feed([&](const guchar* data, gsize len) {
+            if (failed || len == 0) return;
+            if (!gdk_pixbuf_loader_write(loader, data, len, &err)) {
+                failed = true;
+                failure = takeError(err, "The picture cannot be decoded");
+            }
+        });
+    } catch (...) {
+        gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+        throw;
+    }
+    const bool closed = gdk_pixbuf_loader_close(loader, failed ? nullptr : &err);
+    if (!failed && !closed) {
+        failed = true;
+        failure = takeError(err, "The picture cannot be decoded");
+    }
+    GdkPixbuf* decoded = failed ? nullptr : gdk_pixbuf_loader_get_pixbuf(loader);
+    if (!decoded) {
+        g_object_unref(loader);
+        throw ImageError(failure.empty() ? "The data is no picture" : failure);
+    }
+    const char* orientation = gdk_pixbuf_get_option(decoded, "orientation");
+    const int o = orientation ? std::atoi(orientation) : 1;
+    transposed = o >= 5 && o <= 8;
+    storedWidth = run.storedWidth;
+    storedHeight = run.storedHeight;
+    GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(decoded);
+    g_object_unref(loader);
+    if (!upright) throw ImageError("The picture cannot be turned upright");
+    return Image(upright);
+}
+
+// Reads a regular file into the loader in pieces.
+auto fileFeeder(const std::string& path) {
+    return [path](const std::function<void(const guchar*, gsize)>& write) {
+        const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        if (fd < 0) throw ImageError("Cannot open " + path + ": " + std::strerror(errno));
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            throw ImageError(path + " is not a regular file");
+        }
+        if (static_cast<unsigned long long>(st.st_size) > ImageCodec::maxFileBytes) {
+            close(fd);
+            throw ImageError(path + " is too large to be a picture");
+        }
+        std::size_t total = 0;
+        guchar buf[64 * 1024];
+        for (;;) {
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const std::string msg = std::strerror(errno);
+                close(fd);
+                throw ImageError("Cannot read " + path + ": " + msg);
+            }
+            if (n == 0) break;
+            total += static_cast<std::size_t>(n);
+            if (total > ImageCodec::maxFileBytes) {
+                close(fd);
+                throw ImageError(path + " is too large to be a picture");
+            }
+            write(buf, static_cast<gsize>(n));
+        }
+        close(fd);
+    };
+}
+
+Image loadFile(const std::string& path, const SizeChoice& choose, bool& transposed, int& w, int& h) {
+    return load(fileFeeder(path), choose, transposed, w, h);
+}
+
+} // namespace
+
+// ---- Decoding ----
+
+Image ImageCodec::decode(std::string_view bytes) {
+    bool transposed = false;
+    int w = 0, h = 0;
+    auto feed = [bytes](const std::function<void(const guchar*, gsize)>& write) {
+        write(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    };
+    return load(feed, SizeChoice{}, transposed, w, h);
+}
+
+Image ImageCodec::decodeFile(const std::string& path) {
+    bool transposed = false;
+    int w = 0, h = 0;
+    return loadFile(path, SizeChoice{}, transposed, w, h);
+}
+
+Image ImageCodec::decodeFileScaled(const std::string& path, double factor) {
+    SizeChoice choose = [factor](int sw, int sh, int& w, int& h) {
+        w = scaledSide(sw, factor);
+        h = scaledSide(sh, factor);
+    };
+    bool transposed = false;
+    int sw = 0, sh = 0;
+    Image img = loadFile(path, choose, transposed, sw, sh);
+    int w = scaledSide(transposed ? sh : sw, factor);
+    int h = scaledSide(transposed ? sw : sh, factor);
+    if (img.width() == w && img.height() == h) return img;
+    return scale(img, w, h);
+}
+
+Image ImageCodec::decodeFileToBox(const std::string& path, int width, int height, ImageFit fit) {
+    // The orientation is known only once the picture is decoded, so the
+    // decoder is asked for a size that suits both ways round; the exact size
+    // follows once the picture is upright.
+    SizeChoice choose = [=](int sw, int sh, int& w, int& h) {
+        int aw, ah, bw, bh;
+        fitSize(sw, sh, width, height, fit, aw, ah);
+        fitSize(sh, sw, width, height, fit, bh, bw);
+        const double s = std::min(1.0, std::max(double(aw) / sw, double(bw) / sw));
+        w = std::min(sw, std::max(1, static_cast<int>(std::ceil(sw * s))));
+        h = std::min(sh, std::max(1, static_cast<int>(std::ceil(sh * s))));
+    };
+    bool transposed = false;
+    int sw = 0, sh = 0;
+    Image img = loadFile(path, choose, transposed, sw, sh);
+    int w, h;
+    fitSize(transposed ? sh : sw, transposed ? sw : sh, width, height, fit, w, h);
+    if (img.width() == w && img.height() == h) return img;
+    return scale(img, w, h);
+}
+
+Image ImageCodec::scale(const Image& image, int width, int height) {
+    if (image.empty()) throw ImageError("No picture to scale");
+    GdkPixbuf* out = gdk_pixbuf_scale_simple(image.pixbuf(), std::max(width, 1), std::max(height, 1),
+                                             GDK_INTERP_BILINEAR);
+    if (!out) throw ImageError("Not enough memory to scale the picture");
+    return Image(out);
+}
+
+// ---- Encoding ----
+
+std::string ImageCodec::encodeJpeg(const Image& image, int quality) {
+    if (image.empty()) throw ImageError("No picture to encode");
+    const std::string q = std::to_string(std::clamp(quality, 0, 100));
+    char* keys[] = {const_cast<char*>("quality"), nullptr};
+    char* values[] = {const_cast<char*>(q.c_str()), nullptr};
+    gchar* buf = nullptr;
+    gsize len = 0;
+    GError* err = nullptr;
+    if (!gdk_pixbuf_save_to_bufferv(image.pixbuf(), &buf, &len, "jpeg", keys, values, &err))
+        throw ImageError(takeError(err, "The picture cannot be encoded as JPEG"));
+    std::string out(buf, len);
+    g_free(buf);
+    return out;
+}
+
+} // namespace torvia
