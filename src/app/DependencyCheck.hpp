@@ -3,6 +3,7 @@
 // after another.
 #pragma once
 
+#include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/Task.hpp"
 
