@@ -15,9 +15,8 @@
 
 #include <gdkmm/texture.h>
 #include <glibmm/main.h>
+#include <gtkmm/box.h>
 #include <gtkmm/gestureclick.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/picture.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <sigc++/adaptors/track_obj.h>
@@ -39,28 +38,43 @@ std::pair<int, int> windowSize(const Gtk::Widget& w) {
     return {w.get_width(), w.get_height()};
 }
 
-// The icon drawn blurred (the glow behind the sharp icon).
-class GlowIcon : public Gtk::Widget {
+// The program's icon, 150 pixels, fading in over 0.3 seconds, over its glow:
+// the icon at 200 pixels, blurred, at 22 %, shifted up and to the left by
+// about a seventh of its size, fading in over a second after 0.3 seconds.
+class IconGroup : public Gtk::Widget {
 public:
-    GlowIcon() : Glib::ObjectBase("TorviaGlowIcon") { texture_ = Gdk::Texture::create_from_resource(iconResource); }
+    IconGroup() : Glib::ObjectBase("TorviaAboutIcon") {
+        texture_ = Gdk::Texture::create_from_resource(iconResource);
+        ui::setAccessibleLabel(*this, "Torvia");
+        signal_map().connect([this] {
+            sharp_.start(300, [this](double t) { sharpOpacity_ = t; queue_draw(); }, &linear);
+            glow_.start(1000, [this](double t) { glowOpacity_ = t; queue_draw(); }, &linear, 300);
+        });
+    }
 
 protected:
     void measure_vfunc(Gtk::Orientation, int, int& min, int& nat, int& minB, int& natB) const override {
         minB = natB = -1;
-        min = nat = 200;
+        min = nat = 150;
     }
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
         GtkSnapshot* s = snap->gobj();
-        gtk_snapshot_push_opacity(s, 0.22);
+        gtk_snapshot_push_opacity(s, 0.22 * glowOpacity_);
         gtk_snapshot_push_blur(s, 35);
-        graphene_rect_t r = GRAPHENE_RECT_INIT(0, 0, 200, 200);
-        gtk_snapshot_append_texture(s, texture_->gobj(), &r);
+        graphene_rect_t glow = GRAPHENE_RECT_INIT(-28, -28, 200, 200);
+        gtk_snapshot_append_texture(s, texture_->gobj(), &glow);
         gtk_snapshot_pop(s);
+        gtk_snapshot_pop(s);
+        gtk_snapshot_push_opacity(s, sharpOpacity_);
+        graphene_rect_t icon = GRAPHENE_RECT_INIT(0, 0, 150, 150);
+        gtk_snapshot_append_texture(s, texture_->gobj(), &icon);
         gtk_snapshot_pop(s);
     }
 
 private:
     Glib::RefPtr<Gdk::Texture> texture_;
+    double sharpOpacity_ = 0, glowOpacity_ = 0;
+    ui::Animator sharp_{*this}, glow_{*this};
 };
 
 Gtk::Widget* spacer(int w) {
@@ -104,28 +118,10 @@ void AboutPage::place(Gtk::Widget* w, AboutPlace AboutLayout::*where) {
 }
 
 Gtk::Widget* AboutPage::buildIcon() {
-    auto* group = Gtk::make_managed<Gtk::Overlay>();
-    group->set_name("about-icon");
-    auto* glow = Gtk::make_managed<Drift>(Gtk::make_managed<GlowIcon>());
-    // About a seventh of its size up and to the left.
-    glow->step(Drift::What::Opacity, 300, 1000, 0, 1, &linear);
-    glow->set_margin_end(56);
-    glow->set_margin_bottom(56);
-    group->set_child(*glow);
-    auto* sharp = Gtk::make_managed<Gtk::Picture>();
-    sharp->set_resource(iconResource);
-    sharp->set_size_request(150, 150);
-    sharp->set_can_shrink(true);
-    sharp->set_halign(Gtk::Align::CENTER);
-    sharp->set_valign(Gtk::Align::CENTER);
-    sharp->set_alternative_text("Torvia");
-    auto* sharpFade = Gtk::make_managed<Drift>(sharp);
-    sharpFade->step(Drift::What::Opacity, 0, 300, 0, 1, &linear);
-    sharpFade->set_halign(Gtk::Align::CENTER);
-    sharpFade->set_valign(Gtk::Align::CENTER);
-    group->add_overlay(*sharpFade);
-    group->set_halign(Gtk::Align::CENTER);
-    return group;
+    auto* icon = Gtk::make_managed<IconGroup>();
+    icon->set_name("about-icon");
+    icon->set_valign(Gtk::Align::START);
+    return icon;
 }
 
 Gtk::Widget* AboutPage::buildChips() {
@@ -138,8 +134,10 @@ Gtk::Widget* AboutPage::buildChips() {
     chip_->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
     chip_->set_transition_duration(300);
     chip_->set_hhomogeneous(false);
+    chip_->set_vhomogeneous(false);
     const std::string version = AboutPageState::versionChip(veryWide);
     auto* versionText = Gtk::make_managed<ShimmerText>(version, TextOptions{}, 2000, 1000);
+    versionText->set_valign(Gtk::Align::CENTER);
     auto* versionBox = WidsManager::getContainer({.child = versionText});
     auto* versionChip = WidsManager::getTooltip(versionBox, "Click to read Release Notes");
     versionChip->set_name("version-chip");
@@ -165,22 +163,30 @@ Gtk::Widget* AboutPage::buildChips() {
         .onTap = [] { spawn(AppUpdate::update(), "update"); }, .child = updateFace, .text = "Update"});
     update->set_name("Update");
     chip_->add(*update, "update");
+    chip_->set_valign(Gtk::Align::CENTER);
     chip_->set_visible_child(state_->isLatest ? "version" : "update");
     row->append(*chip_);
 
     if (!veryWide) {
         row->append(*spacer(8));
-        auto* alpha = WidsManager::getContainer({.child = WidsManager::getText("public-alpha")});
+        auto* alphaText = WidsManager::getText("public-alpha");
+        alphaText->set_wrap(false);
+        auto* alpha = WidsManager::getContainer({.child = alphaText});
         alpha->set_name("channel-chip");
+        alpha->set_valign(Gtk::Align::CENTER);
         row->append(*alpha);
     }
     row->append(*spacer(8));
+    auto* patreonText = Gtk::make_managed<ShimmerText>("Patreon", TextOptions{}, 3000, 1000);
+    patreonText->set_valign(Gtk::Align::CENTER);
+    patreonText->set_halign(Gtk::Align::CENTER);
     auto* patreon = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [this] { supporterPressed(); },
-        .child = Gtk::make_managed<ShimmerText>("Patreon", TextOptions{}, 3000, 1000),
+        .child = patreonText,
         .text = "Patreon",
         .border = true});
     patreon->set_name("Patreon");
+    patreon->set_valign(Gtk::Align::CENTER);
     row->append(*patreon);
     return row;
 }
@@ -190,7 +196,10 @@ void AboutPage::buildForClass() {
     items_.clear();
     const bool narrow = widthClass_ == 0;
 
-    place(buildIcon(), &AboutLayout::icon);
+    // Very wide, the icon keeps to the left of its place, beside the texts.
+    Gtk::Widget* icon = buildIcon();
+    icon->set_halign(widthClass_ == 2 ? Gtk::Align::START : Gtk::Align::CENTER);
+    place(icon, &AboutLayout::icon);
 
     auto* name = Gtk::make_managed<ShimmerText>("T O R V I A", TextOptions{.size = 25}, 0, 2000);
     name->set_name("about-name");
@@ -202,10 +211,9 @@ void AboutPage::buildForClass() {
     tagline_ = WidsManager::getText("The powerful and modern alternative to Gnome Tweaks",
                                     {.center = narrow, .fontWeight = 400});
     tagline_->set_name("about-tagline");
-    tagline_->set_wrap(true);
-    tagline_->set_justify(Gtk::Justification::CENTER);
-    tagline_->set_size_request(widthClass_ == 1 ? std::max(0, width_) : 200, -1);
-    tagline_->set_halign(Gtk::Align::CENTER);
+    // 200 pixels wide, or the whole nominal width in the wide class.
+    tagline_->set_size_request(widthClass_ == 1 ? -1 : 200, -1);
+    tagline_->set_halign(widthClass_ == 1 ? Gtk::Align::FILL : Gtk::Align::CENTER);
     place(tagline_, &AboutLayout::tagline);
 
     auto* report = WidsManager::getText(state_->reportText(), {.center = true, .size = 10});
@@ -231,6 +239,7 @@ void AboutPage::buildForClass() {
     by->append(*ruo);
     credit->append(*by);
     auto* build = WidsManager::getText(AboutPageState::buildLine(), {.center = true, .size = 9});
+    build->set_wrap(false);
     build->set_halign(Gtk::Align::CENTER);
     credit->append(*build);
     place(credit, &AboutLayout::credit);
@@ -273,7 +282,6 @@ void AboutPage::relayout(int width, int height) {
         layout_ = target;
         buildForClass();
     }
-    if (tagline_) tagline_->set_size_request(cls == 1 ? std::max(0, width) : 200, -1);
     // Glide from where everything is drawn now to the new places.
     from_ = first ? target : drawn_;
     layout_ = target;

@@ -7,6 +7,9 @@
 
 #include "maintenance/about/AboutPageState.hpp"
 
+#include "ui/UiSupport.hpp"
+
+#include <gtkmm/label.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/widget.h>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "maintenance/updater/GradientText.hpp"
+#include "ui/UiSupport.hpp"
 
 namespace torvia {
 

@@ -90,16 +90,21 @@ Gtk::Widget* newScriptPanel(int w, int h, std::function<void()> close) {
     return WidsManager::getContainer({.child = form, .width = pw, .height = ph, .opacity = 0.8});
 }
 
+Task<void> untilClosed(CallbackAwaiter<bool> shown) { co_await shown; }
+
 } // namespace
 
+// Plain functions: the dialog's look and panel are bound before any
+// coroutine frame exists.
 Task<void> FramedDialog::run(Gtk::Widget& context, PanelMaker makePanel, Look look) {
-    co_await showUntilClosed(dynamic_cast<Gtk::Window*>(context.get_root()), std::move(makePanel), std::move(look));
+    return untilClosed(showUntilClosed(dynamic_cast<Gtk::Window*>(context.get_root()), std::move(makePanel),
+                                       std::move(look)));
 }
 
 Task<void> Dialogs::newFrame(Gtk::Widget& context) {
     // Clicks beside the panel fall on the backdrop and do nothing.
-    co_await FramedDialog::run(context, &newScriptPanel,
-                               {.title = "New Script", .backdropCss = "background-color: rgba(0, 0, 0, 0.4);", .appear = true});
+    return FramedDialog::run(context, &newScriptPanel,
+                             {.title = "New Script", .backdropCss = "background-color: rgba(0, 0, 0, 0.4);", .appear = true});
 }
 
 } // namespace torvia

@@ -29,10 +29,12 @@ constexpr int veryWideFrom = 1000;
 
 } // namespace
 
-ScriptsUi::ScriptsUi() : Gtk::Box(Gtk::Orientation::VERTICAL) {
+ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi") {
     set_name("scripts-page");
-    if (auto bg = ui::paletteColor("bg")) add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
-    append(*WidsManager::gtkAppBar(*this, {.backgroundColor = ui::paletteColor("bg")}));
+    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    if (auto bg = ui::paletteColor("bg")) page->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    setChild(page);
+    page->append(*WidsManager::gtkAppBar(*this, {.backgroundColor = ui::paletteColor("bg")}));
 
     ui::BoxStyle s;
     s.padX = 12;
@@ -44,7 +46,7 @@ ScriptsUi::ScriptsUi() : Gtk::Box(Gtk::Orientation::VERTICAL) {
     content_->set_halign(Gtk::Align::START);
     content_->set_valign(Gtk::Align::START);
     area_->setChild(content_);
-    append(*area_);
+    page->append(*area_);
     rebuild();
 }
 
@@ -53,7 +55,7 @@ ScriptsUi::~ScriptsUi() { alive_.revoke(); }
 Task<void> ScriptsUi::open() { co_await AppFrame::pushAndWait(std::make_unique<ScriptsUi>()); }
 
 void ScriptsUi::size_allocate_vfunc(int width, int height, int baseline) {
-    Gtk::Box::size_allocate_vfunc(width, height, baseline);
+    ui::Bin::size_allocate_vfunc(width, height, baseline);
     auto [w, h] = windowSize(*this);
     if (w == width_ && h == height_) return;
     // The layout follows the window on the next idle moment, never inside
@@ -88,10 +90,13 @@ Gtk::Widget* ScriptsUi::row(size_t index) {
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     texts->set_size_request(widthClass_ == 1 ? 400 : std::max(0, width_ / 2), -1);
     auto* title = WidsManager::getText(name);
+    title->set_wrap(false);
+    title->set_ellipsize(Pango::EllipsizeMode::END);
     title->set_halign(Gtk::Align::START);
     texts->append(*title);
     auto* where = WidsManager::getText(CustomScripts::location(entry), {.opacity = 0.6, .size = 10});
     where->set_halign(Gtk::Align::START);
+    where->set_wrap(false);
     where->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
     texts->append(*where);
     line->append(*texts);
@@ -121,6 +126,7 @@ void ScriptsUi::rebuild() {
 
     auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     auto* title = WidsManager::getText("Scripts");
+    title->set_wrap(false);
     title->set_hexpand(true);
     title->set_halign(Gtk::Align::START);
     heading->append(*title);

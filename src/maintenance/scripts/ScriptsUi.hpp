@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 
@@ -12,7 +13,7 @@ namespace torvia {
 
 namespace ui { class AnimatedBox; }
 
-class ScriptsUi : public Gtk::Box {
+class ScriptsUi : public ui::Bin {
 public:
     ScriptsUi();
     ~ScriptsUi() override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "maintenance/scripts/UserIntState.hpp"
+#include "platform/Task.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/entrybuffer.h>

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "maintenance/updater/AppUpdatorState.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include <memory>
 
@@ -14,7 +16,7 @@ namespace torvia {
 
 class UpdateProgressBar;
 
-class AppUpdator : public Gtk::Box {
+class AppUpdator : public ui::Bin {
 public:
     // The archive at `link` with its published digest; the update starts at
     // once.

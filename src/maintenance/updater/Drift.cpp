@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/updater/Drift.hpp"
 
+#include <gdkmm/frameclock.h>
+
 #include <algorithm>
 
 namespace torvia {
@@ -10,20 +12,22 @@ Drift::Drift(Gtk::Widget* child) : Glib::ObjectBase("TorviaDrift") {
     tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
         gint64 now = clock->get_frame_time();
         if (!firstFrame_) firstFrame_ = now;
-        seek((now - firstFrame_) / 1000.0);
+        seek(ui::Animator::instant ? 1e12 : (now - firstFrame_) / 1000.0);
         if (finished_) tick_ = 0;
         return !finished_;
     });
 }
 
 Drift::~Drift() {
-    if (tick_) remove_tick_callback(tick_);
+    // The toolkit drops the callback itself when the widget is already gone.
+    if (tick_ && gobj() && GTK_IS_WIDGET(gobj())) remove_tick_callback(tick_);
 }
 
 Drift& Drift::step(What what, unsigned startMs, unsigned durationMs, double from, double to, Curve curve) {
     steps_.push_back({what, double(startMs), double(durationMs), from, to, std::move(curve)});
     std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) { return a.start < b.start; });
-    seek(0);
+    // Tests that ask for animations to end at once see the end of the line.
+    seek(ui::Animator::instant ? 1e12 : 0);
     return *this;
 }
 

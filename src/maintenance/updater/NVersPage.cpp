@@ -13,6 +13,7 @@
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
+#include <gtkmm/box.h>
 #include <gtkmm/image.h>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -33,19 +34,23 @@ Drift* fadeIn(Gtk::Widget* w, unsigned at) {
     return d;
 }
 
+// One line that never wraps.
 Gtk::Label* text(const std::string& t, TextOptions o) {
     auto* l = WidsManager::getText(t, o);
+    l->set_wrap(false);
     l->set_valign(Gtk::Align::BASELINE);
     return l;
 }
 
 } // namespace
 
-NVersPage::NVersPage(bool skippable) : state(skippable) {
+NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), state(skippable) {
     set_name("new-version-page");
+    layers_ = Gtk::make_managed<Gtk::Overlay>();
+    setChild(layers_);
     auto* base = Gtk::make_managed<Gtk::Box>();
     if (auto bg = ui::paletteColor("bg")) base->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
-    set_child(*base);
+    layers_->set_child(*base);
 
     // The card with the features, under the cover until 6.5 seconds.
     carousel_ = Gtk::make_managed<Gtk::Stack>();
@@ -56,7 +61,7 @@ NVersPage::NVersPage(bool skippable) : state(skippable) {
     card_ = Gtk::make_managed<ReleaseCard>(carousel_);
     card_->set_halign(Gtk::Align::START);
     card_->set_valign(Gtk::Align::START);
-    add_overlay(*card_);
+    layers_->add_overlay(*card_);
     state.show(0);
     card_->setPlain(!state.imgLink, false);
 
@@ -67,7 +72,7 @@ NVersPage::NVersPage(bool skippable) : state(skippable) {
     auto* coverFade = Gtk::make_managed<Drift>(cover);
     coverFade->step(What::Opacity, 6500, 300, 1, 0, &linear);
     cover_ = coverFade;
-    add_overlay(*coverFade);
+    layers_->add_overlay(*coverFade);
     uncover_ = Glib::signal_timeout().connect(
         [this] {
             // Once uncovered, the card takes the pointer.
@@ -81,7 +86,7 @@ NVersPage::NVersPage(bool skippable) : state(skippable) {
     column->set_halign(Gtk::Align::CENTER);
     column->set_valign(Gtk::Align::CENTER);
     column->set_margin_bottom(40);
-    add_overlay(*column);
+    layers_->add_overlay(*column);
 
     if (state.features.size() > 1)
         autoplay_ = Glib::signal_timeout().connect([this] { nextFeature(); return true; }, featureMs);
@@ -100,7 +105,9 @@ Gtk::Widget* NVersPage::buildColumn() {
 
     auto* heading = text("A new version is here!", {.center = true, .fontWeight = 400, .letterSpacing = -1.2, .size = 30});
     auto* headingDrift = fadeIn(heading, 0);
-    headingDrift->step(What::Dy, 0, 1000, 0, 0.5, &easeOutCubic).step(What::Dy, 2000, 1000, 0.5, 0.8, &easeOutCubic);
+    // It sinks into its place: by half its height at once, by the last 0.3
+    // of it at 2 seconds.
+    headingDrift->step(What::Dy, 0, 1000, -0.8, -0.3, &easeOutCubic).step(What::Dy, 2000, 1000, -0.3, 0, &easeOutCubic);
     headingDrift->set_halign(Gtk::Align::CENTER);
     col->append(*headingDrift);
 
@@ -187,7 +194,7 @@ void NVersPage::size_allocate_vfunc(int width, int height, int baseline) {
             },
             *this));
     }
-    Gtk::Overlay::size_allocate_vfunc(width, height, baseline);
+    ui::Bin::size_allocate_vfunc(width, height, baseline);
 }
 
 void NVersPage::nextFeature() {

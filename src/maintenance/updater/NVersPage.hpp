@@ -7,6 +7,7 @@
 
 #include "maintenance/updater/NVersPageState.hpp"
 #include "platform/Task.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gtkmm/overlay.h>
 #include <gtkmm/stack.h>
@@ -16,7 +17,7 @@ namespace torvia {
 
 class ReleaseCard;
 
-class NVersPage : public Gtk::Overlay {
+class NVersPage : public ui::Bin {
 public:
     explicit NVersPage(bool skippable);
     ~NVersPage() override;
@@ -42,6 +43,7 @@ private:
     Gtk::Widget* buildColumn();
     Gtk::Widget* buildFeature(const ReleaseFeature& f);
     ReleaseCard* card_ = nullptr;
+    Gtk::Overlay* layers_ = nullptr;
     Gtk::Stack* carousel_ = nullptr;
     Gtk::Widget* cover_ = nullptr;
     size_t shown_ = 0;

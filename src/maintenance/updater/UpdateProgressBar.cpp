@@ -3,6 +3,8 @@
 
 #include "ui/AnimatedBox.hpp"
 
+#include <gdkmm/frameclock.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,8 @@ UpdateProgressBar::UpdateProgressBar() : Glib::ObjectBase("TorviaUpdateProgressB
 }
 
 UpdateProgressBar::~UpdateProgressBar() {
-    if (sweep_) remove_tick_callback(sweep_);
+    // The toolkit drops the callback itself when the widget is already gone.
+    if (sweep_ && gobj() && GTK_IS_WIDGET(gobj())) remove_tick_callback(sweep_);
 }
 
 void UpdateProgressBar::setFraction(double fraction) {
