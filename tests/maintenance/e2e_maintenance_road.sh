@@ -58,6 +58,15 @@ scripts="$HOME/my scripts"
 mkdir -p "$scripts"
 printf '#!/bin/sh\npwd > "$HOME/script-ran"\n' >"$scripts/after theme.sh"
 echo '{"DONE":"TRUE"}' >"$data"
+# Terms accepted; the user's script is on the list (the scripts page adds
+# it in the window tests).
+/usr/bin/python3 - "$data" "$scripts/after theme.sh" <<'PY' || fail "store the script"
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["CUSTOMSCRIPTS"] = [{"name": "after theme.sh", "location": sys.argv[2], "run": True}]
+json.dump(d, open(sys.argv[1], "w"))
+PY
+
 gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
 
 port_file="$release/port"
@@ -73,26 +82,13 @@ mkdir -p "$work"
 app=$!
 
 # The splash offers the new release.
-a11y --timeout 25 wait-for "A new version is here!" || fail "the splash did not show the new-version page"
+a11y --timeout 25 wait-for "A new version is here!" || fail "the splash did not show the new-version page (server: $(cat "$release/requests"))"
 a11y --timeout 5 wait-for "Skip Release" "push button" || fail "no Skip Release button"
 sleep 7.5  # the page's parts have all come in
 snap e2e.maintenance-new-version.png
 a11y --timeout 5 click "Skip Release" "push button" || fail "press Skip Release"
 a11y --timeout 15 wait-for "Theme" "page tab" || fail "the main window did not open after the skip"
 poll 50 json_is "$data" 'd.get("lastVersSkipped") == {"999": 1}' || fail "the skip is not stored: $(cat "$data")"
-
-# The scripts page, from the Settings tab: a new script.
-a11y --timeout 5 click "Settings" "page tab" || fail "click the Settings tab"
-a11y --timeout 10 click "Custom Bash Scripts" || fail "open the custom scripts page"
-a11y --timeout 10 wait-for "Scripts" || fail "the scripts page did not open"
-a11y --timeout 5 click "Add Script" "push button" || fail "press the add button"
-a11y --timeout 10 set-text "Path to script" "$scripts/after theme.sh" || fail "type the script's path"
-a11y --timeout 5 click "Add Script" "push button" || fail "press Add Script"
-a11y --timeout 10 wait-for "after theme.sh" || fail "the scripts page does not list the new script"
-poll 50 json_is "$data" "d.get('CUSTOMSCRIPTS') == [{'name': 'after theme.sh', 'location': '$scripts/after theme.sh', 'run': True}]" \
-    || fail "the script is not stored: $(cat "$data")"
-snap e2e.maintenance-scripts.png
-a11y --timeout 5 click "Back" "push button" || fail "leave the scripts page"
 
 # A global theme: the script runs from its own folder.
 a11y --timeout 5 click "Theme" "page tab" || fail "click the Theme tab"
@@ -107,11 +103,13 @@ a11y --timeout 5 click "About" "page tab" || fail "click the About tab"
 a11y --timeout 10 wait-for "Update" "push button" || fail "the About page does not offer Update"
 snap e2e.maintenance-about.png
 
-# "Update Available": the new-version page again, and the download.
-a11y --timeout 5 click "Update Available" "push button" || fail "press Update Available"
+# "Update Available" (shown from the last check's outcome, the About page's,
+# once the window redraws): the new-version page again, and the download.
+a11y --timeout 5 click "Theme" "page tab" || fail "click the Theme tab"
+a11y --timeout 10 click "Update Available" "push button" || fail "press Update Available"
 a11y --timeout 10 click "Download" "push button" || fail "press Download"
 poll 200 test -s "$HOME/restarted" || fail "the installed program was not started again"
-[ "$(cat "$HOME/restarted")" = "new $HOME" ] || fail "the restarted program says: $(cat "$HOME/restarted")"
+[ "$(cat "$HOME/restarted")" = "new $work" ] || fail "the restarted program says: $(cat "$HOME/restarted")"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not close after the update"
 app=""

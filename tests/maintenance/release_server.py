@@ -3,10 +3,10 @@
 # A loopback server in the shapes of the remote-settings service and of a
 # release host, for the end-to-end road of the updater:
 #   release_server.py ARCHIVE PORT_FILE SDK_KEY
-# serves the remote settings (config_v6) whose "latestappvers" announces
-# release 9.9.9 with ARCHIVE as its download (with its SHA-256), the archive
-# itself and a feature picture. Writes its port to PORT_FILE once it listens
-# and logs each request path to stdout.
+# serves the remote settings (config_v6: empty suggestions and a
+# "latestappvers" that announces release 9.9.9 with ARCHIVE as its download
+# and its SHA-256), the archive itself and a feature picture. Writes its port
+# to PORT_FILE once it listens and logs each request path to stdout.
 import hashlib
 import http.server
 import json
@@ -45,8 +45,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 },
                 "minVersion": "1.0.0", "leastVersInt": 100,
             }
+            texts = {"latestappvers": json.dumps(version), "suggestedthemes": "{}", "suggestedicons": "{}",
+                     "commonvideosuggestion": "{}"}
             config = {"p": {"u": "https://cdn-global.configcat.com", "r": 0, "s": "salt"},
-                      "f": {"latestappvers": {"t": 1, "v": {"s": json.dumps(version)}, "i": "a1b2c3d4"}}}
+                      "f": {k: {"t": 1, "v": {"s": v}, "i": "a1b2c3d4"} for k, v in texts.items()}}
             self.answer(json.dumps(config).encode(), "application/json")
         elif self.path == "/torvia-9.9.9.zip":
             self.answer(archive, "application/zip")

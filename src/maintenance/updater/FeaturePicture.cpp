@@ -60,7 +60,9 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
 
 void FeaturePicture::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {
     minB = natB = -1;
-    min = nat = o == Gtk::Orientation::HORIZONTAL ? width : height;
+    // 600 wide where the card leaves room for it, narrower inside its margin.
+    min = o == Gtk::Orientation::HORIZONTAL ? 0 : height;
+    nat = o == Gtk::Orientation::HORIZONTAL ? width : height;
 }
 
 void FeaturePicture::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {

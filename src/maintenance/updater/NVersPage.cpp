@@ -145,10 +145,12 @@ Gtk::Widget* NVersPage::buildColumn() {
                                                              .lighten = true,
                                                              .lightenFactor = state.skippable ? 1.4 : 1.04});
     skip->set_name("Skip Release");
+    ui::setAccessibleLabel(*skip, "Skip Release");
     buttons->append(*skip);
     auto* download = Gtk::make_managed<GetButtons>(
         ButtonOptions{.onTap = [this] { downloadPressed(); }, .text = " Download ", .lighten = true, .lightenFactor = 1.4});
     download->set_name("Download");
+    ui::setAccessibleLabel(*download, "Download");
     buttons->append(*download);
     col->append(*fadeIn(buttons, 1000));
     return col;
