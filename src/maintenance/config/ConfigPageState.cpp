@@ -156,9 +156,12 @@ Task<bool> ConfigPageState::runBackUp(std::string location) {
     show(0);
     const ordered_json selection = backupChoices;
     co_await BackUpRunner::startStaging(job, selection);
-    co_await BackUpRunner::backUpParts(job, selection, [show](std::size_t i, std::size_t n) {
+    // Named: a capturing lambda made inside a co_await expression is
+    // destroyed twice by this compiler.
+    BackUpRunner::Progress onPart = [show](std::size_t i, std::size_t n) {
         show(n ? static_cast<double>(i) / static_cast<double>(n) : 0);
-    });
+    };
+    co_await BackUpRunner::backUpParts(job, selection, onPart);
     // Stamped once the archive is in place, never for a failed backup.
     stampLastBackUp(now);
     if (!alive) co_return true;
