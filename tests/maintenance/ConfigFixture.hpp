@@ -76,7 +76,7 @@ inline std::map<std::string, std::string> digest(const std::string& dir) {
     if (fs::is_regular_file(dir, ec)) return {{"", sha(dir)}};
     for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::follow_directory_symlink, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string rel = fs::relative(it->path(), dir, ec).string();
+        const std::string rel = it->path().lexically_relative(dir).string();
         if (fs::is_directory(it->path(), ec)) {
             out[rel] = "dir";
         } else if (fs::is_regular_file(it->path(), ec)) {

@@ -153,6 +153,9 @@ Task<bool> ConfigPageState::runBackUp(std::string location) {
         progressText = "backing up - " + std::to_string(static_cast<int>(std::lround(share * 100))) + "%";
         rebuild();
     };
+    // The descriptor saves data.json as it lies on disk: the settings changed
+    // on this page go there first.
+    spawn(AppData::writeDataFile(), "writing the settings");
     show(0);
     const ordered_json selection = backupChoices;
     co_await BackUpRunner::startStaging(job, selection);
