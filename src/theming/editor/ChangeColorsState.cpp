@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "theming/editor/ChangeColorsState.hpp"
+
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "platform/FileIO.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+namespace torvia {
+
+ChangeColorsState::ChangeColorsState(std::string path, std::optional<bool> update, std::optional<bool> keep)
+    : cssPath(std::move(path)), updateAppColours(update.value_or(true)), keepSystem(keep.value_or(false)) {}
+
+void ChangeColorsState::load() {
+    try {
+        colours = ThemeManager::convertFile(cssPath);
+        invalidTheme = false;
+    } catch (...) {
+        colours.clear();
+        invalidTheme = true;
+        writtenColours.clear();
+        editedIndex.clear();
+        throw;
+    }
+    writtenColours = colours;
+    editedIndex.clear();
+    selectedIndex = 0;
+}
+
+void ChangeColorsState::tapTile(int index) {
+    if (index < 0 || size_t(index) >= colours.size()) return;
+    selectedIndex = index;
+    if (!filter.useFilter) return;
+    auto at = std::find(editedIndex.begin(), editedIndex.end(), index);
+    if (at == editedIndex.end()) editedIndex.push_back(index);
+    else editedIndex.erase(at);
+}
+
+Task<std::optional<std::string>> ChangeColorsState::reloadPalette(std::string stylesheet) {
+    std::optional<std::string> failure;
+    try {
+        ColorMap next = co_await ThemeDt::extractColors(stylesheet);
+        const ColorMap previous = ThemeDt::themeColors;
+        ThemeDt::themeColors = next;
+        try {
+            ThemeDt::generateTheme();
+        } catch (...) {
+            ThemeDt::themeColors = previous;
+            throw;
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    co_return failure;
+}
+
+Task<std::optional<std::string>> ChangeColorsState::writeColours() {
+    // The colours this write carries; a change made while it runs is
+    // carried by the next one.
+    const std::vector<Color> writing = colours;
+    co_await ThemeManager::updateColors(writing, editedIndex, writtenColours, cssPath, true, false);
+    writtenColours = writing;
+    if (!updateAppColours) co_return std::nullopt;
+    co_return co_await reloadPalette(ChangeColorsLogic::workingCopy(cssPath));
+}
+
+Task<std::optional<std::string>> ChangeColorsState::changeColor(Color picked) {
+    if (filter.useFilter) {
+        ChangeColorsLogic::giveHue(colours, editedIndex, picked);
+    } else if (selectedIndex >= 0 && size_t(selectedIndex) < colours.size()) {
+        colours[size_t(selectedIndex)] = picked;
+        if (std::find(editedIndex.begin(), editedIndex.end(), selectedIndex) == editedIndex.end())
+            editedIndex.push_back(selectedIndex);
+    }
+    co_return co_await writeColours();
+}
+
+Task<std::optional<std::string>> ChangeColorsState::applyFactor(ChangeColorsLogic::Factor factor, double f) {
+    if (!filter.useFilter) {
+        editedIndex.clear();
+        for (size_t i = 0; i < colours.size(); ++i) editedIndex.push_back(int(i));
+    }
+    ChangeColorsLogic::applyFactor(colours, editedIndex, factor, f);
+    co_return co_await writeColours();
+}
+
+void ChangeColorsState::toggleUseFilter() {
+    filter.useFilter = !filter.useFilter;
+    filter.hueThreshold.reset();
+    filter.saturationThreshold.reset();
+    filter.valueThreshold.reset();
+    if (filter.useFilter) editedIndex = ChangeColorsLogic::filterEditedIndex(colours, filter);
+}
+
+void ChangeColorsState::toggleInvert() {
+    filter.invertFilter = !filter.invertFilter;
+    editedIndex = ChangeColorsLogic::filterEditedIndex(colours, filter);
+}
+
+void ChangeColorsState::setThreshold(Threshold which, double value) {
+    switch (which) {
+    case Threshold::Hue: filter.hueThreshold = value; break;
+    case Threshold::Saturation: filter.saturationThreshold = value; break;
+    case Threshold::Value: filter.valueThreshold = value; break;
+    }
+    editedIndex = ChangeColorsLogic::filterEditedIndex(colours, filter);
+}
+
+void ChangeColorsState::searchHexcode(const std::string& text) {
+    editedIndex = ChangeColorsLogic::searchHexcode(colours, text);
+}
+
+Task<void> ChangeColorsState::discardWorkingCopy() {
+    const std::string copy = ChangeColorsLogic::workingCopy(cssPath);
+    if (FileIO::exists(copy)) co_await FileIO::remove(copy);
+    if (!updateAppColours) co_return;
+    if (auto failure = co_await reloadPalette(cssPath))
+        std::cout << "The app colours could not be taken from " << cssPath << ": " << *failure << std::endl;
+}
+
+bool ChangeColorsState::moveWorkingCopy() { return ChangeColorsLogic::moveWorkingCopy(cssPath); }
+
+Task<void> ChangeColorsState::reapply() {
+    if (keepSystem) co_return;
+    const auto target = ChangeColorsLogic::reapplyTarget(cssPath);
+    using Kind = ChangeColorsLogic::Reapply::Kind;
+    switch (target.kind) {
+    case Kind::GTK4: spawn(ThemeDt::setGTK4(target.themeFolder), "setGTK4"); break;
+    case Kind::GTK3: {
+        Task<void> reset = ThemeDt::setGTK3("default");
+        co_await reset;
+        spawn(ThemeDt::setGTK3(target.themeName), "setGTK3");
+        break;
+    }
+    case Kind::Shell: spawn(ThemeDt::setShell(target.themeName), "setShell"); break;
+    case Kind::None: break;
+    }
+}
+
+} // namespace torvia
