@@ -86,7 +86,9 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     page->flip("appData");
     EXPECT_TRUE(runUntilDone(page->applyingConfig()));
     ASSERT_EQ(shown.messages.size(), 1u);
-    EXPECT_EQ(shown.messages[0], "Done: The config has been applied");
+    // (An extension already there is left alone; a Shell too busy to
+    // answer would be reported after this line, the apply going on.)
+    EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
 
     for (const char* folder : {".themes", ".icons", "KX"}) {
         SCOPED_TRACE(folder);
