@@ -12,6 +12,7 @@
 #include "platform/FileIO.hpp"
 
 #include <iostream>
+#include <limits>
 
 namespace torvia {
 
@@ -116,6 +117,8 @@ Task<void> ApplyConfigState::stage() {
     FileIO::makeDirs(workDir_);
     std::vector<std::string> clear = {"rm", "-rf", workDir_ + "/bckup"};
     co_await CommandRunner().run(std::move(clear));
+    // Only a plain file is copied: cp would wait for ever on a FIFO.
+    FileIO::requireRegularFile(configPath, std::numeric_limits<std::size_t>::max());
     if (!inPlace) {
         FileIO::removeFile(staged);
         std::vector<std::string> copy = {"cp", configPath, workDir_};
@@ -242,7 +245,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
         const std::pair<std::string, GnomeCmd::Argv> settings[] = {{light, GnomeCmd::setPictureUri(light)},
                                                                   {dark, GnomeCmd::setPictureUriDark(dark)}};
         for (const auto& [picture, argv] : settings) {
-            if (FileIO::exists(picture) && !FileIO::isDir(picture)) co_await CommandRunner().run(argv);
+            if (FileIO::exists(picture) && !FileIO::isDir(picture)) co_await GnomeCmd::runner().run(argv);
             else skipped_.push_back("The wallpaper \"" + picture + "\" is not on this computer and was not set.");
         }
     }

@@ -7,10 +7,12 @@
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 namespace torvia {
 
@@ -82,8 +84,19 @@ Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
 }
 
 Task<std::string> answer(GnomeCmd::Argv argv) {
-    CommandResult r = co_await CommandRunner().run(std::move(argv));
+    CommandResult r = co_await GnomeCmd::runner().run(std::move(argv));
     co_return GnomeCmd::readName(r.out);
+}
+
+// A file cp may read: a regular file or a link to one (a FIFO would block
+// the copy for ever).
+bool copyable(const std::string& path) {
+    try {
+        FileIO::requireRegularFile(path, std::numeric_limits<std::size_t>::max());
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 // The text after "State:" up to the line's end, trimmed.
@@ -151,14 +164,14 @@ Task<void> BackUpRunner::backupAt(std::string dir, std::string home) {
 }
 
 Task<void> BackUpRunner::extBackup(BackupJob& job) {
-    std::vector<std::string> uuids = co_await CommandRunner().lines(GnomeCmd::listExtensions());
+    std::vector<std::string> uuids = co_await GnomeCmd::runner().lines(GnomeCmd::listExtensions());
     if (uuids.empty()) uuids.push_back("");
     job.conf["extsRUN"] = ordered_json::array();
     ordered_json kept = ordered_json::array();
     const bool enabledOnly = setting(job.settings, "instEnabledExts");
     for (const std::string& uuid : uuids) {
         if (enabledOnly) {
-            CommandResult info = co_await CommandRunner().run(GnomeCmd::extensionInfo(uuid));
+            CommandResult info = co_await GnomeCmd::runner().run(GnomeCmd::extensionInfo(uuid));
             std::string all;
             for (const auto& line : info.lines()) all += line + "\n";
             const std::string state = stateOf(all);
@@ -170,8 +183,8 @@ Task<void> BackUpRunner::extBackup(BackupJob& job) {
 }
 
 Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
-    const std::string light = GnomeCmd::readPath((co_await CommandRunner().run(GnomeCmd::getPictureUri())).out);
-    const std::string dark = GnomeCmd::readPath((co_await CommandRunner().run(GnomeCmd::getPictureUriDark())).out);
+    const std::string light = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
+    const std::string dark = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUriDark()));
     const std::string staging = job.workDir() + "/bckup";
     const std::string lightDir = FileIO::parent(light), darkDir = FileIO::parent(dark);
     FileIO::makeDirs(staging + "/wal0");
@@ -183,7 +196,7 @@ Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
             if (index == 1 && lightDir == darkDir) break;
             if (!FileIO::isDir(folders[index])) continue;
             for (const DirEntry& e : FileIO::list(folders[index])) {
-                if (e.isDir || !ConfigArchive::isPictureName(e.name)) continue;
+                if (!ConfigArchive::isPictureName(e.name) || !copyable(e.path)) continue;
                 std::vector<std::string> argv = {"cp", e.path, staging + "/wal" + std::to_string(index)};
                 co_await CommandRunner().run(std::move(argv));
             }
@@ -194,7 +207,7 @@ Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
         const std::pair<std::string, std::string> copies[2] = {{light, staging + "/wal0"}, {dark, staging + "/wal1"}};
         for (const auto& [file, target] : copies) {
             std::vector<std::string> argv = {"cp", file, target};
-            if (FileIO::exists(file) && !FileIO::isDir(file))
+            if (copyable(file))
                 co_await CommandRunner().run(std::move(argv));
             else
                 std::cout << "Not saving the wallpaper \"" << file << "\": no such file" << std::endl;
@@ -213,14 +226,8 @@ Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
     // The settings document as it lies on disk once pending writes are done.
     co_await AppData::settled();
     const std::string dataFile = job.home + "/.RuoData/Torvia/data.json";
-    ordered_json appdata;
-    try {
-        appdata = ordered_json::parse(co_await FileIO::readText(dataFile));
-    } catch (const nlohmann::json::exception&) {
-        throw std::runtime_error("The settings file " + dataFile + " is not valid JSON");
-    }
-    if (!appdata.is_object()) throw std::runtime_error("The settings file " + dataFile + " holds no settings");
-    job.conf["appdata"] = std::move(appdata);
+    const std::string settingsText = co_await FileIO::readText(dataFile);
+    job.conf["appdata"] = ExternalJson::parseObject<ordered_json>(settingsText, "The settings file " + dataFile);
     job.conf["appliedGTK3"] = co_await answer(GnomeCmd::getGtkTheme());
     job.conf["appliedIcon"] = co_await answer(GnomeCmd::getIconTheme());
     job.conf["appliedSHELL"] = co_await answer(GnomeCmd::readShellTheme());

@@ -2,6 +2,7 @@
 #include "maintenance/config/ConfigArchive.hpp"
 
 #include "platform/Cipher.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 
 #include "torvia_config.h"
@@ -56,11 +57,10 @@ ConfigArchive::Descriptor ConfigArchive::decodeDescriptor(const std::string& sto
     }
     Descriptor d;
     try {
-        d.object = ordered_json::parse(text);
-    } catch (const std::exception&) {
-        throw ConfigCorrupt("The descriptor is not JSON");
+        d.object = ExternalJson::parseObject<ordered_json>(text, "The descriptor");
+    } catch (const ExternalJson::Error& e) {
+        throw ConfigCorrupt(e.what());
     }
-    if (!d.object.is_object()) throw ConfigCorrupt("The descriptor is not an object");
 
     const ordered_json& avail = member(d.object, "avail");
     if (!avail.is_object()) throw ConfigCorrupt("\"avail\" is not an object");
