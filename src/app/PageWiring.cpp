@@ -7,6 +7,7 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
@@ -68,7 +69,7 @@ void wirePageLinks() {
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
