@@ -33,8 +33,9 @@ protected:
         // Two extensions, the second one disabled.
         bin.add("gnome-extensions", "case \"$1\" in\n"
                                     "list) printf '%s\\n' " + kDock + " " + kCaffeine + ";;\n"
-                                    "info) if [ \"$2\" = " + kDock + " ]; then echo \"$2\"; echo '  State: ACTIVE';"
-                                    " else echo \"$2\"; echo '  State: INACTIVE'; fi;;\n"
+                                    "info) for a; do uuid=$a; done; echo \"$uuid\";"
+                                    " if [ \"$uuid\" = " + kDock + " ]; then echo '  State: ACTIVE';"
+                                    " else echo '  State: INACTIVE'; fi;;\n"
                                     "esac\n");
         bin.add("busctl", "printf '%s\\n' \"$9\" >> '" + bin.at("installs") + "'\necho 's \"successful\"'\n");
     }
