@@ -350,11 +350,11 @@ TEST_F(MainWindowTest, StartUpBackupFailureShowsTheErrorDialog) {
     Host host(1100, 720);
     host.frame->setHome(std::make_unique<WidgetGTK>(hooks));
     host.show();
-    ASSERT_TRUE(spinUntil([] { return findWindow("error-dialog") != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([] { return findWindow("error-dialog") != nullptr; }, 5000));
     auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(std::string(dialog->get_title()), "Error");
-    auto* text = dynamic_cast<Gtk::Label*>(findNamed(dialog, "messageText"));
+    auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "messageText"));
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text->get_text()).find(home.at("blocked/backups")), std::string::npos) << text->get_text();
     EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));

@@ -8,6 +8,7 @@
 #include "maintenance/ConfigDrivers.hpp"
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
