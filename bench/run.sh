@@ -4,5 +4,6 @@ set -euo pipefail
 build="${1:?usage: run.sh BUILD}"
 "$build/bench/bench-css-colours"
 "$build/bench/bench-inventory"
+"$build/bench/bench-theme-editing"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/tests/harness/in-xvfb.sh" "$build/bench/startup-ratio" "$build/bench/startup-probe" 7
