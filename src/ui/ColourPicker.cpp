@@ -6,20 +6,23 @@
 #include "ui/TextBox.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 namespace torvia {
 
-ColourPicker::ColourPicker(Color start)
+ColourPicker::ColourPicker(Color start, int width)
     : Gtk::Box(Gtk::Orientation::VERTICAL, 10), alpha_(start & 0xFF000000u) {
     set_name("colour-picker");
     append(*WidsManager::getText("Pick a colour", {.size = 18}));
     wheel_ = Gtk::make_managed<ColourWheel>(start);
-    wheel_->set_hexpand(true);
+    wheel_->set_size_request(std::min(width, 360), std::min(width, 360));
+    wheel_->set_halign(Gtk::Align::CENTER);
     append(*wheel_);
     TextBoxOptions o;
     o.hint = "Colour code";
     o.height = 60;
+    o.width = width;
     o.onDone = [this](const std::string& text) { enterCode(text); };
     code_ = Gtk::make_managed<GetTextBox>(o);
     code_->set_name("colour-code");

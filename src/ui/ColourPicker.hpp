@@ -21,7 +21,8 @@ class GetTextBox;
 
 class ColourPicker : public Gtk::Box {
 public:
-    explicit ColourPicker(Color start);
+    // width: of the code box and the wheel.
+    explicit ColourPicker(Color start, int width = 360);
 
     Color colour() const;
     ColourWheel& wheel() const { return *wheel_; }
