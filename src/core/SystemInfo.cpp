@@ -82,19 +82,21 @@ Task<void> SystemInfo::getShellVersion() {
     shellVersion = majorVersion(shellVersionFull);
 }
 
-Task<int> SystemInfo::isTheme(std::string path) {
+Task<int> SystemInfo::isTheme(std::string path) { co_return folderKind(path); }
+
+int SystemInfo::folderKind(const std::string& path) {
     // Raises FileError when the folder cannot be listed.
     std::vector<DirEntry> entries = FileIO::list(path);
 
-    if (entries.size() == 1 && entries.front().name == "gnome-shell") co_return 1;
+    if (entries.size() == 1 && entries.front().name == "gnome-shell") return 1;
 
     std::string trimmed = withoutTrailingSlash(path);
     std::string name = FileIO::baseName(trimmed);
-    if (isIconFolderName(name)) co_return 0;
-    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.front()))) co_return 0;
+    if (isIconFolderName(name)) return 0;
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.front()))) return 0;
 
     for (const char* marker : {".themes", ".icons", ".config"})
-        if (path.find(marker) != std::string::npos) co_return 0;
+        if (path.find(marker) != std::string::npos) return 0;
 
     bool indexSeen = false;
     int count = 0;
@@ -104,13 +106,13 @@ Task<int> SystemInfo::isTheme(std::string path) {
         removeAll(sub, "'");
         if (sub == "index.theme") indexSeen = true;
         if (sub.rfind("gtk-3", 0) == 0) {
-            if (FileIO::exists(e.path + "/gtk-dark.css") && FileIO::exists(e.path + "/gtk.css")) co_return 1;
+            if (FileIO::exists(e.path + "/gtk-dark.css") && FileIO::exists(e.path + "/gtk.css")) return 1;
             continue;
         }
         if (isIconFolderName(sub)) ++count;
     }
-    if ((count >= 1 && indexSeen) || (count >= 3 && count <= static_cast<int>(kIconFolderNames.size()))) co_return 2;
-    co_return 0;
+    if ((count >= 1 && indexSeen) || (count >= 3 && count <= static_cast<int>(kIconFolderNames.size()))) return 2;
+    return 0;
 }
 
 } // namespace torvia

@@ -18,6 +18,8 @@ public:
     // 0 plain folder, 1 GTK theme folder, 2 icon theme folder; raises when
     // the folder cannot be listed.
     static Task<int> isTheme(std::string path);
+    // The same test, synchronous (for workers that classify many folders).
+    static int folderKind(const std::string& path);
 
     // The pure parts of the probes.
     // The home folder for a documents folder ("" when unset) and the user's

@@ -2,6 +2,7 @@
 // desktop's look.
 #include "core/ThemeDt.hpp"
 
+#include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/GnomeCmd.hpp"
 #include "core/ThemeCommands.hpp"
@@ -49,10 +50,6 @@ std::string withoutFinalBreak(std::string text) {
 void printFailure(const char* what, const std::exception& e) {
     std::cout << what << " failed: " << e.what() << std::endl;
 }
-
-// Where the wallpaper downscaler starts once it exists; it works on its own
-// worker and nobody waits for it.
-void startWallpaperDownscaler(const std::string& /*imagePath*/, const std::string& /*homeDir*/) {}
 
 // Replaces "<home>/.config/gtk-4.0" with a copy of the theme's "gtk-4.0"
 // folder plus "theme-info.json". The copy is made beside the user's folder
@@ -165,9 +162,10 @@ Task<void> ThemeDt::setWallpaper(std::string imagePath) {
     if (!FileIO::exists(imagePath)) co_return;
     currentWallpaper = imagePath;
     const std::string home = SystemInfo::homeDir;
-    const std::string small = home + "/.RuoData/compressed/img.jpg";
+    const std::string small = ImageResizer::copyPath(home);
     if (FileIO::exists(small)) co_await FileIO::remove(small);
-    startWallpaperDownscaler(imagePath, home);
+    // The downscaled copy is made on its own worker; nobody waits for it.
+    spawn(ImageResizer::reduceImageSizeAndQuality(imagePath, home), "downscaled wallpaper");
 
     co_await CommandRunner().run(GnomeCmd::setPictureUri(imagePath));
     try {

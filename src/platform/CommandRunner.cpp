@@ -103,6 +103,8 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
                                                   (opts.input ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
         if (opts.workingDir) g_subprocess_launcher_set_cwd(launcher, opts.workingDir->c_str());
+        for (const auto& [name, value] : opts.environment)
+            g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
         std::vector<const char*> cargv;
         for (const auto& a : argv) cargv.push_back(a.c_str());
         cargv.push_back(nullptr);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvia {
@@ -37,6 +38,8 @@ struct CommandOptions {
     std::optional<std::string> workingDir; // folder the program starts in
     std::optional<std::string> input;      // text fed to standard input (else /dev/null)
     std::vector<std::string> masked;       // values never shown in the echo or an error
+    // Variables set for the program on top of the inherited environment.
+    std::vector<std::pair<std::string, std::string>> environment;
     bool echo = true;
 };
 

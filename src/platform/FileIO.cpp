@@ -82,9 +82,28 @@ std::vector<DirEntry> FileIO::list(const std::string& dir) {
         d.name = e.path().filename().string();
         d.path = dir + (dir.empty() || dir.back() != '/' ? "/" : "") + d.name;
         d.isDir = fs::is_directory(e.path(), ec2);
+        d.isLink = fs::is_symlink(e.symlink_status(ec2));
         out.push_back(std::move(d));
     }
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+namespace {
+void walk(const std::string& dir, std::vector<DirEntry>& out) {
+    for (auto& e : FileIO::list(dir)) {
+        if (e.isLink) e.isDir = false;
+        bool descend = e.isDir;
+        std::string path = e.path;
+        out.push_back(std::move(e));
+        if (descend) walk(path, out);
+    }
+}
+} // namespace
+
+std::vector<DirEntry> FileIO::listTree(const std::string& dir) {
+    std::vector<DirEntry> out;
+    walk(dir, out);
     return out;
 }
 

@@ -20,6 +20,7 @@ struct DirEntry {
     std::string name;   // last path segment
     std::string path;   // folder + "/" + name
     bool isDir = false; // a link to a folder counts as a folder
+    bool isLink = false;
 };
 
 class FileIO {
@@ -34,6 +35,10 @@ public:
     static void removeTree(const std::string& path);                      // absent is fine
     static void rename(const std::string& from, const std::string& to);   // raises FileError
     static std::vector<DirEntry> list(const std::string& dir);            // raises FileError; sorted by name
+    // Everything below dir at any depth, depth first, each folder's
+    // entries sorted by name; links are listed (isLink, isDir false) but
+    // never followed. Raises FileError when a folder cannot be listed.
+    static std::vector<DirEntry> listTree(const std::string& dir);
     static std::string parent(const std::string& path);
     static std::string baseName(const std::string& path);
 

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/scripts/UserIntState.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "maintenance/scripts/CustomScripts.hpp"
+
+#include <glib.h>
+
+namespace torvia {
+
+std::string UserIntState::defaultName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto space = [](char c) { return g_ascii_isspace(c); };
+    size_t b = 0, e = last.size();
+    while (b < e && space(last[b])) ++b;
+    while (e > b && space(last[e - 1])) --e;
+    return last.substr(b, e - b);
+}
+
+bool UserIntState::addScript() {
+    if (txt.empty()) return false;
+    if (scriptName.empty()) scriptName = defaultName(txt);
+    CustomScripts::append(scriptName, CustomScripts::absoluteLocation(txt, SystemInfo::homeDir));
+    return true;
+}
+
+} // namespace torvia

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/Download.hpp"
+
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+#include "stores/SafeNames.hpp"
+
+#include <exception>
+
+namespace torvia {
+
+nlohmann::json Download::decode(const std::string& text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw DownloadError(std::string("The answer is not JSON: ") + e.what());
+    }
+}
+
+Task<std::string> Download::toFile(std::string url, std::string file, std::function<void(const std::string&)> check,
+                                   bool quiet) {
+    if (!SafeNames::isWebAddress(url)) throw DownloadError("Not a web address: " + url);
+    const std::string part = file + ".part";
+    FileIO::removeFile(part);
+    std::exception_ptr failure;
+    std::string text;
+    try {
+        std::vector<std::string> argv{"wget"};
+        if (quiet) argv.push_back("-q");
+        argv.insert(argv.end(), {"-O", part, "--", url});
+        co_await CommandRunner().run(std::move(argv));
+        text = co_await FileIO::readText(part);
+        if (check) check(text);
+        FileIO::rename(part, file);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        FileIO::removeFile(part);
+        std::rethrow_exception(failure);
+    }
+    co_return text;
+}
+
+Task<nlohmann::json> Download::json(std::string url, std::string file,
+                                    std::function<void(const nlohmann::json&)> shape) {
+    nlohmann::json doc;
+    auto check = [&doc, &shape](const std::string& text) {
+        doc = decode(text);
+        if (shape) shape(doc);
+    };
+    co_await toFile(std::move(url), std::move(file), check);
+    co_return doc;
+}
+
+} // namespace torvia

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/repository/ThemeicoInfoLogic.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
+#include "stores/Download.hpp"
+#include "stores/RepoRecord.hpp"
+#include "stores/SafeNames.hpp"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <libxml/HTMLparser.h>
+
+#include <set>
+
+namespace torvia {
+
+namespace {
+
+void replaceAll(std::string& s, const std::string& what, const std::string& with) {
+    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size()))
+        s.replace(pos, what.size(), with);
+}
+
+void collectHrefs(xmlNode* node, std::vector<std::string>& out) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && n->name && xmlStrcasecmp(n->name, BAD_CAST "a") == 0) {
+            if (xmlChar* href = xmlGetProp(n, BAD_CAST "href")) {
+                out.emplace_back(reinterpret_cast<const char*>(href));
+                xmlFree(href);
+            }
+        }
+        collectHrefs(n->children, out);
+    }
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+std::string ThemeicoInfoLogic::cacheRoot(const std::string& home) { return home + "/.RuoData/cache/search/results/"; }
+
+std::optional<std::string> ThemeicoInfoLogic::pageCacheFile(const std::string& cacheRoot,
+                                                            const nlohmann::json& record) {
+    auto name = RepoRecord::text(record, "name");
+    if (!name || !SafeNames::isSegment(*name)) return std::nullopt;
+    return cacheRoot + *name + "/" + *name + ".json";
+}
+
+std::optional<std::string> ThemeicoInfoLogic::pageAddress(const std::string& web, const nlohmann::json& record) {
+    auto full = RepoRecord::text(record, "full_name");
+    if (!full) return std::nullopt;
+    auto slash = full->find('/');
+    if (slash == std::string::npos || !SafeNames::isSegment(full->substr(0, slash)) ||
+        !SafeNames::isSegment(full->substr(slash + 1)))
+        return std::nullopt;
+    return web + "/" + *full;
+}
+
+std::vector<std::string> ThemeicoInfoLogic::extractPngLinks(const std::string& html, const std::string& raw) {
+    std::vector<std::string> hrefs;
+    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    if (doc) {
+        collectHrefs(xmlDocGetRootElement(doc), hrefs);
+        xmlFreeDoc(doc);
+    }
+    std::vector<std::string> out;
+    for (auto& h : hrefs) {
+        if (!endsWith(h, ".png")) continue;
+        if (h.rfind("https:/", 0) != 0) {
+            replaceAll(h, "file:///", "  ");
+            replaceAll(h, "/blob/", "/");
+            h = raw + h;
+        }
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+std::vector<std::string> ThemeicoInfoLogic::unique(const std::vector<std::string>& links) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const auto& l : links)
+        if (seen.insert(l).second) out.push_back(l);
+    return out;
+}
+
+Task<std::vector<std::string>> ThemeicoInfoLogic::screenshots(StoreHosts hosts, std::string cacheRoot,
+                                                              nlohmann::json record) {
+    auto file = pageCacheFile(cacheRoot, record);
+    auto address = pageAddress(hosts.web, record);
+    if (!file || !address) throw RepositoryError("The record names no repository page");
+    FileIO::makeDirs(FileIO::parent(*file));
+    std::string html;
+    if (FileIO::exists(*file))
+        html = co_await FileIO::readText(*file);
+    else
+        html = co_await Download::toFile(*address, *file, {}, false);
+    co_return co_await Worker::run(
+        [](std::string text, std::string raw) { return unique(extractPngLinks(text, raw)); }, std::move(html),
+        hosts.raw);
+}
+
+std::string ThemeicoInfoLogic::makeCloneFolder(const std::string& tempRoot) {
+    std::string tmpl = tempRoot + "/torvia-clone-XXXXXX";
+    if (!g_mkdtemp_full(tmpl.data(), 0700)) throw RepositoryError("Cannot make a folder for the clone in " + tempRoot);
+    return tmpl;
+}
+
+Task<std::string> ThemeicoInfoLogic::ensureClone(std::string cloneUrl, std::string cloneBase, std::string folder) {
+    if (!SafeNames::isUnder(cloneUrl, cloneBase))
+        throw RepositoryError("Refusing to clone " + cloneUrl + ": not an address under " + cloneBase);
+    auto name = RepoRecord::cloneName(cloneUrl);
+    if (!name) throw RepositoryError("Refusing to clone " + cloneUrl + ": its name is not one folder name");
+    std::string target = folder + "/" + *name;
+    if (!FileIO::exists(target)) {
+        CommandOptions o;
+        o.workingDir = folder;
+        o.environment = {{"GIT_TERMINAL_PROMPT", "0"}};
+        std::vector<std::string> argv{"git", "clone", "--", cloneUrl, target};
+        co_await CommandRunner(o).run(std::move(argv));
+    }
+    if (!FileIO::isDir(target)) throw RepositoryError("The clone of " + cloneUrl + " is missing after git clone");
+    co_return target;
+}
+
+Task<void> ThemeicoInfoLogic::cloneInto(std::string cloneUrl, std::string cloneBase, std::string tempRoot,
+                                        std::string chosen) {
+    std::string folder = makeCloneFolder(tempRoot);
+    std::exception_ptr failure;
+    try {
+        std::string clone = co_await ensureClone(cloneUrl, cloneBase, folder);
+        std::vector<std::string> argv{"cp", "-r", "--", clone, chosen};
+        co_await CommandRunner().run(std::move(argv));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        std::vector<std::string> argv{"rm", "-r", "--", folder};
+        co_await CommandRunner().run(std::move(argv));
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+Task<ThemeicoInfoLogic::Plan> ThemeicoInfoLogic::plan(std::string cloneFolder) {
+    Plan p;
+    if (FileIO::exists(cloneFolder + "/install.sh")) {
+        p.kind = Plan::Kind::RootScript;
+        co_return p;
+    }
+    int kind = co_await SystemInfo::isTheme(cloneFolder);
+    if (kind == 1 || kind == 2) {
+        p.kind = Plan::Kind::Packages;
+        p.packages = {cloneFolder};
+    }
+    co_return p;
+}
+
+std::string ThemeicoInfoLogic::scriptQuestion(const std::string& repository, const std::string& script) {
+    return "The repository " + repository + " brings its own install script:\n" + script +
+           "\n\nIt is code downloaded from the internet and runs as your user, with your rights. Run it only if "
+           "you trust the repository.";
+}
+
+} // namespace torvia

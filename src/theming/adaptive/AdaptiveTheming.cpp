@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A run of Adaptive Theming: the wallpaper colours, the baked copy and its
+// application to the desktop. The recolouring itself is in
+// AdaptiveThemingRecolour.cpp.
+#include "theming/adaptive/AdaptiveTheming.hpp"
+
+#include "core/AppData.hpp"
+#include "core/GnomeCmd.hpp"
+#include "core/ImageResizer.hpp"
+#include "core/Notifications.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace torvia {
+
+std::vector<Color> AdaptiveTheming::cList;
+std::vector<std::string> AdaptiveTheming::customP;
+
+namespace {
+
+bool runGoing = false;
+
+// Marks a run as going for its lifetime.
+struct RunMark {
+    RunMark() { runGoing = true; }
+    ~RunMark() { runGoing = false; }
+    RunMark(const RunMark&) = delete;
+    RunMark& operator=(const RunMark&) = delete;
+};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string lastSegment(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return FileIO::baseName(path);
+}
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The leading pixel count of a histogram line (0 when it has none).
+double leadingCount(const std::string& line) {
+    const auto b = line.find_first_not_of(" \t");
+    if (b == std::string::npos) return 0;
+    double v = 0;
+    auto [p, ec] = std::from_chars(line.data() + b, line.data() + line.size(), v);
+    return ec == std::errc() ? v : 0;
+}
+
+std::vector<std::string> outputLines(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(start, end - start);
+        if (!trimmed(line).empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The histogram of a picture reduced to two colours, from the named
+// ImageMagick program; empty when it cannot be run.
+Task<CommandResult> histogram(std::string program, std::string picture) {
+    CommandOptions options;
+    options.raiseOnFailure = false;
+    std::vector<std::string> argv{program, picture, "-format", "%c", "-colorspace", "SRGB", "-colors", "2",
+                                  "histogram:info:-"};
+    CommandResult result{-1, {}, {}};
+    try {
+        result = co_await CommandRunner(options).run(argv);
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+    }
+    co_return result;
+}
+
+// The picture whose colours are read: the downscaled copy, else the dark
+// wallpaper setting. Only an existing regular file by its absolute path is
+// handed to ImageMagick, so a setting can never turn into an option or a
+// coder prefix ("-", "msl:").
+Task<std::optional<std::string>> pictureToRead() {
+    // A copy being made for a wallpaper just set is worth the wait: reading
+    // the full picture takes far longer.
+    co_await ImageResizer::settled();
+    std::string picture = ImageResizer::copyPath(SystemInfo::homeDir);
+    if (!FileIO::exists(picture)) {
+        const std::string answer = co_await CommandRunner().text(GnomeCmd::getPictureUriDark());
+        picture = GnomeCmd::readPath(answer);
+    }
+    std::error_code ec;
+    if (picture.empty() || picture[0] != '/' || !fs::is_regular_file(picture, ec)) {
+        std::cout << "Adaptive Theming: no wallpaper file to read (" << picture << ")" << std::endl;
+        co_return std::nullopt;
+    }
+    co_return picture;
+}
+
+// The commands of the GTK 3 and Shell appliers, without recording names or
+// rebuilding the palette (the app keeps its own colours during a run).
+Task<void> applyNameOnly(std::string name) {
+    try {
+        co_await CommandRunner().run(GnomeCmd::setGtkTheme(name));
+    } catch (const std::exception& e) {
+        std::cout << "setGTK3 failed: " << e.what() << std::endl;
+    }
+    try {
+        co_await CommandRunner().run(GnomeCmd::writeShellTheme(name));
+    } catch (const std::exception& e) {
+        std::cout << "setShell failed: " << e.what() << std::endl;
+    }
+}
+
+// Empties (or creates) the copy's folder. Only a folder named "<x>-Adaptive"
+// directly inside the user's theme folder is ever removed.
+void freshCopyFolder(std::string copy, std::string userThemes) {
+    if (!endsWith(copy, AdaptiveTheming::suffix) || FileIO::parent(copy) != userThemes)
+        throw std::runtime_error("Refusing to replace " + copy);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(copy, ec))) FileIO::removeTree(copy);
+    FileIO::makeDirs(copy);
+}
+
+// The entries of the base folder that are copied: every name that does not
+// begin with ".", links that lead nowhere left out (there is nothing to copy).
+std::vector<std::string> entriesToCopy(const std::string& base) {
+    std::vector<std::string> out;
+    for (const auto& e : FileIO::list(base)) {
+        if (e.name.empty() || e.name[0] == '.') continue;
+        std::error_code ec;
+        if (!fs::exists(e.path, ec)) {
+            std::cout << "Adaptive Theming: skipping the broken link " << e.path << std::endl;
+            continue;
+        }
+        out.push_back(e.path);
+    }
+    return out;
+}
+
+} // namespace
+
+bool AdaptiveTheming::running() { return runGoing; }
+
+std::string AdaptiveTheming::baseFolder(const std::string& folder) {
+    if (!endsWith(folder, suffix)) return folder;
+    std::string base = folder.substr(0, folder.size() - std::string(suffix).size());
+    // A copy of a system theme lives in the user's folder; its base is the
+    // system folder of the same name.
+    if (!FileIO::isDir(base)) {
+        const std::string system = ThemeManager::systemThemesDir + "/" + lastSegment(base);
+        if (!lastSegment(base).empty() && FileIO::isDir(system)) return system;
+    }
+    return base;
+}
+
+std::string AdaptiveTheming::copyFolderFor(const std::string& base, const std::string& homeDir) {
+    return homeDir + "/.themes/" + lastSegment(base) + suffix;
+}
+
+std::vector<std::string> AdaptiveTheming::stylesheets(const std::string& folder) {
+    return {folder + "/gtk-3.0/gtk.css", folder + "/gtk-3.0/gtk-dark.css", folder + "/gnome-shell/gnome-shell.css",
+            folder + "/gtk-4.0/gtk.css", folder + "/gtk-4.0/gtk-dark.css"};
+}
+
+std::vector<std::string> AdaptiveTheming::orderHistogram(std::vector<std::string> lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        const double ca = leadingCount(a), cb = leadingCount(b);
+        if (ca != cb) return ca > cb;
+        return a > b;
+    });
+    return lines;
+}
+
+Color AdaptiveTheming::histogramColour(const std::string& line) {
+    const auto hash = line.find('#');
+    const auto blank = hash == std::string::npos ? std::string::npos : line.find(' ', hash);
+    if (blank == std::string::npos) throw std::runtime_error("No colour code in the histogram line \"" + line + "\"");
+    const std::string code = line.substr(hash + 1, blank - hash - 1);
+    if (code.empty() || !std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isxdigit(c); }))
+        throw std::runtime_error("Unreadable colour code in the histogram line \"" + line + "\"");
+    auto channel = [&](size_t i, size_t digits) {
+        unsigned v = 0;
+        std::from_chars(code.data() + i * digits, code.data() + (i + 1) * digits, v, 16);
+        // 16-bit channels (ImageMagick 6 on 16-bit pictures) are scaled to 8.
+        return digits == 4 ? (v * 255 + 32767) / 65535 : v;
+    };
+    size_t digits;
+    switch (code.size()) {
+    case 6: case 8: digits = 2; break;   // RGB, RGBA (alpha dropped)
+    case 12: case 16: digits = 4; break; // the same with 16 bits a channel
+    default: throw std::runtime_error("Unreadable colour code in the histogram line \"" + line + "\"");
+    }
+    return 0xFF000000u | (channel(0, digits) << 16) | (channel(1, digits) << 8) | channel(2, digits);
+}
+
+Task<std::vector<HSLColor>> AdaptiveTheming::colorGenerator() {
+    cList.clear();
+    std::string out;
+    if (auto picture = co_await pictureToRead()) {
+        CommandResult r = co_await histogram("magick", *picture);
+        if (r.exitStatus != 0 || trimmed(r.out).empty()) r = co_await histogram("convert", *picture);
+        out = r.out;
+    }
+    const std::vector<std::string> lines = orderHistogram(outputLines(out));
+    if (lines.empty()) {
+        co_await Notifications::send("Info", magickMissing);
+        co_return std::vector<HSLColor>{};
+    }
+    std::vector<HSLColor> colours;
+    for (const auto& line : lines) {
+        const Color c = histogramColour(line);
+        cList.push_back(c);
+        colours.push_back(HSLColor::fromColor(c));
+    }
+    co_return colours;
+}
+
+Task<std::string> AdaptiveTheming::bakeTheme() {
+    const std::string home = SystemInfo::homeDir;
+    if (endsWith(ThemeDt::gtkThemePath, suffix)) {
+        // The desktop shows a copy already: back to the base theme while the
+        // copy is rebuilt from it.
+        ThemeDt::gtkThemePath = baseFolder(ThemeDt::gtkThemePath);
+        co_await applyNameOnly(lastSegment(ThemeDt::gtkThemePath));
+        if (!FileIO::isDir(ThemeDt::gtkThemePath)) {
+            std::cout << "FILE NOT FOUND" << std::endl << ThemeDt::gtkThemePath << std::endl;
+            throw AdaptiveRefusal("i dunno wat to do bro... sorie");
+        }
+    }
+    const std::string base = ThemeDt::gtkThemePath;
+    if (base == "default" || base.empty() || base[0] != '/' || !FileIO::isDir(base))
+        throw AdaptiveRefusal("Adaptive Theming recolours an installed theme folder; \"" + base +
+                              "\" is none. Choose a theme from your themes first.");
+    const std::string copy = copyFolderFor(base, home);
+    const std::vector<std::string> entries = entriesToCopy(base);
+    co_await Worker::run(&freshCopyFolder, copy, home + "/.themes");
+    if (!entries.empty()) {
+        // Links are followed, so the copy holds files of its own and
+        // recolouring it never writes into another theme.
+        std::vector<std::string> argv{"cp", "-r", "-L", "--"};
+        argv.insert(argv.end(), entries.begin(), entries.end());
+        argv.push_back(copy);
+        co_await CommandRunner().run(argv);
+    }
+    ThemeDt::gtkThemePath = copy;
+    co_return copy;
+}
+
+Task<std::vector<std::string>> AdaptiveTheming::makePaths(std::string themeFolder) {
+    std::vector<std::string> paths = stylesheets(themeFolder);
+    for (const auto& p : paths)
+        if (FileIO::exists(p + "-new")) co_await FileIO::remove(p + "-new");
+    co_return paths;
+}
+
+Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments adjustments) {
+    if (runGoing) {
+        std::cout << "Adaptive Theming is running already; this request is dropped." << std::endl;
+        co_return;
+    }
+    RunMark mark;
+    std::vector<HSLColor> colours = co_await colorGenerator();
+    if (colours.empty()) co_return;
+    const std::string copy = co_await bakeTheme();
+    std::vector<std::string> files = co_await makePaths(copy);
+    auto& data = AppData::DataFile;
+    if (data.contains("customPaths") && data["customPaths"].is_array()) {
+        customP.clear();
+        for (const auto& p : data["customPaths"])
+            if (p.is_string()) customP.push_back(p.get<std::string>());
+        files.insert(files.end(), customP.begin(), customP.end());
+    }
+    co_await generate(files, style, colours, adjustments);
+
+    const std::string name = lastSegment(copy);
+    co_await applyNameOnly(name);
+    co_await ThemeDt::setGTK4Isolate(copy, SystemInfo::homeDir);
+
+    AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    co_await AppData::writeDataFile();
+}
+
+} // namespace torvia

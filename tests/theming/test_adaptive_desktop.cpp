@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Adaptive Theming on a private desktop session (real gsettings and dconf):
+// the wallpaper colour search with real ImageMagick and stand-ins, and whole
+// runs on real Debian themes copied into a temporary home.
+#include "core/AppData.hpp"
+#include "core/GnomeCmd.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "desktop/DesktopSupport.hpp"
+#include "platform/Async.hpp"
+#include "platform/FileIO.hpp"
+#include "support/TempHome.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+
+using namespace torvia;
+using namespace torvia::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShellKey = "/org/gnome/shell/extensions/user-theme/name";
+
+void magick(const std::string& args) {
+    const std::string cmd = "convert " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+std::string gtkTheme() { return output({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}); }
+
+// Every regular file below a folder with its content, by relative path.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file()) out[fs::relative(it->path(), dir).string()] = FileIO::readTextSync(it->path());
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') { out.push_back(cur); cur.clear(); }
+        else if (c != '\r') cur += c;
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// A "#" on the line that is not followed by six hex digits keeps the line's
+// "#" codes as they were.
+bool oddHash(const std::string& line) {
+    for (size_t p = line.find('#'); p != std::string::npos; p = line.find('#', p + 1)) {
+        std::string rest = line.substr(p + 1);
+        rest.erase(0, rest.find_first_not_of(" \t"));
+        if (rest.empty()) continue;
+        if (rest.size() < 6) return true;
+        for (int i = 0; i < 6; ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(rest[i]))) return true;
+    }
+    return false;
+}
+
+// Checks a recoloured stylesheet against its original, literal by literal:
+// each moved as modColor says, or kept where the line keeps its colours.
+// Returns how many literals moved.
+int expectRecoloured(const std::string& before, const std::string& after, const std::string& style,
+                     const std::vector<HSLColor>& colours, const std::string& what) {
+    const auto a = lines(before), b = lines(after);
+    EXPECT_EQ(a.size(), b.size()) << what;
+    int moved = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const auto la = ThemeManager::scanColors(a[i]), lb = ThemeManager::scanColors(b[i]);
+        EXPECT_EQ(la.size(), lb.size()) << what << " line " << i + 1;
+        if (la.size() != lb.size()) return moved;
+        const bool kept = i > 0 && (a[i - 1].find("titlebutton") != std::string::npos ||
+                                    a[i - 1].find("windowcontrols") != std::string::npos);
+        for (size_t k = 0; k < la.size(); ++k) {
+            const std::string ta = a[i].substr(la[k].offset, la[k].length);
+            const std::string tb = b[i].substr(lb[k].offset, lb[k].length);
+            Color ca, cb;
+            try {
+                ca = ThemeManager::parseColor(ta) | 0xFF000000u;
+                cb = ThemeManager::parseColor(tb) | 0xFF000000u;
+            } catch (const ThemeManager::FormatError&) {
+                continue; // channels with fractions: the unit tests cover them
+            }
+            const Color want = AdaptiveTheming::modColor(HSLColor::fromColor(ca), style, colours, {}).toColor();
+            if (cb == want && want != ca) { ++moved; continue; }
+            if (cb == ca && (want == ca || kept || (ta[0] == '#' && oddHash(a[i])))) continue;
+            ADD_FAILURE() << what << " line " << i + 1 << ": " << ta << " became " << tb;
+        }
+    }
+    return moved;
+}
+
+class AdaptiveDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemInfo::homeDir = home.path();
+        ThemeManager::systemThemesDir = home.at("system");
+        FileIO::makeDirs(home.at("system"));
+        FileIO::makeDirs(home.at(".themes"));
+        home.write(".RuoData/Torvia/data.json", "{}");
+        AppData::DataFile = nlohmann::ordered_json::object();
+        AdaptiveTheming::cList.clear();
+        AdaptiveTheming::customP.clear();
+        output({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "Before"});
+        output({"dconf", "write", kShellKey, "'Before'"});
+        // Wallpaper: 70 % DodgerBlue, 30 % orange.
+        magick("-size 70x10 xc:'#1E90FF' -size 30x10 xc:'#FFA500' +append " + home.at("wall.png"));
+    }
+    void TearDown() override {
+        ThemeManager::systemThemesDir = "/usr/share/themes";
+        ThemeDt::gtkThemePath = "default";
+    }
+    void setDarkWallpaper(const std::string& value) {
+        // Through dconf, so a value such as "-help" is never read as an option.
+        output({"dconf", "write", "/org/gnome/desktop/background/picture-uri-dark", GnomeCmd::variantString(value)});
+    }
+    void useWallpaper(const std::string& path) {
+        FileIO::removeFile(home.at(".RuoData/compressed/img.jpg"));
+        setDarkWallpaper(GnomeCmd::fileUri(path));
+    }
+    std::string installTheme(const std::string& name, const std::string& where = ".themes") {
+        const std::string to = home.at(where + "/" + name);
+        copyTree("/usr/share/themes/" + name, to);
+        return to;
+    }
+    std::vector<HSLColor> wallColours() {
+        return {HSLColor::fromColor(0xFF1E90FF), HSLColor::fromColor(0xFFFFA500)};
+    }
+
+    TempHome home;
+};
+
+} // namespace
+
+TEST_F(AdaptiveDesktop, ColourSearchWithRealImageMagick) {
+    magick("-size 10x10 xc:'#1E90FF' " + home.at("one.png"));
+    magick(home.at("wall.png") + " -depth 16 " + home.at("deep.png"));
+    FileIO::makeDirs(home.at("My Pictures"));
+    magick(home.at("wall.png") + " '" + home.at("My Pictures/50% off.png") + "'");
+    struct Case { std::string picture; std::vector<Color> colours; };
+    const Case cases[] = {
+        {home.at("wall.png"), {0xFF1E90FF, 0xFFFFA500}},
+        {home.at("one.png"), {0xFF1E90FF}},
+        {home.at("deep.png"), {0xFF1E90FF, 0xFFFFA500}},
+        {home.at("My Pictures/50% off.png"), {0xFF1E90FF, 0xFFFFA500}},
+    };
+    for (const auto& c : cases) {
+        useWallpaper(c.picture);
+        auto hsl = runUntilDone(AdaptiveTheming::colorGenerator());
+        EXPECT_EQ(AdaptiveTheming::cList, c.colours) << c.picture;
+        ASSERT_EQ(hsl.size(), c.colours.size());
+        EXPECT_EQ(hsl[0].toColor(), c.colours[0]);
+    }
+    // The downscaled copy comes first.
+    FileIO::makeDirs(home.at(".RuoData/compressed"));
+    magick("-size 10x10 xc:'#FFA500' " + home.at(".RuoData/compressed/img.jpg").insert(0, "jpg:"));
+    runUntilDone(AdaptiveTheming::colorGenerator());
+    ASSERT_EQ(AdaptiveTheming::cList.size(), 1u);
+    EXPECT_NEAR(HSLColor::fromColor(AdaptiveTheming::cList[0]).hue, 38.8, 1.5);
+}
+
+TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
+    {
+    StandIns bin;
+    bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
+    // A working "magick": its answer is used and "convert" never runs.
+    bin.add("magick", "echo \"$@\" >> \"" + bin.at("magick-args") +
+                          "\"\nprintf '      5: (1,2,3) #010203 a\\n      9: (4,5,6) #040506 b\\n'\n");
+    bin.add("convert", "echo ran >> \"" + bin.at("convert-ran") + "\"\nexit 1\n");
+    useWallpaper(home.at("wall.png"));
+    runUntilDone(AdaptiveTheming::colorGenerator());
+    EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF040506, 0xFF010203}));
+    EXPECT_EQ(bin.read("magick-args"),
+              home.at("wall.png") + " -format %c -colorspace SRGB -colors 2 histogram:info:-\n");
+    EXPECT_FALSE(fs::exists(bin.at("convert-ran")));
+    }
+
+    // A failing "magick": the real "convert" answers.
+    StandIns failing;
+    failing.add("magick", "echo 'magick: no' >&2\nexit 1\n");
+    runUntilDone(AdaptiveTheming::colorGenerator());
+    EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF1E90FF, 0xFFFFA500}));
+
+    // No ImageMagick at all, or a wallpaper setting that is no picture file
+    // (an option, a coder prefix, a relative name, a folder): no colours,
+    // the notification, and the file never reaches ImageMagick.
+    StandIns none;
+    none.add("magick", "echo \"$@\" >> \"" + none.at("ran") + "\"\nexit 127\n");
+    none.add("convert", "echo \"$@\" >> \"" + none.at("ran") + "\"\nexit 1\n");
+    none.add("notify-send", "printf '%s|' \"$@\" >> \"" + none.at("notified") + "\"\n");
+    EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty());
+    EXPECT_TRUE(AdaptiveTheming::cList.empty());
+    EXPECT_NE(none.read("notified").find("|--|Info|Image Magick is required for Adaptive Colours!|"),
+              std::string::npos);
+    FileIO::removeFile(none.at("ran"));
+    for (const std::string& value : std::vector<std::string>{"-help", "msl:" + home.at("x.msl"), "wall.png", home.path(),
+                                    home.at("missing.png")}) {
+        setDarkWallpaper(value);
+        EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty()) << value;
+    }
+    EXPECT_FALSE(fs::exists(none.at("ran")));
+}
+
+TEST_F(AdaptiveDesktop, RunsOnRealThemesApplyTheirRecolouredCopies) {
+    useWallpaper(home.at("wall.png"));
+    // How many literals at least move in each theme (Numix's stylesheets
+    // only import a compiled resource; it has no Shell theme).
+    const std::pair<std::string, int> themes[] = {{"Arc", 100}, {"Materia", 500}, {"Numix", 0}, {"Yaru", 100}};
+    for (const auto& [name, least] : themes) {
+        const std::string base = installTheme(name);
+        const auto original = snapshot(base);
+        ThemeDt::gtkThemePath = base;
+        runUntilDone(AdaptiveTheming::genColours("tint"));
+
+        const std::string copy = home.at(".themes/" + name + "-Adaptive");
+        EXPECT_EQ(ThemeDt::gtkThemePath, copy);
+        EXPECT_EQ(gtkTheme(), "'" + name + "-Adaptive'");
+        EXPECT_EQ(output({"dconf", "read", kShellKey}), "'" + name + "-Adaptive'");
+        if (FileIO::isDir(base + "/gtk-4.0")) {
+            EXPECT_EQ(home.read(".config/gtk-4.0/theme-info.json"), "{\"THEME_NAME\":\"" + name + "-Adaptive\"}");
+        }
+        EXPECT_EQ(nlohmann::json::parse(home.read(".RuoData/Torvia/data.json"))["AUTOTHEMECOLOR"], true);
+
+        int moved = 0;
+        for (const auto& sheet : AdaptiveTheming::stylesheets(base)) {
+            if (!FileIO::exists(sheet)) continue;
+            const std::string rel = sheet.substr(base.size());
+            moved += expectRecoloured(FileIO::readTextSync(sheet), FileIO::readTextSync(copy + rel), "tint",
+                                      wallColours(), name + rel);
+        }
+        EXPECT_GE(moved, least) << name;
+        EXPECT_EQ(snapshot(base), original) << name << ": the base theme was written";
+    }
+
+    // The other styles on Materia's five stylesheets.
+    const std::string base = home.at(".themes/Materia");
+    for (const std::string style : {"subtle", "medium", "strong"}) {
+        std::vector<std::string> files;
+        for (const auto& sheet : AdaptiveTheming::stylesheets(base)) {
+            const std::string to = home.at(style + "/" + std::to_string(files.size()) + ".css");
+            home.write(style + "/" + std::to_string(files.size()) + ".css", FileIO::readTextSync(sheet));
+            files.push_back(to);
+        }
+        runUntilDone(AdaptiveTheming::generate(files, style, wallColours(), {}));
+        int moved = 0;
+        for (size_t i = 0; i < files.size(); ++i)
+            moved += expectRecoloured(FileIO::readTextSync(AdaptiveTheming::stylesheets(base)[i]),
+                                      FileIO::readTextSync(files[i]), style, wallColours(), style + " " + files[i]);
+        EXPECT_GT(moved, 500) << style;
+    }
+}
+
+TEST_F(AdaptiveDesktop, BakingTwiceRebuildsFromTheBaseAndRecoloursExtraFilesAgain) {
+    useWallpaper(home.at("wall.png"));
+    const std::string base = installTheme("Materia");
+    home.write(".themes/Materia/.git/config", "[core]\n");
+    home.write(".themes/Materia/.hidden.css", "a { color: #00ff00; }\n");
+    home.write(".themes/Materia/gtk-3.0/gtk.css-new", "a { color: #123456; }\n");
+    // An extra CSS file reached through a link stays a link.
+    home.write("dotfiles/app.css", "a { color: #00ff00; }\n");
+    fs::create_symlink(home.at("dotfiles/app.css"), home.at("app.css"));
+    AppData::DataFile["customPaths"] = {home.at("app.css"), home.at("no-such.css")};
+
+    ThemeDt::gtkThemePath = base;
+    runUntilDone(AdaptiveTheming::genColours("strong"));
+    const std::string copy = home.at(".themes/Materia-Adaptive");
+    const std::string first = home.read(".themes/Materia-Adaptive/gtk-3.0/gtk.css");
+    const std::string extraOnce = home.read("dotfiles/app.css");
+    EXPECT_FALSE(fs::exists(copy + "/.git"));
+    EXPECT_FALSE(fs::exists(copy + "/.hidden.css"));
+    EXPECT_FALSE(fs::exists(copy + "/gtk-3.0/gtk.css-new"));
+    EXPECT_NE(extraOnce, "a { color: #00ff00; }\n");
+    EXPECT_TRUE(fs::is_symlink(home.at("app.css")));
+    EXPECT_EQ(AdaptiveTheming::customP, (std::vector<std::string>{home.at("app.css"), home.at("no-such.css")}));
+
+    runUntilDone(AdaptiveTheming::genColours("strong"));
+    EXPECT_EQ(ThemeDt::gtkThemePath, copy);
+    EXPECT_EQ(gtkTheme(), "'Materia-Adaptive'");
+    EXPECT_EQ(home.read(".themes/Materia-Adaptive/gtk-3.0/gtk.css"), first) << "rebuilt from the base";
+    EXPECT_NE(home.read("dotfiles/app.css"), extraOnce) << "extra files build up";
+    EXPECT_TRUE(fs::is_symlink(home.at("app.css")));
+}
+
+TEST_F(AdaptiveDesktop, SystemThemesAreNeverWritten) {
+    useWallpaper(home.at("wall.png"));
+    const std::string system = home.at("system/Yaru");
+    copyTree("/usr/share/themes/Yaru", system);
+    // A user theme whose Shell folder is a link into the system theme.
+    home.write(".themes/Linked/gtk-3.0/gtk.css", "a { color: #00ff00; }\n");
+    fs::create_symlink(system + "/gnome-shell", home.at(".themes/Linked/gnome-shell"));
+    const auto before = snapshot(home.at("system"));
+
+    ThemeDt::gtkThemePath = system;
+    runUntilDone(AdaptiveTheming::genColours("tint"));
+    EXPECT_EQ(ThemeDt::gtkThemePath, home.at(".themes/Yaru-Adaptive"));
+    EXPECT_EQ(gtkTheme(), "'Yaru-Adaptive'");
+    EXPECT_TRUE(FileIO::exists(home.at(".themes/Yaru-Adaptive/gnome-shell/gnome-shell.css")));
+    // Again: the copy's base is found in the system folder.
+    runUntilDone(AdaptiveTheming::genColours("tint"));
+    EXPECT_EQ(gtkTheme(), "'Yaru-Adaptive'");
+
+    ThemeDt::gtkThemePath = home.at(".themes/Linked");
+    runUntilDone(AdaptiveTheming::genColours("strong"));
+    const std::string shell = home.at(".themes/Linked-Adaptive/gnome-shell");
+    EXPECT_FALSE(fs::is_symlink(shell));
+    EXPECT_NE(FileIO::readTextSync(shell + "/gnome-shell.css"), before.at("Yaru/gnome-shell/gnome-shell.css"));
+    EXPECT_EQ(snapshot(home.at("system")), before);
+    EXPECT_EQ(entries(home.at("system")), (std::vector<std::string>{"Yaru"}));
+}
+
+TEST_F(AdaptiveDesktop, RunsWithoutAThemeFolderChangeNothing) {
+    useWallpaper(home.at("wall.png"));
+    for (const std::string current : {"default", "Arc", "/nowhere/Arc", ""}) {
+        ThemeDt::gtkThemePath = current;
+        EXPECT_THROW(runUntilDone(AdaptiveTheming::genColours("tint")), AdaptiveRefusal) << current;
+        EXPECT_TRUE(entries(home.at(".themes")).empty()) << current;
+        EXPECT_EQ(gtkTheme(), "'Before'");
+        EXPECT_FALSE(AppData::DataFile.contains("AUTOTHEMECOLOR"));
+    }
+    // A copy whose base is gone: the desktop goes back to the base name first.
+    ThemeDt::gtkThemePath = home.at(".themes/Gone-Adaptive");
+    try {
+        runUntilDone(AdaptiveTheming::genColours("tint"));
+        ADD_FAILURE() << "no failure";
+    } catch (const AdaptiveRefusal& e) {
+        EXPECT_STREQ(e.what(), "i dunno wat to do bro... sorie");
+    }
+    EXPECT_EQ(gtkTheme(), "'Gone'");
+    EXPECT_TRUE(entries(home.at(".themes")).empty());
+    EXPECT_FALSE(AdaptiveTheming::running());
+}
+
+TEST_F(AdaptiveDesktop, OneRunAtATime) {
+    useWallpaper(home.at("wall.png"));
+    ThemeDt::gtkThemePath = installTheme("Arc");
+    bool firstDone = false;
+    auto first = [&]() -> Task<void> {
+        co_await AdaptiveTheming::genColours("tint");
+        firstDone = true;
+    };
+    spawn(first());
+    ASSERT_TRUE(AdaptiveTheming::running());
+    runUntilDone(AdaptiveTheming::genColours("strong")); // dropped at once
+    EXPECT_TRUE(AdaptiveTheming::running());
+    runUntilDone([&]() -> Task<void> {
+        while (!firstDone) co_await sleepMs(10);
+    }());
+    EXPECT_FALSE(AdaptiveTheming::running());
+    EXPECT_EQ(gtkTheme(), "'Arc-Adaptive'");
+}
