@@ -54,6 +54,10 @@ ChangeColors::~ChangeColors() {
     if (dialog_) dialog_->hide();
 }
 
+Task<void> ChangeColors::open(std::string cssPath, bool updateAppColours, bool keepSystem) {
+    co_await AppFrame::pushAndWait(std::make_unique<ChangeColors>(std::move(cssPath), updateAppColours, keepSystem));
+}
+
 void ChangeColors::showInvalid() {
     // "Close" closes the message and the page.
     auto dialog = std::make_shared<MessageDialog*>(nullptr);
