@@ -21,7 +21,6 @@
 namespace torvia {
 
 const std::string AppSettings::resetText = "All related settings reset. Torvia will close now.";
-unsigned AppSettings::closeDelayMs = 3000;
 
 namespace {
 

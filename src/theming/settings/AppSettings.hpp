@@ -46,7 +46,7 @@ public:
     int cardWidth() const;
 
     static const std::string resetText;  // "All related settings reset. Torvia will close now."
-    static unsigned closeDelayMs;         // 3000
+    static constexpr unsigned closeDelayMs = 3000;
 
 private:
     Task<void> measure();
