@@ -221,13 +221,15 @@ void AppSettings::makeShellEditable() {
                                                                        TextBoxOptions o;
                                                                        o.hint = "Name of the copy";
                                                                        o.onDone = [this, named](const std::string& name) {
-                                                                           spawn(makeCopy(name, *named), "Shell copy");
+                                                                           spawn(makeCopy(name, named), "Shell copy");
                                                                        };
                                                                        auto* box = Gtk::make_managed<GetTextBox>(o);
                                                                        box->set_name("shellCopyName");
                                                                        *named = WidsManager::showMessage(
                                                                            *this, "Enter a name for the copy. (eg : Adwaita-Copy)",
                                                                            "Set-up Theme", {.child = box, .isDismisible = true});
+                                                                       // Gone once closed, whoever closed it.
+                                                                       (*named)->signal_hide().connect([named] { *named = nullptr; });
                                                                    });
                                                                },
                                                            .text = "Continue"});
@@ -237,7 +239,7 @@ void AppSettings::makeShellEditable() {
                                       {.child = buttons});
 }
 
-Task<void> AppSettings::makeCopy(std::string name, MessageDialog* nameDialog) {
+Task<void> AppSettings::makeCopy(std::string name, std::shared_ptr<MessageDialog*> nameDialog) {
     auto alive = alive_.guard();
     std::string failure;
     AppSettingsLogic::ShellCopy made;
@@ -252,7 +254,7 @@ Task<void> AppSettings::makeCopy(std::string name, MessageDialog* nameDialog) {
         WidsManager::showMessage(*this, failure, "Error");
         co_return;
     }
-    if (nameDialog) nameDialog->dismiss();
+    if (*nameDialog) (*nameDialog)->dismiss();
     if (made.usedLight)
         WidsManager::showMessage(*this,
                                  "This GNOME Shell has no dark stylesheet, so the copy holds its main one, "

@@ -39,7 +39,8 @@ public:
     Task<void> resetTapped();
     // The editable-copy dialogs, then the copy with the typed name.
     void makeShellEditable();
-    Task<void> makeCopy(std::string name, MessageDialog* nameDialog);
+    // nameDialog: the name dialog while it is open, else null.
+    Task<void> makeCopy(std::string name, std::shared_ptr<MessageDialog*> nameDialog);
 
     int windowWidth() const;
     // The cards' width: 900 when very wide, the window less 170 when wide.
