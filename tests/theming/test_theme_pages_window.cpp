@@ -221,12 +221,14 @@ TEST_F(PagesWindow, SettingsTabSwitchesCacheShellCopyAndReset) {
     ASSERT_TRUE(waitFor([&] { return !fs::exists(home.at(".RuoData/cache")); }));
     EXPECT_EQ(page->state.cacheSize, 0.0);
 
-    // The custom scripts entry, while its page is not part of the program.
-    if (!pageLinks().openCustomScripts) {
-        tap(dynamic_cast<GetButtons*>(findByName(page, "customScripts")));
-        ASSERT_TRUE(waitFor([&] { return showsMessage(window, notAvailableText("custom scripts")); }));
-        closeMessages(window);
-    }
+    // The custom scripts entry opens the scripts page on the page stack.
+    const size_t depth = frame->depth();
+    tap(dynamic_cast<GetButtons*>(findByName(page, "customScripts")));
+    ASSERT_TRUE(waitFor([&] { return frame->depth() == depth + 1; }));
+    pump(100);
+    screenshot("settings-custom-scripts");
+    frame->pop(AppFrame::Transition::None);
+    ASSERT_TRUE(waitFor([&] { return frame->top() == page; }));
 
     // The editable Shell copy through its two dialogs.
     tap(dynamic_cast<GetButtons*>(findByName(page, "shellEditable")));
