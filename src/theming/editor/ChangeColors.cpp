@@ -3,7 +3,7 @@
 
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColorsMenus.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"

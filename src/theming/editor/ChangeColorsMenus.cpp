@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ChangeColorsMenus.hpp"
 
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColors.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/TextBox.hpp"

@@ -2,8 +2,8 @@
 #include "theming/maker/AdvancedThemeMaker.hpp"
 
 #include "core/ThemeManager.hpp"
-#include "theming/AppearancesLogic.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/newtheme/NewThemeLogic.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"

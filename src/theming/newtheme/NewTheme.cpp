@@ -3,7 +3,7 @@
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
-#include "theming/AppearancesLogic.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
 #include "theming/maker/AdvancedThemeMaker.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"

@@ -5,7 +5,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
