@@ -7,7 +7,7 @@
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
-#include "platform/TaskRun.hpp"
+#include "support/RunUntilDone.hpp"
 #include "theming/editor/ChangeColorsState.hpp"
 #include "theming/maker/CSS.hpp"
 

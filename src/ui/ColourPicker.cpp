@@ -3,7 +3,7 @@
 
 #include "core/Text.hpp"
 #include "ui/ColourWheel.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "ui/ColourPicker.hpp"
 #include "ui/ColourWheel.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 
 #include <cmath>
 

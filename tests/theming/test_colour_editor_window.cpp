@@ -12,7 +12,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/ColourPicker.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 
 #include <filesystem>
 

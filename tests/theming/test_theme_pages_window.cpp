@@ -7,6 +7,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/maker/AdvancedThemeMaker.hpp"
 #include "theming/newtheme/NewTheme.hpp"
@@ -15,7 +16,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColors.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -7,7 +7,7 @@
 #include "theming/maker/AdvancedThemeMaker.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>

@@ -9,7 +9,7 @@
 #include "theming/settings/AppSettingsLogic.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
