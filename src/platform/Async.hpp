@@ -75,4 +75,22 @@ private:
 // Runs fn on the main loop at its next idle moment (from any thread).
 void invokeOnMainLoop(std::function<void()> fn);
 
+// A task that starts at once and runs while the caller goes on with other
+// work; join() completes when it has ended, raising its failure. For steps
+// that do not depend on each other and would otherwise wait in turn.
+class Started {
+public:
+    explicit Started(Task<void> task);
+    Task<void> join();
+
+    struct State {
+        bool done = false;
+        std::exception_ptr error;
+        std::coroutine_handle<> waiter;
+    };
+
+private:
+    std::shared_ptr<State> state_;
+};
+
 } // namespace torvia
