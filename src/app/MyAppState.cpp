@@ -42,10 +42,10 @@ Task<void> MyAppState::initiateTheme() {
     // GNOME Shell's version probe is slow to start (the shell's libraries
     // load first) and nothing else here reads its answer: it runs beside the
     // palette and the settings, and the page is chosen once all have ended.
-    Started shellProbe(SystemInfo::getShellVersion());
+    Started<> shellProbe(SystemInfo::getShellVersion());
     co_await ThemeDt::setTheme();
     co_await AppData::fetchDataFile();
-    co_await shellProbe.join();
+    co_await shellProbe;
     consumeLockFiles(SystemInfo::homeDir);
     loading = false;
     rebuild();

@@ -1,7 +1,5 @@
 #include "platform/Async.hpp"
 
-#include <utility>
-
 namespace torvia {
 
 namespace {
@@ -23,34 +21,6 @@ void invokeOnMainLoop(std::function<void()> fn) {
     g_source_unref(src);
 }
 
-namespace {
-
-Task<void> runThenWake(Task<void> task, std::shared_ptr<Started::State> s) {
-    try {
-        co_await task;
-    } catch (...) {
-        s->error = std::current_exception();
-    }
-    s->done = true;
-    if (auto waiter = std::exchange(s->waiter, {})) waiter.resume();
-}
-
-struct Joining {
-    std::shared_ptr<Started::State> s;
-    bool await_ready() const noexcept { return s->done; }
-    void await_suspend(std::coroutine_handle<> h) { s->waiter = h; }
-    void await_resume() const {
-        if (s->error) std::rethrow_exception(s->error);
-    }
-};
-
-} // namespace
-
-Started::Started(Task<void> task) : state_(std::make_shared<State>()) {
-    spawn(runThenWake(std::move(task), state_), "started task");
-}
-
-Task<void> Started::join() { co_await Joining{state_}; }
 
 } // namespace torvia
 

@@ -107,7 +107,7 @@ TEST(Worker, FailuresComeBackAsExceptions) {
     }
 }
 
-TEST(Started, RunsAtOnceAndIsJoinedLater) {
+TEST(Started, RunsAtOnceAndIsAwaitedLater) {
     std::vector<std::string> order;
     auto step = [&order](std::string name, unsigned ms) -> Task<void> {
         order.push_back(name + " begins");
@@ -119,14 +119,16 @@ TEST(Started, RunsAtOnceAndIsJoinedLater) {
         throw std::runtime_error("probe failed");
     };
     auto run = [&]() -> Task<void> {
-        Started slow(step("slow", 30));
+        Started<> slow(step("slow", 30));
         EXPECT_EQ(order, (std::vector<std::string>{"slow begins"}));  // already under way
         co_await step("other", 1);
-        co_await slow.join();
-        Started bad(failing());
+        co_await slow;
+        Started<int> answer([]() -> Task<int> { co_return 42; }());
+        EXPECT_EQ(co_await answer, 42);
+        Started<> bad(failing());
         co_await sleepMs(5);
         try {
-            co_await bad.join();  // ended before the join: raises at once
+            co_await bad;  // ended before it is awaited: raises at once
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "probe failed");
