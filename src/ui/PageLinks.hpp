@@ -115,6 +115,12 @@ struct PageLinks {
 
     // Opens the custom-scripts page; completes when it closes.
     std::function<Task<void>(Gtk::Widget& context)> openCustomScripts;
+
+    // ---- Self-update ----
+
+    // The updater page on a release archive and its published SHA-256;
+    // completes when the page was left (the update failed).
+    std::function<Task<void>(std::string address, std::string sha256)> showUpdater;
 };
 
 // The process's links (UI thread only).
