@@ -8,6 +8,7 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "maintenance/about/AboutPage.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/scripts/ExecuteScript.hpp"
 #include "maintenance/scripts/ScriptsUi.hpp"
 #include "maintenance/updater/AppUpdator.hpp"
@@ -80,7 +81,7 @@ void wirePageLinks() {
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
