@@ -1,12 +1,14 @@
 #include "app/WidgetGTKState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/Async.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <iostream>
 
@@ -21,8 +23,8 @@ bool WidgetGTKState::sideBarOpen = false;
 
 MainLayout MainLayout::compute(int width, int) {
     MainLayout l;
-    l.isWide = width > 600;
-    l.isVeryWide = width > 1000;
+    l.isWide = WindowWidth::isWide(width);
+    l.isVeryWide = WindowWidth::isVeryWide(width);
     l.pageWidth = l.isWide ? std::max(0, width - sideWidth) : width;
     l.pageX = width - l.pageWidth;
     l.menuButton = !l.isWide;
@@ -39,11 +41,6 @@ MainLayout MainLayout::compute(int width, int) {
 }
 
 namespace {
-
-bool setting(const char* key) {
-    auto it = AppData::DataFile.find(key);
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
 
 Task<void> fetchSuggestions() { return pageLinks().suggestionsFetch(); }
 
@@ -116,7 +113,7 @@ Task<void> WidgetGTKState::state() {
         rebuild();
         co_return;
     }
-    if (setting("AUTOTHEMECOLOR")) {
+    if (AppData::boolSetting(keys::AUTOTHEMECOLOR)) {
         AppData::adaptivePreviewHeld = true;
         rebuild();
         lastWallpaperSeen = current;
@@ -153,7 +150,7 @@ Task<void> WidgetGTKState::setLaunch() {
     if (!alive) co_return;
     auto& doc = AppData::DataFile;
     auto loc = doc.find("backUPLoc");
-    bool wanted = setting("autoUpdateBackup") && loc != doc.end() && loc->is_string() && !loc->get<std::string>().empty();
+    bool wanted = AppData::boolSetting(keys::autoUpdateBackup) && loc != doc.end() && loc->is_string() && !loc->get<std::string>().empty();
     if (wanted && hooks_.backupRun) {
         std::string folder = loc->get<std::string>();
         bgBackupRunning = true;
@@ -181,7 +178,7 @@ Task<void> WidgetGTKState::setLaunch() {
 
 Task<void> WidgetGTKState::fetchImage() {
     auto alive = live_.guard();
-    if (!setting("AUTOTHEMECOLOR")) co_return;
+    if (!AppData::boolSetting(keys::AUTOTHEMECOLOR)) co_return;
     AppData::adaptivePreviewHeld = true;
     co_await sleepMs(hooks_.previewDelay);
     co_await sleepMs(hooks_.previewHold);

@@ -1,5 +1,6 @@
 #include "core/AppData.hpp"
 
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
@@ -84,16 +85,16 @@ Task<void> createInTurn(std::string path) {
 
 const std::map<std::string, bool>& boolDefaults() {
     static const std::map<std::string, bool> m = {
-        {"GNOMEUI", false},         {"ANIMATE", true},          {"HCONTRAST", false},
-        {"MAXSIZE", false},         {"NOTIFIMPUPDATESONLY", false}, {"FLATPAK", false},
-        {"AUTOTHEMECOLOR", false},  {"AUTOPLAY", true},         {"autoUpdateBackup", false},
-        {"bgUpdateBackup", false},  {"smallerConfig", false},   {"instEnabledExts", false},
+        {keys::GNOMEUI, false},        {keys::ANIMATE, true},          {keys::HCONTRAST, false},
+        {keys::MAXSIZE, false},        {keys::NOTIFIMPUPDATESONLY, false}, {keys::FLATPAK, false},
+        {keys::AUTOTHEMECOLOR, false}, {keys::AUTOPLAY, true},         {keys::autoUpdateBackup, false},
+        {keys::bgUpdateBackup, false}, {keys::smallerConfig, false},   {keys::instEnabledExts, false},
     };
     return m;
 }
 
 const std::map<std::string, long long>& intDefaults() {
-    static const std::map<std::string, long long> m = {{"maxExts", 10}};
+    static const std::map<std::string, long long> m = {{keys::maxExts, 10}};
     return m;
 }
 

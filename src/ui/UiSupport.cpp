@@ -32,13 +32,6 @@ ColorMap paletteNow() {
 PaletteScope::PaletteScope(const ColorMap& use) : saved_(ThemeDt::themeColors) { ThemeDt::themeColors = use; }
 PaletteScope::~PaletteScope() { ThemeDt::themeColors = saved_; }
 
-bool uiFlag(const std::string& key) {
-    const auto& d = AppData::DataFile;
-    if (!d.is_object()) return false;
-    auto it = d.find(key);
-    return it != d.end() && it->is_boolean() && it->get<bool>();
-}
-
 Color withOpacity(Color c, double opacity) {
     double a = ((c >> 24) & 0xFF) * std::clamp(opacity, 0.0, 1.0);
     return (Color(std::lround(a)) << 24) | (c & 0x00FFFFFF);
@@ -76,7 +69,7 @@ Color mix(Color a, Color b, double t) {
 }
 
 double ease(double t) { return ThemeDt::c(std::clamp(t, 0.0, 1.0)); }
-double easeOutExpo(double t) { return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }
+double exponentialEaseOut(double t) { return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }
 
 // ---- Animator ----
 

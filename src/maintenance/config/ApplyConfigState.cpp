@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
@@ -19,10 +20,6 @@ namespace torvia {
 using nlohmann::ordered_json;
 
 namespace {
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 bool isOn(const ordered_json& map, const std::string& key) {
     auto it = map.find(key);
@@ -138,7 +135,7 @@ Task<void> ApplyConfigState::stage() {
 
 Task<void> ApplyConfigState::ready() {
     auto alive = live_.guard();
-    const bool isZip = endsWith(configPath, ".zip");
+    const bool isZip = text::endsWith(configPath, ".zip");
     const bool there = isZip && FileIO::exists(configPath);
     if (!there && !unattended()) {
         if (!isZip) co_await sleepMs(hooks_.notZipDelay);

@@ -59,10 +59,7 @@ void ConfigPageState::flipPart(const std::string& key) {
     rebuild();
 }
 
-bool ConfigPageState::settingOn(const std::string& key) {
-    auto it = AppData::DataFile.find(key);
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
+bool ConfigPageState::settingOn(const std::string& key) { return AppData::boolSetting(key); }
 
 void ConfigPageState::flipSetting(const std::string& key) {
     const bool was = settingOn(key);

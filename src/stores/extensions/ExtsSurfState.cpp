@@ -2,6 +2,7 @@
 #include "stores/extensions/ExtsSurfState.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 
 #include <glib.h>
@@ -29,20 +30,13 @@ bool has(const Json& entry, const char* key) {
     return entry.is_object() && entry.contains(key) && entry[key].is_string();
 }
 
-void removeAll(std::string& s, const std::string& what) {
-    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
-}
-
 // Lower case without ".", "the" and blanks: a description that only repeats
 // the name says nothing.
 std::string bare(std::string s) {
     gchar* lower = g_utf8_strdown(s.c_str(), -1);
     s = lower;
     g_free(lower);
-    removeAll(s, ".");
-    removeAll(s, "the");
-    removeAll(s, " ");
-    return s;
+    return text::stripAll(text::stripAll(text::stripAll(s, "."), "the"), " ");
 }
 
 std::string homeCacheFile() { return SystemInfo::homeDir + "/.RuoData/cache/search/exts/homePage.json"; }

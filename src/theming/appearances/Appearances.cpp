@@ -1,6 +1,7 @@
 #include "theming/appearances/Appearances.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
@@ -322,7 +323,7 @@ Gtk::Widget* Appearances::buildInfoButton() {
     body->set_size_request(500, 300);
     body->set_name("themeInfoDialog");
     body->append(*card("Applied Theme", st->appliedThemeName, st->appliedThemePath, "appliedThemeCard"));
-    body->append(*card("App Theme", AppearancesLogic::lastSegment(ThemeDt::gtkThemePath), ThemeDt::gtkThemePath,
+    body->append(*card("App Theme", text::lastSegment(ThemeDt::gtkThemePath), ThemeDt::gtkThemePath,
                        "appThemeCard"));
     auto* frame = WidsManager::getContainer({.child = body, .colour = "bg", .border = true, .borderOpacity = 0.3});
 

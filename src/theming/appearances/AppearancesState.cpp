@@ -2,7 +2,9 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
@@ -27,26 +29,6 @@ ThemeSupportMap supportMap() {
     for (const auto& [folder, rec] : ThemeManager::themeSupport)
         for (const auto& [key, flag] : rec) out[folder][key] = flag;
     return out;
-}
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string stripAll(std::string s, const std::string& what) {
-    for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
-    return s;
-}
-
-bool autoThemeColor() {
-    auto it = AppData::DataFile.find("AUTOTHEMECOLOR");
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
-
-bool autoplaySetting() {
-    auto it = AppData::DataFile.find("AUTOPLAY");
-    if (it == AppData::DataFile.end() || !it->is_boolean()) return true;
-    return it->get<bool>();
 }
 
 void removeAutoThemeColor() { AppData::DataFile.erase("AUTOTHEMECOLOR"); }
@@ -171,7 +153,7 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
     }
     std::vector<DirEntry> pictures;
     for (auto& e : FileIO::list(folder))
-        if (endsWith(e.path, ".jpg") || endsWith(e.path, ".png") || endsWith(e.path, ".jpeg"))
+        if (text::endsWith(e.path, ".jpg") || text::endsWith(e.path, ".png") || text::endsWith(e.path, ".jpeg"))
             pictures.push_back(std::move(e));
     wallList = std::move(pictures);
 }
@@ -186,7 +168,7 @@ Task<void> AppearancesState::remakeSample() {
 Task<void> AppearancesState::wallpaperTail() {
     auto alive = life_.guard();
     auto refresh = refresh_;
-    if (autoThemeColor()) {
+    if (AppData::boolSetting(keys::AUTOTHEMECOLOR)) {
         co_await setAdaptiveTheme();
         if (!alive) co_return;
         co_await ThemeDt::setTheme();
@@ -409,12 +391,12 @@ void AppearancesState::toggleAlbumExpanded() {
 // ---- Carousel and packs ----
 
 void AppearancesState::updateAutoplay() {
-    swipCtrl.setAutoplay(!PThemes::themeMap.empty() && autoplaySetting());
+    swipCtrl.setAutoplay(!PThemes::themeMap.empty() && AppData::boolSetting(keys::AUTOPLAY));
 }
 
 void AppearancesState::carouselBackgroundTapped() {
     if (PThemes::themeMap.empty()) return;
-    if (autoplaySetting()) {
+    if (AppData::boolSetting(keys::AUTOPLAY)) {
         AppData::DataFile["AUTOPLAY"] = false;
         spawn(AppData::writeDataFile(), "Writing the settings");
         updateAutoplay();
@@ -500,7 +482,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     } else {
         data["AUTOTHEMECOLOR"] = false;
         std::string folder = ThemeDt::gtkThemePath;
-        if (folder != AppearancesLogic::adwaitaFolder) folder = stripAll(folder, "-Adaptive");
+        if (folder != AppearancesLogic::adwaitaFolder) folder = text::stripAll(folder, "-Adaptive");
         ThemeDt::gtkThemePath = folder;
         std::string name = AppearancesLogic::applyTargets(folder).name;
         appliedThemeName = name;

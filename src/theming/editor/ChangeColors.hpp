@@ -9,6 +9,7 @@
 #include "platform/Task.hpp"
 #include "theming/editor/ChangeColorsState.hpp"
 #include "theming/editor/ColourTileGrid.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include "ui/UiSupport.hpp"
 
@@ -59,7 +60,7 @@ public:
     GetPopMenuButton* hsvMenu() const { return hsvMenu_; }
 
     int windowWidth() const;
-    bool veryWide() const { return windowWidth() > 1000; }
+    bool veryWide() const { return WindowWidth::isVeryWide(windowWidth()); }
 
     static const std::string invalidText;     // "The GTK Theme is invalid"
     static const std::string infoText;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/maker/AdvancedThemeMaker.hpp"
 
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
@@ -201,7 +202,7 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
                                                                              spawn(chooseSource(part, folder), "Source theme");
                                                                          });
                                                                      },
-                                                                 .text = AppearancesLogic::lastSegment(folder)});
+                                                                 .text = text::lastSegment(folder)});
         item->set_size_request(-1, 40);
         sources->append(*item);
     }

@@ -8,9 +8,10 @@
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/PageLinks.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
@@ -97,10 +98,7 @@ int AppSettings::windowWidth() const {
 }
 
 int AppSettings::cardWidth() const {
-    const int w = windowWidth();
-    if (w > 1000) return 900;
-    if (w > 600) return w - 170;
-    return w;
+    return WindowWidth::fixedContent(windowWidth());
 }
 
 Task<void> AppSettings::measure() {
@@ -159,7 +157,7 @@ void AppSettings::rebuild() {
         .onTap = [this] { later([this] { spawn(resetTapped(), "Reset Settings"); }); },
         .text = "Reset Settings", .lighten = true, .rounded = true});
     reset->set_name("resetSettings");
-    reset->set_halign(windowWidth() > 1000 ? Gtk::Align::CENTER : Gtk::Align::END);
+    reset->set_halign(WindowWidth::isVeryWide(windowWidth()) ? Gtk::Align::CENTER : Gtk::Align::END);
     reset->set_size_request(-1, -1);
     auto* bottom = Gtk::make_managed<Gtk::Box>();
     bottom->set_size_request(W, -1);
