@@ -6,7 +6,6 @@
 #include "core/ThemeDt.hpp"
 #include "maintenance/about/ShimmerText.hpp"
 #include "maintenance/scripts/Dialogs.hpp"
-#include "maintenance/updater/AppUpdate.hpp"
 #include "maintenance/updater/Drift.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
@@ -160,7 +159,7 @@ Gtk::Widget* AboutPage::buildChips() {
         "background-image: radial-gradient(circle farthest-corner at 0 0, #FFFFFF 0%, #64B5F6 20%, #1976D2 40%, "
         "#27447A 100%); border-radius: 10px;"));
     auto* update = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [] { spawn(AppUpdate::update(), "update"); }, .child = updateFace, .text = "Update"});
+        .onTap = [this] { state_->update(); }, .child = updateFace, .text = "Update"});
     update->set_name("Update");
     chip_->add(*update, "update");
     chip_->set_valign(Gtk::Align::CENTER);
@@ -255,13 +254,7 @@ void AboutPage::showReleaseNotes() {
           "release notes");
 }
 
-void AboutPage::supporterPressed() {
-    try {
-        state_->launchUrl(state_->hooks().supporterPage);
-    } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
-    }
-}
+void AboutPage::supporterPressed() { state_->openSupporterPage(); }
 
 void AboutPage::measure_vfunc(Gtk::Orientation, int, int& min, int& nat, int& minB, int& natB) const {
     minB = natB = -1;

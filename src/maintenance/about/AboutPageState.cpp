@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
+#include "maintenance/updater/AppUpdate.hpp"
 #include "platform/UrlLauncher.hpp"
 
 #include "torvia_config.h"
@@ -57,7 +58,7 @@ AboutPageState::Hooks AboutPageState::Hooks::defaults() {
     Hooks h;
     h.isLatestUpdate = &updateCheck;
     h.launchUrl = &openInBrowser;
-    h.supporterPage = TORVIA_SUPPORTER_PAGE;
+    h.supporterPage = AppUpdate::supporterPage;
     h.contactPage = TORVIA_CONTACT_PAGE;
     return h;
 }
@@ -75,6 +76,16 @@ Task<void> AboutPageState::check() {
 }
 
 void AboutPageState::launchUrl(const std::string& address) const { hooks_.launchUrl(address); }
+
+void AboutPageState::openSupporterPage() const {
+    try {
+        launchUrl(hooks_.supporterPage);
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+    }
+}
+
+void AboutPageState::update() const { spawn(AppUpdate::update(), "update"); }
 
 std::string AboutPageState::versionChip(bool veryWide) {
     return "vers : " + AppData::appVersion + (veryWide ? "-" + AppData::releaseChannel : std::string());

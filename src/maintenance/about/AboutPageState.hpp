@@ -45,6 +45,11 @@ public:
     // was and is printed.
     Task<void> check();
     void launchUrl(const std::string& address) const;
+    // "Patreon": the supporter page in the browser; a failure to ask it is
+    // printed.
+    void openSupporterPage() const;
+    // "Update": the update, started without waiting.
+    void update() const;
     const Hooks& hooks() const { return hooks_; }
 
     // "vers : 1.6.3", with "-<channel>" when very wide.

@@ -2,7 +2,6 @@
 #include "maintenance/scripts/ScriptsUi.hpp"
 
 #include "maintenance/scripts/CustomScripts.hpp"
-#include "maintenance/scripts/NewScript.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
@@ -29,7 +28,7 @@ constexpr int veryWideFrom = 1000;
 
 } // namespace
 
-ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi") {
+ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi"), state_([this] { redrawSoon(); }) {
     set_name("scripts-page");
     auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     if (auto bg = ui::paletteColor("bg")) page->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
@@ -50,7 +49,12 @@ ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi") {
     rebuild();
 }
 
-ScriptsUi::~ScriptsUi() { alive_.revoke(); }
+ScriptsUi::~ScriptsUi() = default;
+
+void ScriptsUi::redrawSoon() {
+    // After the tap's own handling is over, never inside it.
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuild(); }, *this));
+}
 
 Task<void> ScriptsUi::open() { co_await AppFrame::pushAndWait(std::make_unique<ScriptsUi>()); }
 
@@ -82,7 +86,7 @@ void ScriptsUi::resize(bool animate) {
 }
 
 Gtk::Widget* ScriptsUi::row(size_t index) {
-    const auto& entry = CustomScripts::entries()[index];
+    const auto& entry = state_.customScripts()[index];
     const std::string name = CustomScripts::name(entry);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     line->set_name("script-row");
@@ -103,8 +107,8 @@ Gtk::Widget* ScriptsUi::row(size_t index) {
 
     auto self = std::make_shared<GetToggleButton*>(nullptr);
     auto* toggle = Gtk::make_managed<GetToggleButton>(CustomScripts::runs(entry), [this, index, self] {
-        this->toggle(index);
-        if (*self) (*self)->setValue(CustomScripts::runs(CustomScripts::entries()[index]));
+        bool on = state_.toggle(index);
+        if (*self) (*self)->setValue(on);
     });
     *self = toggle;
     toggle->set_name("script-switch");
@@ -116,7 +120,7 @@ Gtk::Widget* ScriptsUi::row(size_t index) {
     close->set_name("script-remove");
     close->set_margin_start(6);
     close->set_valign(Gtk::Align::CENTER);
-    close->signal_clicked().connect([this, index] { remove(index); });
+    close->signal_clicked().connect([this, index] { state_.remove(index); });
     line->append(*close);
     return line;
 }
@@ -132,7 +136,7 @@ void ScriptsUi::rebuild() {
     heading->append(*title);
     auto* plus = ui::iconButton("list-add-symbolic", "Add Script");
     plus->set_name("add-script");
-    plus->signal_clicked().connect([this] { add(); });
+    plus->signal_clicked().connect([this] { spawn(state_.add(*this), "New Script"); });
     heading->append(*plus);
     content_->append(*heading);
 
@@ -140,7 +144,7 @@ void ScriptsUi::rebuild() {
     gap->set_size_request(-1, 10);
     content_->append(*gap);
 
-    const auto& list = CustomScripts::entries();
+    const auto& list = state_.customScripts();
     if (list.empty()) {
         auto* empty = WidsManager::getText(hint, {.opacity = 0.4, .size = 15});
         empty->set_name("scripts-hint");
@@ -152,21 +156,6 @@ void ScriptsUi::rebuild() {
     auto* card = WidsManager::gtkColumn(rows);
     card->set_name("scripts-card");
     content_->append(*card);
-}
-
-void ScriptsUi::toggle(size_t index) { CustomScripts::toggle(index); }
-
-void ScriptsUi::remove(size_t index) {
-    CustomScripts::remove(index);
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuild(); }, *this));
-}
-
-void ScriptsUi::add() { spawn(addRun(this, alive_.guard()), "New Script"); }
-
-Task<void> ScriptsUi::addRun(ScriptsUi* self, Liveness::Guard alive) {
-    co_await NewScript::addNewScript(*self);
-    // The form may just have created the list.
-    if (alive) self->rebuild();
 }
 
 } // namespace torvia

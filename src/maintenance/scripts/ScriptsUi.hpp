@@ -4,6 +4,7 @@
 // through the New Script form.
 #pragma once
 
+#include "maintenance/scripts/ScriptsUiState.hpp"
 #include "platform/Task.hpp"
 #include "ui/UiSupport.hpp"
 
@@ -21,13 +22,9 @@ public:
     // Pushes the page on the window's frame; completes when it was left.
     static Task<void> open();
 
-    // Recreates the content from the stored list.
+    ScriptsUiState& state() { return state_; }
+    // Recreates the content from the state.
     void rebuild();
-
-    // The actions of the page (the rows' controls call them).
-    void toggle(size_t index);
-    void remove(size_t index);
-    void add();
 
     static constexpr const char* hint =
         "Add your first script by pressing the '+' button.\nThese scripts are ran when you change your global theme.";
@@ -36,15 +33,15 @@ protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
 
 private:
-    static Task<void> addRun(ScriptsUi* self, Liveness::Guard alive);
     void resize(bool animate);
+    void redrawSoon();
     Gtk::Widget* row(size_t index);
 
     ui::AnimatedBox* area_ = nullptr;
     Gtk::Box* content_ = nullptr;
     int widthClass_ = -1;  // 0 below very wide, 1 very wide
     int width_ = 0, height_ = 0;
-    Liveness alive_;
+    ScriptsUiState state_;
 };
 
 } // namespace torvia

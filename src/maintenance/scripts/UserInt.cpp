@@ -4,7 +4,6 @@
 #include "maintenance/scripts/NewTextField.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/IconButton.hpp"
-#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/window.h>
@@ -12,7 +11,9 @@
 namespace torvia {
 
 UserInt::UserInt(std::function<void()> done)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), txt(Gtk::EntryBuffer::create()), done_(std::move(done)) {
+    : Gtk::Box(Gtk::Orientation::VERTICAL), state([this] { redraw(); }), txt(Gtk::EntryBuffer::create()),
+      done_(std::move(done)) {
+    pathConn_ = txt->property_text().signal_changed().connect([this] { state.txt = std::string(txt->get_text()); });
     set_name("newScriptForm");
     set_vexpand(true);
 
@@ -46,24 +47,18 @@ UserInt::UserInt(std::function<void()> done)
     append(*add);
 }
 
-UserInt::~UserInt() { alive_.revoke(); }
+UserInt::~UserInt() { pathConn_.disconnect(); }
 
 void UserInt::addPressed() {
-    state.txt = txt->get_text();
     if (state.addScript() && done_) done_();
 }
 
-void UserInt::choosePressed() { spawn(choose(this, alive_.guard()), "choosing a script"); }
+void UserInt::choosePressed() {
+    spawn(state.chooseFile(dynamic_cast<Gtk::Window*>(get_root())), "choosing a script");
+}
 
-Task<void> UserInt::choose(UserInt* self, Liveness::Guard alive) {
-    auto* parent = dynamic_cast<Gtk::Window*>(self->get_root());
-    std::optional<std::string> picked;
-    try {
-        picked = co_await pageLinks().pickFile(parent);
-    } catch (const std::exception&) {
-        // A chooser that fails leaves the path as it was.
-    }
-    if (alive && picked) self->txt->set_text(*picked);
+void UserInt::redraw() {
+    if (std::string(txt->get_text()) != state.txt) txt->set_text(state.txt);
 }
 
 } // namespace torvia

@@ -26,11 +26,12 @@ public:
 
     void addPressed();
     void choosePressed();
+    // Shows the state's path in the path field.
+    void redraw();
 
 private:
-    static Task<void> choose(UserInt* self, Liveness::Guard alive);
     std::function<void()> done_;
-    Liveness alive_;
+    sigc::connection pathConn_;
 };
 
 } // namespace torvia

@@ -3,10 +3,32 @@
 
 #include "core/SystemInfo.hpp"
 #include "maintenance/scripts/CustomScripts.hpp"
+#include "ui/PageLinks.hpp"
 
 #include <glib.h>
 
 namespace torvia {
+
+UserIntState::UserIntState(std::function<void()> redraw) : redraw_(std::move(redraw)) {}
+
+UserIntState::~UserIntState() { life_.revoke(); }
+
+Task<void> UserIntState::chooseFile(Gtk::Window* parent) {
+    auto alive = life_.guard();
+    std::optional<std::string> picked;
+    try {
+        auto& pick = pageLinks().pickFile;
+        if (pick) {
+            Task<std::optional<std::string>> chosen = pick(parent);
+            picked = co_await chosen;
+        }
+    } catch (const std::exception&) {
+        // A chooser that fails leaves the path as it was.
+    }
+    if (!alive || !picked) co_return;
+    txt = *picked;
+    if (redraw_) redraw_();
+}
 
 std::string UserIntState::defaultName(const std::string& path) {
     size_t slash = path.rfind('/');

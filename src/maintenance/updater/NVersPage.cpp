@@ -3,7 +3,6 @@
 
 #include "core/AppData.hpp"
 #include "core/Easing.hpp"
-#include "maintenance/updater/AppUpdate.hpp"
 #include "maintenance/updater/Drift.hpp"
 #include "maintenance/updater/GradientText.hpp"
 #include "maintenance/updater/ReleaseCard.hpp"
@@ -212,6 +211,6 @@ void NVersPage::skipPressed() {
     if (auto* f = AppFrame::get()) f->pop();
 }
 
-void NVersPage::downloadPressed() { spawn(AppUpdate::update(), "update"); }
+void NVersPage::downloadPressed() { state.download(); }
 
 } // namespace torvia

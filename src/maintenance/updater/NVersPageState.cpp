@@ -2,6 +2,7 @@
 #include "maintenance/updater/NVersPageState.hpp"
 
 #include "core/AppData.hpp"
+#include "maintenance/updater/AppUpdate.hpp"
 #include "platform/Task.hpp"
 
 namespace torvia {
@@ -68,5 +69,7 @@ bool NVersPageState::skip() {
     spawn(AppData::writeDataFile(), "writing data.json");
     return true;
 }
+
+void NVersPageState::download() { spawn(AppUpdate::update(), "update"); }
 
 } // namespace torvia

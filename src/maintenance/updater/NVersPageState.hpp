@@ -35,6 +35,9 @@ public:
     // " Skip Release ": records the skip and returns true (the page closes)
     // when skipping is allowed; otherwise does nothing.
     bool skip();
+    // " Download ": the update (or the release's page in the browser),
+    // started without waiting; a failure is printed.
+    void download();
 
     // The features in the order of the document; a release without any
     // gets one view naming it.
