@@ -4,9 +4,9 @@
 // the install, and what a failure leaves behind.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-#include "maintenance/updater/AppUpdate.hpp"
-#include "maintenance/updater/AppUpdatorState.hpp"
-#include "maintenance/updater/NVersPageState.hpp"
+#include "maintenance/appupdator/AppUpdate.hpp"
+#include "maintenance/appupdator/AppUpdatorState.hpp"
+#include "maintenance/nverspage/NVersPageState.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "support/ArchiveMaker.hpp"
