@@ -125,7 +125,8 @@ TEST_F(MaintenanceWindow, ScriptsPageAddsSwitchesAndRemoves) {
     EXPECT_EQ(std::string(dlg->get_title()), "New Script");
     // The panel: the window's width / 1.1 and half its height, at most 450 by 300.
     EXPECT_EQ(Dialogs::panelSize(1100, 720), (std::pair<double, double>{450, 300}));
-    EXPECT_EQ(Dialogs::panelSize(440, 400), (std::pair<double, double>{400, 200}));
+    EXPECT_NEAR(Dialogs::panelSize(440, 400).first, 400, 1e-9);
+    EXPECT_EQ(Dialogs::panelSize(440, 400).second, 200);
     pressEscape(*dlg);
     ASSERT_TRUE(waitFor([] { return openDialog() == nullptr; }, 3000));
     pump(50);
