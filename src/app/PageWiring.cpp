@@ -12,6 +12,7 @@
 #include "maintenance/scriptsui/ScriptsUi.hpp"
 #include "maintenance/appupdator/AppUpdator.hpp"
 #include "maintenance/nverspage/NVersPage.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
@@ -80,7 +81,7 @@ void wirePageLinks() {
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab

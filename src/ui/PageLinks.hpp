@@ -68,7 +68,7 @@ struct PageLinks {
     std::function<Task<void>()> suggestionsFetch;
     // The background backup of the given parts into the folder, on a
     // worker. Empty: no start-up backup runs.
-    std::function<Task<void>(std::string home, nlohmann::json selection, std::string folder)> backupRun;
+    std::function<Task<void>(std::string home, nlohmann::ordered_json selection, std::string folder)> backupRun;
     // The six tabs. Empty: a plain page naming the tab.
     TabMaker themeTab, iconsTab, configTab, extensionsTab, settingsTab, aboutTab;
     // The theme store ("Themes" or "Icons"), the extension store and the
