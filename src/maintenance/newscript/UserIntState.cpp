@@ -18,10 +18,7 @@ Task<void> UserIntState::chooseFile(Gtk::Window* parent) {
     std::optional<std::string> picked;
     try {
         auto& pick = pageLinks().pickFile;
-        if (pick) {
-            Task<std::optional<std::string>> chosen = pick(parent);
-            picked = co_await chosen;
-        }
+        if (pick) picked = co_await pick(parent);
     } catch (const std::exception&) {
         // A chooser that fails leaves the path as it was.
     }

@@ -134,7 +134,7 @@ void ScriptsUi::rebuild() {
     title->set_hexpand(true);
     title->set_halign(Gtk::Align::START);
     heading->append(*title);
-    auto* plus = ui::iconButton("list-add-symbolic", "Add Script");
+    auto* plus = ui::iconButton("list-add-symbolic", "New Script");
     plus->set_name("add-script");
     plus->signal_clicked().connect([this] { spawn(state_.add(*this), "New Script"); });
     heading->append(*plus);

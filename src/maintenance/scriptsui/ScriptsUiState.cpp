@@ -25,8 +25,7 @@ void ScriptsUiState::remove(size_t index) {
 Task<void> ScriptsUiState::add(Gtk::Widget& context) {
     auto alive = life_.guard();
     auto redraw = redraw_;
-    Task<void> form = NewScript::addNewScript(context);
-    co_await form;
+    co_await NewScript::addNewScript(context);
     if (alive && redraw) redraw();
 }
 
