@@ -5,6 +5,7 @@
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include "torvia-resources.h"
@@ -79,7 +80,7 @@ Task<void> createInTurn(std::string path) {
     try {
         co_await FileIO::createEmpty(path);
     } catch (const std::exception& e) {
-        std::cout << "Cannot create " << path << ": " << e.what() << std::endl;
+        reportFailure("Cannot create " + path, e);
     }
 }
 
@@ -158,7 +159,7 @@ Task<void> AppData::writeDataFile() {
     try {
         co_await FileIO::writeText(path, std::move(text));
     } catch (const std::exception& e) {
-        std::cout << "Cannot write the settings file " << path << ": " << e.what() << std::endl;
+        reportFailure("Cannot write the settings file " + path, e);
     }
 }
 
@@ -178,7 +179,7 @@ std::string AppData::getReleaseNotes() {
     GBytes* bytes = g_resource_lookup_data(torvia_get_resource(), "/io/github/torvia/Torvia/assets/release_notes.txt",
                                            G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
     if (!bytes) {
-        std::cout << "Cannot read the release notes: " << (err ? err->message : "not found") << std::endl;
+        reportFailure("Cannot read the release notes", (err ? err->message : "not found"));
         g_clear_error(&err);
         return {};
     }
@@ -204,7 +205,7 @@ bool AppData::boolSetting(const std::string& key) {
     return d != boolDefaults().end() && d->second;
 }
 
-bool AppData::adaptiveColoursShown() { return boolSetting("AUTOTHEMECOLOR") && !adaptivePreviewHeld; }
+bool AppData::adaptiveColoursShown() { return boolSetting(keys::AUTOTHEMECOLOR) && !adaptivePreviewHeld; }
 
 std::string AppData::textSetting(const std::string& key, const std::string& fallback) {
     auto it = DataFile.find(key);

@@ -10,6 +10,7 @@
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <glib.h>
@@ -41,9 +42,7 @@ std::string withoutFinalBreak(std::string text) {
     return text;
 }
 
-void printFailure(const char* what, const std::exception& e) {
-    std::cout << what << " failed: " << e.what() << std::endl;
-}
+void printFailure(const char* what, const std::exception& e) { reportFailure(std::string(what) + " failed", e); }
 
 // Replaces "<home>/.config/gtk-4.0" with a copy of the theme's "gtk-4.0"
 // folder plus "theme-info.json". The copy is made beside the user's folder

@@ -4,6 +4,7 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "maintenance/appupdator/AppUpdate.hpp"
+#include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 
 #include "torvia_config.h"
@@ -69,7 +70,7 @@ Task<void> AboutPageState::check() {
     try {
         isLatest = co_await hooks_.isLatestUpdate();
     } catch (const std::exception& e) {
-        std::cout << "update check failed: " << e.what() << std::endl;
+        reportFailure("update check failed", e);
         co_return;
     }
     if (hooks_.redraw) hooks_.redraw();

@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
@@ -10,6 +11,7 @@
 #include "maintenance/config/ConfigRestore.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <iostream>
@@ -29,7 +31,7 @@ bool isOn(const ordered_json& map, const std::string& key) {
 // Scripts that come with a settings document from elsewhere never run by
 // themselves: the user switches them on after reading them.
 ordered_json withScriptsOff(ordered_json doc) {
-    auto scripts = doc.find("CUSTOMSCRIPTS");
+    auto scripts = doc.find(keys::CUSTOMSCRIPTS);
     if (scripts != doc.end() && scripts->is_array())
         for (auto& entry : *scripts)
             if (entry.is_object()) entry["run"] = false;
@@ -176,7 +178,7 @@ Task<void> ApplyConfigState::ready() {
             try {
                 co_await FileIO::remove(configPath);
             } catch (const std::exception& e) {
-                std::cout << "Cannot remove " << configPath << ": " << e.what() << std::endl;
+                reportFailure("Cannot remove " + configPath, e);
             }
         }
     }

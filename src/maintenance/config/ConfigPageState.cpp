@@ -2,9 +2,11 @@
 #include "maintenance/config/ConfigPageState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <cmath>
@@ -29,7 +31,7 @@ void ConfigPageState::rebuild() {
 }
 
 void ConfigPageState::start() {
-    auto stored = AppData::DataFile.find("confData");
+    auto stored = AppData::DataFile.find(keys::confData);
     if (!createConfigMode() && stored != AppData::DataFile.end() && stored->is_object() && !stored->empty())
         backupChoices = *stored;
     else
@@ -40,7 +42,7 @@ void ConfigPageState::start() {
 void ConfigPageState::end() {
     live_.revoke();
     if (createConfigMode()) return;
-    AppData::DataFile["confData"] = backupChoices;
+    AppData::DataFile[keys::confData] = backupChoices;
     spawn(AppData::writeDataFile(), "writing the settings");
 }
 
@@ -73,18 +75,18 @@ void ConfigPageState::toggleExtOptions() {
 }
 
 std::string ConfigPageState::locationText() {
-    auto it = AppData::DataFile.find("backUPLoc");
+    auto it = AppData::DataFile.find(keys::backUPLoc);
     return std::string("Update Location : ") + (it != AppData::DataFile.end() && it->is_string() ? it->get<std::string>() : "null");
 }
 
 std::string ConfigPageState::lastUpdatedText() {
-    return "last updated : " + AppData::textSetting("lastBackUp", "never");
+    return "last updated : " + AppData::textSetting(keys::lastBackUp, "never");
 }
 
 namespace {
 
 void stampLastBackUp(const std::function<std::tm()>& now) {
-    AppData::DataFile["lastBackUp"] = BackUpRunner::backupTime(now());
+    AppData::DataFile[keys::lastBackUp] = BackUpRunner::backupTime(now());
     spawn(AppData::writeDataFile(), "writing the settings");
 }
 
@@ -96,14 +98,14 @@ Task<void> ConfigPageState::checkifActive() {
         co_return;
     }
     auto alive = live_.guard();
-    auto loc = AppData::DataFile.find("backUPLoc");
+    auto loc = AppData::DataFile.find(keys::backUPLoc);
     bool active = false;
     if (loc != AppData::DataFile.end() && loc->is_string() && !loc->get<std::string>().empty()) {
         try {
             FileIO::makeDirs(loc->get<std::string>());
             active = true;
         } catch (const std::exception& e) {
-            std::cout << "The backup folder is not reachable: " << e.what() << std::endl;
+            reportFailure("The backup folder is not reachable", e);
         }
     }
     if (!alive) co_return;
@@ -114,14 +116,14 @@ Task<void> ConfigPageState::checkifActive() {
 Task<void> ConfigPageState::createConfig() {
     std::string location = *autoBackupLoc;
     for (auto pos = location.find('\n'); pos != std::string::npos; pos = location.find('\n', pos)) location.erase(pos, 1);
-    AppData::DataFile["backUPLoc"] = location;
+    AppData::DataFile[keys::backUPLoc] = location;
     isLocActive = true;
     isBackingUp = true;
     if (hooks_.setAppBusy) hooks_.setAppBusy(true);
     try {
         if (!co_await runBackUp(location)) std::cout << "The backup folder " << location << " is not reachable" << std::endl;
     } catch (const std::exception& e) {
-        std::cout << "The backup failed: " << e.what() << std::endl;
+        reportFailure("The backup failed", e);
     }
     isBackingUp = false;
     if (hooks_.setAppBusy) hooks_.setAppBusy(false);
@@ -137,7 +139,7 @@ Task<bool> ConfigPageState::runBackUp(std::string location) {
     try {
         co_await BackUpRunner::prepare(job);
     } catch (const std::exception& e) {
-        std::cout << "The backup folder is not reachable: " << e.what() << std::endl;
+        reportFailure("The backup folder is not reachable", e);
         if (alive) {
             isLocActive = false;
             rebuild();
@@ -183,7 +185,7 @@ Task<void> ConfigPageState::runBackup() {
         if (hooks_.message) hooks_.message("Error", ConfigBusy::refusal);
         co_return;
     }
-    const std::string location = AppData::textSetting("backUPLoc");
+    const std::string location = AppData::textSetting(keys::backUPLoc);
     // Copies: the page may be gone when the backup ends.
     auto hooks = hooks_;
     auto done = onDone;
@@ -216,7 +218,7 @@ Task<void> ConfigPageState::runBackup() {
 
 Task<void> ConfigPageState::setLocation(std::string folder) {
     auto alive = live_.guard();
-    AppData::DataFile["backUPLoc"] = folder;
+    AppData::DataFile[keys::backUPLoc] = folder;
     rebuild();
     co_await AppData::writeDataFile();
     if (!alive) co_return;

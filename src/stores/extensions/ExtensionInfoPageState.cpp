@@ -5,6 +5,7 @@
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -112,7 +113,7 @@ Task<void> ExtensionInfoPageState::install() {
         const std::string* answer = std::get_if<std::string>(&r);
         if (answer && answer->find("cancelled") == std::string::npos) next = "installed";
     } catch (const std::exception& e) {
-        std::cout << "Could not install " << opt_.uuid << ": " << e.what() << std::endl;
+        reportFailure("Could not install " + opt_.uuid, e);
     }
     if (!alive) co_return;
     installState = next;
@@ -127,7 +128,7 @@ Task<void> ExtensionInfoPageState::uninstall() {
     try {
         co_await CommandRunner().run(GnomeCmd::uninstallExtension(opt_.uuid));
     } catch (const std::exception& e) {
-        std::cout << "Could not uninstall " << opt_.uuid << ": " << e.what() << std::endl;
+        reportFailure("Could not uninstall " + opt_.uuid, e);
         next = "installed";
     }
     if (!alive) co_return;

@@ -4,6 +4,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
+#include "platform/Failure.hpp"
 
 #include <glib.h>
 
@@ -73,7 +74,7 @@ Task<void> ExtsSurfState::loadHome() {
     } catch (const std::exception& e) {
         if (!alive) co_return;
         homeError = e.what();
-        std::cout << "The extension store's home list could not be loaded: " << homeError << std::endl;
+        reportFailure("The extension store's home list could not be loaded", homeError);
     }
     loading = false;
     changed();
@@ -128,7 +129,7 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
     try {
         found = co_await opt_.website.search(query, SystemInfo::shellVersion);
     } catch (const std::exception& e) {
-        std::cout << "Extension search failed: " << e.what() << std::endl;
+        reportFailure("Extension search failed", e);
         failed = true;
     }
     // A newer search, Home, or the page's closing makes this answer stale.
@@ -169,7 +170,7 @@ Task<void> ExtsSurfState::refresh() {
     try {
         found = co_await opt_.website.search(query, SystemInfo::shellVersion);
     } catch (const std::exception& e) {
-        std::cout << "Extension search failed: " << e.what() << std::endl;
+        reportFailure("Extension search failed", e);
     }
     if (!alive || serial != serial_) {
         ++droppedAnswers;

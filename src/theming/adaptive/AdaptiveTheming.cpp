@@ -8,11 +8,13 @@
 #include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/Notifications.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
@@ -106,12 +108,12 @@ Task<void> applyNameOnly(std::string name) {
     try {
         co_await CommandRunner().run(GnomeCmd::setGtkTheme(name));
     } catch (const std::exception& e) {
-        std::cout << "setGTK3 failed: " << e.what() << std::endl;
+        reportFailure("setGTK3 failed", e);
     }
     try {
         co_await CommandRunner().run(GnomeCmd::writeShellTheme(name));
     } catch (const std::exception& e) {
-        std::cout << "setShell failed: " << e.what() << std::endl;
+        reportFailure("setShell failed", e);
     }
 }
 
@@ -268,9 +270,9 @@ Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments ad
     const std::string copy = co_await bakeTheme();
     std::vector<std::string> files = co_await makePaths(copy);
     auto& data = AppData::DataFile;
-    if (data.contains("customPaths") && data["customPaths"].is_array()) {
+    if (data.contains(keys::customPaths) && data[keys::customPaths].is_array()) {
         customP.clear();
-        for (const auto& p : data["customPaths"])
+        for (const auto& p : data[keys::customPaths])
             if (p.is_string()) customP.push_back(p.get<std::string>());
         files.insert(files.end(), customP.begin(), customP.end());
     }
@@ -280,7 +282,7 @@ Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments ad
     co_await applyNameOnly(name);
     co_await ThemeDt::setGTK4Isolate(copy, SystemInfo::homeDir);
 
-    AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    AppData::DataFile[keys::AUTOTHEMECOLOR] = true;
     co_await AppData::writeDataFile();
 }
 

@@ -9,6 +9,7 @@
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "ui/PageLinks.hpp"
@@ -31,7 +32,7 @@ ThemeSupportMap supportMap() {
     return out;
 }
 
-void removeAutoThemeColor() { AppData::DataFile.erase("AUTOTHEMECOLOR"); }
+void removeAutoThemeColor() { AppData::DataFile.erase(keys::AUTOTHEMECOLOR); }
 
 Task<void> runFlatpak(std::string folder, std::string password, Liveness::Guard alive, AppearancesState* state);
 
@@ -253,7 +254,7 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
 // Flatpak (when asked for), GTK3, GTK4, then Shell; each applier prints its
 // own failure and the next one runs all the same.
 Task<void> AppearancesState::applyParts(std::string name, std::string folder) {
-    if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
+    if (AppData::boolSetting(keys::FLATPAK) && appliers.flatpak) appliers.flatpak(*this, folder);
     co_await appliers.gtk3(name);
     co_await appliers.gtk4(folder);
     co_await appliers.shell(name);
@@ -397,7 +398,7 @@ void AppearancesState::updateAutoplay() {
 void AppearancesState::carouselBackgroundTapped() {
     if (PThemes::themeMap.empty()) return;
     if (AppData::boolSetting(keys::AUTOPLAY)) {
-        AppData::DataFile["AUTOPLAY"] = false;
+        AppData::DataFile[keys::AUTOPLAY] = false;
         spawn(AppData::writeDataFile(), "Writing the settings");
         updateAutoplay();
     }
@@ -461,8 +462,8 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto alive = life_.guard();
     auto refresh = refresh_;
     auto& data = AppData::DataFile;
-    if (!data.contains("AUTOTHEMECOLOR") || !data["AUTOTHEMECOLOR"].is_boolean()) data["AUTOTHEMECOLOR"] = false;
-    if (!data["AUTOTHEMECOLOR"].get<bool>()) {
+    if (!data.contains(keys::AUTOTHEMECOLOR) || !data[keys::AUTOTHEMECOLOR].is_boolean()) data[keys::AUTOTHEMECOLOR] = false;
+    if (!data[keys::AUTOTHEMECOLOR].get<bool>()) {
         if (!pageLinks().genColours) {
             std::cout << "Adaptive Theming is not available yet; adaptive mode stays off." << std::endl;
             co_return;
@@ -471,7 +472,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
         try {
             co_await setAdaptiveTheme();
         } catch (const std::exception& e) {
-            std::cout << "Adaptive colours failed: " << e.what() << std::endl;
+            reportFailure("Adaptive colours failed", e);
             failed = true;
         }
         if (!alive) co_return;
@@ -480,7 +481,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
             co_return;
         }
     } else {
-        data["AUTOTHEMECOLOR"] = false;
+        data[keys::AUTOTHEMECOLOR] = false;
         std::string folder = ThemeDt::gtkThemePath;
         if (folder != AppearancesLogic::adwaitaFolder) folder = text::stripAll(folder, "-Adaptive");
         ThemeDt::gtkThemePath = folder;
@@ -510,7 +511,7 @@ Task<void> runFlatpak(std::string folder, std::string password, Liveness::Guard 
         failure = e.what();
     }
     if (failure.empty()) co_return;
-    std::cout << "Flatpak theme: " << failure << std::endl;
+    reportFailure("Flatpak theme", failure);
     if (alive && state->page()) WidsManager::showMessage(*state->page(), failure, "Error");
 }
 

@@ -2,6 +2,7 @@
 #include "theming/editor/ChangeColors.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColorsMenus.hpp"
@@ -316,7 +317,7 @@ Task<void> ChangeColors::applyFactor(ChangeColorsLogic::Factor factor, double f)
         palette = co_await state.applyFactor(factor, f);
     } catch (const std::exception& e) {
         // Not shown: the next write that succeeds carries these colours.
-        std::cout << "Writing the colours failed: " << e.what() << std::endl;
+        reportFailure("Writing the colours failed", e);
         failed = true;
     }
     if (!alive) co_return;

@@ -3,6 +3,7 @@
 
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ Task<void> ChangeColorsState::discardWorkingCopy(std::string cssPath, bool updat
     if (FileIO::exists(copy)) co_await FileIO::remove(copy);
     if (!updateAppColours) co_return;
     if (auto failure = co_await reloadPalette(cssPath))
-        std::cout << "The app colours could not be taken from " << cssPath << ": " << *failure << std::endl;
+        reportFailure("The app colours could not be taken from " + cssPath, *failure);
 }
 
 bool ChangeColorsState::moveWorkingCopy() { return ChangeColorsLogic::moveWorkingCopy(cssPath); }
