@@ -117,6 +117,7 @@ void GitHubFixture::papirusIcons(const std::string& dir) {
 }
 
 void packFolder(const std::string& folder, const std::string& archive, const std::vector<std::string>& members) {
+    FileIO::makeDirs(FileIO::parent(archive));
     std::vector<std::string> argv;
     if (archive.size() > 4 && archive.substr(archive.size() - 4) == ".zip")
         argv = {"bash", "-c", "cd -- \"$1\" && shift && zip -qry \"$@\"", "bash", folder, archive};

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/repository/ThemeicoInfoState.hpp"
+
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+#include "stores/RepoRecord.hpp"
+#include "stores/repository/ThemePackager.hpp"
+#include "stores/repository/ThemeicoInfoLogic.hpp"
+
+#include <iostream>
+
+namespace torvia {
+
+std::string ThemeicoInfoState::clonedDir;
+
+// The page's private clone folder and the terminals still running in it.
+struct ThemeicoInfoState::Clone {
+    std::string dir;
+    int terminals = 0;
+    bool pageClosed = false;
+
+    void removeWhenFree() {
+        if (!pageClosed || terminals > 0 || dir.empty()) return;
+        try {
+            FileIO::removeTree(dir);
+        } catch (const std::exception& e) {
+            std::cout << e.what() << std::endl;
+        }
+        if (clonedDir == dir) clonedDir.clear();
+        dir.clear();
+    }
+};
+
+ThemeicoInfoState::ThemeicoInfoState(nlohmann::json r, bool themes, Links links, View view)
+    : repo(std::move(r)), forThemes(themes), cacheRoot(ThemeicoInfoLogic::cacheRoot(links.home)),
+      cloneAddress(RepoRecord::text(repo, "clone_url").value_or("N/A")), links_(std::move(links)),
+      view_(std::move(view)), clone_(std::make_shared<Clone>()) {}
+
+ThemeicoInfoState::~ThemeicoInfoState() {
+    alive_.revoke();
+    clone_->pageClosed = true;
+    clone_->removeWhenFree();
+}
+
+std::string ThemeicoInfoState::cloneFolder() const {
+    auto name = RepoRecord::cloneName(cloneAddress);
+    return clone_->dir.empty() || !name ? std::string() : clone_->dir + "/" + *name;
+}
+
+void ThemeicoInfoState::start() { spawn(fetchRes(), "Repository screenshots"); }
+
+Task<void> ThemeicoInfoState::fetchRes() {
+    auto alive = alive_.guard();
+    std::vector<std::string> links;
+    try {
+        Task<std::vector<std::string>> read = ThemeicoInfoLogic::screenshots(links_.hosts, cacheRoot, repo);
+        links = co_await std::move(read);
+    } catch (const std::exception& e) {
+        std::cout << "No screenshots: " << e.what() << std::endl;
+        co_return;
+    }
+    if (!alive) co_return;
+    screenshots = std::move(links);
+    view_.rebuild();
+}
+
+Task<void> ThemeicoInfoState::installPressed() {
+    auto alive = alive_.guard();
+    installing.reset();
+    view_.rebuild();
+    std::string failure;
+    try {
+        Task<void> run = install();
+        co_await std::move(run);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!alive) co_return;
+    installing = false;
+    view_.rebuild();
+    if (!failure.empty()) view_.message(failure, "Error");
+}
+
+Task<void> ThemeicoInfoState::install() {
+    auto alive = alive_.guard();
+    auto url = RepoRecord::text(repo, "clone_url");
+    if (!url) co_return;
+    if (clone_->dir.empty()) {
+        clone_->dir = ThemeicoInfoLogic::makeCloneFolder(links_.tempRoot);
+        clonedDir = clone_->dir;
+    }
+    Task<std::string> cloning = ThemeicoInfoLogic::ensureClone(*url, links_.hosts.cloneBase, clone_->dir);
+    const std::string folder = co_await std::move(cloning);
+    if (!alive) co_return;
+    Task<ThemeicoInfoLogic::Plan> planning = ThemeicoInfoLogic::plan(folder);
+    ThemeicoInfoLogic::Plan plan = co_await std::move(planning);
+    if (!alive) co_return;
+    if (plan.kind == ThemeicoInfoLogic::Plan::Kind::RootScript) {
+        Task<void> asked = askAndRun(this, alive, folder);
+        co_await std::move(asked);
+        co_return;
+    }
+    if (plan.kind == ThemeicoInfoLogic::Plan::Kind::Prepare) {
+        Task<void> prepared = ThemePackager::processDirectory(
+            folder, [this, alive](std::string f) { return askAndRun(this, alive, std::move(f)); });
+        co_await std::move(prepared);
+        if (!alive) co_return;
+        Task<std::vector<std::string>> search = ThemePackager::searchDirForThemesRecursively(folder);
+        plan.packages = co_await std::move(search);
+        if (!alive) co_return;
+        if (plan.packages.empty()) {
+            view_.message(ThemeicoInfoLogic::nothingInstallable, "Error");
+            co_return;
+        }
+    }
+    view_.openPicker(plan.packages, forThemes);
+}
+
+Task<void> ThemeicoInfoState::askAndRun(ThemeicoInfoState* self, Liveness::Guard alive, std::string folder) {
+    if (!alive) co_return;
+    const std::string name =
+        RepoRecord::text(self->repo, "full_name").value_or(RepoRecord::text(self->repo, "name").value_or(""));
+    Task<bool> asking = self->view_.confirmScript(ThemeicoInfoLogic::scriptQuestion(name, folder + "/install.sh"));
+    bool agreed = co_await std::move(asking);
+    if (!alive || !agreed) co_return;
+    self->view_.message(ThemeicoInfoLogic::officialTried, "Info");
+    ++self->clone_->terminals;
+    spawn(watchTerminal(self->clone_, alive, self->view_, std::move(folder)), "Install script");
+}
+
+// Runs the terminal until it exits; the clone is kept until then.
+Task<void> ThemeicoInfoState::watchTerminal(std::shared_ptr<Clone> clone, Liveness::Guard alive, View view,
+                                            std::string folder) {
+    std::string failure;
+    try {
+        Task<void> terminal = ThemePackager::launchScript(std::move(folder));
+        co_await std::move(terminal);
+    } catch (const CommandError& e) {
+        // The script's own failure shows in its terminal; a terminal that
+        // cannot start is the page's to report.
+        std::cout << e.what() << std::endl;
+        if (e.exitStatus == -1) failure = e.what();
+    }
+    --clone->terminals;
+    clone->removeWhenFree();
+    if (alive && !failure.empty()) view.message(failure, "Error");
+}
+
+} // namespace torvia
