@@ -47,7 +47,7 @@ protected:
             pickedForThemes = themes;
         };
         return std::make_unique<ThemeicoInfoState>(record, forThemes,
-                                                   ThemeicoInfoState::Links{gh.hosts(), home.path(), tmp.path()}, v);
+                                                   StoreContext{gh.hosts(), home.path(), home.path(), tmp.path()}, v);
     }
     void install(ThemeicoInfoState& s) { runUntilDone(s.installPressed()); }
     std::string terminalLog() const { return terminal.read("terminal.log"); }

@@ -31,9 +31,9 @@ struct ThemeicoInfoState::Clone {
     }
 };
 
-ThemeicoInfoState::ThemeicoInfoState(nlohmann::json r, bool themes, Links links, View view)
+ThemeicoInfoState::ThemeicoInfoState(nlohmann::json r, bool themes, StoreContext links, View view)
     : repo(std::move(r)), forThemes(themes), cacheRoot(ThemeicoInfoLogic::cacheRoot(links.home)),
-      cloneAddress(RepoRecord::text(repo, "clone_url").value_or("N/A")), links_(std::move(links)),
+      cloneAddress(RepoRecord::text(repo, "clone_url").value_or("N/A")), context_(std::move(links)),
       view_(std::move(view)), clone_(std::make_shared<Clone>()) {}
 
 ThemeicoInfoState::~ThemeicoInfoState() {
@@ -53,7 +53,7 @@ Task<void> ThemeicoInfoState::fetchRes() {
     auto alive = alive_.guard();
     std::vector<std::string> links;
     try {
-        Task<std::vector<std::string>> read = ThemeicoInfoLogic::screenshots(links_.hosts, cacheRoot, repo);
+        Task<std::vector<std::string>> read = ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo);
         links = co_await std::move(read);
     } catch (const std::exception& e) {
         std::cout << "No screenshots: " << e.what() << std::endl;
@@ -86,10 +86,10 @@ Task<void> ThemeicoInfoState::install() {
     auto url = RepoRecord::text(repo, "clone_url");
     if (!url) co_return;
     if (clone_->dir.empty()) {
-        clone_->dir = ThemeicoInfoLogic::makeCloneFolder(links_.tempRoot);
+        clone_->dir = ThemeicoInfoLogic::makeCloneFolder(context_.tempRoot);
         clonedDir = clone_->dir;
     }
-    Task<std::string> cloning = ThemeicoInfoLogic::ensureClone(*url, links_.hosts.cloneBase, clone_->dir);
+    Task<std::string> cloning = ThemeicoInfoLogic::ensureClone(*url, context_.hosts.cloneBase, clone_->dir);
     const std::string folder = co_await std::move(cloning);
     if (!alive) co_return;
     Task<ThemeicoInfoLogic::Plan> planning = ThemeicoInfoLogic::plan(folder);

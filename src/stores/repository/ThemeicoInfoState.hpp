@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
-#include "stores/StoreHosts.hpp"
+#include "stores/StoreContext.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +20,6 @@ namespace torvia {
 
 class ThemeicoInfoState {
 public:
-    struct Links {
-        StoreHosts hosts = StoreHosts::production();
-        std::string home;      // SystemInfo::homeDir
-        std::string tempRoot;  // where private clone folders are made
-    };
     struct View {
         std::function<void()> rebuild;
         // Asks whether a downloaded install script may run; false (the
@@ -36,7 +31,7 @@ public:
         std::function<void(std::vector<std::string> packages, bool forThemes)> openPicker;
     };
 
-    ThemeicoInfoState(nlohmann::json repo, bool forThemes, Links links, View view);
+    ThemeicoInfoState(nlohmann::json repo, bool forThemes, StoreContext context, View view);
     // The page closes: the clone goes, once no terminal runs in it.
     ~ThemeicoInfoState();
     ThemeicoInfoState(const ThemeicoInfoState&) = delete;
@@ -70,7 +65,7 @@ private:
     static Task<void> askAndRun(ThemeicoInfoState* self, Liveness::Guard alive, std::string folder);
     static Task<void> watchTerminal(std::shared_ptr<Clone> clone, Liveness::Guard alive, View view, std::string folder);
 
-    Links links_;
+    StoreContext context_;
     View view_;
     std::shared_ptr<Clone> clone_;
     Liveness alive_;
