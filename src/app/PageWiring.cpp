@@ -7,6 +7,8 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "stores/installer/Installer.hpp"
+#include "stores/themestore/ThemeIconInstaller.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
@@ -46,6 +48,11 @@ std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
     return std::make_unique<IconPicker>(std::move(refresh));
 }
 
+std::unique_ptr<Gtk::Widget> themeStore(std::string type) { return std::make_unique<ThemeIconInstaller>(std::move(type)); }
+std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
+    return std::make_unique<Installer>(std::move(onClose));
+}
+
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
@@ -75,9 +82,9 @@ void wirePageLinks() {
     l.extensionsTab = nullptr;        // not built yet: the Extensions tab
     l.settingsTab = nullptr;          // not built yet: the Settings tab
     l.aboutTab = nullptr;             // not built yet: the About page
-    l.themeStorePage = nullptr;       // not built yet: the theme and icon store
+    l.themeStorePage = &themeStore;
     l.extensionStorePage = nullptr;   // not built yet: the extension store
-    l.installerPage = nullptr;        // not built yet: the local installer
+    l.installerPage = &localInstaller;
 
     // Theme tab
     l.executeScripts = nullptr;       // not built yet: the custom scripts
