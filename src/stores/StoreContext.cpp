@@ -8,7 +8,7 @@
 namespace torvia {
 
 StoreContext StoreContext::production() {
-    return {StoreHosts::production(), SystemInfo::homeDir, Glib::get_current_dir(), Glib::get_tmp_dir()};
+    return {StoreHosts::configured, SystemInfo::homeDir, Glib::get_current_dir(), Glib::get_tmp_dir()};
 }
 
 } // namespace torvia

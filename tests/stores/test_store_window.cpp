@@ -173,9 +173,10 @@ TEST_F(StoreWindow, RepositoryInstallsThroughThePicker) {
     // Back to the repository page, then closing it removes the clone.
     const std::string clone = ThemeicoInfoState::clonedDir;
     ASSERT_TRUE(FileIO::isDir(clone));
-    frame->pop(AppFrame::Transition::None);
-    ASSERT_EQ(top<ThemeicoInfo>(), page);
-    frame->pop(AppFrame::Transition::None);
+    dynamic_cast<Gtk::Button*>(findByName(picker, "appBarBack"))->activate();
+    ASSERT_TRUE(waitFor([&] { return top<ThemeicoInfo>() == page; }));
+    pump(300);
+    dynamic_cast<Gtk::Button*>(findByName(page, "appBarBack"))->activate();
     EXPECT_TRUE(waitFor([&] { return !FileIO::exists(clone); }));
 }
 

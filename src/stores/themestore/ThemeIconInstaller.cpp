@@ -76,8 +76,6 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     tb.onDone = [this](const std::string& text) { state_->submitted(text); };
     box_ = Gtk::make_managed<GetTextBox>(tb);
     box_->set_name("storeSearch");
-    ui::setAccessibleLabel(*box_, "Search here");
-    if (box_->entry()) ui::setAccessibleLabel(*box_->entry(), "Search here");
     bar_->append(*box_);
     barBox->setChild(bar_);
     append(*barBox);
