@@ -8,7 +8,8 @@
 #include "platform/ImageCodec.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
-#include "theming/adaptive/ImageResizer.hpp"
+#include "theming/adaptive/AdaptiveThemingSettingsLogic.hpp"
+#include "core/ImageResizer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,79 @@ TEST(AdaptiveDownscale, TheLastWallpaperStartedWins) {
     EXPECT_EQ(img.width(), 20);
     EXPECT_EQ(img.height(), 10);
     EXPECT_EQ(FileIO::list(home.at(".RuoData/compressed")).size(), 1u);
+}
+
+TEST(AdaptiveSettingsLogic, SlidersChangeThePreviewAndStoreWhatWasTaken) {
+    using L = AdaptiveThemingSettingsLogic;
+    for (int i = -1; i <= 4; ++i)
+        EXPECT_EQ(L::styleName(i), (i >= 1 && i <= 3 ? L::styles[i] : "tint")) << i;
+
+    AdaptivePreview p{{hsl(200, 0.5, 0.3), hsl(30, 0.8, 0.7)}, 0, {}};
+    std::vector<Color> cList{p.previewColours[0].toColor(), p.previewColours[1].toColor()};
+    // "Sat." at 1: each new saturation equals the entry's own.
+    EXPECT_FALSE(L::setSaturation(p, cList, 1));
+    EXPECT_FALSE(p.adjustments.saturationFactor);
+    EXPECT_EQ(p.previewColours[0].saturation, 0.5);
+    // At 0.5: 0.25 and 0.4 are far from 0.5 and 0.8.
+    EXPECT_TRUE(L::setSaturation(p, cList, 0.5));
+    EXPECT_EQ(p.adjustments.saturationFactor, 0.5);
+    EXPECT_DOUBLE_EQ(p.previewColours[0].saturation, 0.25);
+    EXPECT_DOUBLE_EQ(p.previewColours[1].saturation, 0.4);
+    EXPECT_EQ(cList[1], p.previewColours[1].toColor());
+    // "Val." at 0: every candidate lightness is 0.1.
+    EXPECT_TRUE(L::setLightness(p, cList, 0));
+    EXPECT_DOUBLE_EQ(p.previewColours[0].lightness, 0.1);
+    EXPECT_EQ(p.adjustments.lightnessFactor, 0);
+    // "Hue." sets every hue.
+    L::setHue(p, cList, 90);
+    EXPECT_EQ(p.adjustments.hueOverride, 90);
+    EXPECT_EQ(p.previewColours[1].hue, 90);
+    EXPECT_EQ(cList[0], p.previewColours[0].toColor());
+}
+
+TEST(AdaptiveSettingsLogic, SampleWindowAndStyleButtonColours) {
+    using L = AdaptiveThemingSettingsLogic;
+    ColorMap palette;
+    palette.set("bg", 0xFF353535);
+    palette.set("fg", 0xFFEEEEEE);
+    palette.set("altfg", 0xFF3070A0);
+    AdaptivePreview p{{hsl(200, 0.6, 0.4), hsl(30, 0.8, 0.6)}, 0, {}};
+    const std::vector<Color> cList{p.previewColours[0].toColor(), p.previewColours[1].toColor()};
+    // "tint": a grey keeps its saturation 0 and so stays as it is.
+    EXPECT_EQ(L::sampleBackground(p, palette), 0xFF353535u);
+    EXPECT_EQ(L::sampleText(p, palette), 0xFFEEEEEEu);
+    // "medium": the preview colours at two thirds.
+    p.styleIndex = 2;
+    EXPECT_EQ(L::sampleBackground(p, palette), (cList[0] & 0xFFFFFF) | 0xAA000000u);
+    EXPECT_EQ(L::sampleText(p, palette), (cList[1] & 0xFFFFFF) | 0xAA000000u);
+    // The squares.
+    EXPECT_EQ(L::styleSquares(0, p, cList, palette),
+              (std::vector<Color>{0xFF353535, 0xFFEEEEEE})); // greys keep their colour
+    palette.set("bg", 0xFF803030);
+    EXPECT_NEAR(HSLColor::fromColor(L::styleSquares(0, p, cList, palette)[0]).hue, 200, 1);
+    EXPECT_EQ(L::styleSquares(1, p, cList, palette)[1] >> 24, 77u);
+    EXPECT_EQ(L::styleSquares(2, p, cList, palette)[1] >> 24, 179u);
+    EXPECT_EQ(L::styleSquares(3, p, cList, palette)[1], cList[1]);
+    // Fewer colours: one serves both, none shows the palette.
+    AdaptivePreview one{{hsl(120, 1, 0.5)}, 3, {}};
+    EXPECT_EQ(L::sampleText(one, palette), 0xFF00FF00u);
+    AdaptivePreview none{{}, 0, {}};
+    EXPECT_EQ(L::sampleBackground(none, palette), 0xFF803030u);
+    EXPECT_EQ(L::previewTrack(none, palette), 0xFFEEEEEEu);
+    EXPECT_EQ(L::hueTrack(120), 0xFF40BF40u);
+    EXPECT_FALSE(L::stylesInRow(799));
+    EXPECT_TRUE(L::stylesInRow(800));
+}
+
+TEST(AdaptiveSettingsLogic, ExtraCssFilesAreStoredAsTheyStand) {
+    using L = AdaptiveThemingSettingsLogic;
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+    std::vector<std::string> paths = L::storedPaths(settings);
+    EXPECT_TRUE(paths.empty());
+    L::addPath(paths, settings, "/home/ann/.config/app/style.css");
+    L::addPath(paths, settings, "not a path at all");
+    EXPECT_EQ(settings["customPaths"], nlohmann::ordered_json({"/home/ann/.config/app/style.css", "not a path at all"}));
+    L::removePath(paths, settings, 0);
+    L::removePath(paths, settings, 7);
+    EXPECT_EQ(L::storedPaths(settings), (std::vector<std::string>{"not a path at all"}));
 }

@@ -6,6 +6,7 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/ImageResizer.hpp"
 #include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
@@ -97,7 +98,10 @@ Task<CommandResult> histogram(std::string program, std::string picture) {
 // handed to ImageMagick, so a setting can never turn into an option or a
 // coder prefix ("-", "msl:").
 Task<std::optional<std::string>> pictureToRead() {
-    std::string picture = SystemInfo::homeDir + "/.RuoData/compressed/img.jpg";
+    // A copy being made for a wallpaper just set is worth the wait: reading
+    // the full picture takes far longer.
+    co_await ImageResizer::settled();
+    std::string picture = ImageResizer::copyPath(SystemInfo::homeDir);
     if (!FileIO::exists(picture)) {
         const std::string answer = co_await CommandRunner().text(GnomeCmd::getPictureUriDark());
         picture = GnomeCmd::readPath(answer);

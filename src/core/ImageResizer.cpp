@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "theming/adaptive/ImageResizer.hpp"
+#include "core/ImageResizer.hpp"
 
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
@@ -45,6 +45,9 @@ Task<void> ImageResizer::reduceImageSizeAndQuality(std::string picturePath, std:
     // the main loop, so a reader never sees half a JPEG and a slower copy of
     // an older wallpaper never replaces a newer one.
     const std::string part = target + "." + std::to_string(mine) + ".part";
+    // The copy of the wallpaper before goes now, also when its own copy was
+    // put in place after the caller deleted it.
+    FileIO::removeFile(target);
     try {
         co_await Worker::run(&ImageResizer::makeCopy, std::move(picturePath), part);
         if (mine == lastStarted) FileIO::rename(part, target);
