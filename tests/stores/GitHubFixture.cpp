@@ -38,7 +38,7 @@ GitHubFixture::GitHubFixture() {
             std::string file = files + req.path;
             if (!FileIO::exists(file) || FileIO::isDir(file)) break;
             LoopbackReply r;
-            r.body = FileIO::readTextSync(file);
+            r.body = FileIO::readTextSync(file, FileIO::pictureCap);
             r.contentType = std::string(prefix) == "/web/" ? "text/html" : "application/octet-stream";
             return r;
         }
