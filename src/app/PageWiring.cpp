@@ -7,12 +7,18 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "maintenance/about/AboutPage.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/scripts/ExecuteScript.hpp"
+#include "maintenance/scripts/ScriptsUi.hpp"
+#include "maintenance/updater/AppUpdator.hpp"
+#include "maintenance/updater/NVersPage.hpp"
 #include "stores/installer/Installer.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
-#include "theming/Appearances.hpp"
-#include "theming/IconPicker.hpp"
-#include "theming/KxPlusPreview.hpp"
-#include "theming/PThemes.hpp"
+#include "theming/appearances/Appearances.hpp"
+#include "theming/iconpicker/IconPicker.hpp"
+#include "theming/packs/KxPlusPreview.hpp"
+#include "theming/packs/PThemes.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -56,6 +62,13 @@ std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
+// The About tab takes no refresh callback.
+std::unique_ptr<Gtk::Widget> aboutTab(std::function<void()>) { return std::make_unique<AboutPage>(); }
+
+void executeScripts() { spawn(ExecuteScript::execute(), "custom scripts"); }
+
+Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
+
 } // namespace
 
 // One line per link. A helper that builds a page sets its link here; the
@@ -69,25 +82,25 @@ void wirePageLinks() {
     l.installExtension = &askShellToInstall;
     l.dependencyPage = &dependencyPage;
     l.mainWindow = &mainWindow;
-    l.showNewVersionPage = nullptr;   // not built yet: the new-version page
+    l.showNewVersionPage = &NVersPage::open;
     l.createConfigPage = nullptr;     // not built yet: the backup page (create-config mode)
     l.applyConfigPage = nullptr;      // not built yet: the apply-config page (unattended)
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
     l.extensionsTab = nullptr;        // not built yet: the Extensions tab
     l.settingsTab = nullptr;          // not built yet: the Settings tab
-    l.aboutTab = nullptr;             // not built yet: the About page
+    l.aboutTab = &aboutTab;
     l.themeStorePage = &themeStore;
     l.extensionStorePage = nullptr;   // not built yet: the extension store
     l.installerPage = &localInstaller;
 
     // Theme tab
-    l.executeScripts = nullptr;       // not built yet: the custom scripts
+    l.executeScripts = &executeScripts;
     l.openColourEditor = nullptr;     // not built yet: the colour editor
     l.openNewTheme = nullptr;         // not built yet: the new-theme page
     l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
@@ -102,7 +115,10 @@ void wirePageLinks() {
     l.startCommand = &PThemes::startDetached;
 
     // Settings tab
-    l.openCustomScripts = nullptr;    // not built yet: the custom-scripts page
+    l.openCustomScripts = &customScripts;
+
+    // Self-update
+    l.showUpdater = &AppUpdator::open;
 }
 
 } // namespace torvia
