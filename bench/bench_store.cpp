@@ -9,6 +9,7 @@
 //     file downloads through wget (goal: no step longer than 50 ms).
 //   bench-store [--quick]
 #include "GitHubFixture.hpp"
+#include "support/MainLoop.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
@@ -39,16 +40,6 @@ using namespace torvia;
 using namespace torvia::test;
 
 namespace {
-
-void pumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 30000) {
-    bool late = false;
-    guint timer = g_timeout_add(timeoutMs, [](gpointer l) -> gboolean {
-        *static_cast<bool*>(l) = true;
-        return G_SOURCE_REMOVE;
-    }, &late);
-    while (!done() && !late) g_main_context_iteration(nullptr, TRUE);
-    if (!late) g_source_remove(timer);
-}
 
 // The longest gap between two runs of a 1-millisecond timer while fn's task runs.
 struct StepWatch {
@@ -84,7 +75,7 @@ void waitForPaint(Gtk::Window& window) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
     gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* p) { *p = true; }), &painted);
     window.queue_draw();
-    pumpUntil([&] { return painted; }, 5000);
+    waitFor([&] { return painted; }, 5000);
     g_signal_handler_disconnect(clock, id);
 }
 
@@ -118,7 +109,7 @@ int main(int argc, char** argv) {
     window->set_child(*frame);
     frame->setHome(std::make_unique<Gtk::Box>());
     window->present();
-    pumpUntil([&] { return window->get_width() > 0; });
+    waitFor([&] { return window->get_width() > 0; });
 
     // ---- 100 records: downloaded, parsed, cached and drawn; then from the cache ----
     std::vector<double> first, cached;
@@ -130,18 +121,18 @@ int main(int argc, char** argv) {
                             "Themes", StoreContext{gh.hosts(), home.path(), work.path(), tmp.path()}),
                         AppFrame::Transition::None);
             auto* page = dynamic_cast<ThemeIconInstaller*>(frame->top());
-            pumpUntil([&] { return page->get_mapped(); });
+            waitFor([&] { return page->get_mapped(); });
             // What the delayed search does once its 500 ms are over.
             const gint64 t0 = g_get_monotonic_time();
             page->state().query = query;
             spawn(page->state().searchreq(query), "bench search");
-            pumpUntil([&] { return tiles(page) == 100; });
+            waitFor([&] { return tiles(page) == 100; });
             waitForPaint(*window);
             const double ms = (g_get_monotonic_time() - t0) / 1000.0;
             sane = sane && tiles(page) == 100;
             (repeat ? cached : first).push_back(ms);
             frame->pop(AppFrame::Transition::None);
-            pumpUntil([] { return false; }, 20);
+            pump(20);
         }
     }
     sane = sane && gh.searchQueries().size() == size_t(reps);
@@ -172,7 +163,7 @@ int main(int argc, char** argv) {
             *d = true;
         };
         spawn(run(&repo, &done), "bench install");
-        pumpUntil([&] { return done; }, 60000);
+        waitFor([&] { return done; }, 60000);
         cloneSteps.push_back(watch.stopMs());
         sane = sane && picked.size() == 2;
     }
@@ -200,7 +191,7 @@ int main(int argc, char** argv) {
         up = conn != nullptr;
         if (conn) g_object_unref(conn);
         g_object_unref(client);
-        if (!up) pumpUntil([] { return false; }, 50);
+        if (!up) pump(50);
     }
     std::vector<double> downloadSteps;
     for (int i = 0; i < reps; ++i) {
@@ -211,7 +202,7 @@ int main(int argc, char** argv) {
             *d = true;
         };
         spawn(get(filesUrl + "/big.bin", home.at("big.bin"), &done), "bench download");
-        pumpUntil([&] { return done; }, 60000);
+        waitFor([&] { return done; }, 60000);
         downloadSteps.push_back(watch.stopMs());
         sane = sane && FileIO::exists(home.at("big.bin"));
         FileIO::removeFile(home.at("big.bin"));

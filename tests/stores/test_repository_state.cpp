@@ -121,7 +121,7 @@ TEST_F(RepositoryPage, RootScriptAsksFirstAndRunsInTheCloneUntilTheTerminalExits
     install(*s);
     EXPECT_EQ(messages, std::vector<std::string>{std::string("Info: ") + ThemeicoInfoLogic::officialTried});
     const std::string clone = s->cloneFolder();
-    ASSERT_TRUE(iterateUntil([&] { return FileIO::exists(clone + "/ran"); }));
+    ASSERT_TRUE(waitFor([&] { return FileIO::exists(clone + "/ran"); }));
     EXPECT_EQ(terminalLog(), "--wait\n--\nbash\n-c\ncd -- \"$1\" && exec ./install.sh\nbash\n" + clone + "\n");
     EXPECT_TRUE(picked.empty());
 
@@ -130,7 +130,7 @@ TEST_F(RepositoryPage, RootScriptAsksFirstAndRunsInTheCloneUntilTheTerminalExits
     s.reset();
     EXPECT_TRUE(FileIO::isDir(clone));
     FileIO::writeTextSync(clone + "/release", "");
-    EXPECT_TRUE(iterateUntil([&] { return !FileIO::exists(dir); }));
+    EXPECT_TRUE(waitFor([&] { return !FileIO::exists(dir); }));
 }
 
 TEST_F(RepositoryPage, NestedScriptRunsAndTheSearchStillRuns) {
@@ -146,7 +146,7 @@ TEST_F(RepositoryPage, NestedScriptRunsAndTheSearchStillRuns) {
     install(*s);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("/scripts/install.sh"), std::string::npos);
-    ASSERT_TRUE(iterateUntil([&] { return FileIO::exists(s->cloneFolder() + "/scripts/ran"); }));
+    ASSERT_TRUE(waitFor([&] { return FileIO::exists(s->cloneFolder() + "/scripts/ran"); }));
     EXPECT_FALSE(FileIO::exists(s->cloneFolder() + "/Numix"));  // its archive stays packed
     EXPECT_EQ(messages.back(), std::string("Error: ") + ThemeicoInfoLogic::nothingInstallable);
 }
@@ -210,17 +210,17 @@ TEST(LocalInstallerState, NavigatesInstallsAndReloadsTheInventory) {
     int rebuilds = 0;
     InstallerState s(home.path(), [&] { ++rebuilds; });
     s.start();
-    ASSERT_TRUE(iterateUntil([&] { return rebuilds == 1; }));
+    ASSERT_TRUE(waitFor([&] { return rebuilds == 1; }));
     EXPECT_TRUE(s.atPlace(0));
     EXPECT_NE(std::find(s.listing.names.begin(), s.listing.names.end(), "Downloads"), s.listing.names.end());
 
     // Two quick navigations end with the second target's listing only.
     s.place(1);
     s.place(2);
-    ASSERT_TRUE(iterateUntil([&] { return s.listing.names == std::vector<std::string>{"Numix"}; }));
+    ASSERT_TRUE(waitFor([&] { return s.listing.names == std::vector<std::string>{"Numix"}; }));
     s.place(2);  // already there: nothing
     s.toggleFilter();
-    ASSERT_TRUE(iterateUntil([&] { return rebuilds >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return rebuilds >= 4; }));
     EXPECT_EQ(s.listing.kinds, std::vector<int>{1});
     EXPECT_TRUE(runUntilDone(s.install(0)));
     s.goTo("/");

@@ -20,7 +20,7 @@
 #include "theming/PageTest.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 
 using namespace torvia;
 using namespace torvia::test;
