@@ -163,9 +163,7 @@ void Installer::tap(size_t index) {
 
 Task<void> Installer::installConfirmed(size_t index) { return runInstall(this, alive_.guard(), index); }
 
-Task<void> Installer::runInstall(Installer* self, Liveness::Guard alive, size_t index) {
-    Task<bool> copying = self->state_.install(index);
-    bool ok = co_await std::move(copying);
+bool ok = co_await self->state_.install(index);
     if (!alive) co_return;
     auto* done = ok ? WidsManager::showMessage(*self, InstallerLogic::successText, "Success!")
                     : WidsManager::showMessage(*self, InstallerLogic::failureText, "Error");

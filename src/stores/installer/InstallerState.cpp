@@ -20,9 +20,7 @@ void InstallerState::start() {
 
 Task<void> InstallerState::listDirs() { return runListing(this, alive_.guard(), ++serial_); }
 
-Task<void> InstallerState::runListing(InstallerState* self, Liveness::Guard alive, std::uint64_t serial) {
-    Task<InstallerLogic::Listing> work = Worker::run(&InstallerLogic::listDirs, self->currentDir, self->filterOn);
-    InstallerLogic::Listing l = co_await std::move(work);
+InstallerLogic::Listing l = co_await Worker::run(&InstallerLogic::listDirs, self->currentDir, self->filterOn);
     // Dropped when the page went or a newer listing replaced this one.
     if (!alive || serial != self->serial_) co_return;
     self->listing = std::move(l);
@@ -58,8 +56,7 @@ Task<bool> InstallerState::install(size_t index) {
     const std::string folder = listing.dirs[index];
     const int kind = listing.kinds[index];
     try {
-        Task<void> copy = InstallerLogic::install(home_, folder, kind);
-        co_await std::move(copy);
+        co_await InstallerLogic::install(home_, folder, kind);
     } catch (const std::exception& e) {
         std::cout << "Install of " << folder << " failed: " << e.what() << std::endl;
         co_return false;
@@ -67,9 +64,7 @@ Task<bool> InstallerState::install(size_t index) {
     co_return true;
 }
 
-Task<void> InstallerState::close(std::function<void()> onClose) {
-    Task<bool> reload = ThemeManager::populateThemeList();
-    (void)co_await std::move(reload);
+(void)co_await ThemeManager::populateThemeList();
     if (onClose) onClose();
 }
 

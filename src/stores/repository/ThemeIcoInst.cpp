@@ -95,8 +95,7 @@ Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
     auto open = std::make_shared<bool>(true);
     wait->signal_hide().connect([open] { *open = false; });
     try {
-        Task<void> copying = self->state_.install();
-        co_await std::move(copying);
+        co_await self->state_.install();
     } catch (const std::exception& e) {
         std::cout << "Install failed: " << e.what() << std::endl;
         co_return;

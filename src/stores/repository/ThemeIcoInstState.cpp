@@ -30,8 +30,7 @@ Task<void> ThemeIcoInstState::install() const {
     FileIO::makeDirs(dest);
     for (const auto& [path, on] : chosen) {
         if (!on) continue;
-        Task<void> copy = PackageCopy::copy(path, dest);
-        co_await std::move(copy);
+        co_await PackageCopy::copy(path, dest);
     }
 }
 

@@ -214,8 +214,7 @@ Task<void> ThemeicoInfo::cloneRepo() { return runClone(this, alive_.guard()); }
 Task<void> ThemeicoInfo::runClone(ThemeicoInfo* self, Liveness::Guard alive) {
     auto* window = dynamic_cast<Gtk::Window*>(self->get_root());
     if (!pageLinks().pickFolder) co_return;
-    Task<std::optional<std::string>> picking = pageLinks().pickFolder(window);
-    std::optional<std::string> chosen = co_await std::move(picking);
+    std::optional<std::string> chosen = co_await pageLinks().pickFolder(window);
     if (!alive || !chosen) co_return;
     auto url = RepoRecord::text(self->state_->repo, "clone_url");
     auto* wait = WidsManager::showMessage(*self, cloningText, "Info", {.child = Gtk::make_managed<Gtk::Box>()});
@@ -226,9 +225,7 @@ Task<void> ThemeicoInfo::runClone(ThemeicoInfo* self, Liveness::Guard alive) {
     }
     std::string failure;
     try {
-        Task<void> cloning =
-            ThemeicoInfoLogic::cloneInto(*url, self->context_.hosts.cloneBase, self->context_.tempRoot, *chosen);
-        co_await std::move(cloning);
+        co_await ThemeicoInfoLogic::cloneInto(*url, self->context_.hosts.cloneBase, self->context_.tempRoot, *chosen);
     } catch (const std::exception& e) {
         failure = e.what();
     }

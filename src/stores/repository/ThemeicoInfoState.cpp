@@ -53,8 +53,7 @@ Task<void> ThemeicoInfoState::fetchRes() {
     auto alive = alive_.guard();
     std::vector<std::string> links;
     try {
-        Task<std::vector<std::string>> read = ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo);
-        links = co_await std::move(read);
+        links = co_await ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo);
     } catch (const std::exception& e) {
         std::cout << "No screenshots: " << e.what() << std::endl;
         co_return;
@@ -70,8 +69,7 @@ Task<void> ThemeicoInfoState::installPressed() {
     view_.rebuild();
     std::string failure;
     try {
-        Task<void> run = install();
-        co_await std::move(run);
+        co_await install();
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -89,24 +87,19 @@ Task<void> ThemeicoInfoState::install() {
         clone_->dir = ThemeicoInfoLogic::makeCloneFolder(context_.tempRoot);
         clonedDir = clone_->dir;
     }
-    Task<std::string> cloning = ThemeicoInfoLogic::ensureClone(*url, context_.hosts.cloneBase, clone_->dir);
-    const std::string folder = co_await std::move(cloning);
+    const std::string folder = co_await ThemeicoInfoLogic::ensureClone(*url, context_.hosts.cloneBase, clone_->dir);
     if (!alive) co_return;
-    Task<ThemeicoInfoLogic::Plan> planning = ThemeicoInfoLogic::plan(folder);
-    ThemeicoInfoLogic::Plan plan = co_await std::move(planning);
+    ThemeicoInfoLogic::Plan plan = co_await ThemeicoInfoLogic::plan(folder);
     if (!alive) co_return;
     if (plan.kind == ThemeicoInfoLogic::Plan::Kind::RootScript) {
-        Task<void> asked = askAndRun(this, alive, folder);
-        co_await std::move(asked);
+        co_await askAndRun(this, alive, folder);
         co_return;
     }
     if (plan.kind == ThemeicoInfoLogic::Plan::Kind::Prepare) {
-        Task<void> prepared = ThemePackager::processDirectory(
-            folder, [this, alive](std::string f) { return askAndRun(this, alive, std::move(f)); });
-        co_await std::move(prepared);
+        ThemePackager::ScriptRunner runner = scriptRunner(alive);
+        co_await ThemePackager::processDirectory(folder, runner);
         if (!alive) co_return;
-        Task<std::vector<std::string>> search = ThemePackager::searchDirForThemesRecursively(folder);
-        plan.packages = co_await std::move(search);
+        plan.packages = co_await ThemePackager::searchDirForThemesRecursively(folder);
         if (!alive) co_return;
         if (plan.packages.empty()) {
             view_.message(ThemeicoInfoLogic::nothingInstallable, "Error");
@@ -116,12 +109,15 @@ Task<void> ThemeicoInfoState::install() {
     view_.openPicker(plan.packages, forThemes);
 }
 
+ThemePackager::ScriptRunner ThemeicoInfoState::scriptRunner(Liveness::Guard alive) {
+    return [this, alive](std::string folder) { return askAndRun(this, alive, std::move(folder)); };
+}
+
 Task<void> ThemeicoInfoState::askAndRun(ThemeicoInfoState* self, Liveness::Guard alive, std::string folder) {
     if (!alive) co_return;
     const std::string name =
         RepoRecord::text(self->repo, "full_name").value_or(RepoRecord::text(self->repo, "name").value_or(""));
-    Task<bool> asking = self->view_.confirmScript(ThemeicoInfoLogic::scriptQuestion(name, folder + "/install.sh"));
-    bool agreed = co_await std::move(asking);
+    bool agreed = co_await self->view_.confirmScript(ThemeicoInfoLogic::scriptQuestion(name, folder + "/install.sh"));
     if (!alive || !agreed) co_return;
     self->view_.message(ThemeicoInfoLogic::officialTried, "Info");
     ++self->clone_->terminals;
@@ -133,8 +129,7 @@ Task<void> ThemeicoInfoState::watchTerminal(std::shared_ptr<Clone> clone, Livene
                                             std::string folder) {
     std::string failure;
     try {
-        Task<void> terminal = ThemePackager::launchScript(std::move(folder));
-        co_await std::move(terminal);
+        co_await ThemePackager::launchScript(std::move(folder));
     } catch (const CommandError& e) {
         // The script's own failure shows in its terminal; a terminal that
         // cannot start is the page's to report.

@@ -7,6 +7,7 @@
 
 #include "platform/Task.hpp"
 #include "stores/StoreContext.hpp"
+#include "stores/repository/ThemePackager.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +63,9 @@ public:
 
 private:
     struct Clone;
+    // The packager's question before a nested install script (a plain
+    // function, so its captures live outside any coroutine frame).
+    ThemePackager::ScriptRunner scriptRunner(Liveness::Guard alive);
     static Task<void> askAndRun(ThemeicoInfoState* self, Liveness::Guard alive, std::string folder);
     static Task<void> watchTerminal(std::shared_ptr<Clone> clone, Liveness::Guard alive, View view, std::string folder);
 
