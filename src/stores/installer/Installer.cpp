@@ -163,7 +163,8 @@ void Installer::tap(size_t index) {
 
 Task<void> Installer::installConfirmed(size_t index) { return runInstall(this, alive_.guard(), index); }
 
-bool ok = co_await self->state_.install(index);
+Task<void> Installer::runInstall(Installer* self, Liveness::Guard alive, size_t index) {
+    bool ok = co_await self->state_.install(index);
     if (!alive) co_return;
     auto* done = ok ? WidsManager::showMessage(*self, InstallerLogic::successText, "Success!")
                     : WidsManager::showMessage(*self, InstallerLogic::failureText, "Error");

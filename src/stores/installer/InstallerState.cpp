@@ -20,7 +20,8 @@ void InstallerState::start() {
 
 Task<void> InstallerState::listDirs() { return runListing(this, alive_.guard(), ++serial_); }
 
-InstallerLogic::Listing l = co_await Worker::run(&InstallerLogic::listDirs, self->currentDir, self->filterOn);
+Task<void> InstallerState::runListing(InstallerState* self, Liveness::Guard alive, std::uint64_t serial) {
+    InstallerLogic::Listing l = co_await Worker::run(&InstallerLogic::listDirs, self->currentDir, self->filterOn);
     // Dropped when the page went or a newer listing replaced this one.
     if (!alive || serial != self->serial_) co_return;
     self->listing = std::move(l);
@@ -64,7 +65,8 @@ Task<bool> InstallerState::install(size_t index) {
     co_return true;
 }
 
-(void)co_await ThemeManager::populateThemeList();
+Task<void> InstallerState::close(std::function<void()> onClose) {
+    (void)co_await ThemeManager::populateThemeList();
     if (onClose) onClose();
 }
 
