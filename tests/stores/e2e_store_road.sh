@@ -16,15 +16,6 @@ a11y_py="$(readlink -f "$2")"
 DUMP_LINES=160
 source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
 
-poll() {
-    local n="$1"
-    shift
-    for _ in $(seq "$n"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
 snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
 no_clone_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
