@@ -2,7 +2,7 @@
 // the main window (as after the splash) and prints one line on its first
 // frame; with "bare" a plain gtkmm window with a label does the same. Each
 // line carries the resident memory at that moment. Not part of the program.
-#include "app/AppSeams.hpp"
+#include "app/PageWiring.hpp"
 #include "app/WidgetGTK.hpp"
 #include "core/AppData.hpp"
 #include "ui/AppFrame.hpp"
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
                 return false;
             });
         } else {
+            torvia::wirePageLinks();
             torvia::AppData::DataFile = {{"DONE", "TRUE"}};
             torvia::WidgetGTK::onFirstFrame = [app] { report(app); };
             auto hooks = torvia::WidgetGTKState::Hooks::defaults();

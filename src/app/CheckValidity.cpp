@@ -5,6 +5,7 @@
 #include "app/WidgetGTK.hpp"
 #include "platform/Async.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 #include "torvia-resources.h"
 
@@ -59,57 +60,22 @@ Gtk::Image* icon(int size) {
     return p;
 }
 
-std::unique_ptr<Gtk::Widget> defaultMain() { return std::make_unique<WidgetGTK>(); }
-std::unique_ptr<Gtk::Widget> defaultDependency() { return std::make_unique<TorviaNotInstalled>(); }
-
-// Resumes the awaiting coroutine when the frame pops this page.
-CallbackAwaiter<bool> whenPopped(Gtk::Widget* page) {
-    return CallbackAwaiter<bool>([page](CallbackAwaiter<bool>::Completion done) {
-        auto* frame = AppFrame::get();
-        if (!frame) { done(false); return; }
-        auto conn = std::make_shared<sigc::connection>();
-        *conn = frame->signalPopped().connect([page, done, conn](Gtk::Widget* gone) {
-            if (gone != page) return;
-            conn->disconnect();
-            done(true);
-        });
-    });
-}
-
-void pushFaded(std::unique_ptr<Gtk::Widget> page) {
-    if (auto* frame = AppFrame::get()) frame->push(std::move(page), AppFrame::Transition::Fade);
-}
-
-Task<void> showDependency() { co_await pushAndWait(CheckValidity::makeDependencyPage()); }
+// The dependency-check page, shown until it is closed.
+Task<void> showDependency() { co_await AppFrame::pushAndWait(pageLinks().dependencyPage()); }
 
 } // namespace
 
-std::function<std::unique_ptr<Gtk::Widget>()> CheckValidity::makeMainWindow = &defaultMain;
-std::function<std::unique_ptr<Gtk::Widget>()> CheckValidity::makeDependencyPage = &defaultDependency;
-
-Task<void> pushAndWait(std::unique_ptr<Gtk::Widget> page) {
-    Gtk::Widget* raw = page.get();
-    if (!AppFrame::get()) co_return;
-    auto popped = whenPopped(raw);
-    pushFaded(std::move(page));
-    (void)co_await popped;
-}
-
-class CheckValidityState {
-public:
-    Liveness live;
-    ~CheckValidityState() { live.revoke(); }
-};
-
 namespace {
 bool guardAlive(std::shared_ptr<Liveness::Guard> g) { return static_cast<bool>(*g); }
-void pushMain() { pushFaded(CheckValidity::makeMainWindow()); }
+void pushMain() {
+    if (auto* frame = AppFrame::get()) frame->push(pageLinks().mainWindow(), AppFrame::Transition::Fade);
+}
 } // namespace
 
 CheckValidity::CheckValidity() : CheckValidity(SplashHooks::defaults()) {}
 
 CheckValidity::CheckValidity(SplashHooks hooks)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::make_unique<CheckValidityState>()) {
+    : Gtk::Box(Gtk::Orientation::VERTICAL) {
     set_name("splash");
     set_hexpand(true);
     set_vexpand(true);
@@ -142,7 +108,7 @@ CheckValidity::CheckValidity(SplashHooks hooks)
 
     if (!hooks.showDependencyPage) hooks.showDependencyPage = &showDependency;
     if (!hooks.pushMainWindow) hooks.pushMainWindow = &pushMain;
-    auto guard = std::make_shared<Liveness::Guard>(state_->live.guard());
+    auto guard = std::make_shared<Liveness::Guard>(live_.guard());
     hooks.alive = std::bind(&guardAlive, guard);
     // Starts once the page is on the frame, so its pushes land above it.
     Glib::signal_idle().connect_once(sigc::track_obj([hooks = std::move(hooks)]() mutable {

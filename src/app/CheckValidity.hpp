@@ -10,8 +10,6 @@
 
 namespace torvia {
 
-class CheckValidityState;
-
 class CheckValidity : public Gtk::Box {
 public:
     // Starts the sequence with the production hooks.
@@ -21,16 +19,9 @@ public:
     explicit CheckValidity(SplashHooks hooks);
     ~CheckValidity() override;
 
-    // Makes the main window (tests replace it).
-    static std::function<std::unique_ptr<Gtk::Widget>()> makeMainWindow;
-    // Makes the dependency-check page; onClosed is how it reports closing.
-    static std::function<std::unique_ptr<Gtk::Widget>()> makeDependencyPage;
-
 private:
-    std::unique_ptr<CheckValidityState> state_;
+    // Ends the start-up sequence quietly once the splash is gone.
+    Liveness live_;
 };
-
-// Shows a page on the frame and completes when it has been popped.
-Task<void> pushAndWait(std::unique_ptr<Gtk::Widget> page);
 
 } // namespace torvia

@@ -1,6 +1,6 @@
 #include "app/DependencyCheck.hpp"
 
-#include "app/AppSeams.hpp"
+#include "ui/PageLinks.hpp"
 
 #include <iostream>
 
@@ -17,9 +17,9 @@ const std::array<DependencyRow, 6> dependencyRows = {{
 
 namespace {
 
-Task<bool> seamInstalled(std::string uuid) { return AppSeams::extensionInstalled(std::move(uuid)); }
-Task<std::string> seamInstall(std::string uuid) { return AppSeams::installExtension(std::move(uuid)); }
-Task<bool> seamUpdate(bool minCheck) { return AppSeams::isLatestUpdate(minCheck); }
+Task<bool> seamInstalled(std::string uuid) { return pageLinks().extensionInstalled(std::move(uuid)); }
+Task<std::string> seamInstall(std::string uuid) { return pageLinks().installExtension(std::move(uuid)); }
+Task<bool> seamUpdate(bool minCheck) { return pageLinks().isLatestUpdate(minCheck); }
 
 std::vector<std::string> args(const char* program, const char* option) {
     return std::vector<std::string>{program, option};

@@ -18,6 +18,9 @@ struct DependencyRow {
     const char* description;
 };
 
+// The extension whose presence enables custom Shell themes.
+inline constexpr const char* userThemesUuid = "user-theme@gnome-shell-extensions.gcampax.github.com";
+
 // The rows in display order.
 extern const std::array<DependencyRow, 6> dependencyRows;
 

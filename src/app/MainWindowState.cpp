@@ -1,10 +1,10 @@
 #include "app/MainWindowState.hpp"
 
-#include "app/AppSeams.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
+#include "ui/PageLinks.hpp"
 
 #include <iostream>
 
@@ -43,7 +43,7 @@ bool setting(const char* key) {
     return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
 }
 
-Task<void> fetchSuggestions() { return AppSeams::suggestionsFetch(); }
+Task<void> fetchSuggestions() { return pageLinks().suggestionsFetch(); }
 
 void writeLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
@@ -72,7 +72,7 @@ Task<std::string> backupOutcome(std::function<Task<void>(std::string, nlohmann::
 WidgetGTKState::Hooks WidgetGTKState::Hooks::defaults() {
     Hooks h;
     h.suggestionsFetch = &fetchSuggestions;
-    h.backupRun = AppSeams::backupRun;
+    h.backupRun = pageLinks().backupRun;
     // notify stays empty: the window fills it with its own notification.
     h.showError = &printError;
     h.writeDataFile = &writeLater;

@@ -3,6 +3,7 @@
 #include "app/CheckValidity.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/PageLinks.hpp"
 
 #include <gtkmm/label.h>
 
@@ -43,9 +44,11 @@ void MyApp::state() { build(); }
 std::unique_ptr<Gtk::Widget> MyApp::homePage() const {
     switch (state_.home()) {
     case MyAppState::Home::CreateConfig:
+        if (pageLinks().createConfigPage) return pageLinks().createConfigPage(state_.createConfigArg);
         // The backup page sits on a plain page with a 30-pixel margin.
         return placeholder("config-page", "Backup page (create-config mode) for " + state_.createConfigArg, 30);
     case MyAppState::Home::ApplyConfig:
+        if (pageLinks().applyConfigPage) return pageLinks().applyConfigPage(state_.configZipPath);
         return placeholder("apply-config-page", "Apply-config page (unattended) for " + state_.configZipPath);
     case MyAppState::Home::Splash:
     case MyAppState::Home::Loading:

@@ -1,9 +1,9 @@
 #include "app/SplashSequence.hpp"
 
-#include "app/AppSeams.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
+#include "ui/PageLinks.hpp"
 
 #include <glib.h>
 
@@ -12,7 +12,7 @@
 namespace torvia {
 
 std::string SplashSequence::installedProgramPath() {
-    return SystemInfo::homeDir + "/" + AppSeams::installedProgram;
+    return SystemInfo::homeDir + "/ruo/apps/Torvia/torviadesk";
 }
 
 bool SplashSequence::consumeSkip() {
@@ -34,7 +34,7 @@ void startInstallerScript() {
     spawn(runner.runScript("bash -c './install.sh'"), "install.sh");
 }
 
-Task<bool> latestUpdate(bool minCheck) { return AppSeams::isLatestUpdate(minCheck); }
+Task<bool> latestUpdate(bool minCheck) { return pageLinks().isLatestUpdate(minCheck); }
 
 void writeDataFileLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
@@ -60,7 +60,7 @@ SplashHooks SplashHooks::defaults() {
     h.fileExists = &exists;
     h.startInstaller = &startInstallerScript;
     h.isLatestUpdate = &latestUpdate;
-    h.showNewVersionPage = AppSeams::showNewVersionPage;
+    h.showNewVersionPage = pageLinks().showNewVersionPage;
     h.writeDataFile = &writeDataFileLater;
     h.alive = &always;
     return h;

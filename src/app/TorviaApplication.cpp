@@ -1,6 +1,7 @@
 #include "app/TorviaApplication.hpp"
 
 #include "app/MyApp.hpp"
+#include "app/PageWiring.hpp"
 #include "core/AppData.hpp"
 #include "platform/Fonts.hpp"
 
@@ -15,6 +16,7 @@ int runTorvia(const std::string& argv0) {
     // The app's fonts: installed beside the program, else fetched into the
     // source tree; without either the system font stands in.
     Fonts::addFirst({TORVIA_FONTS_DIR, TORVIA_SOURCE_FONTS_DIR});
+    wirePageLinks();
     auto app = Gtk::Application::create("io.github.torvia.Torvia", Gio::Application::Flags::NON_UNIQUE);
     app->signal_activate().connect([app] {
         auto* win = new Gtk::ApplicationWindow(app);

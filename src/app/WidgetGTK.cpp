@@ -1,13 +1,16 @@
 #include "app/WidgetGTK.hpp"
 
-#include "app/AppSeams.hpp"
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
+#include "theming/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+
+#include "torvia_config.h"
 
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
@@ -66,15 +69,41 @@ Gtk::Widget* TabbedInterface(std::function<void()> refresh) {
     return col;
 }
 
+namespace {
+
+const char* tabName(int tab) {
+    for (const auto& t : tabs)
+        if (t.index == tab) return t.label;
+    return "About";
+}
+
+// The page of a tab from its link; without one, a plain page naming the tab.
+std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
+    const PageLinks& l = pageLinks();
+    const PageLinks::TabMaker* makers[] = {&l.themeTab,      &l.iconsTab,    &l.configTab,
+                                           &l.extensionsTab, &l.settingsTab, &l.aboutTab};
+    const PageLinks::TabMaker& make = *makers[tab];
+    if (make) {
+        if (auto made = make(tab == 5 ? std::function<void()>() : std::move(refresh))) return made;
+    }
+    auto page = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    page->set_name(std::string("tab-page-") + tabName(tab));
+    auto* title = WidsManager::getText(tabName(tab), {.fontWeight = 300, .size = 30});
+    title->set_halign(Gtk::Align::START);
+    title->set_margin_top(14);
+    page->append(*title);
+    return page;
+}
+
+} // namespace
+
 Gtk::Widget* MainView(std::function<void()> refresh) {
     int tab = WidgetGTKState::selectedTab;
     if (tab < 0 || tab > 5) tab = 5;
-    Gtk::Widget* page = nullptr;
-    if (AppSeams::tabPage) {
-        auto made = AppSeams::tabPage(tab, tab == 5 ? std::function<void()>() : refresh);
-        if (made) page = Gtk::manage(made.release());
-    }
-    if (!page) page = Gtk::make_managed<Gtk::Box>();
+    // The Theme tab keeps one state across the window's refreshes and loads
+    // afresh once another tab was chosen.
+    if (tab != 0) Appearances::releaseTab();
+    Gtk::Widget* page = Gtk::manage(tabPage(tab, std::move(refresh)).release());
     page->set_hexpand(true);
     page->set_vexpand(true);
     page->set_margin_start(12);
@@ -293,7 +322,7 @@ void WidgetGTK::showSecondTerms() {
         *this,
         "Your responsibility as a tester is to help me provide high quality and performant apps. One way to do this "
         "is providing comprehensive feedback of problems faced and errors encountered.\n\nMake sure to message me "
-        "from 'Contact me' on " + AppSeams::contactPage +
+        "from 'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) +
             " with screenshots, log outputs and the theme/icon link the problem was encountered with. Run this app "
             "from the terminal in order to get log outputs. You can DM me on Patreon too since I'm pretty active "
             "there.",
@@ -310,10 +339,10 @@ void WidgetGTK::openStore() {
     int tab = WidgetGTKState::selectedTab;
     std::unique_ptr<Gtk::Widget> page;
     if (tab == 3) {
-        if (AppSeams::extensionStorePage) page = AppSeams::extensionStorePage();
+        if (pageLinks().extensionStorePage) page = pageLinks().extensionStorePage();
         if (!page) return notAvailable("The extension store");
     } else {
-        if (AppSeams::themeStorePage) page = AppSeams::themeStorePage(tab == 1 ? "Icons" : "Themes");
+        if (pageLinks().themeStorePage) page = pageLinks().themeStorePage(tab == 1 ? "Icons" : "Themes");
         if (!page) return notAvailable(tab == 1 ? "The icon store" : "The theme store");
     }
     if (frame) frame->push(std::move(page), AppFrame::Transition::Fade);
@@ -321,14 +350,14 @@ void WidgetGTK::openStore() {
 
 void WidgetGTK::openArchive() {
     std::unique_ptr<Gtk::Widget> page;
-    if (AppSeams::installerPage) page = AppSeams::installerPage([this] { queueRebuild(); });
+    if (pageLinks().installerPage) page = pageLinks().installerPage([this] { queueRebuild(); });
     if (!page) return notAvailable("The local installer");
     if (auto* frame = AppFrame::get()) frame->push(std::move(page), AppFrame::Transition::Fade);
 }
 
 void WidgetGTK::openUpdate() {
-    if (!AppSeams::showNewVersionPage) return notAvailable("The new-version page");
-    spawn(AppSeams::showNewVersionPage(true), "new-version page");
+    if (!pageLinks().showNewVersionPage) return notAvailable("The new-version page");
+    spawn(pageLinks().showNewVersionPage(true), "new-version page");
 }
 
 } // namespace torvia

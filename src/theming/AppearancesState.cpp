@@ -8,8 +8,8 @@
 #include "platform/CommandRunner.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/PThemes.hpp"
-#include "theming/ThemeTabHooks.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/PageLinks.hpp"
+#include "ui/PasswordDialog.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/window.h>
@@ -100,7 +100,7 @@ void AppearancesState::showMessage(const std::string& message, const std::string
 }
 
 void AppearancesState::notAvailable(const std::string& page) {
-    showMessage(ThemeTabHooks::notAvailableText(page), "Info");
+    showMessage(notAvailableText(page), "Info");
 }
 
 bool AppearancesState::checkGlobal(const std::string& folder) const {
@@ -201,7 +201,7 @@ Task<void> AppearancesState::wallpaperTail() {
 
 Task<void> AppearancesState::chooseAlbum() {
     auto alive = life_.guard();
-    auto choosing = ThemeTabHooks::pickFolder(window());
+    auto choosing = pageLinks().pickFolder(window());
     auto picked = co_await choosing;
     if (!alive || !picked) co_return;
     setWallpaperSample(nullptr);
@@ -226,8 +226,8 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     rebuild();
     std::exception_ptr failure;
     try {
-        if (ThemeTabHooks::genColours) {
-            Task<void> step = ThemeTabHooks::genColours("tint");
+        if (pageLinks().genColours) {
+            Task<void> step = pageLinks().genColours("tint");
             co_await step;
         } else {
             std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
@@ -311,7 +311,7 @@ Task<void> AppearancesState::applyGlobal() {
     co_await applyParts(name, folder);
     if (refresh) refresh();
     else if (alive) rebuild();
-    if (ThemeTabHooks::executeScripts) ThemeTabHooks::executeScripts();
+    if (pageLinks().executeScripts) pageLinks().executeScripts();
 }
 
 Task<void> AppearancesState::toggleDarkMode() {
@@ -339,13 +339,13 @@ Task<void> AppearancesState::edit(ThemeRow row) {
         showMessage(AppearancesLogic::editMissingMessage, "Error");
         co_return;
     }
-    if (!ThemeTabHooks::openColourEditor || !page_) {
+    if (!pageLinks().openColourEditor || !page_) {
         notAvailable("colour editor");
         co_return;
     }
     {
         ColourEditorRequest request{target.cssPath, target.updateAppColours, false};
-        Task<void> step = ThemeTabHooks::openColourEditor(*page_, request);
+        Task<void> step = pageLinks().openColourEditor(*page_, request);
         co_await step;
     }
     if (alive && target.refreshOnClose && refresh) refresh();
@@ -357,12 +357,12 @@ Task<void> AppearancesState::modify() {
         showMessage(*refusal, "Error");
         co_return;
     }
-    if (!ThemeTabHooks::openNewTheme || !page_) {
+    if (!pageLinks().openNewTheme || !page_) {
         notAvailable("new theme");
         co_return;
     }
     {
-        Task<void> step = ThemeTabHooks::openNewTheme(*page_, ThemeDt::gtkThemePath);
+        Task<void> step = pageLinks().openNewTheme(*page_, ThemeDt::gtkThemePath);
         co_await step;
     }
     if (alive) spawn(setVals(), "Theme tab loading");
@@ -370,16 +370,16 @@ Task<void> AppearancesState::modify() {
 
 Task<void> AppearancesState::openCssFile() {
     auto alive = life_.guard();
-    auto choosing = ThemeTabHooks::pickFile(window());
+    auto choosing = pageLinks().pickFile(window());
     auto picked = co_await choosing;
     if (!alive || !picked) co_return;
-    if (!ThemeTabHooks::openColourEditor || !page_) {
+    if (!pageLinks().openColourEditor || !page_) {
         notAvailable("colour editor");
         co_return;
     }
     {
         ColourEditorRequest request{*picked, false, true};
-        Task<void> step = ThemeTabHooks::openColourEditor(*page_, request);
+        Task<void> step = pageLinks().openColourEditor(*page_, request);
         co_await step;
     }
 }
@@ -394,7 +394,7 @@ Task<void> AppearancesState::createThemeFolder() {
 
 Task<void> AppearancesState::sampleTapped() {
     auto alive = life_.guard();
-    auto choosing = ThemeTabHooks::pickFile(window());
+    auto choosing = pageLinks().pickFile(window());
     auto picked = co_await choosing;
     if (!alive || !picked) co_return;
     co_await ThemeDt::setWallpaper(*picked);
@@ -417,12 +417,12 @@ Task<void> AppearancesState::albumTileTapped(std::string path) {
 
 Task<void> AppearancesState::openOnlineWallpapers() {
     auto alive = life_.guard();
-    if (!ThemeTabHooks::openOnlineWallpapers || !page_) {
+    if (!pageLinks().openOnlineWallpapers || !page_) {
         notAvailable("online wallpaper");
         co_return;
     }
     {
-        Task<void> step = ThemeTabHooks::openOnlineWallpapers(*page_);
+        Task<void> step = pageLinks().openOnlineWallpapers(*page_);
         co_await step;
     }
     if (!alive) co_return;
@@ -458,13 +458,13 @@ void AppearancesState::setPackHover(bool hover) { packHover = hover; }
 
 Task<void> AppearancesState::openPackPreview(int position) {
     auto alive = life_.guard();
-    if (!ThemeTabHooks::openPackPreview || !page_) {
+    if (!pageLinks().openPackPreview || !page_) {
         notAvailable("pack preview");
         co_return;
     }
     nlohmann::json descriptor = PThemes::descriptorAt(position);
     {
-        Task<void> step = ThemeTabHooks::openPackPreview(*page_, descriptor, position);
+        Task<void> step = pageLinks().openPackPreview(*page_, descriptor, position);
         co_await step;
     }
     co_await ThemeDt::setTheme();
@@ -496,13 +496,13 @@ Task<void> AppearancesState::applyPackFromTab(int position) {
 Task<void> AppearancesState::adaptiveCardTapped() {
     auto alive = life_.guard();
     auto refresh = refresh_;
-    if (!ThemeTabHooks::openAdaptiveSettings || !page_) {
+    if (!pageLinks().openAdaptiveSettings || !page_) {
         notAvailable("Adaptive Theming settings");
         co_return;
     }
     {
         std::function<void()> handOn = refresh;
-        Task<void> step = ThemeTabHooks::openAdaptiveSettings(*page_, handOn);
+        Task<void> step = pageLinks().openAdaptiveSettings(*page_, handOn);
         co_await step;
     }
     if (alive) spawn(setVals(), "Theme tab loading");
@@ -517,7 +517,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto& data = AppData::DataFile;
     if (!data.contains("AUTOTHEMECOLOR") || !data["AUTOTHEMECOLOR"].is_boolean()) data["AUTOTHEMECOLOR"] = false;
     if (!data["AUTOTHEMECOLOR"].get<bool>()) {
-        if (!ThemeTabHooks::genColours) {
+        if (!pageLinks().genColours) {
             std::cout << "Adaptive Theming is not available yet; adaptive mode stays off." << std::endl;
             co_return;
         }
@@ -576,21 +576,14 @@ void AppearancesState::askFlatpakPassword(AppearancesState& state, std::string f
         std::cout << "Flatpak theme: the Theme tab is closed; no password was asked for." << std::endl;
         return;
     }
-    auto dialog = std::make_shared<MessageDialog*>(nullptr);
     auto alive = state.life_.guard();
     AppearancesState* st = &state;
-    TextBoxOptions opts;
-    opts.hint = "Password";
-    opts.obscure = true;
-    opts.onDone = [dialog, folder, alive, st](const std::string& password) {
-        if (*dialog) (*dialog)->dismiss();
-        *dialog = nullptr;
-        spawn(runFlatpak(folder, password, alive, st), "Flatpak theme");
-    };
-    auto* box = Gtk::make_managed<GetTextBox>(std::move(opts));
-    box->set_name("flatpakPassword");
-    *dialog = WidsManager::showMessage(*page, "Enter admin password to apply Flatpak Theme", "Authenticator",
-                                       {.child = box});
+    PasswordDialog::ask(
+        *page, "Enter admin password to apply Flatpak Theme",
+        [folder, alive, st](std::string password) {
+            spawn(runFlatpak(folder, std::move(password), alive, st), "Flatpak theme");
+        },
+        "flatpakPassword");
 }
 
 } // namespace torvia

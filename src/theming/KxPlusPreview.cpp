@@ -287,31 +287,11 @@ KxPlusPreview::KxPlusPreview(nlohmann::json d, int pos)
     rebuild();
 }
 
-KxPlusPreview::~KxPlusPreview() {
-    alive_.revoke();
-    if (onClosed) {
-        // Not from inside the frame's removal of the page.
-        auto done = std::move(onClosed);
-        Glib::signal_idle().connect_once([done] { done(); });
-    }
-}
-
-namespace {
-
-// Pushes the page and resumes its awaiter once the page has been popped.
-CallbackAwaiter<bool> pushAndWait(int position) {
-    auto page = std::make_shared<std::unique_ptr<KxPlusPreview>>(std::make_unique<KxPlusPreview>(position));
-    return CallbackAwaiter<bool>([page](CallbackAwaiter<bool>::Completion done) {
-        (*page)->onClosed = [done] { done(true); };
-        AppFrame::get()->push(std::move(*page));
-    });
-}
-
-} // namespace
+KxPlusPreview::~KxPlusPreview() { alive_.revoke(); }
 
 Task<void> KxPlusPreview::open(int position) {
     if (!AppFrame::get()) co_return;
-    co_await pushAndWait(position);
+    co_await AppFrame::pushAndWait(std::make_unique<KxPlusPreview>(position));
 }
 
 void KxPlusPreview::rebuild() {

@@ -35,9 +35,6 @@ public:
     int position;
     KxPlusPreviewState state;
 
-    // Runs once the page has been popped off the frame and is going away.
-    std::function<void()> onClosed;
-
     // "Apply Theme-Pack": shows the waiting text, applies the pack (any
     // failure is swallowed), then shows the page again.
     void applyPressed();

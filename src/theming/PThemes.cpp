@@ -5,6 +5,7 @@
 #include "platform/Async.hpp"
 #include "platform/Cipher.hpp"
 #include "platform/FileIO.hpp"
+#include "ui/PageLinks.hpp"
 
 #include "torvia_config.h"
 
@@ -35,9 +36,7 @@ Task<void> runDetached(std::vector<std::string> argv, CommandOptions options) {
     (void)co_await runner.run(std::move(argv));
 }
 
-void startDetached(std::vector<std::string> argv, CommandOptions options, std::string label) {
-    spawn(runDetached(std::move(argv), std::move(options)), std::move(label));
-}
+
 
 nlohmann::json parseDescriptor(const std::string& text, const std::string& what) {
     nlohmann::json d;
@@ -53,10 +52,12 @@ nlohmann::json parseDescriptor(const std::string& text, const std::string& what)
 } // namespace
 
 PackMap PThemes::themeMap;
-std::function<Task<void>(std::string)> PThemes::wallpaperSetter = &ThemeDt::setWallpaper;
-std::function<void(std::vector<std::string>, CommandOptions, std::string)> PThemes::commandStarter = &startDetached;
 unsigned PThemes::specialPackPauseMs = 3000;
 std::string PThemes::descriptorKey = TORVIA_DESCRIPTOR_KEY;
+
+void PThemes::startDetached(std::vector<std::string> argv, CommandOptions options, std::string label) {
+    spawn(runDetached(std::move(argv), std::move(options)), std::move(label));
+}
 
 std::optional<int> PThemes::packNumber(const std::string& folderName) {
     static const std::string prefix = "UID";
@@ -185,7 +186,7 @@ Task<void> PThemes::applyPack(int position) {
         CommandOptions options;
         options.raiseOnFailure = false;
         options.workingDir = folder;
-        commandStarter({"bash", "-c", apply->get<std::string>()}, std::move(options),
+        pageLinks().startCommand({"bash", "-c", apply->get<std::string>()}, std::move(options),
                        "Theme-pack " + std::to_string(number) + " command");
     } else {
         std::cout << "Theme pack " << number << " has no apply command" << std::endl;
@@ -193,9 +194,9 @@ Task<void> PThemes::applyPack(int position) {
 
     std::optional<SpecialPack> special = specialPack(number, SystemInfo::homeDir);
     if (!special) co_return;
-    spawn(wallpaperSetter(special->picture), "Setting the wallpaper of theme pack " + std::to_string(number));
+    spawn(pageLinks().setWallpaper(special->picture), "Setting the wallpaper of theme pack " + std::to_string(number));
     co_await sleepMs(specialPackPauseMs);
-    commandStarter(special->copyArgv, CommandOptions{}, "Copying the GTK 4 theme of theme pack " + std::to_string(number));
+    pageLinks().startCommand(special->copyArgv, CommandOptions{}, "Copying the GTK 4 theme of theme pack " + std::to_string(number));
 }
 
 } // namespace torvia

@@ -70,13 +70,12 @@ public:
     };
     static std::optional<SpecialPack> specialPack(int number, const std::string& home);
 
-    // ---- Seams (production values by default) ----
-
-    // Sets the desktop wallpaper (ThemeDt::setWallpaper).
-    static std::function<Task<void>(std::string)> wallpaperSetter;
     // Starts a command without waiting for it; a failure is printed with
-    // the label.
-    static std::function<void(std::vector<std::string>, CommandOptions, std::string)> commandStarter;
+    // the label (the production value of the startCommand link).
+    static void startDetached(std::vector<std::string> argv, CommandOptions options, std::string label);
+
+    // The wallpaper and the commands go through pageLinks().setWallpaper
+    // and pageLinks().startCommand.
     // Pause between a special pack's wallpaper and its copy.
     static unsigned specialPackPauseMs;
     // The descriptor key (the build setting).

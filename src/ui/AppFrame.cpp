@@ -1,13 +1,34 @@
 #include "ui/AppFrame.hpp"
 
+#include "platform/Async.hpp"
+
 #include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>
 
 namespace torvia {
 
 namespace {
+
 AppFrame* current = nullptr;
+
+// Pushes the page and resumes the awaiting coroutine once the frame has
+// popped it. A plain function (not a coroutine), so the captures live
+// outside any coroutine frame.
+CallbackAwaiter<bool> pushedUntilPopped(AppFrame& frame, std::unique_ptr<Gtk::Widget> page, AppFrame::Transition t) {
+    auto held = std::make_shared<std::unique_ptr<Gtk::Widget>>(std::move(page));
+    return CallbackAwaiter<bool>([&frame, held, t](CallbackAwaiter<bool>::Completion done) {
+        Gtk::Widget* raw = held->get();
+        auto conn = std::make_shared<sigc::connection>();
+        *conn = frame.signalPopped().connect([raw, done, conn](Gtk::Widget* gone) {
+            if (gone != raw) return;
+            conn->disconnect();
+            Glib::signal_idle().connect_once([done] { done(true); });
+        });
+        frame.push(std::move(*held), t);
+    });
 }
+
+} // namespace
 
 AppFrame::AppFrame() {
     set_hexpand(true);
@@ -32,6 +53,12 @@ void AppFrame::push(std::unique_ptr<Gtk::Widget> page, Transition t) {
     add(*w, "page" + std::to_string(++serial_));
     pages_.push_back(std::move(page));
     showTop(t);
+}
+
+Task<void> AppFrame::pushAndWait(std::unique_ptr<Gtk::Widget> page, Transition t) {
+    AppFrame* frame = get();
+    if (!frame) co_return;
+    (void)co_await pushedUntilPopped(*frame, std::move(page), t);
 }
 
 void AppFrame::setHome(std::unique_ptr<Gtk::Widget> page) {

@@ -3,6 +3,8 @@
 // AppFrame::get().
 #pragma once
 
+#include "platform/Task.hpp"
+
 #include <gtkmm/stack.h>
 #include <sigc++/signal.h>
 
@@ -24,6 +26,10 @@ public:
     // Shows page above the current one. The frame keeps the page alive until
     // it is popped. Fade is the 200-millisecond linear fade.
     void push(std::unique_ptr<Gtk::Widget> page, Transition t = Transition::Fade);
+    // Pushes page on the running window's frame and completes once it has
+    // been popped (at the next idle moment after the pop, so the awaiting
+    // code never runs inside the pop). Completes at once without a frame.
+    static Task<void> pushAndWait(std::unique_ptr<Gtk::Widget> page, Transition t = Transition::Fade);
     // Replaces every page with this one.
     void setHome(std::unique_ptr<Gtk::Widget> page);
     // Removes the top page; the one below shows again. Does nothing at the home page.

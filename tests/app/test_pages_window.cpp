@@ -1,6 +1,5 @@
 // The splash, the dependency-check page and the main window in a real
 // window (run under Xvfb). Screenshots land in the build folder.
-#include "app/AppSeams.hpp"
 #include "app/CheckValidity.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
@@ -17,7 +16,10 @@
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/IconTile.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
+
+#include "torvia_config.h"
 
 #include <sys/stat.h>
 
@@ -379,7 +381,7 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     auto* second = findWindow("terms-dialog-2");
     auto* text = dynamic_cast<Gtk::Label*>(findNamed(second, "messageText"));
     ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(text->get_text()).find("'Contact me' on " + AppSeams::contactPage + " with screenshots"),
+    EXPECT_NE(std::string(text->get_text()).find("'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) + " with screenshots"),
               std::string::npos);
     auto* okay = dynamic_cast<GetButtons*>(findNamed(second, "Okay"));
     ASSERT_NE(okay, nullptr);
@@ -475,10 +477,10 @@ TEST(Splash, DependencyPageThenMainWindow) {
     }
     std::string oldPath = g_getenv("PATH");
     g_setenv("PATH", (home.at("bin") + ":" + oldPath).c_str(), TRUE);
-    auto oldDep = CheckValidity::makeDependencyPage;
-    auto oldMain = CheckValidity::makeMainWindow;
-    CheckValidity::makeDependencyPage = [dep] { return std::make_unique<TorviaNotInstalled>(dep); };
-    CheckValidity::makeMainWindow = [] { return std::make_unique<WidgetGTK>(quietHooks()); };
+    auto oldDep = pageLinks().dependencyPage;
+    auto oldMain = pageLinks().mainWindow;
+    pageLinks().dependencyPage = [dep] { return std::make_unique<TorviaNotInstalled>(dep); };
+    pageLinks().mainWindow = [] { return std::make_unique<WidgetGTK>(quietHooks()); };
     auto hooks = SplashHooks::defaults();
     hooks.startInstaller = [&] { installerStarted = true; };
     hooks.isLatestUpdate = &yes;
@@ -487,8 +489,8 @@ TEST(Splash, DependencyPageThenMainWindow) {
     ASSERT_TRUE(spinUntil([&] { return dynamic_cast<WidgetGTK*>(host.frame->top()) != nullptr; }, 5000));
     EXPECT_TRUE(installerStarted);
     EXPECT_EQ(host.frame->depth(), 2u); // the splash stays below the main window
-    CheckValidity::makeDependencyPage = oldDep;
-    CheckValidity::makeMainWindow = oldMain;
+    pageLinks().dependencyPage = oldDep;
+    pageLinks().mainWindow = oldMain;
     g_setenv("PATH", oldPath.c_str(), TRUE);
 }
 

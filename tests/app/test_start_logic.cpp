@@ -1,6 +1,6 @@
 // The splash sequence, the dependency checks and the main window's start
 // steps, without a display.
-#include "app/AppSeams.hpp"
+#include "app/DependencyCheck.hpp"
 #include "app/DependencyCheck.hpp"
 #include "app/IntroTimeline.hpp"
 #include "app/MainWindowState.hpp"

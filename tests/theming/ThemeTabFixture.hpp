@@ -11,12 +11,13 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/PThemes.hpp"
-#include "theming/ThemeTabHooks.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ protected:
         ThemeDt::initiateFallbackTheme();
         AppTheme::apply();
         savedAppliers = AppearancesState::appliers;
-        ThemeTabHooks::executeScripts = nullptr;
-        ThemeTabHooks::genColours = nullptr;
+        pageLinks().executeScripts = nullptr;
+        pageLinks().genColours = nullptr;
         output({"dconf", "reset", "-f", "/"});
     }
 
@@ -97,13 +98,6 @@ protected:
         page = nullptr;
         pump(20);
         AppearancesState::appliers = savedAppliers;
-        ThemeTabHooks::pickFile = savedPickFile;
-        ThemeTabHooks::pickFolder = savedPickFolder;
-        ThemeTabHooks::executeScripts = nullptr;
-        ThemeTabHooks::openColourEditor = nullptr;
-        ThemeTabHooks::openNewTheme = nullptr;
-        ThemeTabHooks::openPackPreview = nullptr;
-        ThemeTabHooks::genColours = nullptr;
         ThemeManager::systemThemesDir = "/usr/share/themes";
         PThemes::themeMap.clear();
     }
@@ -239,8 +233,8 @@ protected:
     Appearances* page = nullptr;
     int refreshes = 0;
     AppearancesState::Appliers savedAppliers;
-    decltype(ThemeTabHooks::pickFile) savedPickFile = ThemeTabHooks::pickFile;
-    decltype(ThemeTabHooks::pickFolder) savedPickFolder = ThemeTabHooks::pickFolder;
+    // The production links, put back after each test.
+    SavedPageLinks savedLinks;
 };
 
 } // namespace torvia::test

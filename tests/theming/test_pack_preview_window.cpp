@@ -1,4 +1,6 @@
 // The pack preview page in a window, on fixture packs in a temporary home.
+#include "support/SavedPageLinks.hpp"
+#include "ui/PageLinks.hpp"
 #include "PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
@@ -34,21 +36,17 @@ protected:
         PageTest::SetUp();
         SystemInfo::homeDir = home.path();
         PThemes::themeMap.clear();
-        savedStarter = PThemes::commandStarter;
-        savedWallpaper = PThemes::wallpaperSetter;
         savedPause = PThemes::specialPackPauseMs;
-        PThemes::commandStarter = [this](std::vector<std::string> argv, CommandOptions o, std::string) {
+        pageLinks().startCommand = [this](std::vector<std::string> argv, CommandOptions o, std::string) {
             started.push_back({argv, o.workingDir.value_or("")});
         };
-        PThemes::wallpaperSetter = [this](std::string picture) -> Task<void> {
+        pageLinks().setWallpaper = [this](std::string picture) -> Task<void> {
             wallpapers.push_back(picture);
             co_return;
         };
         PThemes::specialPackPauseMs = 600;
     }
     void TearDown() override {
-        PThemes::commandStarter = savedStarter;
-        PThemes::wallpaperSetter = savedWallpaper;
         PThemes::specialPackPauseMs = savedPause;
         PThemes::themeMap.clear();
         PageTest::TearDown();
@@ -84,8 +82,7 @@ protected:
     KxPlusPreview* page = nullptr;
     std::vector<Started> started;
     std::vector<std::string> wallpapers;
-    decltype(PThemes::commandStarter) savedStarter;
-    decltype(PThemes::wallpaperSetter) savedWallpaper;
+    SavedPageLinks savedLinks;
     unsigned savedPause = 0;
 };
 

@@ -1,12 +1,14 @@
+#include "support/SavedPageLinks.hpp"
 #include "theming/PThemes.hpp"
+#include "ui/PageLinks.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
 #include "theming/AppearancesLogic.hpp"
 
-#include "CipherFixtures.hpp"
 #include "support/TempHome.hpp"
+#include "CipherFixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 using namespace torvia;
 using torvia::test::opensslCtrBase64;
 using torvia::test::pkcs7;
+using torvia::test::SavedPageLinks;
 using torvia::test::TempHome;
 
 namespace {
@@ -68,16 +71,12 @@ protected:
     void SetUp() override {
         SystemInfo::homeDir = home.path();
         PThemes::themeMap.clear();
-        savedStarter = PThemes::commandStarter;
-        savedWallpaper = PThemes::wallpaperSetter;
         savedPause = PThemes::specialPackPauseMs;
         recorder = &rec;
-        PThemes::wallpaperSetter = &recordWallpaper;
+        pageLinks().setWallpaper = &recordWallpaper;
         PThemes::specialPackPauseMs = 50;
     }
     void TearDown() override {
-        PThemes::commandStarter = savedStarter;
-        PThemes::wallpaperSetter = savedWallpaper;
         PThemes::specialPackPauseMs = savedPause;
         PThemes::themeMap.clear();
         recorder = nullptr;
@@ -93,8 +92,7 @@ protected:
 
     TempHome home;
     Recorder rec;
-    decltype(PThemes::commandStarter) savedStarter;
-    decltype(PThemes::wallpaperSetter) savedWallpaper;
+    SavedPageLinks savedLinks;
     unsigned savedPause = 0;
 };
 
@@ -195,7 +193,7 @@ TEST(QuietWget, RewritesOnlyTheFirstLoudWget) {
 }
 
 TEST_F(PThemesTest, ApplyRunsThePackCommandInItsFolderAndQuietsTheWeatherScript) {
-    PThemes::commandStarter = &recordCommand;
+    pageLinks().startCommand = &recordCommand;
     home.write("KX/UID9/tv.json", descriptorText("Nine", "./install.sh --all"));
     home.write("KX/UID9/conky/weather.sh", "#!/bin/bash\nwget -O w.xml \"$1\"\n");
     home.write("KX/UID9/weather.sh", "wget -O top.xml\n");
@@ -231,7 +229,7 @@ TEST_F(PThemesTest, ApplyRunsThePackCommandInItsFolderAndQuietsTheWeatherScript)
 }
 
 TEST_F(PThemesTest, UnreadableWeatherScriptFailsBeforeTheCommandStarts) {
-    PThemes::commandStarter = &recordCommand;
+    pageLinks().startCommand = &recordCommand;
     home.write("KX/UID9/tv.json", descriptorText("Nine"));
     FileIO::makeDirs(home.at("KX/UID9/weather.sh")); // exists, cannot be read as a file
     runUntilDone(PThemes::populatePThemes());
@@ -240,7 +238,7 @@ TEST_F(PThemesTest, UnreadableWeatherScriptFailsBeforeTheCommandStarts) {
 }
 
 TEST_F(PThemesTest, SpecialPacksSetTheWallpaperThenCopyAfterThePause) {
-    PThemes::commandStarter = &recordCommand;
+    pageLinks().startCommand = &recordCommand;
     struct Case { int n; std::string picture; std::string theme; };
     for (const Case& c : std::vector<Case>{{6, "KX/UID6/w1.jpg", "Larchmoss-GTK-KX"},
                                            {7, "KX/UID7/wallpaper/w1.png", "Tidewell-Dark"},

@@ -63,8 +63,8 @@ protected:
     }
     // Picks this folder (or file) in the next chooser instead of asking the user.
     void pickNext(std::optional<std::string> path) {
-        ThemeTabHooks::pickFolder = [path](Gtk::Window*) -> Task<std::optional<std::string>> { co_return path; };
-        ThemeTabHooks::pickFile = ThemeTabHooks::pickFolder;
+        pageLinks().pickFolder = [path](Gtk::Window*) -> Task<std::optional<std::string>> { co_return path; };
+        pageLinks().pickFile = pageLinks().pickFolder;
     }
 };
 
@@ -238,14 +238,14 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     installPacks();
     openTab();
     // The preview page is not connected in this build of the tab.
-    ThemeTabHooks::openPackPreview = nullptr;
+    pageLinks().openPackPreview = nullptr;
     spawn(page->state().openPackPreview(0));
     ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
     closeDialogs();
     // A connected preview gets the card's descriptor and position.
     int shownPosition = -1;
     std::string shownName;
-    ThemeTabHooks::openPackPreview = [&](Gtk::Widget&, nlohmann::json d, int pos) -> Task<void> {
+    pageLinks().openPackPreview = [&](Gtk::Widget&, nlohmann::json d, int pos) -> Task<void> {
         shownPosition = pos;
         shownName = d["theme_name"];
         co_return;
@@ -253,7 +253,7 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     spawn(page->state().openPackPreview(1));
     ASSERT_TRUE(waitFor([&] { return shownPosition == 1; }));
     EXPECT_EQ(shownName, PThemes::descriptorAt(1)["theme_name"]);
-    ThemeTabHooks::openPackPreview = nullptr;
+    pageLinks().openPackPreview = nullptr;
 
     // The online wallpaper page is not there yet.
     ASSERT_TRUE(tap("onlineWallpapers"));
@@ -272,7 +272,7 @@ TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {
 
     // While the engine runs the card says so and glows in blues.
     bool release = false;
-    ThemeTabHooks::genColours = [&release](std::string style) -> Task<void> {
+    pageLinks().genColours = [&release](std::string style) -> Task<void> {
         EXPECT_EQ(style, "tint");
         while (!release) co_await sleepMs(10);
     };
@@ -283,7 +283,7 @@ TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {
     EXPECT_TRUE(card->animating());
     release = true;
     ASSERT_TRUE(waitFor([&] { return labelText(find("adaptiveText")) == "Adaptive Colours"; }));
-    ThemeTabHooks::genColours = nullptr;
+    pageLinks().genColours = nullptr;
 
     // With "AUTOTHEMECOLOR" on: "fg", "bg", "sltbg", "bg".
     AppData::DataFile["AUTOTHEMECOLOR"] = true;

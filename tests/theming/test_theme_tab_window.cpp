@@ -122,12 +122,12 @@ TEST_F(ThemeRows, ApplyRunsGtk3ThenGtk4ThenShellThenRefreshThenScripts) {
     std::vector<std::string> order;
     recordAppliers(order);
     AppearancesState::appliers.flatpak = [&order](AppearancesState&, std::string f) { order.push_back("flatpak:" + f); };
-    ThemeTabHooks::executeScripts = [&order] { order.push_back("scripts"); };
+    pageLinks().executeScripts = [&order] { order.push_back("scripts"); };
     openTab();
     ASSERT_TRUE(choose("Global Theme", "Materia-light"));
     ASSERT_TRUE(waitFor([&] { return find("applyTheme") != nullptr; }));
     int before = refreshes;
-    ThemeTabHooks::executeScripts = [&order, this, before] {
+    pageLinks().executeScripts = [&order, this, before] {
         order.push_back(refreshes > before ? "scripts after refresh" : "scripts before refresh");
     };
     ASSERT_TRUE(tap("applyTheme"));
@@ -282,12 +282,12 @@ TEST_F(ThemeRows, SystemThemesCannotBeEditedOrModded) {
 TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
     openTab();
     std::vector<ColourEditorRequest> opened;
-    ThemeTabHooks::openColourEditor = [&opened](Gtk::Widget&, ColourEditorRequest r) -> Task<void> {
+    pageLinks().openColourEditor = [&opened](Gtk::Widget&, ColourEditorRequest r) -> Task<void> {
         opened.push_back(r);
         co_return;
     };
     std::string newThemeBase;
-    ThemeTabHooks::openNewTheme = [&newThemeBase](Gtk::Widget&, std::string base) -> Task<void> {
+    pageLinks().openNewTheme = [&newThemeBase](Gtk::Widget&, std::string base) -> Task<void> {
         newThemeBase = base;
         co_return;
     };
@@ -307,7 +307,7 @@ TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
     ASSERT_TRUE(waitFor([&] { return !newThemeBase.empty(); }));
     EXPECT_EQ(newThemeBase, theme);
 
-    ThemeTabHooks::pickFile = [this](Gtk::Window*) -> Task<std::optional<std::string>> {
+    pageLinks().pickFile = [this](Gtk::Window*) -> Task<std::optional<std::string>> {
         co_return home.at(".themes/Numix/gtk-3.0/gtk.css");
     };
     ASSERT_TRUE(tap("openCssFile"));
@@ -317,8 +317,8 @@ TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
     EXPECT_FALSE(opened[1].updateAppColours);
 
     // Without the colour editor the button says the page is not there yet.
-    ThemeTabHooks::openColourEditor = nullptr;
-    ThemeTabHooks::openNewTheme = nullptr;
+    pageLinks().openColourEditor = nullptr;
+    pageLinks().openNewTheme = nullptr;
     ASSERT_TRUE(tap("openCssFile"));
     ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
 }

@@ -1,7 +1,7 @@
-#include "theming/ThemeTabHooks.hpp"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/FileChooser.hpp"
 
 #include "platform/Async.hpp"
-#include "theming/KxPlusPreview.hpp"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
@@ -41,31 +41,14 @@ CallbackAwaiter<std::optional<std::string>> chooseWith(Gtk::Window* parent, Gtk:
         });
 }
 
-Task<std::optional<std::string>> pickFileNative(Gtk::Window* parent) {
+} // namespace
+
+Task<std::optional<std::string>> FileChooser::pickFile(Gtk::Window* parent) {
     co_return co_await chooseWith(parent, Gtk::FileChooser::Action::OPEN, "Choose a file");
 }
 
-Task<std::optional<std::string>> pickFolderNative(Gtk::Window* parent) {
+Task<std::optional<std::string>> FileChooser::pickFolder(Gtk::Window* parent) {
     co_return co_await chooseWith(parent, Gtk::FileChooser::Action::SELECT_FOLDER, "Choose an Album");
-}
-
-// The pack preview page, pushed on the app frame until it is closed.
-Task<void> openPreviewPage(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
-
-} // namespace
-
-std::function<void()> ThemeTabHooks::executeScripts;
-std::function<Task<void>(Gtk::Widget&, ColourEditorRequest)> ThemeTabHooks::openColourEditor;
-std::function<Task<void>(Gtk::Widget&, std::string)> ThemeTabHooks::openNewTheme;
-std::function<Task<void>(Gtk::Widget&, std::function<void()>)> ThemeTabHooks::openAdaptiveSettings;
-std::function<Task<void>(Gtk::Widget&)> ThemeTabHooks::openOnlineWallpapers;
-std::function<Task<void>(Gtk::Widget&, nlohmann::json, int)> ThemeTabHooks::openPackPreview = &openPreviewPage;
-std::function<Task<void>(std::string)> ThemeTabHooks::genColours;
-std::function<Task<std::optional<std::string>>(Gtk::Window*)> ThemeTabHooks::pickFile = &pickFileNative;
-std::function<Task<std::optional<std::string>>(Gtk::Window*)> ThemeTabHooks::pickFolder = &pickFolderNative;
-
-std::string ThemeTabHooks::notAvailableText(const std::string& page) {
-    return "The " + page + " page is not available yet.";
 }
 
 } // namespace torvia

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/PageWiring.hpp"
+
+#include "app/TorviaNotInstalled.hpp"
+#include "app/WidgetGTK.hpp"
+#include "core/AppData.hpp"
+#include "core/Suggestions.hpp"
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "theming/Appearances.hpp"
+#include "theming/IconPicker.hpp"
+#include "theming/KxPlusPreview.hpp"
+#include "theming/PThemes.hpp"
+#include "ui/FileChooser.hpp"
+#include "ui/PageLinks.hpp"
+
+#include <gtkmm/widget.h>
+
+namespace torvia {
+
+namespace {
+
+// Plain functions rather than lambdas, so no capture lives in a coroutine.
+
+Task<bool> updateCheck(bool minCheck) { co_return co_await AppData::isLatestUpdate(minCheck); }
+
+Task<void> fetchRemoteSettings() { co_await Suggestions::fetch(); }
+
+// The installer answers a bool when asked whether the extension is installed.
+Task<bool> extensionIsInstalled(std::string uuid) {
+    ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(std::move(uuid), true);
+    co_return std::holds_alternative<bool>(r) && std::get<bool>(r);
+}
+
+// The installer's answer text to an install request.
+Task<std::string> askShellToInstall(std::string uuid) {
+    ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(std::move(uuid), false);
+    co_return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
+}
+
+std::unique_ptr<Gtk::Widget> dependencyPage() { return std::make_unique<TorviaNotInstalled>(); }
+std::unique_ptr<Gtk::Widget> mainWindow() { return std::make_unique<WidgetGTK>(); }
+
+std::unique_ptr<Gtk::Widget> themeTab(std::function<void()> refresh) { return Appearances::forTab(std::move(refresh)); }
+std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
+    return std::make_unique<IconPicker>(std::move(refresh));
+}
+
+// The pack preview page, pushed on the app frame until it is closed.
+Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
+
+} // namespace
+
+// One line per link. A helper that builds a page sets its link here; the
+// lines marked "not built yet" keep the "not available yet" behaviour.
+void wirePageLinks() {
+    PageLinks& l = pageLinks();
+
+    // Start-up
+    l.isLatestUpdate = &updateCheck;
+    l.extensionInstalled = &extensionIsInstalled;
+    l.installExtension = &askShellToInstall;
+    l.dependencyPage = &dependencyPage;
+    l.mainWindow = &mainWindow;
+    l.showNewVersionPage = nullptr;   // not built yet: the new-version page
+    l.createConfigPage = nullptr;     // not built yet: the backup page (create-config mode)
+    l.applyConfigPage = nullptr;      // not built yet: the apply-config page (unattended)
+
+    // Main window
+    l.suggestionsFetch = &fetchRemoteSettings;
+    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.themeTab = &themeTab;
+    l.iconsTab = &iconsTab;
+    l.configTab = nullptr;            // not built yet: the Config tab
+    l.extensionsTab = nullptr;        // not built yet: the Extensions tab
+    l.settingsTab = nullptr;          // not built yet: the Settings tab
+    l.aboutTab = nullptr;             // not built yet: the About page
+    l.themeStorePage = nullptr;       // not built yet: the theme and icon store
+    l.extensionStorePage = nullptr;   // not built yet: the extension store
+    l.installerPage = nullptr;        // not built yet: the local installer
+
+    // Theme tab
+    l.executeScripts = nullptr;       // not built yet: the custom scripts
+    l.openColourEditor = nullptr;     // not built yet: the colour editor
+    l.openNewTheme = nullptr;         // not built yet: the new-theme page
+    l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
+    l.genColours = nullptr;           // not built yet: the adaptive theming engine
+    l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page
+    l.openPackPreview = &packPreview;
+    l.pickFile = &FileChooser::pickFile;
+    l.pickFolder = &FileChooser::pickFolder;
+
+    // Premium packs
+    l.setWallpaper = &ThemeDt::setWallpaper;
+    l.startCommand = &PThemes::startDetached;
+
+    // Settings tab
+    l.openCustomScripts = nullptr;    // not built yet: the custom-scripts page
+}
+
+} // namespace torvia

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The links between pages, and from pages to operations that live in other
+// parts of the program: one set for the whole process. A page calls
+// pageLinks().<link>; it never names the page or feature at the other end,
+// so feature folders stay independent of each other.
+//
+// Production values are set in one place, wirePageLinks() in
+// src/app/PageWiring.cpp, the only code that knows every page. A link left
+// empty there means its page is not part of the program yet: the page that
+// uses it says "The ... page is not available yet." (notAvailableText), or
+// skips the step where the link is an optional step. Tests replace single
+// links and put the production set back afterwards (test::SavedPageLinks).
+#pragma once
+
+#include "platform/CommandRunner.hpp"
+#include "platform/Task.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Gtk { class Widget; class Window; }
+
+namespace torvia {
+
+// What the colour editor opens on.
+struct ColourEditorRequest {
+    std::string cssPath;
+    bool updateAppColours = true;
+    bool keepSystem = false;
+};
+
+struct PageLinks {
+    using PageMaker = std::function<std::unique_ptr<Gtk::Widget>()>;
+    // A tab's page; the callback is the main window's refresh (empty for
+    // the About tab).
+    using TabMaker = std::function<std::unique_ptr<Gtk::Widget>(std::function<void()> refresh)>;
+
+    // ---- Start-up: root, splash, dependency-check page ----
+
+    // The update check: true when no update is due; raises when the version
+    // document is empty or incomplete.
+    std::function<Task<bool>(bool minCheck)> isLatestUpdate;
+    // Whether the extension with this UUID is installed; raises when the
+    // installed extensions cannot be listed.
+    std::function<Task<bool>(std::string uuid)> extensionInstalled;
+    // Asks GNOME Shell to install the extension; the installer's answer.
+    std::function<Task<std::string>(std::string uuid)> installExtension;
+    // The splash's next pages.
+    PageMaker dependencyPage;
+    PageMaker mainWindow;
+    // The new-version page, shown until it is closed. Empty: not shown.
+    std::function<Task<void>(bool skippable)> showNewVersionPage;
+    // The unattended start-up modes: the backup page in its create-config
+    // mode writing into a folder, and the apply-config page applying an
+    // archive unattended. Empty: a plain page naming the page.
+    std::function<std::unique_ptr<Gtk::Widget>(std::string folder)> createConfigPage;
+    std::function<std::unique_ptr<Gtk::Widget>(std::string archive)> applyConfigPage;
+
+    // ---- Main window ----
+
+    // The remote-settings fetch; raises nothing.
+    std::function<Task<void>()> suggestionsFetch;
+    // The background backup of the given parts into the folder, on a
+    // worker. Empty: no start-up backup runs.
+    std::function<Task<void>(std::string home, nlohmann::json selection, std::string folder)> backupRun;
+    // The six tabs. Empty: a plain page naming the tab.
+    TabMaker themeTab, iconsTab, configTab, extensionsTab, settingsTab, aboutTab;
+    // The theme store ("Themes" or "Icons"), the extension store and the
+    // local installer (onClose: the installer went). Empty: the button says
+    // the page is not available.
+    std::function<std::unique_ptr<Gtk::Widget>(std::string type)> themeStorePage;
+    PageMaker extensionStorePage;
+    std::function<std::unique_ptr<Gtk::Widget>(std::function<void()> onClose)> installerPage;
+
+    // ---- Theme tab ----
+
+    // Starts the enabled custom scripts without waiting for them. Empty:
+    // nothing runs.
+    std::function<void()> executeScripts;
+    // Opens the colour editor on a CSS file; completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context, ColourEditorRequest request)> openColourEditor;
+    // Opens the new-theme page on a base theme folder; completes when it
+    // closes.
+    std::function<Task<void>(Gtk::Widget& context, std::string baseThemeFolder)> openNewTheme;
+    // Opens the Adaptive Theming settings page with the refresh callback;
+    // completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context, std::function<void()> refresh)> openAdaptiveSettings;
+    // Derives the theme colours from the wallpaper in the given style
+    // ("tint"); may raise. Empty: nothing is derived.
+    std::function<Task<void>(std::string style)> genColours;
+    // Opens the online wallpaper page; completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context)> openOnlineWallpapers;
+    // Opens the pack preview page on a descriptor and its position in the
+    // pack registry; completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context, nlohmann::json descriptor, int position)> openPackPreview;
+    // File choosers: the picked path, or nullopt when cancelled.
+    std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFile;
+    std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFolder;
+
+    // ---- Premium packs ----
+
+    // Sets the desktop wallpaper.
+    std::function<Task<void>(std::string picture)> setWallpaper;
+    // Starts a command without waiting for it; a failure is printed with
+    // the label.
+    std::function<void(std::vector<std::string> argv, CommandOptions options, std::string label)> startCommand;
+
+    // ---- Settings tab ----
+
+    // Opens the custom-scripts page; completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context)> openCustomScripts;
+};
+
+// The process's links (UI thread only).
+PageLinks& pageLinks();
+
+// The text shown by a link whose page is not there yet.
+std::string notAvailableText(const std::string& page);
+
+} // namespace torvia
