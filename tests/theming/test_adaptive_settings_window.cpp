@@ -17,6 +17,7 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/TextBox.hpp"
+#include "ui/WidsManager.hpp"
 
 #include <gtkmm/scale.h>
 
@@ -54,6 +55,8 @@ protected:
         page = Gtk::make_managed<AdaptiveThemingSettings>([this] { ++refreshed; });
         showPage(page, width, 900);
         EXPECT_TRUE(waitFor([&] { return !page->state().loading; }, 15000));
+        auto* stack = dynamic_cast<Gtk::Stack*>(findByName(page, "adaptivePages"));
+        EXPECT_TRUE(waitFor([&] { return stack && !stack->get_transition_running(); }));
         pump(50);
         return page;
     }
@@ -104,6 +107,23 @@ TEST_F(AdaptiveSettingsPage, PreviewFollowsTheColourSearchSlidersAndStyles) {
     EXPECT_FALSE(st.preview.adjustments.saturationFactor);
     EXPECT_EQ(slider("Sat")->get_value(), 0);
     screenshot("adaptive-settings-medium");
+
+    // The settings menu and its "Edit HSV" panel.
+    auto* menu = dynamic_cast<GetPopMenuButton*>(findByName(page, "adaptiveSettingsMenu"));
+    auto* hsv = dynamic_cast<GetPopMenuButton*>(findByName(page, "editHsv"));
+    ASSERT_TRUE(menu && hsv);
+    menu->open();
+    ASSERT_TRUE(waitFor([&] { return menu->popover()->get_mapped(); }));
+    hsv->open();
+    ASSERT_TRUE(waitFor([&] { return hsv->popover()->get_mapped(); }));
+    pump(400);
+    g_mkdir_with_parents("screenshots", 0755);
+    g_setenv("TORVIA_DUMP_RENDER", "screenshots/adaptive-settings-hsv.png", TRUE);
+    render(*hsv->popover());
+    g_unsetenv("TORVIA_DUMP_RENDER");
+    hsv->close();
+    menu->close();
+    pump(50);
 }
 
 TEST_F(AdaptiveSettingsPage, ANarrowWindowStacksTheStyles) {
@@ -125,7 +145,7 @@ TEST_F(AdaptiveSettingsPage, ExtraCssFilesAreKept) {
     EXPECT_TRUE(waitFor([&] { return home.read(".RuoData/Torvia/data.json").find("app.css") != std::string::npos; }));
     auto* remove = dynamic_cast<Gtk::Button*>(findByName(page, "removePath0"));
     ASSERT_NE(remove, nullptr);
-    remove->activate();
+    g_signal_emit_by_name(remove->gobj(), "clicked");
     EXPECT_TRUE(waitFor([&] { return AdaptiveTheming::customP.empty(); }));
     EXPECT_EQ(findByName(page, "removePath0"), nullptr);
 }

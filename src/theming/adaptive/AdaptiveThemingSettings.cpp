@@ -4,6 +4,7 @@
 #include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/ImageCodec.hpp"
@@ -115,7 +116,9 @@ AdaptiveThemingSettings::AdaptiveThemingSettings(std::function<void()> refreshCa
     set_name("adaptiveSettings");
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     stack_ = Gtk::make_managed<Gtk::Stack>();
+    stack_->set_name("adaptivePages");
     stack_->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
+    stack_->set_transition_duration(ThemeDt::d);
 
     auto* ring = Gtk::make_managed<Gtk::Spinner>();
     ring->set_name("adaptiveLoading");
@@ -350,7 +353,9 @@ void AdaptiveThemingSettings::refreshSample() {
 }
 
 void AdaptiveThemingSettings::refreshStyles() {
-    const ColorMap palette = ui::paletteNow();
+    // The "tint" squares read the palette by position, in the palette's own
+    // key order.
+    const ColorMap palette = ThemeDt::themeColors.size() >= 2 ? ThemeDt::themeColors : ui::paletteNow();
     auto* box = Gtk::make_managed<Gtk::Box>(wide_ ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL, 10);
     for (int i = 0; i < 4; ++i) {
         auto* face = Gtk::make_managed<Gtk::Box>(wide_ ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL, 8);
@@ -411,6 +416,11 @@ void AdaptiveThemingSettings::refreshSliders() {
 void AdaptiveThemingSettings::sliderMoved(Gtk::Scale* scale) {
     if (settingSliders_) return;
     const double v = scale->get_value();
+    // The toolkit may report a value put back by refreshSliders later than
+    // it was set: a slider at its stored value changes nothing.
+    const auto& adj = state_->preview.adjustments;
+    const auto& stored = scale == hue_ ? adj.hueOverride : scale == sat_ ? adj.saturationFactor : adj.lightnessFactor;
+    if (v == stored.value_or(0)) return;
     if (scale == hue_) state_->hueChanged(v);
     else if (scale == sat_) state_->saturationChanged(v);
     else state_->lightnessChanged(v);
