@@ -11,6 +11,8 @@
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
 #include "theming/PThemes.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
+#include "theming/adaptive/AdaptiveThemingSettings.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -49,6 +51,13 @@ std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
+// Adaptive Theming: the Theme tab's runs ("tint", no adjustments) and its
+// settings page.
+Task<void> adaptiveColours(std::string style) { co_await AdaptiveTheming::genColours(std::move(style)); }
+Task<void> adaptiveSettings(Gtk::Widget&, std::function<void()> refresh) {
+    co_await AdaptiveThemingSettings::open(std::move(refresh));
+}
+
 } // namespace
 
 // One line per link. A helper that builds a page sets its link here; the
@@ -83,8 +92,8 @@ void wirePageLinks() {
     l.executeScripts = nullptr;       // not built yet: the custom scripts
     l.openColourEditor = nullptr;     // not built yet: the colour editor
     l.openNewTheme = nullptr;         // not built yet: the new-theme page
-    l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
-    l.genColours = nullptr;           // not built yet: the adaptive theming engine
+    l.openAdaptiveSettings = &adaptiveSettings;
+    l.genColours = &adaptiveColours;
     l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;

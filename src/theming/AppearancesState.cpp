@@ -8,6 +8,7 @@
 #include "platform/CommandRunner.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/PThemes.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"
 #include "ui/WidsManager.hpp"
@@ -225,19 +226,21 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     adaptiveBusy = true;
     rebuild();
     std::exception_ptr failure;
+    std::string refusal;
     try {
-        if (pageLinks().genColours) {
-            Task<void> step = pageLinks().genColours("tint");
-            co_await step;
-        } else {
-            std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
-        }
+        Task<void> step = pageLinks().genColours("tint");
+        co_await step;
+    } catch (const AdaptiveRefusal& e) {
+        // The current theme has no folder to bake a copy from: say so.
+        refusal = e.what();
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!alive) co_return;
     adaptiveBusy = false;
     rebuild();
+    if (!refusal.empty()) showMessage(refusal, "Error");
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -496,10 +499,7 @@ Task<void> AppearancesState::applyPackFromTab(int position) {
 Task<void> AppearancesState::adaptiveCardTapped() {
     auto alive = life_.guard();
     auto refresh = refresh_;
-    if (!pageLinks().openAdaptiveSettings || !page_) {
-        notAvailable("Adaptive Theming settings");
-        co_return;
-    }
+    if (!page_) co_return;
     {
         std::function<void()> handOn = refresh;
         Task<void> step = pageLinks().openAdaptiveSettings(*page_, handOn);
@@ -517,10 +517,6 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto& data = AppData::DataFile;
     if (!data.contains("AUTOTHEMECOLOR") || !data["AUTOTHEMECOLOR"].is_boolean()) data["AUTOTHEMECOLOR"] = false;
     if (!data["AUTOTHEMECOLOR"].get<bool>()) {
-        if (!pageLinks().genColours) {
-            std::cout << "Adaptive Theming is not available yet; adaptive mode stays off." << std::endl;
-            co_return;
-        }
         bool failed = false;
         try {
             co_await setAdaptiveTheme();
@@ -536,7 +532,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     } else {
         data["AUTOTHEMECOLOR"] = false;
         std::string folder = ThemeDt::gtkThemePath;
-        if (folder != AppearancesLogic::adwaitaFolder) folder = stripAll(folder, "-Adaptive");
+        if (folder != AppearancesLogic::adwaitaFolder) folder = AdaptiveTheming::baseFolder(folder);
         ThemeDt::gtkThemePath = folder;
         std::string name = AppearancesLogic::applyTargets(folder).name;
         appliedThemeName = name;

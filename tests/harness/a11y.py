@@ -7,7 +7,8 @@
 #     wait-for NAME [ROLE]     wait until a shown control NAME (of ROLE) exists
 #     wait-gone NAME [ROLE]    wait until no shown control NAME (of ROLE) exists
 #     click NAME [ROLE]        run the first action (click, toggle, ...) of the first
-#                              such control that has one
+#                              such control that has one; with --action ACTION
+#                              the action of that name (e.g. "card.menu")
 #     set-text NAME TEXT       replace the text of an editable control
 #     get-text NAME [ROLE]     print the control's text (or its name when it has none)
 #     states NAME [ROLE]       print the control's states, one a line
@@ -212,7 +213,15 @@ def cmd_click(args):
     except NotImplementedError:
         print("a11y: %s has no actions" % describe(args.name, args.role), file=sys.stderr)
         return 1
-    if action.nActions < 1 or not action.doAction(0):
+    index = 0
+    if args.action:
+        names = [action.getName(i) for i in range(action.nActions)]
+        if args.action not in names:
+            print("a11y: %s has no action %r (it has %s)" % (describe(args.name, args.role), args.action,
+                                                             ", ".join(map(repr, names))), file=sys.stderr)
+            return 1
+        index = names.index(args.action)
+    if action.nActions < 1 or not action.doAction(index):
         print("a11y: %s did not run its action" % describe(args.name, args.role), file=sys.stderr)
         return 1
     return 0
@@ -275,6 +284,8 @@ def main():
         p = sub.add_parser(command)
         p.add_argument("name")
         p.add_argument("role", nargs="?")
+        if command == "click":
+            p.add_argument("--action", help="the name of the action to run")
     p = sub.add_parser("set-text")
     p.add_argument("name")
     p.add_argument("text")

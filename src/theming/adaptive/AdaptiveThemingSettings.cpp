@@ -277,6 +277,7 @@ Gtk::Widget* AdaptiveThemingSettings::buildWallpaperBox() {
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     overlay->set_name("adaptiveWallpaper");
     overlay->set_size_request(640, 360);
+    overlay->set_halign(Gtk::Align::CENTER);
     overlay->set_overflow(Gtk::Overflow::HIDDEN);
     picture_ = Gtk::make_managed<Gtk::Picture>();
     picture_->set_content_fit(Gtk::ContentFit::COVER);
