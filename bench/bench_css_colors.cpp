@@ -28,7 +28,10 @@ struct Input {
     std::string label;
     std::string path;
     size_t bytes = 0;
+    size_t lines = 0;
 };
+
+size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 std::vector<std::pair<Color, Color>> gEdits;
 std::string gSedScript;
@@ -94,7 +97,7 @@ void setUp() {
     const std::string largest = readFile(sheets.front());
     gInputs.push_back({"largest real (" + sheets.front().parent_path().parent_path().filename().string() + "/" +
                            sheets.front().filename().string() + ")",
-                       gWorkDir + "/s.css", largest.size()});
+                       gWorkDir + "/s.css", largest.size(), lineCount(largest)});
     writeFile(gInputs.back().path, largest);
 
     // Concatenations of real stylesheets, about 512 KB and 1 MB.
@@ -104,7 +107,7 @@ void setUp() {
         for (size_t i = 0; text.size() < target; i = (i + 1) % sheets.size()) text += readFile(sheets[i]) + "\n";
         const std::string p = gWorkDir + "/c" + std::to_string(target) + ".css";
         writeFile(p, text);
-        gInputs.push_back({label, p, text.size()});
+        gInputs.push_back({label, p, text.size(), lineCount(text)});
     }
 
     // Every distinct colour of the largest sheet goes to the next one.
@@ -116,6 +119,26 @@ void setUp() {
     for (size_t i = 0; i < rgbs.size(); ++i) gEdits.emplace_back(rgbs[i], rgbs[(i + 1) % rgbs.size()]);
     gSedScript = gWorkDir + "/replace.sed";
     writeFile(gSedScript, sedScript(gEdits));
+}
+
+// Both tools must do the same work. Edits chain (each colour becomes the
+// next one, which a later edit rewrites again), and where they chain the two
+// may fairly differ; one edit at a time cannot chain, so for a few colours
+// spread over the list the two outputs must be the same, byte for byte.
+void checkAgainstSed() {
+    const Input& in = gInputs.front();
+    const std::string text = readFile(in.path);
+    const CommandRunner runner(CommandOptions{.echo = false});
+    const size_t step = std::max<size_t>(1, gEdits.size() / 8);
+    for (size_t i = 0; i < gEdits.size(); i += step) {
+        const std::vector<std::pair<Color, Color>> one{gEdits[i]};
+        const std::string script = gWorkDir + "/one.sed";
+        writeFile(script, sedScript(one));
+        const std::string bySed = runUntilDone(runner.text({"sed", "-f", script, in.path}));
+        if (bySed != ThemeManager::replaceColors(text, one))
+            throw std::runtime_error("sanity check: sed and Torvia rewrite colour " + hex6(gEdits[i].first, false) +
+                                     " of " + in.label + " differently");
+    }
 }
 
 // Read, list the colours, rewrite, write: what a colour edit does.
@@ -139,8 +162,9 @@ void BM_Sed(benchmark::State& state, const Input* in) {
     CommandRunner runner(opts);
     for (auto _ : state) {
         std::vector<std::string> argv{"sed", "-f", gSedScript, in->path};
+        // A failing sed raises; an edit never adds or removes a line.
         CommandResult r = runUntilDone(runner.run(argv));
-        if (r.out.size() + 16 < in->bytes) state.SkipWithError("sed gave a short output");
+        if (lineCount(r.out) != in->lines) state.SkipWithError("sed changed the number of lines");
         writeFile(in->path + ".sed", r.out);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->bytes));
@@ -151,9 +175,12 @@ class Collector : public benchmark::ConsoleReporter {
 public:
     Collector() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
     std::map<std::string, double> ms;
+    std::vector<std::string> errors;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (auto& r : runs) {
+            if (r.error_occurred) errors.push_back(r.benchmark_name() + ": " + r.error_message);
+            else if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -171,6 +198,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
 
     setUp();
+    checkAgainstSed();
     std::cout << "Colour map: " << gEdits.size() << " colours rotated; sed script: " << gEdits.size() * 4
               << " replacements\n";
     // All of ours first, then sed's, so the two never share a warm-up.
@@ -202,6 +230,10 @@ int main(int argc, char** argv) {
         if (t == rep.ms.end() || s == rep.ms.end()) { ok = false; continue; }
         std::printf("%-40s %10zu %12.3f %10.3f %8.1fx %12.2f\n", gInputs[i].label.c_str(), gInputs[i].bytes, t->second,
                     s->second, s->second / t->second, t->second * 1e6 / double(gInputs[i].bytes));
+    }
+    for (const auto& e : rep.errors) {
+        std::printf("failed: %s\n", e.c_str());
+        ok = false;
     }
     std::error_code ec;
     fs::remove_all(gWorkDir, ec);

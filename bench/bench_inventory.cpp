@@ -22,6 +22,8 @@ using namespace torvia;
 namespace {
 
 std::string benchHome;
+// What the inventory must find: the copies made below.
+constexpr size_t kThemes = 300, kIcons = 100;
 
 bool sh(const std::vector<std::string>& argv) {
     std::vector<gchar*> cargv;
@@ -47,7 +49,7 @@ void makeInventory(const std::string& home) {
         if (e.isDir) themes.push_back(e.path);
     if (themes.empty()) throw std::runtime_error("no installed themes to copy");
     FileIO::makeDirs(home + "/.themes");
-    for (int i = 0; i < 300; ++i) {
+    for (size_t i = 0; i < kThemes; ++i) {
         const std::string& from = themes[i % themes.size()];
         copyFolder(from, home + "/.themes/" + FileIO::baseName(from) + "-" + std::to_string(i));
     }
@@ -58,7 +60,7 @@ void makeInventory(const std::string& home) {
     if (icons.empty()) throw std::runtime_error("no installed icon themes to copy");
     FileIO::makeDirs(home + "/.icons");
     FileIO::makeDirs(home + "/.local/share/icons");
-    for (int i = 0; i < 100; ++i) {
+    for (size_t i = 0; i < kIcons; ++i) {
         const std::string& from = icons[i % icons.size()];
         const std::string root = i % 2 ? "/.local/share/icons/" : "/.icons/";
         copyFolder(from, home + root + FileIO::baseName(from) + "-" + std::to_string(i));
@@ -71,7 +73,7 @@ void BM_populateThemeList(benchmark::State& state) {
         bool found = runUntilDone(ThemeManager::populateThemeList());
         benchmark::DoNotOptimize(found);
     }
-    if (ThemeManager::GTKThemeList.size() != 300) state.SkipWithError("wrong number of themes");
+    if (ThemeManager::GTKThemeList.size() != kThemes) state.SkipWithError("wrong number of themes");
 }
 
 void BM_findThemes(benchmark::State& state) {
@@ -88,7 +90,7 @@ void BM_populateIconList(benchmark::State& state) {
         bool found = runUntilDone(ThemeManager::populateIconList());
         benchmark::DoNotOptimize(found);
     }
-    if (ThemeManager::iconList.size() != 100) state.SkipWithError("wrong number of icon themes");
+    if (ThemeManager::iconList.size() != kIcons) state.SkipWithError("wrong number of icon themes");
 }
 
 void BM_findIcons(benchmark::State& state) {
@@ -109,10 +111,12 @@ BENCHMARK(BM_findIcons)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times; // per iteration, in the run's unit
+    std::vector<std::string> errors;     // a wrong count, say
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (const auto& r : runs) {
+            if (r.error_occurred) errors.push_back(r.run_name.function_name + ": " + r.error_message);
+            else if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -138,6 +142,10 @@ int main(int argc, char** argv) {
         };
         ratio("BM_populateThemeList", "BM_findThemes");
         ratio("BM_populateIconList", "BM_findIcons");
+        for (const auto& e : reporter.errors) {
+            std::printf("failed: %s\n", e.c_str());
+            rc = 1;
+        }
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         rc = 1;

@@ -5,5 +5,5 @@ build="${1:?usage: run.sh BUILD}"
 "$build/bench/bench-css-colours"
 "$build/bench/bench-inventory"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/tests/harness/in-xvfb.sh" "$build/bench/startup-ratio" "$build/bench/startup-probe" 7
+bash "$here/tests/harness/in-xvfb.sh" /usr/bin/python3 "$here/bench/startup.py" "$build/bench/startup-probe" --goals
 bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-adaptive"

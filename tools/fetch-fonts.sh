@@ -4,12 +4,18 @@
 # fonts only; fontconfig lists WOFF2 files but the text shaper (HarfBuzz)
 # reads only plain TrueType, so the WOFF2 files are unpacked with Debian's
 # fontTools (tools/woff-to-ttf.py). The app falls back to the system font when
-# they are missing, so a failure here is reported and not fatal.
+# they are missing, but the set-up is not complete without them: a failure
+# here stops it with a message.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dest="$1"
 mkdir -p "$dest"
-if compgen -G "$dest/*.ttf" >/dev/null; then exit 0; fi
+have_fonts() {
+    for f in audiowide-latin-400-normal lexend-deca-latin-300-normal gruppo-latin-400-normal; do
+        [ -s "$dest/$f.ttf" ] || return 1
+    done
+}
+if have_fonts; then exit 0; fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if (cd "$work" && npm pack --silent @fontsource/lexend-deca@5 @fontsource/audiowide@5 @fontsource/gruppo@5 >/dev/null 2>&1); then
@@ -21,7 +27,8 @@ if (cd "$work" && npm pack --silent @fontsource/lexend-deca@5 @fontsource/audiow
         if /usr/bin/python3 "$here/woff-to-ttf.py" "$f" "$dest/$name.ttf"; then count=$((count + 1)); fi
     done < <(find "$work" -name '*-latin-[0-9]*-normal.woff2' -print0)
     echo "Fonts in $dest: $count files"
-else
-    echo "Could not fetch the fonts from npm; the app will use the system font."
 fi
-exit 0
+if ! have_fonts; then
+    echo "fetch-fonts: could not fetch the fonts (Lexend Deca, Audiowide, Gruppo) from npm into $dest" >&2
+    exit 1
+fi

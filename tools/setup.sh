@@ -27,6 +27,16 @@ install_packages() {
     fi
 }
 
+# The look tests run once more under a German locale (decimal commas).
+ensure_test_locale() {
+    if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+        as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+        as_root locale-gen
+    fi
+    locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || { echo "setup: cannot generate the de_DE.UTF-8 locale" >&2; exit 1; }
+}
+
 fetch_fonts() {
     bash tools/fetch-fonts.sh "$here/build-fonts"
 }
@@ -34,6 +44,10 @@ fetch_fonts() {
 build() {
     if [ ! -f "$build/build.ninja" ]; then
         meson setup "$build" "$@"
+    elif [ "$#" -gt 0 ]; then
+        # A folder set up earlier (perhaps without tests) gets what this
+        # command needs.
+        meson configure "$build" "$@"
     fi
     ninja -C "$build"
 }
@@ -44,11 +58,11 @@ case "${1:-}" in
         exec bash tests/harness/run-app.sh "$build/torvia"
         ;;
     test)
-        install_packages; fetch_fonts; build
+        install_packages; ensure_test_locale; fetch_fonts; build -Dtests=true -Dbenchmarks=true
         exec bash tests/harness/run-tests.sh "$build"
         ;;
     bench)
-        install_packages; fetch_fonts; build
+        install_packages; fetch_fonts; build -Dbenchmarks=true
         exec bash bench/run.sh "$build"
         ;;
     *)

@@ -69,6 +69,8 @@ Task<void> installQuietly(std::function<Task<std::string>(std::string)> install)
 
 TorviaNotInstalledState::Hooks TorviaNotInstalledState::Hooks::defaults() {
     Hooks h;
+    // A version probe that never ends counts as a missing program.
+    h.runner = CommandRunner(CommandOptions{.timeoutMs = 20000});
     h.extensionInstalled = &seamInstalled;
     h.installExtension = &seamInstall;
     h.isLatestUpdate = &seamUpdate;

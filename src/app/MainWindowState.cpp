@@ -122,11 +122,11 @@ Task<void> WidgetGTKState::state() {
         co_return;
     }
     if (setting("AUTOTHEMECOLOR")) {
-        AppData::DataFile["AUTOTHEMECOLOR"] = false;
+        AppData::adaptivePreviewHeld = true;
         rebuild();
         lastWallpaperSeen = current;
         co_await sleepMs(hooks_.wallpaperHold);
-        AppData::DataFile["AUTOTHEMECOLOR"] = true;
+        AppData::adaptivePreviewHeld = false;
         if (!alive) co_return;
         rebuild();
         co_return;
@@ -194,10 +194,10 @@ Task<void> WidgetGTKState::setLaunch() {
 Task<void> WidgetGTKState::fetchImage() {
     auto alive = live_.guard();
     if (!setting("AUTOTHEMECOLOR")) co_return;
-    AppData::DataFile["AUTOTHEMECOLOR"] = false;
+    AppData::adaptivePreviewHeld = true;
     co_await sleepMs(hooks_.previewDelay);
     co_await sleepMs(hooks_.previewHold);
-    AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    AppData::adaptivePreviewHeld = false;
     if (!alive) co_return;
     rebuild();
 }

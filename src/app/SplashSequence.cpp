@@ -3,6 +3,7 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
 #include "ui/PageLinks.hpp"
 
 #include <glib.h>
@@ -27,11 +28,25 @@ bool SplashSequence::consumeSkip() {
     return true;
 }
 
+std::optional<std::string> SplashSequence::installerScript(const std::string& programFolder) {
+    if (programFolder.empty()) return std::nullopt;
+    const std::string script = programFolder + "/install.sh";
+    if (!FileIO::isPrivateRegularFile(script)) return std::nullopt;
+    return script;
+}
+
 namespace {
 
 void startInstallerScript() {
-    CommandRunner runner;
-    spawn(runner.runScript("bash -c './install.sh'"), "install.sh");
+    const std::string folder = FileIO::parent(FileIO::ownExecutable());
+    if (!SplashSequence::installerScript(folder)) {
+        std::cout << "No installer to run: " << folder << "/install.sh is missing, not a regular file of this user's, "
+                  << "or writable by others." << std::endl;
+        return;
+    }
+    // Started from the program's own folder, as the release expects.
+    CommandRunner runner(CommandOptions{.workingDir = folder});
+    spawn(runner.run({"bash", "-c", "./install.sh"}), "install.sh");
 }
 
 Task<bool> latestUpdate(bool minCheck) { return pageLinks().isLatestUpdate(minCheck); }

@@ -6,13 +6,15 @@
 #include "platform/Task.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace torvia {
 
 struct SplashHooks {
     std::function<bool(const std::string& path)> fileExists;
-    // Starts "./install.sh" from the working folder without waiting.
+    // Starts the installer that came with the program (installerScript
+    // beside the program's own executable) without waiting.
     std::function<void()> startInstaller;
     // Shows the dependency-check page; completes when it is closed.
     std::function<Task<void>()> showDependencyPage;
@@ -37,6 +39,11 @@ public:
     // "lastVersSkipped" allows one more start without the offer; that count
     // is then raised by one in the settings document.
     static bool consumeSkip();
+    // The installer of this copy of the program: "install.sh" in the folder
+    // of the program's own executable (the unpacked release), when it is a
+    // regular file owned by the user and writable by nobody else; nothing
+    // otherwise. A script in some other working folder is never run.
+    static std::optional<std::string> installerScript(const std::string& programFolder);
     static Task<void> fetchCode(SplashHooks hooks);
 };
 

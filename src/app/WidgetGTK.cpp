@@ -23,7 +23,6 @@
 
 namespace torvia {
 
-std::function<void()> WidgetGTK::onFirstFrame;
 
 namespace {
 
@@ -139,25 +138,12 @@ WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::V
     root_->onAllocate = [this](int w, int h) { relayout(w, h); };
     append(*root_);
 
-    if (onFirstFrame) {
-        firstFrameTick_ = gtk_widget_add_tick_callback(
-            GTK_WIDGET(gobj()),
-            [](GtkWidget*, GdkFrameClock*, gpointer p) -> gboolean {
-                auto* self = static_cast<WidgetGTK*>(p);
-                self->firstFrameTick_ = 0;
-                if (WidgetGTK::onFirstFrame) WidgetGTK::onFirstFrame();
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-    }
-
     rebuild();
     state_->start();
 }
 
 WidgetGTK::~WidgetGTK() {
     *alive_ = false;
-    if (firstFrameTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), firstFrameTick_);
     pageX_.stop(*this);
     sideX_.stop(*this);
     opacity_.stop(*this);

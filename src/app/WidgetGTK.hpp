@@ -25,9 +25,6 @@ public:
     void queueRebuild();
     const MainLayout& layout() const { return layout_; }
 
-    // Called on the window's first frame after it was shown (once).
-    static std::function<void()> onFirstFrame;
-
 private:
     void relayout(int width, int height);
     void showTerms();
@@ -43,7 +40,6 @@ private:
     Tween pageX_{0}, sideX_{0}, opacity_{1};
     bool laidOut_ = false;
     bool rebuildQueued_ = false;
-    guint firstFrameTick_ = 0;
     // Cleared when the window goes; dialogs outlive it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

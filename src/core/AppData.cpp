@@ -3,6 +3,7 @@
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 
 #include "torvia-resources.h"
@@ -20,6 +21,7 @@ namespace torvia {
 nlohmann::ordered_json AppData::DataFile = nlohmann::ordered_json::object();
 nlohmann::ordered_json AppData::latestVers = nlohmann::ordered_json::object();
 bool AppData::isUpToDate = true;
+bool AppData::adaptivePreviewHeld = false;
 const std::string AppData::appVersion = TORVIA_VERSION;
 const int AppData::buildNumber = TORVIA_BUILD_NUMBER;
 const std::string AppData::releaseChannel = TORVIA_RELEASE_CHANNEL;
@@ -58,7 +60,14 @@ struct TurnHeld {
     ~TurnHeld() { releaseTurn(); }
 };
 
-std::string brokenPath() { return AppData::dataFilePath() + ".broken"; }
+// "data.json.broken", or "data.json.broken.1", ".2", ... when earlier
+// broken files are kept there already.
+std::string brokenPath() {
+    const std::string first = AppData::dataFilePath() + ".broken";
+    std::string path = first;
+    for (int n = 1; FileIO::exists(path); ++n) path = first + "." + std::to_string(n);
+    return path;
+}
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -113,7 +122,7 @@ Task<void> AppData::fetchDataFile() {
         std::string text = co_await FileIO::readText(path);
         readOk = true;
         blankText = blank(text);
-        auto doc = nlohmann::ordered_json::parse(text);
+        auto doc = ExternalJson::parse<nlohmann::ordered_json>(text);
         if (doc.is_object()) {
             DataFile = std::move(doc);
             co_return;
@@ -126,9 +135,10 @@ Task<void> AppData::fetchDataFile() {
     // any other content is moved aside for the user instead of thrown away.
     if (!readOk || !blankText) {
         try {
-            FileIO::rename(path, brokenPath());
+            const std::string aside = brokenPath();
+            FileIO::rename(path, aside);
             std::cout << "The settings file " << path << " does not hold a settings document; moved it to "
-                      << brokenPath() << " and starting with defaults." << std::endl;
+                      << aside << " and starting with defaults." << std::endl;
         } catch (const std::exception& e) {
             std::cout << "The settings file " << path
                       << " does not hold a settings document and cannot be moved aside: " << e.what() << std::endl;
@@ -192,6 +202,8 @@ bool AppData::boolSetting(const std::string& key) {
     auto d = boolDefaults().find(key);
     return d != boolDefaults().end() && d->second;
 }
+
+bool AppData::adaptiveColoursShown() { return boolSetting("AUTOTHEMECOLOR") && !adaptivePreviewHeld; }
 
 std::string AppData::textSetting(const std::string& key, const std::string& fallback) {
     auto it = DataFile.find(key);

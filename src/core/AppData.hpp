@@ -46,6 +46,13 @@ public:
     // Typed reads that apply the key table's defaults: a missing key, or a
     // value of the wrong type, gives the default.
     static bool boolSetting(const std::string& key);
+
+    // The main window holds the Adaptive Theming preview back for a moment
+    // so that the pages drop it and show it afresh; only the in-memory flag
+    // changes, never the stored "AUTOTHEMECOLOR".
+    static bool adaptivePreviewHeld;
+    // "AUTOTHEMECOLOR" as the pages show it: on, and not held back.
+    static bool adaptiveColoursShown();
     static std::string textSetting(const std::string& key, const std::string& fallback = {});
     static long long intSetting(const std::string& key);
 };

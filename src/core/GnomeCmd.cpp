@@ -36,6 +36,11 @@ void removeAll(std::string& s, const std::string& what) {
 
 } // namespace
 
+CommandRunner GnomeCmd::runner(CommandOptions options) {
+    if (!options.timeoutMs) options.timeoutMs = timeLimitMs;
+    return CommandRunner(std::move(options));
+}
+
 const char* const GnomeCmd::userThemeKey = "/org/gnome/shell/extensions/user-theme/name";
 
 GnomeCmd::Argv GnomeCmd::getGtkTheme() { return gsettingsGet(kInterface, "gtk-theme"); }

@@ -3,6 +3,8 @@
 // vectors, and the readers of their answers.
 #pragma once
 
+#include "platform/CommandRunner.hpp"
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,15 @@ namespace torvia {
 class GnomeCmd {
 public:
     using Argv = std::vector<std::string>;
+
+    // Longest wait for one of these programs: a desktop that does not answer
+    // must not hold the program (its start included) for ever.
+    static constexpr unsigned timeLimitMs = 20000;
+    // The runner for these commands: the options as given, with the time
+    // limit unless they set one of their own.
+    static CommandRunner runner(CommandOptions options = {});
+    // installRemoteExtension waits for the user; its own limit.
+    static constexpr unsigned installTimeLimitMs = 610000;
 
     // gsettings, org.gnome.desktop.interface
     static Argv getGtkTheme();

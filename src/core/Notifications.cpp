@@ -18,6 +18,8 @@ std::vector<std::string> Notifications::command(const std::string& summary, cons
 Task<bool> Notifications::send(std::string summary, std::string body) {
     CommandOptions opts;
     opts.raiseOnFailure = false;
+    // A notification service that does not answer gives way to the bar.
+    opts.timeoutMs = 10000;
     try {
         CommandResult r = co_await CommandRunner(opts).run(command(summary, body));
         co_return r.exitStatus == 0;

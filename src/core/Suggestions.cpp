@@ -2,6 +2,7 @@
 
 #include "core/AppData.hpp"
 #include "core/OnlineConfigs.hpp"
+#include "platform/ExternalJson.hpp"
 
 #include "torvia_config.h"
 
@@ -30,9 +31,7 @@ std::shared_ptr<FeatureFlags> ensureClient() {
 }
 
 nlohmann::ordered_json parseObject(const std::string& key, const std::string& text) {
-    nlohmann::ordered_json v = nlohmann::ordered_json::parse(text);
-    if (!v.is_object()) throw std::runtime_error("remote setting \"" + key + "\" is not a JSON object");
-    return v;
+    return ExternalJson::parseObject<nlohmann::ordered_json>(text, "remote setting \"" + key + "\"");
 }
 
 } // namespace
@@ -61,7 +60,8 @@ Task<void> Suggestions::fetch() {
         std::string videos = co_await flags->getStringValue("commonvideosuggestion");
         std::string versText = co_await flags->getStringValue("latestappvers");
 
-        nlohmann::ordered_json vers = nlohmann::ordered_json::parse(versText);
+        nlohmann::ordered_json vers =
+            ExternalJson::parse<nlohmann::ordered_json>(versText);
         OnlineConfigs::suggestedThemes = parseObject("suggestedthemes", themes);
         OnlineConfigs::suggestedIcons = parseObject("suggestedicons", icons);
         OnlineConfigs::vidSuggests = parseObject("commonvideosuggestion", videos);

@@ -71,7 +71,7 @@ Task<void> SystemInfo::getHome() {
 Task<void> SystemInfo::getShellVersion() {
     std::string joined;
     try {
-        std::vector<std::string> lines = co_await CommandRunner().lines(GnomeCmd::shellVersion());
+        std::vector<std::string> lines = co_await GnomeCmd::runner().lines(GnomeCmd::shellVersion());
         for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
     } catch (const std::exception&) {
         spawn(Notifications::send("ERROR!", "Can't determine Shell Version. Some features won't work properly."),

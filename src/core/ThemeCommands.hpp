@@ -9,9 +9,16 @@ namespace torvia::themecmd {
 
 using Argv = std::vector<std::string>;
 
-inline Argv gresourceList(const std::string& bundle) {
-    // A relative name that starts with "-" would read as an option.
-    return {"gresource", "list", (!bundle.empty() && bundle[0] == '-') ? "./" + bundle : bundle};
+// A relative file name that starts with "-" would read as an option.
+inline std::string notAnOption(const std::string& file) {
+    return (!file.empty() && file[0] == '-') ? "./" + file : file;
+}
+
+inline Argv gresourceList(const std::string& bundle) { return {"gresource", "list", notAnOption(bundle)}; }
+
+// One resource of a bundle, printed to standard output.
+inline Argv gresourceExtract(const std::string& bundle, const std::string& resourcePath) {
+    return {"gresource", "extract", notAnOption(bundle), resourcePath};
 }
 
 // Recursive copy of one folder to a destination that does not exist yet.
@@ -20,8 +27,9 @@ inline Argv copyTree(const std::string& from, const std::string& to) {
 }
 
 // The Flatpak overrides; run through "sudo -S", the password on standard input.
+// The sandboxes only read the theme: the folder is shared read-only.
 inline Argv flatpakFilesystem(const std::string& themeFolder) {
-    return {"sudo", "-S", "flatpak", "override", "--filesystem=" + themeFolder};
+    return {"sudo", "-S", "flatpak", "override", "--filesystem=" + themeFolder + ":ro"};
 }
 inline Argv flatpakGtkTheme(const std::string& name) {
     return {"sudo", "-S", "flatpak", "override", "--env=GTK_THEME=" + name};

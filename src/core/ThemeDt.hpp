@@ -68,7 +68,9 @@ public:
 
     // The Flatpak overrides behind setFlatpakTheme, once the user has given
     // the password (the page shows the dialog): "--filesystem=" with the
-    // folder, then "--env=GTK_THEME=" with its last segment, each through
+    // folder and ":ro" (only for a folder path: not for "default", which is
+    // Adwaita, or a bare name), then "--env=GTK_THEME=" with its last
+    // segment ("Adwaita" for "default"), each through
     // "sudo -S" with the password on standard input only. Raises with the
     // failing command's text; the first failure skips the second run.
     static Task<void> applyFlatpakTheme(std::string themeFolder, std::string password);

@@ -8,6 +8,7 @@
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 
 #include <glib.h>
@@ -100,7 +101,7 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
 
 Task<void> applyIcon(std::string name) {
     try {
-        co_await CommandRunner().run(GnomeCmd::setIconTheme(name));
+        co_await GnomeCmd::runner().run(GnomeCmd::setIconTheme(name));
     } catch (const std::exception& e) {
         printFailure("setIcon", e);
     }
@@ -119,7 +120,7 @@ void scrub(std::string& secret) {
 Task<void> ThemeDt::setGTK3(std::string name) {
     try {
         const std::string applied = desktopName(name);
-        co_await CommandRunner().run(GnomeCmd::setGtkTheme(applied));
+        co_await GnomeCmd::runner().run(GnomeCmd::setGtkTheme(applied));
         appliedGTK3 = applied;
         co_await setTheme(true, false);
     } catch (const std::exception& e) {
@@ -130,7 +131,7 @@ Task<void> ThemeDt::setGTK3(std::string name) {
 Task<void> ThemeDt::setShell(std::string name) {
     try {
         const std::string applied = desktopName(name);
-        co_await CommandRunner().run(GnomeCmd::writeShellTheme(applied));
+        co_await GnomeCmd::runner().run(GnomeCmd::writeShellTheme(applied));
         appliedSHELL = applied;
     } catch (const std::exception& e) {
         printFailure("setShell", e);
@@ -167,9 +168,9 @@ Task<void> ThemeDt::setWallpaper(std::string imagePath) {
     // The downscaled copy is made on its own worker; nobody waits for it.
     spawn(ImageResizer::reduceImageSizeAndQuality(imagePath, home), "downscaled wallpaper");
 
-    co_await CommandRunner().run(GnomeCmd::setPictureUri(imagePath));
+    co_await GnomeCmd::runner().run(GnomeCmd::setPictureUri(imagePath));
     try {
-        co_await CommandRunner().run(GnomeCmd::setPictureUriDark(imagePath));
+        co_await GnomeCmd::runner().run(GnomeCmd::setPictureUriDark(imagePath));
     } catch (const std::exception& e) {
         printFailure("Setting the dark wallpaper", e);
     }
@@ -183,8 +184,10 @@ Task<void> ThemeDt::applyFlatpakTheme(std::string themeFolder, std::string passw
     std::exception_ptr failure;
     try {
         const CommandRunner sudo(options);
-        co_await sudo.run(themecmd::flatpakFilesystem(themeFolder));
-        co_await sudo.run(themecmd::flatpakGtkTheme(lastSegment(themeFolder)));
+        // Adwaita ("default") is built into GTK and a bare name names no
+        // folder: the sandboxes are given a folder only when there is one.
+        if (!themeFolder.empty() && themeFolder[0] == '/') co_await sudo.run(themecmd::flatpakFilesystem(themeFolder));
+        co_await sudo.run(themecmd::flatpakGtkTheme(desktopName(lastSegment(themeFolder))));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -197,7 +200,7 @@ Task<void> ThemeDt::applyFlatpakTheme(std::string themeFolder, std::string passw
 
 Task<std::string> ThemeDt::getGTKThemePath() {
     const std::string answer =
-        co_await CommandRunner().text(GnomeCmd::getGtkTheme());
+        co_await GnomeCmd::runner().text(GnomeCmd::getGtkTheme());
     const std::string name = GnomeCmd::readName(answer);
     // A name is one folder name; anything else is returned as it is.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) co_return name;
@@ -215,8 +218,7 @@ Task<void> ThemeDt::getGTK4ThemeName() {
         const std::string file = dir + "/theme-info.json";
         if (!FileIO::exists(file)) co_return;
         const std::string text = co_await FileIO::readText(file);
-        const nlohmann::json record = nlohmann::json::parse(text);
-        if (!record.is_object()) throw std::runtime_error("theme-info.json holds no JSON object");
+        const nlohmann::json record = ExternalJson::parseObject(text, "theme-info.json");
         auto it = record.find("THEME_NAME");
         if (it == record.end()) {
             appliedGTK4.reset();
@@ -231,13 +233,13 @@ Task<void> ThemeDt::getGTK4ThemeName() {
 }
 
 Task<std::string> ThemeDt::getShellThemeName() {
-    const std::string answer = co_await CommandRunner().text(GnomeCmd::readShellTheme());
+    const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::readShellTheme());
     co_return GnomeCmd::readName(answer);
 }
 
 Task<std::string> ThemeDt::getIconThemeName() {
     const std::string answer =
-        co_await CommandRunner().text(GnomeCmd::getIconTheme());
+        co_await GnomeCmd::runner().text(GnomeCmd::getIconTheme());
     co_return GnomeCmd::readName(answer);
 }
 

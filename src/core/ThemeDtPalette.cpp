@@ -4,6 +4,8 @@
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 
+#include "core/SystemInfo.hpp"
+#include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
@@ -11,6 +13,7 @@
 #include "core/Easing.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -51,15 +54,42 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// The file's lines as a line reader gives them: no empty line after a
-// final line break.
-std::vector<std::string> readLines(const std::string& path) {
-    std::string text = FileIO::readTextSync(path);
+// A file's lines as a line reader gives them: no empty line after a final
+// line break.
+std::vector<std::string> fileLines(const std::string& text) {
     auto lines = splitLines(text);
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     for (auto& l : lines)
         if (!l.empty() && l.back() == '\r') l.pop_back();
     return lines;
+}
+
+// Largest resource bundle handed to gresource.
+constexpr std::size_t kBundleCap = 64u << 20;
+
+bool under(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (folder.back() == '/' || path[folder.size()] == '/');
+}
+
+std::string realPath(const std::string& path) {
+    std::error_code ec;
+    std::string real = std::filesystem::canonical(path, ec).string();
+    return ec ? std::string() : real;
+}
+
+// Where the CSS extracted from a stylesheet folder's bundle is kept: beside
+// the stylesheet when the folder lies in the home folder (a theme in
+// ~/.themes), else in the cache under the home folder, so that the program
+// never writes into a system theme. Empty without a home folder.
+std::string themeCssPath(const std::string& folder) {
+    const std::string home = SystemInfo::homeDir;
+    if (home.empty()) return {};
+    const std::string realFolder = realPath(folder);
+    const std::string realHome = realPath(home);
+    if (!realFolder.empty() && under(realFolder, realHome)) return folder + "/theme.css";
+    const std::string key = realFolder.empty() ? folder : realFolder;
+    return home + "/.RuoData/cache/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
 }
 
 // The line from character n up to but not including its last one, trimmed.
@@ -140,17 +170,16 @@ Task<CommandResult> runGresource(std::string bundle, std::string resourcePath) {
     CommandOptions opts;
     opts.raiseOnFailure = false;
     opts.echo = false;
+    opts.timeoutMs = 20000;
     const CommandRunner runner(opts);
-    std::vector<std::string> argv;
-    argv.push_back("gresource");
-    argv.push_back("extract");
-    argv.push_back(bundle);
-    argv.push_back(resourcePath);
-    co_return co_await runner.run(std::move(argv));
+    co_return co_await runner.run(themecmd::gresourceExtract(bundle, resourcePath));
 }
 } // namespace
 
 Task<std::string> ThemeDt::extractResToFile(std::string bundle, std::string resourcePath) {
+    // Only a regular file of a sensible size is handed over: gresource
+    // would block on a FIFO and read a device without end.
+    FileIO::requireRegularFile(bundle, kBundleCap);
     CommandResult r = co_await runGresource(bundle, resourcePath);
     co_return r.out;
 }
@@ -159,7 +188,7 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
     ColorMap colors;
     std::string failure;
     try {
-        const std::vector<std::string> firstLines = readLines(stylesheet);
+        const std::vector<std::string> firstLines = fileLines(co_await FileIO::readText(stylesheet));
         std::vector<std::string> lines = firstLines;
         const std::string folder = FileIO::parent(stylesheet);
 
@@ -190,17 +219,24 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
                               << std::endl;
                     css.clear();
                 }
-                const std::string themeCss = folder + "/theme.css";
+                const std::string beside = folder + "/theme.css";
+                const std::string themeCss = themeCssPath(folder);
                 if (css.empty()) {
-                    lines = readLines(themeCss);
+                    // The last extracted text; a system theme's own
+                    // theme.css when nothing was extracted for it yet.
+                    const std::string last = !themeCss.empty() && FileIO::exists(themeCss) ? themeCss : beside;
+                    lines = fileLines(co_await FileIO::readText(last));
                 } else {
-                    // The extracted text is read even when the folder is not
-                    // ours to write (a system theme).
+                    // The extracted text is read even when it cannot be kept.
+                    std::string keepError;
                     try {
-                        FileIO::writeTextSync(themeCss, css);
+                        if (themeCss.empty()) throw FileError("no home folder to keep it in");
+                        FileIO::makeDirs(FileIO::parent(themeCss));
+                        co_await FileIO::writeText(themeCss, css);
                     } catch (const std::exception& e) {
-                        std::cout << "Cannot write " << themeCss << ": " << e.what() << std::endl;
+                        keepError = e.what();
                     }
+                    if (!keepError.empty()) std::cout << "Cannot write " << themeCss << ": " << keepError << std::endl;
                     lines = splitLines(css);
                 }
             }

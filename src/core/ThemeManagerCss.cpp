@@ -7,6 +7,8 @@
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
 
+#include <glib.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -68,7 +70,8 @@ unsigned readAlphaByte(const std::string& text) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    double a = std::strtod(begin, &end);
+    // Whatever the user's locale, CSS writes a decimal point.
+    double a = g_ascii_strtod(begin, &end);
     if (end != begin + text.size() || !std::isfinite(a) || text.find_first_of("xXpP") != std::string::npos)
         throw ThemeManager::FormatError("Invalid double: " + text);
     double scaled = std::trunc(a * 255.0);

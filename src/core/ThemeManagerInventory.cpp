@@ -137,7 +137,7 @@ Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::option
     const std::string id = text::trim(withoutQuotes(*uuid));
 
     // "gnome-extensions list" names one UUID a line; only a whole line counts.
-    const std::vector<std::string> installed = co_await CommandRunner().lines(GnomeCmd::listExtensions());
+    const std::vector<std::string> installed = co_await GnomeCmd::runner().lines(GnomeCmd::listExtensions());
     bool found = false;
     for (const std::string& line : installed)
         if (!id.empty() && text::trim(line) == id) found = true;
@@ -149,7 +149,7 @@ Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::option
     if (checkIfInstalled) co_return ExtensionResult{false};
 
     if (!isExtensionUuid(id)) throw std::invalid_argument("Not an extension UUID: \"" + id + "\"");
-    std::string answer = co_await CommandRunner().text(GnomeCmd::installRemoteExtension(id));
+    std::string answer = co_await GnomeCmd::runner({.timeoutMs = GnomeCmd::installTimeLimitMs}).text(GnomeCmd::installRemoteExtension(id));
     if (!answer.empty() && answer.back() == '\n') answer.pop_back();
     co_return ExtensionResult{std::move(answer)};
 }

@@ -49,6 +49,7 @@ std::string quoteForEcho(const std::string& a) {
 
 struct Outcome {
     bool started = false;
+    bool timedOut = false;
     std::string startError;
     int status = 0;
     std::string out;
@@ -58,12 +59,29 @@ struct Outcome {
 struct SpawnCtx {
     GSubprocess* proc;
     CallbackAwaiter<Outcome>::Completion done;
+    GCancellable* cancel = nullptr;
+    guint timer = 0;
+    bool timedOut = false;
 };
+
+// The time limit passed: the program is killed, and the reading of its
+// output given up (a child it started may still hold the pipes open).
+gboolean onTimeLimit(gpointer data) {
+    auto* ctx = static_cast<SpawnCtx*>(data);
+    ctx->timer = 0;
+    ctx->timedOut = true;
+    g_subprocess_force_exit(ctx->proc);
+    g_cancellable_cancel(ctx->cancel);
+    return G_SOURCE_REMOVE;
+}
 
 void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
     auto* ctx = static_cast<SpawnCtx*>(data);
+    if (ctx->timer) g_source_remove(ctx->timer);
+    ctx->timer = 0;
     Outcome o;
     o.started = true;
+    o.timedOut = ctx->timedOut;
     GBytes* outb = nullptr;
     GBytes* errb = nullptr;
     GError* error = nullptr;
@@ -82,13 +100,14 @@ void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
     };
     o.out = take(outb);
     o.err = take(errb);
-    if (o.startError.empty()) {
+    if (o.startError.empty() && !o.timedOut) {
         if (g_subprocess_get_if_exited(ctx->proc))
             o.status = g_subprocess_get_exit_status(ctx->proc);
         else
             o.status = 128 + g_subprocess_get_term_sig(ctx->proc);
     }
     g_object_unref(ctx->proc);
+    g_object_unref(ctx->cancel);
     auto done = ctx->done;
     delete ctx;
     done(std::move(o));
@@ -121,7 +140,9 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
         }
         GBytes* in = nullptr;
         if (opts.input) in = g_bytes_new(opts.input->data(), opts.input->size());
-        g_subprocess_communicate_async(proc, in, nullptr, &onCommunicated, new SpawnCtx{proc, done});
+        auto* ctx = new SpawnCtx{proc, done, g_cancellable_new()};
+        if (opts.timeoutMs) ctx->timer = g_timeout_add(opts.timeoutMs, &onTimeLimit, ctx);
+        g_subprocess_communicate_async(proc, in, ctx->cancel, &onCommunicated, ctx);
         if (in) g_bytes_unref(in);
     });
 }
@@ -141,6 +162,13 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
         if (!o.out.empty()) std::cout << self.mask(o.out) << (o.out.back() == '\n' ? "" : "\n");
         if (!o.err.empty()) std::cout << self.mask(o.err) << (o.err.back() == '\n' ? "" : "\n");
         std::cout.flush();
+    }
+    if (o.timedOut) {
+        // Like a program that cannot be started, one that was stopped has
+        // no outcome to hand back.
+        throw CommandError(shown + " was stopped: no end after " + std::to_string(self.options_.timeoutMs) +
+                               " ms",
+                           -1, self.mask(o.out), self.mask(o.err));
     }
     if (!o.startError.empty()) {
         // A program that cannot be started fails whether or not the caller

@@ -28,7 +28,7 @@ class CommandError : public std::runtime_error {
 public:
     CommandError(const std::string& what, int status, std::string out = {}, std::string err = {})
         : std::runtime_error(what), exitStatus(status), out(std::move(out)), err(std::move(err)) {}
-    int exitStatus;   // -1 when the program could not be started
+    int exitStatus;   // -1 when the program could not be started or was stopped
     std::string out;
     std::string err;
 };
@@ -41,6 +41,10 @@ struct CommandOptions {
     // Variables set for the program on top of the inherited environment.
     std::vector<std::pair<std::string, std::string>> environment;
     bool echo = true;
+    // Longest run in milliseconds; 0: no limit. A program still running
+    // then is killed and the run raises CommandError (exit status -1),
+    // whether or not failures raise.
+    unsigned timeoutMs = 0;
 };
 
 class CommandRunner {

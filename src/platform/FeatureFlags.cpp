@@ -1,6 +1,7 @@
 #include "platform/FeatureFlags.hpp"
 
 #include "platform/Async.hpp"
+#include "platform/ExternalJson.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -49,7 +50,7 @@ bool usableKey(const std::string& key) {
 
 // The "f" member of a config document: setting key -> setting.
 nlohmann::json parseSettings(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text);  // raises on garbage
+    nlohmann::json doc = ExternalJson::parse(text);  // raises on garbage
     if (!doc.is_object() || !doc.contains("f") || !doc["f"].is_object())
         throw std::runtime_error("config has no settings");
     return doc["f"];
@@ -144,7 +145,8 @@ Task<void> fetchConfig(std::shared_ptr<State> s) {
     s->fetching = true;
     std::string error;
     try {
-        HttpResponse r = co_await s->http.get(s->url, requestHeaders(*s));
+        HttpResponse r = co_await s->http.get(s->url, requestHeaders(*s), s->options.requestTimeoutMs,
+                                              s->options.maxConfigBytes);
         if (r.status == 304) {
             // Unchanged since the last answer.
         } else if (!r.ok()) {

@@ -50,6 +50,10 @@ struct FeatureFlagsOptions {
     unsigned maxInitWaitMs = 5000;
     unsigned connectTimeoutMs = 10000;
     unsigned ioTimeoutMs = 20000;  // receive and send
+    // Whole fetch of the config, so that a trickling answer ends and the
+    // next poll runs; and the largest config accepted.
+    unsigned requestTimeoutMs = HttpRequest::defaultDeadlineMs;
+    std::size_t maxConfigBytes = HttpRequest::documentCap;
     std::shared_ptr<PollClock> clock;  // null: a MainLoopClock
 };
 

@@ -5,7 +5,12 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,18 +30,66 @@ bool FileIO::isDir(const std::string& path) {
     return fs::is_directory(fs::path(path), ec);
 }
 
-std::string FileIO::readTextSync(const std::string& path) {
-    gchar* data = nullptr;
-    gsize len = 0;
-    GError* err = nullptr;
-    if (!g_file_get_contents(path.c_str(), &data, &len, &err)) {
-        std::string msg = err ? err->message : ("Cannot read " + path);
-        g_clear_error(&err);
-        throw FileError(msg);
+namespace {
+
+std::string megabytes(std::size_t bytes) {
+    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void failWithErrno(const std::string& path) {
+    throw FileError("Cannot read " + path + ": " + std::strerror(errno));
+}
+
+// Raises unless st describes a regular file within the cap.
+void checkKind(const std::string& path, const struct stat& st, std::size_t maxBytes) {
+    if (!S_ISREG(st.st_mode)) throw FileError("Not reading " + path + ": not a regular file");
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        throw FileError("Not reading " + path + ": larger than " + megabytes(maxBytes));
+}
+
+struct Fd {
+    int fd;
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+} // namespace
+
+void FileIO::requireRegularFile(const std::string& path, std::size_t maxBytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) failWithErrno(path);
+    checkKind(path, st, maxBytes);
+}
+
+std::string FileIO::readTextSync(const std::string& path, std::size_t maxBytes) {
+    // Looked at before it is opened, so a device or FIFO is never opened;
+    // opened without blocking and looked at again, in case it was swapped.
+    requireRegularFile(path, maxBytes);
+    Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (f.fd < 0) failWithErrno(path);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) failWithErrno(path);
+    checkKind(path, st, maxBytes);
+    std::string out;
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    // A file that grows while it is read is cut at the cap plus one byte,
+    // which is then refused.
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() > maxBytes) throw FileError("Not reading " + path + ": larger than " + megabytes(maxBytes));
+            out.resize(std::min(maxBytes + 1, std::max<std::size_t>(out.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failWithErrno(path);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
-    std::string s(data, len);
-    g_free(data);
-    return s;
+    out.resize(got);
+    if (got > maxBytes) throw FileError("Not reading " + path + ": larger than " + megabytes(maxBytes));
+    return out;
 }
 
 void FileIO::writeTextSync(const std::string& path, const std::string& text) {
@@ -89,6 +142,19 @@ std::vector<DirEntry> FileIO::list(const std::string& dir) {
     return out;
 }
 
+std::string FileIO::ownExecutable() {
+    gchar* target = g_file_read_link("/proc/self/exe", nullptr);
+    std::string out = target ? target : "";
+    g_free(target);
+    return out;
+}
+
+bool FileIO::isPrivateRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 namespace {
 void walk(const std::string& dir, std::vector<DirEntry>& out) {
     for (auto& e : FileIO::list(dir)) {
@@ -121,8 +187,9 @@ std::string FileIO::baseName(const std::string& path) {
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
-Task<std::string> FileIO::readText(std::string path) {
-    co_return co_await Worker::run([](std::string p) { return readTextSync(p); }, std::move(path));
+Task<std::string> FileIO::readText(std::string path, std::size_t maxBytes) {
+    co_return co_await Worker::run([](std::string p, std::size_t cap) { return readTextSync(p, cap); },
+                                   std::move(path), maxBytes);
 }
 
 Task<void> FileIO::writeText(std::string path, std::string text) {

@@ -5,6 +5,7 @@
 
 #include "platform/Task.hpp"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,16 +26,34 @@ struct DirEntry {
 
 class FileIO {
 public:
+    // Largest files read whole: a text (stylesheet, settings, descriptor)
+    // and a picture.
+    static constexpr std::size_t textCap = 16u << 20;
+    static constexpr std::size_t pictureCap = 64u << 20;
+
     // Synchronous.
     static bool exists(const std::string& path);
     static bool isDir(const std::string& path);
-    static std::string readTextSync(const std::string& path);            // raises FileError
+    // Reads a whole file, only when it is a regular file (a link to one
+    // counts) of at most maxBytes; a folder, device, FIFO or socket is never
+    // opened for reading, so nothing blocks or reads without end. Raises
+    // FileError (the message names the path and the reason).
+    static std::string readTextSync(const std::string& path, std::size_t maxBytes = textCap);
+    // Raises FileError unless the path is a regular file of at most
+    // maxBytes: for files that another program is about to read.
+    static void requireRegularFile(const std::string& path, std::size_t maxBytes);
     static void writeTextSync(const std::string& path, const std::string& text); // atomic; raises FileError
     static void makeDirs(const std::string& path);                        // raises FileError
     static bool removeFile(const std::string& path);                      // false when absent
     static void removeTree(const std::string& path);                      // absent is fine
     static void rename(const std::string& from, const std::string& to);   // raises FileError
     static std::vector<DirEntry> list(const std::string& dir);            // raises FileError; sorted by name
+    // The running program's own executable (through /proc/self/exe); empty
+    // when it cannot be read.
+    static std::string ownExecutable();
+    // Whether the path itself (not a link) is a regular file owned by the
+    // user running the program and writable by nobody else.
+    static bool isPrivateRegularFile(const std::string& path);
     // Everything below dir at any depth, depth first, each folder's
     // entries sorted by name; links are listed (isLink, isDir false) but
     // never followed. Raises FileError when a folder cannot be listed.
@@ -43,7 +62,8 @@ public:
     static std::string baseName(const std::string& path);
 
     // Asynchronous, awaited on the main loop.
-    static Task<std::string> readText(std::string path);
+    // readTextSync on a worker.
+    static Task<std::string> readText(std::string path, std::size_t maxBytes = textCap);
     // Replaces the file's whole content atomically: written to a temporary
     // file beside it, flushed to disk, then renamed over.
     static Task<void> writeText(std::string path, std::string text);

@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <cstdint>
+
 namespace torvia {
 
 std::string HttpResponse::header(const std::string& name) const {
@@ -70,9 +72,14 @@ struct Exchange {
     std::string label;
     unsigned connectMs = 0;
     unsigned ioMs = 0;
+    std::size_t maxBody = 0;
     guint stageTimer = 0;   // connect, then inactivity
     guint totalTimer = 0;
-    const char* timedOut = nullptr;  // which limit passed
+    GCancellable* external = nullptr;  // the caller's
+    gulong externalHandler = 0;
+    // Why the exchange was stopped, when it was.
+    HttpError::Kind stopKind = HttpError::Kind::Network;
+    std::string stopReason;
     Done done;
 
     explicit Exchange(Done d) : done(std::move(d)) {}
@@ -83,20 +90,35 @@ void clearTimer(guint& id) {
     id = 0;
 }
 
+// Stops the exchange; the first reason given is the one reported.
+void stop(Exchange* ex, HttpError::Kind kind, std::string reason) {
+    if (ex->stopReason.empty()) {
+        ex->stopKind = kind;
+        ex->stopReason = std::move(reason);
+    }
+    g_cancellable_cancel(ex->cancel);
+}
+
 gboolean onStageTimeout(gpointer data) {
     auto* ex = static_cast<Exchange*>(data);
     ex->stageTimer = 0;
-    ex->timedOut = ex->timedOut ? ex->timedOut : "no answer in time";
-    g_cancellable_cancel(ex->cancel);
+    stop(ex, HttpError::Kind::Timeout, "timed out (no answer in time)");
     return G_SOURCE_REMOVE;
 }
 
 gboolean onTotalTimeout(gpointer data) {
     auto* ex = static_cast<Exchange*>(data);
     ex->totalTimer = 0;
-    ex->timedOut = "request took too long";
-    g_cancellable_cancel(ex->cancel);
+    stop(ex, HttpError::Kind::Timeout, "timed out (request took too long)");
     return G_SOURCE_REMOVE;
+}
+
+void onExternalCancel(GCancellable*, gpointer data) {
+    stop(static_cast<Exchange*>(data), HttpError::Kind::Cancelled, "cancelled");
+}
+
+std::string tooLarge(const Exchange* ex) {
+    return "the answer is larger than " + std::to_string(ex->maxBody) + " bytes";
 }
 
 void armConnect(Exchange* ex) {
@@ -117,16 +139,19 @@ void finish(Exchange* ex, GError* error) {
     clearTimer(ex->stageTimer);
     clearTimer(ex->totalTimer);
     g_signal_handlers_disconnect_by_data(ex->msg, ex);
+    if (ex->external) {
+        g_cancellable_disconnect(ex->external, ex->externalHandler);
+        g_object_unref(ex->external);
+    }
     std::exception_ptr failure;
-    if (error) {
-        if (ex->timedOut)
-            failure = std::make_exception_ptr(
-                HttpError(ex->label + ": timed out (" + ex->timedOut + ")", HttpError::Kind::Timeout));
+    if (error || !ex->stopReason.empty()) {
+        if (!ex->stopReason.empty())
+            failure = std::make_exception_ptr(HttpError(ex->label + ": " + ex->stopReason, ex->stopKind));
         else
             failure = std::make_exception_ptr(
                 HttpError(ex->label + ": " + error->message, HttpError::Kind::Network));
-        g_error_free(error);
     }
+    if (error) g_error_free(error);
     if (ex->in) g_object_unref(ex->in);
     g_object_unref(ex->msg);
     g_object_unref(ex->cancel);
@@ -156,6 +181,12 @@ void onRead(GObject* src, GAsyncResult* res, gpointer data) {
         finish(ex, nullptr);
         return;
     }
+    if (ex->response.body.size() + n > ex->maxBody) {
+        g_bytes_unref(chunk);
+        stop(ex, HttpError::Kind::TooLarge, tooLarge(ex));
+        finish(ex, nullptr);
+        return;
+    }
     ex->response.body.append(p, n);
     g_bytes_unref(chunk);
     armIo(ex);
@@ -181,8 +212,15 @@ void onSent(GObject* src, GAsyncResult* res, gpointer data) {
     ex->in = in;
     ex->response.status = static_cast<int>(soup_message_get_status(ex->msg));
     if (const char* r = soup_message_get_reason_phrase(ex->msg)) ex->response.reason = r;
-    soup_message_headers_foreach(soup_message_get_response_headers(ex->msg), &collectHeader,
-                                 &ex->response.headers);
+    SoupMessageHeaders* headers = soup_message_get_response_headers(ex->msg);
+    soup_message_headers_foreach(headers, &collectHeader, &ex->response.headers);
+    // An announced length beyond the cap is refused before the body comes.
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > ex->maxBody) {
+        stop(ex, HttpError::Kind::TooLarge, tooLarge(ex));
+        finish(ex, nullptr);
+        return;
+    }
     armIo(ex);
     readMore(ex);
 }
@@ -212,9 +250,12 @@ CallbackAwaiter<HttpResponse> startExchange(SoupSession* session, const HttpOpti
     }
     unsigned connectMs = options.connectTimeoutMs;
     unsigned ioMs = options.ioTimeoutMs;
-    unsigned totalMs = request.timeoutMs;
+    unsigned totalMs = request.timeoutMs ? request.timeoutMs : HttpRequest::defaultDeadlineMs;
+    std::size_t maxBody = request.maxBodyBytes ? request.maxBodyBytes : HttpRequest::documentCap;
+    GCancellable* external = request.cancellable ? request.cancellable->gobj() : nullptr;
+    if (external) g_object_ref(external);
     g_object_ref(session);
-    return CallbackAwaiter<HttpResponse>([session, msg, label, connectMs, ioMs, totalMs](Done done) {
+    return CallbackAwaiter<HttpResponse>([session, msg, label, connectMs, ioMs, totalMs, maxBody, external](Done done) {
         auto* ex = new Exchange(std::move(done));
         ex->session = session;
         ex->msg = msg;
@@ -222,6 +263,10 @@ CallbackAwaiter<HttpResponse> startExchange(SoupSession* session, const HttpOpti
         ex->label = label;
         ex->connectMs = connectMs;
         ex->ioMs = ioMs;
+        ex->maxBody = maxBody;
+        ex->external = external;
+        // Runs at once when it was cancelled already.
+        if (external) ex->externalHandler = g_cancellable_connect(external, G_CALLBACK(&onExternalCancel), ex, nullptr);
         g_signal_connect(msg, "wrote-headers", G_CALLBACK(&onProgress), ex);
         g_signal_connect(msg, "wrote-body-data", G_CALLBACK(&onWroteData), ex);
         g_signal_connect(msg, "got-headers", G_CALLBACK(&onProgress), ex);
@@ -237,11 +282,12 @@ Task<HttpResponse> Http::send(HttpRequest request) {
     co_return co_await startExchange(session_, options_, std::move(request));
 }
 
-Task<HttpResponse> Http::get(std::string url, HttpHeaders headers, unsigned timeoutMs) {
+Task<HttpResponse> Http::get(std::string url, HttpHeaders headers, unsigned timeoutMs, std::size_t maxBodyBytes) {
     HttpRequest r;
     r.url = std::move(url);
     r.headers = std::move(headers);
     r.timeoutMs = timeoutMs;
+    r.maxBodyBytes = maxBodyBytes;
     co_return co_await send(std::move(r));
 }
 

@@ -2,8 +2,11 @@
 //
 // One Http holds one connection pool. A request is a Task that resolves with
 // the status, headers and body once the whole body has arrived; it raises
-// HttpError when the host cannot be reached, a timeout passes or the body
-// cannot be read. An error status (404, 500, ...) is an answer, not a
+// HttpError when the host cannot be reached, a time limit passes (the
+// whole-request deadline, 30 s unless the request sets its own), the body
+// grows past the request's cap (1 MB unless the request sets its own), the
+// request is cancelled, or the body cannot be read. Each of these cancels
+// the request at once. An error status (404, 500, ...) is an answer, not a
 // failure: check HttpResponse::ok().
 //
 // Request headers (Authorization and the like) are sent as given and never
@@ -13,6 +16,9 @@
 
 #include "platform/Task.hpp"
 
+#include <giomm/cancellable.h>
+
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,9 +36,17 @@ struct HttpRequest {
     HttpHeaders headers;
     std::string body;         // sent when not empty
     std::string contentType;  // of body
-    // Whole request, from start to last body byte; 0 = no limit beyond the
-    // client's connect and inactivity timeouts.
-    unsigned timeoutMs = 0;
+    // Whole request, from start to last body byte; 0 is taken as the
+    // default, so a request always ends.
+    unsigned timeoutMs = defaultDeadlineMs;
+    // Largest answer body accepted (a longer one, announced or arriving, is
+    // a failure); 0 is taken as the default. Documents: documentCap.
+    std::size_t maxBodyBytes = documentCap;
+    // Cancels the request from outside (a page that closed, say).
+    Glib::RefPtr<Gio::Cancellable> cancellable;
+
+    static constexpr unsigned defaultDeadlineMs = 30000;
+    static constexpr std::size_t documentCap = 1u << 20;
 };
 
 struct HttpResponse {
@@ -48,7 +62,7 @@ struct HttpResponse {
 
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { Network, Timeout, BadAddress };
+    enum class Kind { Network, Timeout, BadAddress, TooLarge, Cancelled };
     HttpError(const std::string& what, Kind kind) : std::runtime_error(what), kind(kind) {}
     Kind kind;
 };
@@ -70,7 +84,9 @@ public:
     Http& operator=(const Http&) = delete;
 
     Task<HttpResponse> send(HttpRequest request);
-    Task<HttpResponse> get(std::string url, HttpHeaders headers = {}, unsigned timeoutMs = 0);
+    // A GET with the default deadline and the document cap unless given.
+    Task<HttpResponse> get(std::string url, HttpHeaders headers = {}, unsigned timeoutMs = 0,
+                           std::size_t maxBodyBytes = 0);
 
     const HttpOptions& options() const { return options_; }
 

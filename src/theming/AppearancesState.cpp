@@ -1,6 +1,7 @@
 #include "theming/AppearancesState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
@@ -164,11 +165,8 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
     if (path) {
         folder = *path;
     } else {
-        std::vector<std::string> argv{"gsettings", "get", "org.gnome.desktop.background", "picture-uri"};
-        std::string out = co_await CommandRunner().text(argv);
+        const std::string out = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
         if (!alive) co_return;
-        out = stripAll(stripAll(out, "file://"), "'");
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
         if (out.empty() || !FileIO::exists(out)) co_return;
         folder = FileIO::parent(out);
     }

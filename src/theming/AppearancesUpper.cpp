@@ -29,11 +29,6 @@ namespace torvia {
 
 namespace {
 
-bool autoThemeColorOn() {
-    auto it = AppData::DataFile.find("AUTOTHEMECOLOR");
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
-
 // Decodes a picture at thumbnail size; runs on a worker (no GTK).
 Glib::RefPtr<Gdk::Pixbuf> loadThumbnail(std::string path) {
     try {
@@ -267,7 +262,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     auto key = [](const char* k) { return ui::paletteColor(k).value_or(0xFF808080); };
     std::array<Color, 4> colours;
     if (st.adaptiveBusy) colours = {0xFFFFFFFF, 0xFFBBDEFB, 0xFF42A5F5, 0xFF1A237E};
-    else if (autoThemeColorOn()) colours = {key("fg"), key("bg"), key("sltbg"), key("bg")};
+    else if (AppData::adaptiveColoursShown()) colours = {key("fg"), key("bg"), key("sltbg"), key("bg")};
     else colours = {key("altbg"), key("altbg"), key("altbg"), key("altbg")};
     auto* overlay = Gtk::make_managed<AdaptiveCard>(colours);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);

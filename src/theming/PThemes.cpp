@@ -4,11 +4,13 @@
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
 #include "platform/Cipher.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 #include "ui/PageLinks.hpp"
 
 #include "torvia_config.h"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -39,14 +41,7 @@ Task<void> runDetached(std::vector<std::string> argv, CommandOptions options) {
 
 
 nlohmann::json parseDescriptor(const std::string& text, const std::string& what) {
-    nlohmann::json d;
-    try {
-        d = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(what + " is not JSON: " + e.what());
-    }
-    if (!d.is_object()) throw std::runtime_error(what + " is not a JSON object");
-    return d;
+    return ExternalJson::parseObject(text, what);
 }
 
 } // namespace
@@ -67,7 +62,9 @@ std::optional<int> PThemes::packNumber(const std::string& folderName) {
     for (char c : digits)
         if (c < '0' || c > '9') return std::nullopt;
     if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-    return std::stoi(digits);
+    int n = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return n;
 }
 
 std::string PThemes::packFolder(int number) {
@@ -163,7 +160,7 @@ const nlohmann::json& PThemes::descriptorAt(int position) {
 
 std::optional<PThemes::SpecialPack> PThemes::specialPack(int number, const std::string& home) {
     auto copyOf = [&home](const std::string& theme) {
-        return std::vector<std::string>{"cp", "-r", home + "/.themes/" + theme + "/gtk-4.0", home + "/.config"};
+        return std::vector<std::string>{"cp", "-r", "--", home + "/.themes/" + theme + "/gtk-4.0", home + "/.config"};
     };
     switch (number) {
     case 6: return SpecialPack{home + "/KX/UID6/w1.jpg", copyOf("Larchmoss-GTK-KX")};

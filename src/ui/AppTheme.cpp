@@ -1,6 +1,7 @@
 #include "ui/AppTheme.hpp"
 
 #include "ui/ControlStyles.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
@@ -25,12 +26,7 @@ unsigned& serialBuilt() {
     return s;
 }
 
-// Numbers in CSS never follow the user's locale (no decimal commas).
-std::string num(double v, int precision) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
-    return std::string(buf, r.ptr);
-}
+std::string num(double v, int precision) { return ui::cssNumber(v, precision); }
 
 std::string px(double v) { return num(v, 2) + "px"; }
 

@@ -15,11 +15,7 @@ using namespace ui;
 
 namespace {
 
-std::string px(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.2fpx", v);
-    return b;
-}
+std::string px(double v) { return cssNumber(v, 2) + "px"; }
 
 std::string fontDecls(const WidsManager::TextStyle& st) {
     std::string d = "font-size:" + px(st.size) + ";font-weight:" + std::to_string(st.weight) + ";";

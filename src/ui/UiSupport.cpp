@@ -7,6 +7,7 @@
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -53,11 +54,16 @@ Gdk::RGBA toRGBA(Color c) {
     return Gdk::RGBA(g.red, g.green, g.blue, g.alpha);
 }
 
+std::string cssNumber(double v, int precision) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    return std::string(buf, r.ptr);
+}
+
 std::string cssColor(Color c) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.4f)", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
-                  ((c >> 24) & 0xFF) / 255.0);
-    return buf;
+    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    return buf + cssNumber(((c >> 24) & 0xFF) / 255.0, 4) + ")";
 }
 
 Color mix(Color a, Color b, double t) {

@@ -48,6 +48,8 @@ Color withOpacity(Color c, double opacity);
 Gdk::RGBA toRGBA(Color c);
 GdkRGBA toGdk(Color c);
 std::string cssColor(Color c);
+// A number as CSS writes it, whatever the user's locale ("0.50", never "0,50").
+std::string cssNumber(double v, int precision);
 // Component-wise mix of two colours (t = 0 gives a, 1 gives b).
 Color mix(Color a, Color b, double t);
 

@@ -1,5 +1,6 @@
 #include "ui/WidsManager.hpp"
 
+#include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/CommandRunner.hpp"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace torvia {
@@ -353,20 +355,24 @@ private:
     Glib::RefPtr<Gdk::Texture> picture_;
 };
 
-std::string stripAll(std::string s, const std::string& what) {
-    for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
-    return s;
+// The picture's bytes, read on a worker; nothing for a file that is missing,
+// too large or no regular file (printed).
+Task<std::string> readPicture(std::string file) {
+    std::string bytes;
+    if (file.empty() || !FileIO::exists(file)) co_return bytes;
+    try {
+        bytes = co_await FileIO::readText(file, FileIO::pictureCap);
+    } catch (const std::exception& e) {
+        std::cout << "Wallpaper sample: " << e.what() << std::endl;
+    }
+    co_return bytes;
 }
 
-std::vector<std::string> wallpaperQuery() {
-    return {"gsettings", "get", "org.gnome.desktop.background", "picture-uri"};
-}
-
-Gtk::Widget* makeWallpaperSample(const std::string& file) {
+Gtk::Widget* makeWallpaperSample(const std::string& bytes) {
     Glib::RefPtr<Gdk::Texture> tex;
-    if (!file.empty() && FileIO::exists(file)) {
+    if (!bytes.empty()) {
         try {
-            tex = Gdk::Texture::create_from_filename(file);
+            tex = Gdk::Texture::create_from_bytes(Glib::Bytes::create(bytes.data(), bytes.size()));
         } catch (const Glib::Error&) {
         }
     }
@@ -378,13 +384,10 @@ Gtk::Widget* makeWallpaperSample(const std::string& file) {
 Task<Gtk::Widget*> WidsManager::getWallpaperSample() {
     std::string file = SystemInfo::homeDir + "/.RuoData/compressed/img.jpg";
     if (!FileIO::exists(file)) {
-        std::vector<std::string> argv = wallpaperQuery();
-        std::string out = co_await CommandRunner().text(argv);
-        out = stripAll(stripAll(out, "file://"), "'");
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-        file = out;
+        file = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
     }
-    co_return makeWallpaperSample(file);
+    const std::string bytes = co_await readPicture(file);
+    co_return makeWallpaperSample(bytes);
 }
 
 } // namespace torvia

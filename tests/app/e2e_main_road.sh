@@ -35,11 +35,19 @@ gsettings set org.gnome.desktop.interface gtk-theme 'Arc-Dark' || fail "gsetting
 mkdir -p "$HOME/.icons"
 ln -s /usr/share/icons/Papirus "$HOME/.icons/Papirus"
 
-# The program starts "./install.sh" from its working folder: give it an
-# empty one.
+# The program runs the install.sh beside its own executable (an unpacked
+# release), never one in the folder it was started from (a downloaded theme
+# repository, say).
+release="$HOME/release"
+mkdir -p "$release"
+cp "$exe" "$release/torvia"
+printf '#!/bin/sh\npwd > "$HOME/release-installer-ran"\n' >"$release/install.sh"
+chmod 0755 "$release/install.sh"
 work="$HOME/work"
 mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >"$log" 2>&1 &
+printf '#!/bin/sh\ntouch "$HOME/working-folder-script-ran"\n' >"$work/install.sh"
+chmod 0755 "$work/install.sh"
+(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$release/torvia") >"$log" 2>&1 &
 app=$!
 
 # The dependency-check page shows and closes itself once its tests pass
@@ -87,4 +95,7 @@ a11y --timeout 15 wait-for "Papirus" "push button" || fail "no tile for Papirus"
 sleep 1
 bash "$shot_tool" "$shots/e2e.main-road-icons-tab.png" >/dev/null || fail "no Shell screenshot of the Icons tab"
 kill -0 "$app" 2>/dev/null || fail "the program exited"
+[ "$(cat "$HOME/release-installer-ran" 2>/dev/null)" = "$release" ] \
+    || fail "the release's install.sh did not run from its own folder"
+[ ! -e "$HOME/working-folder-script-ran" ] || fail "the working folder's install.sh ran"
 echo "e2e main road ok"

@@ -9,10 +9,13 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
+#include "platform/FileIO.hpp"
 #include "support/TempHome.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -125,28 +128,62 @@ TEST(Splash, MinimumCheckRaisingGoesOnToTheMainWindow) {
     EXPECT_EQ(calls, (std::vector<std::string>{"main"}));
 }
 
-TEST(Splash, InstallerStartsFromTheWorkingFolderWithoutWaiting) {
+TEST(Splash, TheInstallerIsOnlyTheProgramsOwnPrivateScript) {
+    test::TempHome home;
+    struct Case { const char* name; std::function<void(const std::string&)> make; bool runs; };
+    const Case cases[] = {
+        {"own, 0755", [](const std::string& f) { chmod(f.c_str(), 0755); }, true},
+        {"own, 0700", [](const std::string& f) { chmod(f.c_str(), 0700); }, true},
+        {"group may write", [](const std::string& f) { chmod(f.c_str(), 0775); }, false},
+        {"others may write", [](const std::string& f) { chmod(f.c_str(), 0757); }, false},
+        {"a link to a script", [](const std::string& f) {
+             std::filesystem::rename(f, f + ".real");
+             std::filesystem::create_symlink(f + ".real", f);
+         }, false},
+        {"a folder", [](const std::string& f) {
+             std::filesystem::remove(f);
+             std::filesystem::create_directory(f);
+         }, false},
+        {"missing", [](const std::string& f) { std::filesystem::remove(f); }, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = home.at("release" + std::to_string(++n));
+        home.write("release" + std::to_string(n) + "/install.sh", "#!/bin/sh\n");
+        c.make(folder + "/install.sh");
+        EXPECT_EQ(SplashSequence::installerScript(folder).has_value(), c.runs);
+    }
+    // Someone else's script (possible where the tests run as root).
+    home.write("theirs/install.sh", "#!/bin/sh\n");
+    if (chown(home.at("theirs/install.sh").c_str(), 65534, 65534) == 0)
+        EXPECT_FALSE(SplashSequence::installerScript(home.at("theirs")));
+    EXPECT_FALSE(SplashSequence::installerScript(""));
+}
+
+TEST(Splash, AScriptInTheWorkingFolderIsNeverRun) {
+    // Started from a downloaded theme repository: its install.sh is not
+    // the program's (none lies beside this test program).
     test::TempHome home;
     SystemInfo::homeDir = home.path();
     AppData::DataFile = nlohmann::ordered_json::object();
-    // The script sleeps; the sequence must reach the main window before it ends.
-    std::string work = home.at("work");
-    home.write("work/install.sh", "#!/bin/bash\nsleep 0.3\necho done > \"$PWD/ran\"\n");
-    chmod(home.at("work/install.sh").c_str(), 0755);
+    home.write("repo/install.sh", "#!/bin/sh\necho ran > \"$PWD/ran\"\n");
+    chmod(home.at("repo/install.sh").c_str(), 0755);
     char* old = g_get_current_dir();
-    ASSERT_EQ(chdir(work.c_str()), 0);
+    ASSERT_EQ(chdir(home.at("repo").c_str()), 0);
     bool mainShown = false;
     SplashHooks h = SplashHooks::defaults();
     SplashRecord rec;
     h.showDependencyPage = [&] { return recordPage(&rec, "dependency-page"); };
     h.isLatestUpdate = [&](bool m) { return answerCheck(&rec, 1, false, m); };
     h.pushMainWindow = [&] { mainShown = true; };
+    testing::internal::CaptureStdout();
     runUntilDone(SplashSequence::fetchCode(h));
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(mainShown);
-    EXPECT_FALSE(home.exists("work/ran"));
-    // Then the script finishes on its own.
-    for (int i = 0; i < 200 && !home.exists("work/ran"); ++i) runUntilDone([]() -> Task<void> { co_await sleepMs(10); }());
-    EXPECT_TRUE(home.exists("work/ran"));
+    EXPECT_NE(printed.find("No installer to run: " + FileIO::parent(FileIO::ownExecutable()) + "/install.sh"),
+              std::string::npos) << printed;
+    EXPECT_EQ(printed.find("$ bash"), std::string::npos) << printed;
     ASSERT_EQ(chdir(old), 0);
     g_free(old);
 }
@@ -513,6 +550,44 @@ TEST(MainWindowState, RefreshHoldsTheAdaptivePreviewOnANewWallpaper) {
     EXPECT_EQ(r.rebuilds, 4);
     EXPECT_EQ(st.lastWallpaperSeen, "/w/a.jpg");
     ThemeDt::currentWallpaper.reset();
+}
+
+TEST(MainWindowState, HoldingThePreviewNeverChangesTheStoredSetting) {
+    // Whatever writes data.json while the preview is held (the terms'
+    // "Okay", closing) stores "AUTOTHEMECOLOR" as the user left it.
+    struct Seen { std::string doc; bool shown; };
+    for (bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refresh" : "start-up preview");
+        MainRecord r;
+        std::vector<Seen> seen;
+        auto h = mainHooks(r);
+        h.rebuild = [&seen] { seen.push_back({AppData::DataFile.dump(), AppData::adaptiveColoursShown()}); };
+        WidgetGTKState st(h);
+        AppData::DataFile = {{"AUTOTHEMECOLOR", true}};
+        ThemeDt::currentWallpaper = "/w/new.jpg";
+        if (refresh) {
+            runUntilDone(st.state());
+            ASSERT_EQ(seen.size(), 2u);
+        } else {
+            bool finished = false;
+            auto run = [&]() -> Task<void> {
+                co_await st.fetchImage();
+                finished = true;
+            };
+            spawn(run());
+            // Held while it waits; the document as the user left it.
+            EXPECT_FALSE(AppData::adaptiveColoursShown());
+            EXPECT_EQ(AppData::DataFile.dump(), R"({"AUTOTHEMECOLOR":true})");
+            while (!finished) g_main_context_iteration(nullptr, TRUE);
+            ASSERT_EQ(seen.size(), 1u);
+        }
+        EXPECT_EQ(seen.front().doc, R"({"AUTOTHEMECOLOR":true})");
+        if (refresh) EXPECT_FALSE(seen.front().shown);
+        EXPECT_TRUE(seen.back().shown);
+        EXPECT_EQ(AppData::DataFile.dump(), R"({"AUTOTHEMECOLOR":true})");
+        EXPECT_FALSE(AppData::adaptivePreviewHeld);
+        ThemeDt::currentWallpaper.reset();
+    }
 }
 
 TEST(MainWindowState, BackupTimeFormat) {

@@ -22,8 +22,9 @@ TEST(Fonts, MissingFolderAddsNothing) {
 
 TEST(Fonts, FetchedFontsLoadByFamily) {
     std::string src = TORVIA_SOURCE_FONTS_DIR;
-    if (!std::filesystem::exists(src + "/audiowide-latin-400-normal.ttf"))
-        GTEST_SKIP() << "fonts not fetched (tools/fetch-fonts.sh)";
+    // The set-up fetches them; without them this test has nothing to show.
+    ASSERT_TRUE(std::filesystem::exists(src + "/audiowide-latin-400-normal.ttf"))
+        << "fonts not fetched into " << src << " (tools/fetch-fonts.sh)";
     test::TempHome h;
     std::filesystem::create_directories(h.at("fonts"));
     for (auto* f : {"audiowide-latin-400-normal.ttf", "lexend-deca-latin-300-normal.ttf", "gruppo-latin-400-normal.ttf"})

@@ -180,7 +180,6 @@ TEST_F(MessagesTest, ContextGoneBeforeTheAnswer) {
 }
 
 TEST_F(MessagesTest, NotifySendReceivesSeparateArguments) {
-    if (Notifications::iconFile().empty()) GTEST_SKIP() << "notifications not wired in this build yet";
     FakeNotifySend fake("for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > \"$HOME/../args.txt\"\n");
     TempHome home;
     SystemInfo::homeDir = home.path();

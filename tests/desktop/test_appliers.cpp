@@ -292,7 +292,7 @@ TEST_F(Appliers, FlatpakOverridesGetThePasswordOnStandardInputOnly) {
     runUntilDone(ThemeDt::applyFlatpakTheme(home.at(".themes/My Theme"), password));
     const std::string printed = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=" + home.at(".themes/My Theme") + "\n"
+    EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=" + home.at(".themes/My Theme") + ":ro\n"
                                 "-S flatpak override --env=GTK_THEME=My Theme\n");
     EXPECT_EQ(bin.read("stdin"), password + "\n" + password + "\n");
     EXPECT_EQ(bin.read("env").find(password), std::string::npos);
@@ -318,14 +318,33 @@ TEST_F(Appliers, FlatpakFailureStopsAtTheFirstRunAndHidesThePassword) {
     EXPECT_NE(error.find("Sorry, try again."), std::string::npos) << error;
     EXPECT_EQ(error.find(password), std::string::npos) << error;
     EXPECT_EQ(printed.find(password), std::string::npos) << printed;
-    EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=/usr/share/themes/Arc\n");
+    EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=/usr/share/themes/Arc:ro\n");
+}
+
+TEST_F(Appliers, FlatpakGetsAFolderOnlyWhenThereIsOne) {
+    // Adwaita lives inside GTK: "--filesystem=default" would fail the apply.
+    const std::pair<std::string, std::string> cases[] = {
+        {"default", "-S flatpak override --env=GTK_THEME=Adwaita\n"},
+        {"Numix", "-S flatpak override --env=GTK_THEME=Numix\n"},
+        {"/usr/share/themes/Numix", "-S flatpak override --filesystem=/usr/share/themes/Numix:ro\n"
+                                    "-S flatpak override --env=GTK_THEME=Numix\n"},
+    };
+    for (const auto& [folder, want] : cases) {
+        SCOPED_TRACE(folder);
+        StandIns bin;
+        bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") + "'\ncat > /dev/null\n");
+        testing::internal::CaptureStdout();
+        runUntilDone(ThemeDt::applyFlatpakTheme(folder, "pw"));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bin.read("args"), want);
+    }
 }
 
 // ---- Resource bundles ----
 
 TEST_F(Appliers, ListResFileListsTheShellsBundle) {
     const std::string bundle = "/usr/share/gnome-shell/gnome-shell-theme.gresource";
-    if (!FileIO::exists(bundle)) GTEST_SKIP() << "no GNOME Shell theme bundle";
+    ASSERT_TRUE(FileIO::exists(bundle)) << "no GNOME Shell theme bundle (gnome-shell is in tools/packages.txt)";
     auto paths = runUntilDone(ThemeDt::listResFile(bundle));
     std::vector<std::string> expected;
     std::string all = output({"gresource", "list", bundle});

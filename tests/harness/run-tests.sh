@@ -5,7 +5,10 @@
 # Ends with one line "N passed, N failed, N skipped" counting single test
 # cases (each case of a GoogleTest binary counts; a binary that fails without
 # a failing case, such as a crash or a timeout, counts as one failed case),
-# and exits non-zero when anything failed.
+# and exits non-zero when anything failed. A run that executes no test at
+# all fails, and so does one after which anything changed under
+# /usr/share/themes, /usr/share/icons or the places of the real home the
+# program writes to (tests/harness/write-guard.py).
 # Screenshots: tests write PNGs into TORVIA_SCREENSHOT_DIR (set by the tests'
 # meson environment to BUILD/screenshots), which is emptied before the run.
 # When TORVIA_ARTIFACTS_DIR is set, the screenshots and meson's logs are
@@ -34,8 +37,18 @@ for t in json.load(sys.stdin):
 rm -rf "$shots"
 mkdir -p "$shots"
 
+guard="$(dirname "${BASH_SOURCE[0]}")/write-guard.py"
+/usr/bin/python3 "$guard" snapshot "$HOME" "$build/write-guard-before.json" \
+    || { echo "run-tests: cannot take the write guard's listing" >&2; exit 2; }
+
 meson test -C "$build" --print-errorlogs --num-processes "$jobs" "$@"
 rc=$?
+
+/usr/bin/python3 "$guard" snapshot "$HOME" "$build/write-guard-after.json" \
+    && /usr/bin/python3 "$guard" compare "$build/write-guard-before.json" "$build/write-guard-after.json" \
+        >"$build/write-guard.txt"
+guard_rc=$?
+cat "$build/write-guard.txt" 2>/dev/null
 
 count="$(find "$shots" -type f -name '*.png' | wc -l)"
 if [ "$count" -gt 0 ]; then
@@ -48,11 +61,11 @@ if [ -n "${TORVIA_ARTIFACTS_DIR:-}" ]; then
     echo "Artefacts: $TORVIA_ARTIFACTS_DIR"
 fi
 
-/usr/bin/python3 - "$build" "$rc" <<'EOF'
+/usr/bin/python3 - "$build" "$rc" "$guard_rc" <<'EOF'
 import json, os, subprocess, sys
 import xml.etree.ElementTree as et
 
-build, meson_rc = sys.argv[1], int(sys.argv[2])
+build, meson_rc, guard_rc = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 try:
     listing = subprocess.run(["meson", "introspect", "--tests", build],
                              capture_output=True, text=True, check=True).stdout
@@ -110,11 +123,16 @@ if meson_rc != 0 and failed == 0:
     # meson itself failed (a build error, say) without a failing test.
     failed += 1
     failures.append("meson test (exit status %d)" % meson_rc)
+if passed + failed + skipped == 0:
+    # A build folder configured without tests, or a selection that matched
+    # nothing: nothing was shown to work.
+    failed += 1
+    failures.append("no test ran")
+if guard_rc != 0:
+    failed += 1
+    failures.append("the run wrote outside its temporary homes (write guard, listed above)")
 for label in failures:
     print("Failed: " + label)
-line = "%d passed, %d failed" % (passed, failed)
-if skipped:
-    line += ", %d skipped" % skipped
-print(line)
+print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
 sys.exit(1 if failed else 0)
 EOF

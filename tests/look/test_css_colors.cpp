@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -14,6 +16,15 @@ using namespace torvia;
 using torvia::test::TempHome;
 
 namespace {
+
+TEST(Locale, TheLocaleAskedForIsInEffect) {
+    // The second run of these tests asks for a locale with decimal commas;
+    // without it that run would prove nothing.
+    const char* asked = std::getenv("LC_ALL");
+    if (!asked || std::string(asked) != "de_DE.UTF-8") return;
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",")
+        << "the de_DE.UTF-8 locale is missing (tools/setup.sh generates it)";
+}
 
 TEST(Palette, StartValuesAndStyleValues) {
     // Registered first in the binary; meaningful only before any rebuild.

@@ -1,14 +1,19 @@
 // The app palette: HSL conversions, the derived keys, the fallback, and the
 // palette read from real installed themes.
 #include "core/ThemeDt.hpp"
+#include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <functional>
 #include <filesystem>
 
 using namespace torvia;
@@ -197,8 +202,10 @@ TEST(ExtractColors, SelectedRowBlocks) {
     EXPECT_EQ(m.at("rowSltLabel"), 0xFFABCDEFu);
 }
 
-// Copies a real theme's gtk-3.0 folder into the home.
+// Copies a real theme's gtk-3.0 folder into the home, which becomes the
+// user's home folder.
 std::string copyTheme(const TempHome& home, const std::string& name) {
+    SystemInfo::homeDir = home.path();
     const std::string dest = home.at("themes/" + name);
     fs::create_directories(dest);
     fs::copy("/usr/share/themes/" + name + "/gtk-3.0", dest + "/gtk-3.0", fs::copy_options::recursive);
@@ -246,6 +253,86 @@ TEST(ExtractColors, UnwritableThemeCssStillGivesThePalette) {
     EXPECT_NE(out.find("theme.css"), std::string::npos);
 }
 
+TEST(ExtractColors, ASystemThemesExtractedCssGoesToTheCacheUnderTheHome) {
+    // "System": a theme folder outside the home, reached directly or
+    // through a link in ~/.themes. Nothing is written beside its stylesheet.
+    TempHome home, system;
+    const std::string dir = copyTheme(system, "Arc-Dark") + "/gtk-3.0";
+    SystemInfo::homeDir = home.path();
+    fs::create_directories(home.at(".themes"));
+    fs::create_symlink(system.at("themes/Arc-Dark"), home.at(".themes/Arc-Dark"));
+    const std::string cached = home.at(".RuoData/cache/themecss" + fs::canonical(dir).string() + "/theme.css");
+    for (const std::string& stylesheet : {dir + "/gtk.css", home.at(".themes/Arc-Dark/gtk-3.0/gtk.css")}) {
+        SCOPED_TRACE(stylesheet);
+        fs::remove(cached);
+        auto m = read(stylesheet);
+        EXPECT_EQ(m.at("bg"), 0xFF383C4Au);
+        EXPECT_FALSE(fs::exists(dir + "/theme.css"));
+        EXPECT_GT(fs::file_size(cached), 100000u);
+    }
+    // Nothing extracted (no bundle any more): the cached copy is read.
+    fs::remove(dir + "/gtk.gresource");
+    testing::internal::CaptureStdout();
+    auto m = read(dir + "/gtk.css");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m.at("bg"), 0xFF383C4Au);
+}
+
+TEST(SetTheme, HostileStylesheetsGiveTheFallbackWithAPrintedLine) {
+    // Each would hang the start or eat the memory if it were read: a link
+    // to a device, a FIFO nobody writes, 200 MB, a bundle or a theme.css
+    // that is a device. Each is refused and printed, and the fallback
+    // palette follows.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> make;
+        const char* printed;
+    };
+    const std::string stub = "@import url(\"resource:///org/gnome/arc-theme/gtk-main-dark.css\");\n";
+    const Case cases[] = {
+        {"gtk-dark.css links to /dev/zero", [](const std::string& d) { fs::create_symlink("/dev/zero", d + "/gtk-dark.css"); },
+         "not a regular file"},
+        {"gtk-dark.css is a FIFO", [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/gtk-dark.css").c_str(), 0644), 0); },
+         "not a regular file"},
+        {"gtk-dark.css of 200 MB",
+         [](const std::string& d) {
+             FileIO::writeTextSync(d + "/gtk-dark.css", "@define-color theme_bg_color #010101;\n");
+             fs::resize_file(d + "/gtk-dark.css", 200u << 20);
+         },
+         "larger than 16 MB"},
+        {"the bundle links to /dev/zero",
+         [&stub](const std::string& d) {
+             FileIO::writeTextSync(d + "/gtk-dark.css", stub);
+             fs::create_symlink("/dev/zero", d + "/gtk.gresource");
+         },
+         "Please run the failed command"},
+        {"theme.css links to /dev/zero",
+         [&stub](const std::string& d) {
+             FileIO::writeTextSync(d + "/gtk-dark.css", stub);
+             fs::create_symlink("/dev/zero", d + "/theme.css");
+         },
+         "not a regular file"},
+        {"gtk-dark.css imports /dev/zero",
+         [](const std::string& d) { FileIO::writeTextSync(d + "/gtk-dark.css", "@import url(\"file:///dev/zero\");\n"); },
+         "Fallback theme initiated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        SystemInfo::homeDir = home.path();
+        const std::string dir = home.at(".themes/Hostile/gtk-3.0");
+        fs::create_directories(dir);
+        c.make(dir);
+        ThemeDt::gtkThemePath = home.at(".themes/Hostile");
+        testing::internal::CaptureStdout();
+        runUntilDone(ThemeDt::setTheme(true, false));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+        EXPECT_NE(out.find("Fallback theme initiated"), std::string::npos) << out;
+        EXPECT_EQ(ThemeDt::themeColors.at("bg"), 0xFF353535u);
+    }
+}
+
 struct ThemeCase {
     const char* name;
     bool dark;
@@ -274,6 +361,7 @@ TEST(SetTheme, RealInstalledThemes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << (c.dark ? " dark" : ""));
         TempHome home;
+        SystemInfo::homeDir = home.path();
         if (fs::exists(std::string("/usr/share/themes/") + c.name + "/gtk-3.0")) copyTheme(home, c.name);
         ThemeDt::gtkThemePath = home.at(std::string("themes/") + c.name);
         testing::internal::CaptureStdout();
@@ -347,6 +435,9 @@ TEST(AppThemeCss, BuiltFromThePalette) {
               std::string::npos);
     EXPECT_NE(css.find("line-height: 0.96;"), std::string::npos);
     EXPECT_EQ(AppTheme::cssColor(0x80FF0000), "rgba(255, 0, 0, 0.502)");
+    // The controls' own colours and sizes are written the same way.
+    EXPECT_EQ(ui::cssColor(0x80FF0000), "rgba(255,0,0,0.5020)");
+    EXPECT_EQ(ui::cssNumber(23.075, 2), "23.07");
 }
 
 } // namespace

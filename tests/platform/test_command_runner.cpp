@@ -88,3 +88,28 @@ TEST(CommandRunner, TaskOutlivesTheRunnerThatMadeIt) {
     EXPECT_EQ(res.out, "hunter2\n");
     EXPECT_EQ(echoed.find("hunter2"), std::string::npos) << echoed;
 }
+
+TEST(CommandRunner, ATimeLimitStopsAHungProgram) {
+    // A program that never ends, and one whose child keeps the output open
+    // after it was stopped: both end in an error soon after the limit.
+    const std::vector<std::vector<std::string>> hung = {
+        {"sleep", "60"},
+        {"sh", "-c", "sleep 20 & sleep 60"},
+    };
+    for (const auto& argv : hung) {
+        SCOPED_TRACE(argv.back());
+        CommandRunner r(CommandOptions{.raiseOnFailure = false, .echo = false, .timeoutMs = 200});
+        const gint64 start = g_get_monotonic_time();
+        try {
+            runUntilDone(r.run(argv));
+            ADD_FAILURE() << "no error";
+        } catch (const CommandError& e) {
+            EXPECT_EQ(e.exitStatus, -1);
+            EXPECT_NE(std::string(e.what()).find("was stopped"), std::string::npos) << e.what();
+        }
+        EXPECT_LT(g_get_monotonic_time() - start, 15 * G_USEC_PER_SEC);
+    }
+    // A program that ends in time is not touched.
+    CommandRunner r(CommandOptions{.echo = false, .timeoutMs = 20000});
+    EXPECT_EQ(runUntilDone(r.text({"echo", "quick"})), "quick\n");
+}

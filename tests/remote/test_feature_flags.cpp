@@ -224,6 +224,35 @@ TEST(FeatureFlags, PollsEverySixtySeconds) {
     EXPECT_EQ(runUntilDone(read(flags, "k")), "second");
 }
 
+TEST(FeatureFlags, ATricklingServiceNeverStopsThePolls) {
+    // The first answer trickles one byte every 20 ms and never ends: the
+    // fetch ends at its deadline, the read gives the default, and the next
+    // poll fetches again (before, every later poll was skipped as "still
+    // fetching"). A nested config is refused like garbage.
+    LoopbackServer server;
+    int answers = 0;
+    server.on(configCatPath(), [&](const LoopbackRequest&) {
+        ++answers;
+        if (answers == 1) return LoopbackReply::json(configCatV6({{"k", "never"}})).trickle(20);
+        if (answers == 2) return LoopbackReply::json("{\"f\":" + std::string(300, '[') + std::string(300, ']') + "}");
+        return LoopbackReply::json(configCatV6({{"k", "third"}}));
+    });
+    auto clock = std::make_shared<ManualClock>();
+    FeatureFlagsOptions o = optionsFor(server.baseUrl(), clock);
+    o.requestTimeoutMs = 300;
+    FeatureFlags flags(o);
+    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 1; }));
+    EXPECT_NE(flags.lastError().find("timed out"), std::string::npos) << flags.lastError();
+    EXPECT_EQ(runUntilDone(read(flags, "k")), "Default");
+    clock->advance(60000);
+    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 2; }));
+    EXPECT_NE(flags.lastError().find("deeper than 64"), std::string::npos) << flags.lastError();
+    clock->advance(60000);
+    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 3; }));
+    EXPECT_EQ(runUntilDone(read(flags, "k")), "third");
+    EXPECT_EQ(answers, 3);
+}
+
 TEST(FeatureFlags, UnchangedConfigIsNotSentAgain) {
     LoopbackServer server;
     server.on(configCatPath(), [](const LoopbackRequest& r) {

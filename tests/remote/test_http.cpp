@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+#include <giomm/init.h>
+
 #include <chrono>
 
 using namespace torvia;
@@ -118,6 +121,71 @@ TEST(Http, SlowAnswerTimesOut) {
     // An answer inside the limits arrives.
     server.on("/late", LoopbackReply::json("ok").slow(50));
     EXPECT_EQ(runUntilDone(getOnce(http, server.baseUrl() + "/late")).body, "ok");
+}
+
+TEST(Http, EveryRequestEndsByItsDeadline) {
+    // One byte every 20 ms keeps the inactivity limit happy for ever; the
+    // whole-request deadline still ends it, as the default one (30 s) does
+    // for a caller that sets none.
+    LoopbackServer server;
+    server.on("/trickle", LoopbackReply::json("{\"a\":1}").trickle(20));
+    Http http;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureKind(http, server.baseUrl() + "/trickle", 300), HttpError::Kind::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    HttpRequest plain;
+    EXPECT_EQ(plain.timeoutMs, 30000u);
+    EXPECT_EQ(plain.maxBodyBytes, 1u << 20);
+}
+
+TEST(Http, BodiesBeyondTheCapAreRefused) {
+    LoopbackServer server;
+    server.on("/big", LoopbackReply::json(std::string((1u << 20) + 1, 'x')));  // announced length
+    server.on("/endless", LoopbackReply::json("[1,").trickle(1));              // no length, no end
+    server.on("/fits", LoopbackReply::json(std::string(1u << 20, 'y')));
+    Http http;
+    EXPECT_EQ(failureKind(http, server.baseUrl() + "/big"), HttpError::Kind::TooLarge);
+    HttpRequest endless;
+    endless.url = server.baseUrl() + "/endless";
+    endless.maxBodyBytes = 64;
+    try {
+        runUntilDone(http.send(endless));
+        ADD_FAILURE() << "no failure";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind, HttpError::Kind::TooLarge);
+        EXPECT_NE(std::string(e.what()).find("larger than 64 bytes"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(runUntilDone(getOnce(http, server.baseUrl() + "/fits")).body.size(), 1u << 20);
+    // A caller may allow more.
+    EXPECT_EQ(runUntilDone(http.get(server.baseUrl() + "/big", {}, 0, 2u << 20)).body.size(), (1u << 20) + 1);
+}
+
+TEST(Http, ACancelledRequestEndsAtOnce) {
+    Gio::init();
+    LoopbackServer server;
+    server.on("/slow", LoopbackReply::json("{}").slow(20000));
+    server.on("/quick", LoopbackReply::json("{}"));
+    Http http;
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "cancelled before" : "cancelled while waiting");
+        HttpRequest r;
+        r.url = server.baseUrl() + "/slow";
+        r.cancellable = Gio::Cancellable::create();
+        if (before) r.cancellable->cancel();
+        else g_timeout_add(50, [](gpointer c) { g_cancellable_cancel(G_CANCELLABLE(c)); return G_SOURCE_REMOVE; },
+                           r.cancellable->gobj());
+        try {
+            runUntilDone(http.send(r));
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.kind, HttpError::Kind::Cancelled) << e.what();
+        }
+    }
+    // A cancellable that is never used changes nothing.
+    HttpRequest r;
+    r.url = server.baseUrl() + "/quick";
+    r.cancellable = Gio::Cancellable::create();
+    EXPECT_EQ(runUntilDone(http.send(r)).status, 200);
 }
 
 TEST(Http, ErrorTextLeavesOutQueryAndHeaders) {

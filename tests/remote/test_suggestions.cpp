@@ -23,6 +23,9 @@ const char* kVideos = R"({"main":{"thumbnail":"https://img.example/t.png","topte
 const char* kVers = R"({"publicrelease":{"vers":"1.7.0","notify":true,"link":"https://dl.example/t.zip",)"
                     R"("features":{"Speed":{"desc":"Faster"}}},"minVersion":"1.5.0"})";
 
+// About 200 KB of nesting: it would overflow the stack when copied.
+const std::string kDeep = "{\"publicrelease\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+
 class SuggestionsFetch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,6 +116,8 @@ TEST_F(SuggestionsFetch, FailuresKeepFields) {
         {"icons garbage", kThemes, "{broken", kVideos, kVers, true, false, false, false},
         {"videos not an object", kThemes, kIcons, "\"text\"", kVers, true, true, false, false},
         {"version document not an object", kThemes, kIcons, kVideos, "[]", true, true, true, false},
+        {"version document nested too deep", kThemes, kIcons, kVideos, kDeep.c_str(), false, false, false, false},
+        {"icons nested too deep", kThemes, kDeep.c_str(), kVideos, kVers, true, false, false, false},
     };
     for (const Case& c : cases) {
         Suggestions::resetClient();

@@ -38,10 +38,14 @@ TEST(DesktopCommands, GsettingsAndDconfReadBackWhatWasWritten) {
     }
     out(GnomeCmd::setIconTheme("Papirus"));
     EXPECT_EQ(GnomeCmd::readName(out(GnomeCmd::getIconTheme())), "Papirus");
-    out(GnomeCmd::setPictureUri("/home/a/My Pics/x.jpg"));
-    EXPECT_EQ(GnomeCmd::readPath(out(GnomeCmd::getPictureUri())), "/home/a/My Pics/x.jpg");
-    out(GnomeCmd::setPictureUriDark("/p.png"));
-    EXPECT_EQ(GnomeCmd::readPath(out(GnomeCmd::getPictureUriDark())), "/p.png");
+    // Wallpaper paths go as file addresses and come back as paths.
+    for (const std::string path : {"/home/u/My Pictures/été's.jpg", "/home/a/50% \"off\".png", "/p.png"}) {
+        SCOPED_TRACE(path);
+        out(GnomeCmd::setPictureUri(path));
+        EXPECT_EQ(GnomeCmd::readPath(out(GnomeCmd::getPictureUri())), path);
+        out(GnomeCmd::setPictureUriDark(path));
+        EXPECT_EQ(GnomeCmd::readPath(out(GnomeCmd::getPictureUriDark())), path);
+    }
 }
 
 TEST(DesktopCommands, UnsetShellThemeReadsEmpty) {

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 using namespace torvia;
 using torvia::test::TempHome;
 
@@ -56,6 +62,45 @@ TEST_F(SettingsStore, UnusableContentGivesEmptyDocument) {
         ASSERT_EQ(home.exists(std::string(kRel) + ".broken"), c.keptAside);
         if (c.keptAside) EXPECT_EQ(home.read(std::string(kRel) + ".broken"), c.text);
     }
+}
+
+TEST_F(SettingsStore, HostileFilesAreSetAsideAndEveryBrokenFileIsKept) {
+    // Deep nesting (it would overflow the stack on the first copy), a FIFO
+    // (it would block the start), a link to a device and a file beyond the
+    // cap: each is unreadable, moved aside under a name of its own, and the
+    // start goes on with defaults.
+    const std::string data = home.at(kRel);
+    const std::string deep = std::string(200 * 1024, '[');
+    struct Case { const char* name; std::function<void()> make; };
+    const Case cases[] = {
+        {"nested", [&] { home.write(kRel, "{\"a\":" + deep); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(data.c_str(), 0644), 0); }},
+        {"device", [&] { ASSERT_EQ(::symlink("/dev/zero", data.c_str()), 0); }},
+        {"too large", [&] {
+             home.write(kRel, "{");
+             ASSERT_EQ(::truncate(data.c_str(), off_t(FileIO::textCap) + 1), 0);
+         }},
+        {"not an object", [&] { home.write(kRel, "[1]"); }},
+    };
+    std::vector<std::string> asideNames;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileIO::removeFile(data);
+        c.make();
+        AppData::DataFile = nlohmann::ordered_json::object();
+        testing::internal::CaptureStdout();
+        runUntilDone(AppData::fetchDataFile());
+        settle();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("starting with defaults"), std::string::npos) << printed;
+        EXPECT_TRUE(AppData::DataFile.empty());
+        EXPECT_EQ(home.read(kRel), "");
+        asideNames.push_back(std::string(kRel) + ".broken" + (asideNames.empty() ? "" : "." + std::to_string(asideNames.size())));
+        EXPECT_TRUE(home.exists(asideNames.back()) || std::filesystem::is_symlink(home.at(asideNames.back())));
+    }
+    // The first broken file is still the one that was moved aside first.
+    EXPECT_EQ(home.read(asideNames[0]).substr(0, 10), "{\"a\":[[[[[");
+    EXPECT_EQ(home.read(asideNames[4]), "[1]");
 }
 
 TEST_F(SettingsStore, LoadKeepsFileOrderAndWritesCompactUtf8) {

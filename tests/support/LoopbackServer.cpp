@@ -50,12 +50,19 @@ LoopbackReply LoopbackReply::slow(unsigned ms) const {
     return r;
 }
 
+LoopbackReply LoopbackReply::trickle(unsigned everyMs) const {
+    LoopbackReply r = *this;
+    r.trickleMs = everyMs;
+    return r;
+}
+
 struct LoopbackServer::Pending {
     LoopbackServer* owner;
     SoupServerMessage* msg;
     LoopbackReply reply;
     guint timer = 0;
     gulong finishedId = 0;
+    size_t sent = 0;  // bytes trickled so far
 };
 
 namespace {
@@ -83,6 +90,16 @@ gboolean onDelayOver(gpointer data) {
     soup_server_message_unpause(p->msg);
     p->owner->release(p);
     return G_SOURCE_REMOVE;
+}
+
+// One more byte of a trickled body; it never ends.
+gboolean onTrickle(gpointer data) {
+    auto* p = static_cast<LoopbackServer::Pending*>(data);
+    const std::string& body = p->reply.body.empty() ? std::string(" ") : p->reply.body;
+    const char byte = body[p->sent++ % body.size()];
+    soup_message_body_append(soup_server_message_get_response_body(p->msg), SOUP_MEMORY_COPY, &byte, 1);
+    soup_server_message_unpause(p->msg);
+    return G_SOURCE_CONTINUE;
 }
 
 // The client went away (or the server closed) before the delayed answer.
@@ -153,6 +170,18 @@ void LoopbackServer::dispatch(SoupServerMessage* msg, const char* path) {
     else if (fallback_) reply = fallback_(req);
     else reply = LoopbackReply::error(404, "{\"message\":\"Not Found\"}");
 
+    if (reply.trickleMs) {
+        soup_server_message_set_status(msg, static_cast<guint>(reply.status), nullptr);
+        SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
+        soup_message_headers_set_encoding(h, SOUP_ENCODING_CHUNKED);
+        soup_message_headers_set_content_type(h, reply.contentType.c_str(), nullptr);
+        auto* p = new Pending{this, msg, reply};
+        g_object_ref(msg);
+        p->finishedId = g_signal_connect(msg, "finished", G_CALLBACK(&onFinished), p);
+        p->timer = g_timeout_add(reply.trickleMs, &onTrickle, p);
+        pending_.push_back(p);
+        return;
+    }
     if (reply.delayMs == 0) {
         setReply(msg, reply);
         return;

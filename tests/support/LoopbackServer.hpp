@@ -35,12 +35,16 @@ struct LoopbackReply {
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     unsigned delayMs = 0;  // answer only after this long
+    // Above 0: the body is sent one byte every trickleMs, over and over,
+    // and never ends (a server that holds the client open).
+    unsigned trickleMs = 0;
 
     static LoopbackReply json(std::string body);
     static LoopbackReply error(int status, std::string body = "{\"message\":\"error\"}");
     // Not JSON, not anything: a server answering nonsense with 200.
     static LoopbackReply garbage();
     LoopbackReply slow(unsigned ms) const;
+    LoopbackReply trickle(unsigned everyMs) const;
 };
 
 class LoopbackServer {

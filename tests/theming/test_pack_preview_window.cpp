@@ -222,7 +222,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[0].argv, (std::vector<std::string>{"bash", "-c", "./install.sh"}));
     EXPECT_EQ(started[0].workingDir, home.at("KX/UID6"));
-    EXPECT_EQ(started[1].argv, (std::vector<std::string>{"cp", "-r", home.at(".themes/Larchmoss-GTK-KX/gtk-4.0"),
+    EXPECT_EQ(started[1].argv, (std::vector<std::string>{"cp", "-r", "--", home.at(".themes/Larchmoss-GTK-KX/gtk-4.0"),
                                                           home.at(".config")}));
     EXPECT_EQ(wallpapers, (std::vector<std::string>{home.at("KX/UID6/w1.jpg")}));
 

@@ -252,7 +252,7 @@ TEST_F(PThemesTest, SpecialPacksSetTheWallpaperThenCopyAfterThePause) {
         ASSERT_EQ(rec.commands.size(), 2u) << c.n;
         EXPECT_EQ(rec.commands[0].argv[0], "bash");
         EXPECT_EQ(rec.wallpapers, (std::vector<std::string>{home.at(c.picture)}));
-        EXPECT_EQ(rec.commands[1].argv, (std::vector<std::string>{"cp", "-r", home.at(".themes/" + c.theme + "/gtk-4.0"),
+        EXPECT_EQ(rec.commands[1].argv, (std::vector<std::string>{"cp", "-r", "--", home.at(".themes/" + c.theme + "/gtk-4.0"),
                                                                    home.at(".config")}));
         EXPECT_TRUE(rec.commands[1].options.raiseOnFailure); // a failing copy is printed
         EXPECT_LE(rec.commands[0].at, rec.wallpaperAt);

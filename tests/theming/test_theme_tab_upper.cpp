@@ -4,6 +4,7 @@
 // the pack cards and the Adaptive Theming card.
 #include "theming/ThemeTabFixture.hpp"
 
+#include "core/GnomeCmd.hpp"
 #include "platform/Async.hpp"
 #include "theming/MeshGradient.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
@@ -91,6 +92,18 @@ TEST_F(UpperArea, AlbumShowsThePicturesOfTheWallpapersFolder) {
             if (!dynamic_cast<AlbumTile*>(t)->hasPicture()) return false;
         return tiles.size() == 3;
     }));
+}
+
+TEST_F(UpperArea, AWallpaperPathWithBlanksAccentsAndQuotesFindsItsAlbumAndSample) {
+    // As the program writes it: a percent-encoded file address, which
+    // gsettings prints in double quotes because of the "'".
+    picture("My Pictures/été's.jpg", 0xbf616a);
+    picture("My Pictures/zweites Bild.png", 0xa3be8c);
+    output(GnomeCmd::setPictureUri(home.at("My Pictures/été's.jpg")));
+    openTab();
+    EXPECT_EQ(album(), (Names{"zweites Bild.png", "été's.jpg"}));
+    ASSERT_NE(page->state().wallpaperSample(), nullptr);
+    EXPECT_EQ(page->state().wallpaperSample()->get_name(), "wallpaperSample");
 }
 
 TEST_F(UpperArea, TappingATileSetsTheWallpaper) {

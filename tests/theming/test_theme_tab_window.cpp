@@ -196,7 +196,7 @@ TEST_F(ThemeRows, FlatpakPasswordDialogStaysOpenWhileTheThemesChange) {
     EXPECT_EQ(printed.find("s3cr3t"), std::string::npos);
     EXPECT_EQ(bin.read("sudo.args"),
               "-S flatpak override --filesystem=" + home.at(".themes/Materia-light") +
-                  "\n-S flatpak override --env=GTK_THEME=Materia-light\n");
+                  ":ro\n-S flatpak override --env=GTK_THEME=Materia-light\n");
     EXPECT_EQ(bin.read("sudo.stdin"), "s3cr3t 'pw'\ns3cr3t 'pw'\n");
     EXPECT_TRUE(waitFor([&] { return otherWindows(window).empty(); }, 2000));
 }

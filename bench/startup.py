@@ -1,0 +1,216 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Start-up and memory of the real program against a bare gtkmm window, in
+# the same run (inside in-xvfb.sh: its own display, session bus, dconf and
+# home folder):
+#   startup.py PROBE [--quick] [--goals]
+# PROBE is bench/startup-probe. Two desktops are timed: one with no
+# pictures, one with a 4K wallpaper in a 30-picture album. For each, the
+# program is started as a user starts it (installed, terms accepted, the
+# desktop on Arc-Dark) and timed from process start to the first frame on
+# which the Theme tab shows its theme rows; the bare window from process
+# start to its first frame. Medians of several runs; then the median time at
+# which each start-up step became visible and each command was echoed.
+# Memory: resident memory 2 s after the Theme tab settled (every album tile
+# holds its picture), against the bare window 2 s after its first frame.
+# Goals: at most 2 times the bare window's start-up, at most 20 MB more.
+# --goals makes a missed goal fail the run (the full benchmark); the quick
+# run in every test run only reports, since times on a loaded machine say
+# little. A broken measurement (a step never reached, an album of the wrong
+# size, a probe that fails) always fails.
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ALBUM = 30
+STEP_TIMEOUT = 60.0
+
+
+def sh(*argv):
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def prepare_home(home, pictures):
+    """The desktop of a user who installed the program and accepted its terms."""
+    os.makedirs(os.path.join(home, "ruo/apps/Torvia"), exist_ok=True)
+    open(os.path.join(home, "ruo/apps/Torvia/torviadesk"), "w").close()
+    os.makedirs(os.path.join(home, ".RuoData/Torvia"), exist_ok=True)
+    with open(os.path.join(home, ".RuoData/Torvia/data.json"), "w") as f:
+        f.write('{"DONE":"TRUE"}')
+    sh("gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "Arc-Dark")
+    album = os.path.join(home, "Pictures", "Album")
+    if not pictures:
+        # Not the desktop's default wallpaper (a large picture of its own):
+        # a wallpaper that is gone.
+        sh("gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + home + "/gone.jpg")
+        return
+    os.makedirs(album, exist_ok=True)
+    first = os.path.join(album, "wall-00.jpg")
+    if not os.path.exists(first):
+        # A 4K photo-like picture (noise over a gradient keeps the JPEG
+        # as large as a real photo's).
+        sh("convert", "-size", "3840x2160", "gradient:#203040-#d08050", "-attenuate", "0.3",
+           "+noise", "Gaussian", "-quality", "90", first)
+        for i in range(1, ALBUM):
+            shutil.copyfile(first, os.path.join(album, "wall-%02d.jpg" % i))
+    sh("gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + first)
+
+
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    raise RuntimeError("no VmRSS for %d" % pid)
+
+
+class Run:
+    """One start of the probe: each output line with its time since the start."""
+
+    def __init__(self, probe, mode):
+        self.t0 = time.monotonic()
+        self.proc = subprocess.Popen([probe, mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, G_DEBUG=""))
+        self.lines = []  # (seconds, text)
+        self.marks = {}  # name -> (seconds, count)
+        self.buf = b""
+
+    def pump(self, timeout):
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            return True
+        chunk = os.read(self.proc.stdout.fileno(), 65536)
+        now = time.monotonic() - self.t0
+        if not chunk:
+            return False
+        self.buf += chunk
+        while b"\n" in self.buf:
+            raw, self.buf = self.buf.split(b"\n", 1)
+            text = raw.decode("utf-8", "replace")
+            self.lines.append((now, text))
+            if text.startswith("mark "):
+                parts = text.split()
+                self.marks[parts[1]] = (now, int(parts[2]) if len(parts) > 2 else None)
+        return True
+
+    def wait_for(self, name):
+        end = time.monotonic() + STEP_TIMEOUT
+        while name not in self.marks:
+            if time.monotonic() > end or not self.pump(0.05):
+                raise RuntimeError("the probe never reached \"%s\"; it printed:\n%s"
+                                   % (name, "\n".join(t for _, t in self.lines[-30:])))
+        return self.marks[name][0]
+
+    def hold(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.pump(max(0.0, end - time.monotonic()))
+
+    def stop(self):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def one(probe, mode, memory):
+    r = Run(probe, mode)
+    try:
+        settled = r.wait_for("window" if mode == "bare" else "theme-rows")
+        if mode != "bare":
+            r.wait_for("album")
+            settled = r.marks["album"][0]
+        mb = None
+        if memory:
+            r.hold(2.0)
+            mb = rss_mb(r.proc.pid)
+        return r, mb
+    finally:
+        r.stop()
+
+
+STEPS = ["window", "splash", "main-window", "theme-rows", "album"]
+
+
+def report_steps(runs):
+    """Median time of each step and of each echoed command, over the runs."""
+    print("  where the time goes (median over %d runs, seconds from process start):" % len(runs))
+    for step in STEPS:
+        times = [r.marks[step][0] for r in runs if step in r.marks]
+        if times:
+            print("    %6.3f  %s" % (statistics.median(times), step))
+    # Commands in the order of the last run; the n-th echo of a command text
+    # is matched with the n-th echo of the same text in the other runs.
+    def echoes(run):
+        seen, out = {}, []
+        for t, text in run.lines:
+            if text.startswith("$ "):
+                k = (text, seen.get(text, 0))
+                seen[text] = k[1] + 1
+                out.append((k, t))
+        return out
+    per_run = [dict(echoes(r)) for r in runs]
+    for key, _ in echoes(runs[-1]):
+        times = [p[key] for p in per_run if key in p]
+        print("    %6.3f  %s" % (statistics.median(times), key[0]))
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    quick = "--quick" in sys.argv
+    goals = "--goals" in sys.argv
+    if len(args) != 1:
+        print("usage: startup.py PROBE [--quick] [--goals]", file=sys.stderr)
+        return 2
+    probe = os.path.abspath(args[0])
+    home = os.environ["HOME"]
+    runs = 1 if quick else 5
+    missed = []
+    for pictures in (False, True):
+        prepare_home(home, pictures)
+        label = "a 4K wallpaper and a %d-picture album" % ALBUM if pictures else "no pictures"
+        one(probe, "bare", False)      # warm-up: libraries and caches
+        one(probe, "torvia", False)
+        bare_ms, torvia_ms, bare_mb, torvia_mb, torvia_runs = [], [], [], [], []
+        for _ in range(runs):
+            r, mb = one(probe, "bare", pictures)
+            bare_ms.append(r.marks["window"][0] * 1000)
+            bare_mb.append(mb)
+            r, mb = one(probe, "torvia", pictures)
+            torvia_ms.append(r.marks["theme-rows"][0] * 1000)
+            torvia_mb.append(mb)
+            torvia_runs.append(r)
+            tiles = r.marks["album"][1]
+            if tiles != (ALBUM if pictures else 0):
+                raise RuntimeError("the album shows %s tiles, not %d" % (tiles, ALBUM if pictures else 0))
+        b, t = statistics.median(bare_ms), statistics.median(torvia_ms)
+        print("start-up with %s: bare window %.0f ms, Torvia to its Theme tab rows %.0f ms, ratio %.2f (goal <= 2)"
+              % (label, b, t, t / b))
+        if t / b > 2:
+            missed.append("start-up with %s" % label)
+        report_steps(torvia_runs)
+        if pictures:
+            mb_b, mb_t = statistics.median(bare_mb), statistics.median(torvia_mb)
+            print("resident memory 2 s after settling, with %s: bare window %.1f MB, Torvia %.1f MB, "
+                  "difference %.1f MB (goal <= 20)" % (label, mb_b, mb_t, mb_t - mb_b))
+            if mb_t - mb_b > 20:
+                missed.append("memory")
+    print("goals met" if not missed else "goals missed: " + ", ".join(missed))
+    return 1 if missed and goals else 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (RuntimeError, subprocess.CalledProcessError, OSError) as e:
+        print("start-up benchmark failed: %s" % e, file=sys.stderr)
+        sys.exit(1)
