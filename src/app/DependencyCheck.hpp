@@ -3,6 +3,7 @@
 // after another.
 #pragma once
 
+#include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/Task.hpp"
 
@@ -17,9 +18,6 @@ struct DependencyRow {
     const char* title;
     const char* description;
 };
-
-// The extension whose presence enables custom Shell themes.
-inline constexpr const char* userThemesUuid = "user-theme@gnome-shell-extensions.gcampax.github.com";
 
 // The rows in display order.
 extern const std::array<DependencyRow, 6> dependencyRows;

@@ -64,12 +64,16 @@ GnomeCmd::Argv GnomeCmd::writeShellTheme(const std::string& name) {
 
 GnomeCmd::Argv GnomeCmd::shellVersion() { return {"gnome-shell", "--version"}; }
 
+// A UUID goes after "--", so that no text is ever read as an option.
 GnomeCmd::Argv GnomeCmd::listExtensions() { return {"gnome-extensions", "list"}; }
-GnomeCmd::Argv GnomeCmd::extensionInfo(const std::string& uuid) { return {"gnome-extensions", "info", uuid}; }
-GnomeCmd::Argv GnomeCmd::enableExtension(const std::string& uuid) { return {"gnome-extensions", "enable", uuid}; }
-GnomeCmd::Argv GnomeCmd::disableExtension(const std::string& uuid) { return {"gnome-extensions", "disable", uuid}; }
-GnomeCmd::Argv GnomeCmd::uninstallExtension(const std::string& uuid) { return {"gnome-extensions", "uninstall", uuid}; }
-GnomeCmd::Argv GnomeCmd::extensionPrefs(const std::string& uuid) { return {"gnome-extensions", "prefs", uuid}; }
+GnomeCmd::Argv GnomeCmd::listExtensionDetails() { return {"gnome-extensions", "list", "--details"}; }
+GnomeCmd::Argv GnomeCmd::extensionInfo(const std::string& uuid) { return {"gnome-extensions", "info", "--", uuid}; }
+GnomeCmd::Argv GnomeCmd::enableExtension(const std::string& uuid) { return {"gnome-extensions", "enable", "--", uuid}; }
+GnomeCmd::Argv GnomeCmd::disableExtension(const std::string& uuid) { return {"gnome-extensions", "disable", "--", uuid}; }
+GnomeCmd::Argv GnomeCmd::uninstallExtension(const std::string& uuid) {
+    return {"gnome-extensions", "uninstall", "--", uuid};
+}
+GnomeCmd::Argv GnomeCmd::extensionPrefs(const std::string& uuid) { return {"gnome-extensions", "prefs", "--", uuid}; }
 
 GnomeCmd::Argv GnomeCmd::installRemoteExtension(const std::string& uuid) {
     // GNOME Shell waits for the user to confirm the download; busctl's own 25

@@ -46,6 +46,9 @@ public:
 
     // gnome-extensions
     static Argv listExtensions();
+    // Every installed extension with the fields of extensionInfo, one block
+    // each, the blocks parted by an empty line.
+    static Argv listExtensionDetails();
     static Argv extensionInfo(const std::string& uuid);
     static Argv enableExtension(const std::string& uuid);
     static Argv disableExtension(const std::string& uuid);

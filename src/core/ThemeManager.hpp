@@ -17,6 +17,9 @@
 
 namespace torvia {
 
+// The extension whose presence enables custom Shell themes (User Themes).
+inline constexpr const char* userThemesUuid = "user-theme@gnome-shell-extensions.gcampax.github.com";
+
 class ThemeManager {
 public:
     // ---- CSS colours ----

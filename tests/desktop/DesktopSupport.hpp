@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _GSubprocess GSubprocess;
+
 namespace torvia::test {
 
 // A folder of stand-in programs put first on PATH for its lifetime.
@@ -47,5 +49,22 @@ std::vector<std::string> entries(const std::string& dir);
 
 // Runs the main loop for a while (bounded waits in polling loops).
 void spinFor(unsigned ms);
+
+// The stand-in for GNOME Shell's extension interface (fake-shell-extensions,
+// named by TORVIA_FAKE_SHELL) on the session bus until it goes out of scope.
+// InstallRemoteExtension records its argument in `record` and answers
+// `answer` ("error": a D-Bus error); ListExtensions reports `installed`.
+class FakeShell {
+public:
+    FakeShell(const std::string& answer, const std::string& record, const std::vector<std::string>& installed);
+    ~FakeShell();
+    FakeShell(const FakeShell&) = delete;
+    FakeShell& operator=(const FakeShell&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    GSubprocess* proc_ = nullptr;
+    bool ready_ = false;
+};
 
 } // namespace torvia::test

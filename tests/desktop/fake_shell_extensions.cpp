@@ -5,7 +5,8 @@
  *
  * Also owns org.gnome.Shell.Extensions (what gnome-extensions talks to).
  * InstallRemoteExtension(s) appends its argument and a line break to the file
- * RECORD and replies ANSWER ("successful", "cancelled"); ListExtensions
+ * RECORD and replies ANSWER ("successful", "cancelled"; "error" fails the
+ * call with a D-Bus error); ListExtensions
  * reports the given UUIDs as enabled user extensions. Prints "ready" once the
  * name is owned. */
 #include <gio/gio.h>
@@ -44,7 +45,10 @@ static void on_call(GDBusConnection *conn, const char *sender, const char *path,
             fprintf(f, "%s\n", uuid);
             fclose(f);
         }
-        g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", answer));
+        if (strcmp(answer, "error") == 0)
+            g_dbus_method_invocation_return_error(inv, G_IO_ERROR, G_IO_ERROR_FAILED, "Download of %s failed", uuid);
+        else
+            g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", answer));
         return;
     }
     if (strcmp(method, "ListExtensions") == 0) {

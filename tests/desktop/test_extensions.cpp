@@ -103,36 +103,6 @@ TEST(ExtensionInstaller, FailingCommandsFailTheCall) {
 
 // ---- Real gnome-extensions and busctl, stand-in GNOME Shell ----
 
-// Runs the stand-in Shell service until the test ends.
-class FakeShell {
-public:
-    FakeShell(const std::string& answer, const std::string& record, const std::vector<std::string>& installed) {
-        const char* exe = std::getenv("TORVIA_FAKE_SHELL");
-        if (!exe) throw std::runtime_error("TORVIA_FAKE_SHELL is not set");
-        std::vector<const char*> argv = {exe, answer.c_str(), record.c_str()};
-        for (const auto& u : installed) argv.push_back(u.c_str());
-        argv.push_back(nullptr);
-        GError* err = nullptr;
-        proc_ = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &err);
-        if (!proc_) throw std::runtime_error(err->message);
-        GDataInputStream* in = g_data_input_stream_new(g_subprocess_get_stdout_pipe(proc_));
-        gchar* line = g_data_input_stream_read_line(in, nullptr, nullptr, nullptr);
-        ready_ = line && std::string(line) == "ready";
-        g_free(line);
-        g_object_unref(in);
-    }
-    ~FakeShell() {
-        g_subprocess_force_exit(proc_);
-        g_subprocess_wait(proc_, nullptr, nullptr);
-        g_object_unref(proc_);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    GSubprocess* proc_ = nullptr;
-    bool ready_ = false;
-};
-
 class ExtensionsOnTheBus : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -25,6 +25,8 @@
 #
 # --user-themes (or TORVIA_SHELL_USER_THEMES=1) enables the User Themes
 # extension and waits until it is ENABLED before the command runs.
+# TORVIA_SHELL_SETUP, when set, is a bash command run in the private home
+# before the Shell starts (to install user extensions, for example).
 # TORVIA_SHELL_LOG, when set by the caller, names the file the Shell logs to
 # (kept after the run); otherwise the log is removed with the session. When
 # the Shell does not come up, or the command fails, the end of the log is
@@ -191,6 +193,10 @@ stage_session() {
     # No notification banners over the windows in screenshots (the Shell
     # announces at start that the screen cannot be locked).
     gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
+    # Files the Shell must find when it starts (user extensions, say).
+    if [ -n "${TORVIA_SHELL_SETUP:-}" ]; then
+        bash -c "$TORVIA_SHELL_SETUP" || die "the setup command failed"
+    fi
     gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
