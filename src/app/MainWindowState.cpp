@@ -3,6 +3,8 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/config/ConfigArchive.hpp"
 #include "platform/Async.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -47,18 +49,11 @@ Task<void> fetchSuggestions() { return pageLinks().suggestionsFetch(); }
 
 void writeLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
-std::tm localNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm out{};
-    localtime_r(&t, &out);
-    return out;
-}
-
 void printError(std::string message) { std::cout << "Error: " << message << std::endl; }
 
 // The worker's run, with its failure turned into text.
-Task<std::string> backupOutcome(std::function<Task<void>(std::string, nlohmann::json, std::string)> run,
-                                std::string home, nlohmann::json selection, std::string folder) {
+Task<std::string> backupOutcome(std::function<Task<void>(std::string, nlohmann::ordered_json, std::string)> run,
+                                std::string home, nlohmann::ordered_json selection, std::string folder) {
     try {
         co_await run(std::move(home), std::move(selection), std::move(folder));
         co_return std::string();
@@ -73,10 +68,10 @@ WidgetGTKState::Hooks WidgetGTKState::Hooks::defaults() {
     Hooks h;
     h.suggestionsFetch = &fetchSuggestions;
     h.backupRun = pageLinks().backupRun;
-    // notify stays empty: the window fills it with its own notification.
-    h.showError = &printError;
+    // notify and showError stay empty: the window fills them with its own
+    // notification and "Error" dialog.
     h.writeDataFile = &writeLater;
-    h.now = &localNow;
+    h.now = &BackUpRunner::localNow;
     return h;
 }
 
@@ -146,19 +141,10 @@ void WidgetGTKState::termsAccepted() {
     if (hooks_.writeDataFile) hooks_.writeDataFile();
 }
 
-nlohmann::json WidgetGTKState::backupSelection() {
+nlohmann::ordered_json WidgetGTKState::backupSelection() {
     auto it = AppData::DataFile.find("confData");
-    if (it != AppData::DataFile.end() && it->is_object()) return nlohmann::json(*it);
-    nlohmann::json all = nlohmann::json::object();
-    for (const char* part : {"theme", "icon", "exts", "kx+", "wal"}) all[part] = true;
-    return all;
-}
-
-std::string WidgetGTKState::backupTime(const std::tm& t) {
-    char hm[16];
-    std::snprintf(hm, sizeof hm, "%02d:%02d", t.tm_hour, t.tm_min);
-    return std::to_string(t.tm_mday) + "-" + std::to_string(t.tm_mon + 1) + "-" + std::to_string(t.tm_year + 1900) +
-           " at " + hm;
+    if (it != AppData::DataFile.end() && it->is_object()) return *it;
+    return ConfigArchive::defaultSelection();
 }
 
 Task<void> WidgetGTKState::setLaunch() {
@@ -179,10 +165,12 @@ Task<void> WidgetGTKState::setLaunch() {
         }
         if (failure.empty()) {
             notify("Info", "Config updated successfully!");
-            AppData::DataFile["lastBackUp"] = backupTime(hooks_.now());
+            AppData::DataFile["lastBackUp"] = BackUpRunner::backupTime(hooks_.now());
             hooks_.writeDataFile();
-        } else {
+        } else if (hooks_.showError) {
             hooks_.showError(failure);
+        } else {
+            printError(failure);
         }
         bgBackupRunning = false;
         co_await state();

@@ -49,7 +49,7 @@ public:
         std::function<void()> rebuild;                   // redraws the window
         std::function<void()> showTerms;                 // the first "Info" dialog
         std::function<Task<void>()> suggestionsFetch;
-        std::function<Task<void>(std::string home, nlohmann::json selection, std::string folder)> backupRun;
+        std::function<Task<void>(std::string home, nlohmann::ordered_json selection, std::string folder)> backupRun;
         // Empty: the message is printed.
         std::function<void(std::string head, std::string message)> notify;
         std::function<void(std::string message)> showError;
@@ -80,10 +80,8 @@ public:
     // "Okay" of the second terms dialog.
     void termsAccepted();
 
-    // The backup parts: "confData", or every part.
-    static nlohmann::json backupSelection();
-    // "<day>-<month>-<year> at <hh>:<mm>"
-    static std::string backupTime(const std::tm& t);
+    // The backup parts in their stored order: "confData", or every part.
+    static nlohmann::ordered_json backupSelection();
 
     std::string lastWallpaperSeen;
 

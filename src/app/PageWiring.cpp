@@ -7,6 +7,12 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "maintenance/about/AboutPage.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/scripts/ExecuteScript.hpp"
+#include "maintenance/scripts/ScriptsUi.hpp"
+#include "maintenance/updater/AppUpdator.hpp"
+#include "maintenance/updater/NVersPage.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
@@ -51,6 +57,13 @@ std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
+// The About tab takes no refresh callback.
+std::unique_ptr<Gtk::Widget> aboutTab(std::function<void()>) { return std::make_unique<AboutPage>(); }
+
+void executeScripts() { spawn(ExecuteScript::execute(), "custom scripts"); }
+
+Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
+
 // Adaptive Theming: the Theme tab's runs ("tint", no adjustments) and its
 // settings page.
 Task<void> adaptiveColours(std::string style) { co_await AdaptiveTheming::genColours(std::move(style)); }
@@ -71,25 +84,25 @@ void wirePageLinks() {
     l.installExtension = &askShellToInstall;
     l.dependencyPage = &dependencyPage;
     l.mainWindow = &mainWindow;
-    l.showNewVersionPage = nullptr;   // not built yet: the new-version page
+    l.showNewVersionPage = &NVersPage::open;
     l.createConfigPage = nullptr;     // not built yet: the backup page (create-config mode)
     l.applyConfigPage = nullptr;      // not built yet: the apply-config page (unattended)
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
     l.extensionsTab = nullptr;        // not built yet: the Extensions tab
     l.settingsTab = nullptr;          // not built yet: the Settings tab
-    l.aboutTab = nullptr;             // not built yet: the About page
+    l.aboutTab = &aboutTab;
     l.themeStorePage = nullptr;       // not built yet: the theme and icon store
     l.extensionStorePage = nullptr;   // not built yet: the extension store
     l.installerPage = nullptr;        // not built yet: the local installer
 
     // Theme tab
-    l.executeScripts = nullptr;       // not built yet: the custom scripts
+    l.executeScripts = &executeScripts;
     l.openColourEditor = nullptr;     // not built yet: the colour editor
     l.openNewTheme = nullptr;         // not built yet: the new-theme page
     l.openAdaptiveSettings = &adaptiveSettings;
@@ -104,7 +117,10 @@ void wirePageLinks() {
     l.startCommand = &PThemes::startDetached;
 
     // Settings tab
-    l.openCustomScripts = nullptr;    // not built yet: the custom-scripts page
+    l.openCustomScripts = &customScripts;
+
+    // Self-update
+    l.showUpdater = &AppUpdator::open;
 }
 
 } // namespace torvia

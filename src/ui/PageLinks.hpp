@@ -68,7 +68,7 @@ struct PageLinks {
     std::function<Task<void>()> suggestionsFetch;
     // The background backup of the given parts into the folder, on a
     // worker. Empty: no start-up backup runs.
-    std::function<Task<void>(std::string home, nlohmann::json selection, std::string folder)> backupRun;
+    std::function<Task<void>(std::string home, nlohmann::ordered_json selection, std::string folder)> backupRun;
     // The six tabs. Empty: a plain page naming the tab.
     TabMaker themeTab, iconsTab, configTab, extensionsTab, settingsTab, aboutTab;
     // The theme store ("Themes" or "Icons"), the extension store and the
@@ -115,6 +115,12 @@ struct PageLinks {
 
     // Opens the custom-scripts page; completes when it closes.
     std::function<Task<void>(Gtk::Widget& context)> openCustomScripts;
+
+    // ---- Self-update ----
+
+    // The updater page on a release archive and its published SHA-256;
+    // completes when the page was left (the update failed).
+    std::function<Task<void>(std::string address, std::string sha256)> showUpdater;
 };
 
 // The process's links (UI thread only).

@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
         {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"},
         {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "tab-page-Extensions"},
-        {"tab-Settings", 4, false, false, "tab-page-Settings"}, {"tab-About", 5, false, false, "tab-page-About"}};
+        {"tab-Settings", 4, false, false, "tab-page-Settings"}, {"tab-About", 5, false, false, "about-page"}};
     for (auto c : cases) {
         click(findNamed(main, c.tab));
         spinFor(40);
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, StartUpBackupNotifiesInTheBarWithoutNotifySend) {
     hooks.notify = nullptr; // the window's own notification
     hooks.backupDelay = 10;
     hooks.writeDataFile = [] {};
-    hooks.backupRun = [](std::string, nlohmann::json, std::string) -> Task<void> {
+    hooks.backupRun = [](std::string, nlohmann::ordered_json, std::string) -> Task<void> {
         return []() -> Task<void> {
             co_await sleepMs(300);
         }();
@@ -354,6 +354,32 @@ TEST_F(MainWindowTest, StartUpBackupNotifiesInTheBarWithoutNotifySend) {
     EXPECT_TRUE(spinUntil([&] { return barShows("Config updated successfully!"); }, 3000));
     EXPECT_TRUE(AppData::DataFile.contains("lastBackUp"));
     g_setenv("PATH", oldPath.c_str(), TRUE);
+}
+
+// With the production links, a start-up backup that fails (its folder
+// cannot be made) ends in the window's "Error" dialog, not in "Config
+// updated successfully!", and "lastBackUp" stays unset.
+TEST_F(MainWindowTest, StartUpBackupFailureShowsTheErrorDialog) {
+    test::TempHome home;
+    home.write("blocked", "a file where the backup folder should go");
+    SystemInfo::homeDir = home.path();
+    AppData::DataFile = {{"DONE", "TRUE"}, {"autoUpdateBackup", true}, {"backUPLoc", home.at("blocked/backups")}};
+    auto hooks = WidgetGTKState::Hooks::defaults();
+    hooks.backupDelay = 10;
+    hooks.writeDataFile = [] {};
+    Host host(1100, 720);
+    host.frame->setHome(std::make_unique<WidgetGTK>(hooks));
+    host.show();
+    ASSERT_TRUE(spinUntil([] { return findWindow("error-dialog") != nullptr; }, 5000));
+    auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::string(dialog->get_title()), "Error");
+    auto* text = dynamic_cast<Gtk::Label*>(findNamed(dialog, "messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(text->get_text()).find(home.at("blocked/backups")), std::string::npos) << text->get_text();
+    EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));
+    EXPECT_FALSE(WidgetGTKState::bgBackupRunning);
+    dialog->close();
 }
 
 TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
