@@ -6,9 +6,10 @@
 
 #include "core/GnomeCmd.hpp"
 #include "platform/Async.hpp"
-#include "theming/MeshGradient.hpp"
+#include "support/RunUntilDone.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
+#include "theming/appearances/MeshGradient.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
-#include "theming/ThemeTabWidgets.hpp"
 
 #include <gdkmm/pixbuf.h>
 

@@ -1,7 +1,15 @@
-// runUntilDone: drives the default GLib main context until a task finishes.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// runUntilDone: drives the default GLib main context until a task finishes,
+// and hands back its result or rethrows its failure. For tests and
+// benchmarks only: the program itself never blocks on a task.
 #pragma once
 
+#include "platform/Task.hpp"
+
 #include <glib.h>
+
+#include <exception>
+#include <optional>
 
 namespace torvia {
 

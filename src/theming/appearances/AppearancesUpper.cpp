@@ -1,14 +1,14 @@
 // The Theme tab's upper area: the wallpaper sample, the carousel of the
 // album and the packs, and the Adaptive Theming card.
-#include "theming/Appearances.hpp"
+#include "theming/appearances/Appearances.hpp"
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Worker.hpp"
-#include "theming/MeshGradient.hpp"
-#include "theming/PThemes.hpp"
-#include "theming/PackLook.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
+#include "theming/appearances/MeshGradient.hpp"
+#include "theming/packs/PThemes.hpp"
+#include "theming/packs/PackLook.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"

@@ -1,4 +1,4 @@
-#include "theming/Carousel.hpp"
+#include "theming/appearances/Carousel.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "ui/Buttons.hpp"

@@ -1,8 +1,8 @@
-#include "theming/AppearancesLogic.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
-#include "theming/PThemes.hpp"
+#include "theming/packs/PThemes.hpp"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/WidsManager.hpp"

@@ -1,11 +1,11 @@
-#include "theming/IconPicker.hpp"
+#include "theming/iconpicker/IconPicker.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
-#include "theming/IconPickerLogic.hpp"
+#include "theming/iconpicker/IconPickerLogic.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/IconTile.hpp"
+#include "ui/GetIcons.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/frameclock.h>

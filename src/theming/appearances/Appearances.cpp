@@ -1,9 +1,9 @@
-#include "theming/Appearances.hpp"
+#include "theming/appearances/Appearances.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/MainWindowState.hpp"
+#include "app/WidgetGTKState.hpp"
 
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"

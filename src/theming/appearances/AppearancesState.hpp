@@ -6,8 +6,8 @@
 
 #include "platform/FileIO.hpp"
 #include "platform/Task.hpp"
-#include "theming/AppearancesLogic.hpp"
-#include "theming/Carousel.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
+#include "theming/appearances/Carousel.hpp"
 
 #include <gdkmm/texture.h>
 

@@ -1,4 +1,4 @@
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"

@@ -6,7 +6,7 @@
 // refresh may make a new page around the same state (statePtr()).
 #pragma once
 
-#include "theming/AppearancesState.hpp"
+#include "theming/appearances/AppearancesState.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>

@@ -1,4 +1,4 @@
-#include "theming/MeshGradient.hpp"
+#include "theming/appearances/MeshGradient.hpp"
 
 #include "ui/AnimatedBox.hpp"
 #include "ui/UiSupport.hpp"

@@ -1,4 +1,4 @@
-#include "theming/AppearancesState.hpp"
+#include "theming/appearances/AppearancesState.hpp"
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
@@ -7,8 +7,8 @@
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
-#include "theming/Appearances.hpp"
-#include "theming/PThemes.hpp"
+#include "theming/appearances/Appearances.hpp"
+#include "theming/packs/PThemes.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"

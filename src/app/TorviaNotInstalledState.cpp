@@ -1,4 +1,4 @@
-#include "app/DependencyCheck.hpp"
+#include "app/TorviaNotInstalledState.hpp"
 
 #include "ui/PageLinks.hpp"
 

@@ -1,4 +1,4 @@
-#include "theming/PThemes.hpp"
+#include "theming/packs/PThemes.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"

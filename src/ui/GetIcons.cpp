@@ -1,4 +1,4 @@
-#include "ui/IconTile.hpp"
+#include "ui/GetIcons.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"

@@ -1,4 +1,4 @@
-#include "app/Motion.hpp"
+#include "ui/Motion.hpp"
 
 #include "core/Easing.hpp"
 

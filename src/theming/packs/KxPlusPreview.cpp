@@ -1,10 +1,10 @@
-#include "theming/KxPlusPreview.hpp"
+#include "theming/packs/KxPlusPreview.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
-#include "theming/PThemes.hpp"
-#include "theming/PackLook.hpp"
+#include "theming/packs/PThemes.hpp"
+#include "theming/packs/PackLook.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/UiSupport.hpp"
