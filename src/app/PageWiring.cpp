@@ -14,7 +14,7 @@
 #include "maintenance/updater/AppUpdator.hpp"
 #include "maintenance/updater/NVersPage.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
-#include "theming/adaptive/AdaptiveThemingSettings.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
 #include "theming/packs/KxPlusPreview.hpp"

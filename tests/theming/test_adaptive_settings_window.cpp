@@ -13,10 +13,10 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "support/TempHome.hpp"
-#include "theming/adaptive/AdaptiveThemingSettings.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/scale.h>

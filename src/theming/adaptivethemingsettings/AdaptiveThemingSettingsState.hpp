@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
-#include "theming/adaptive/AdaptiveThemingSettingsLogic.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettingsLogic.hpp"
 
 #include <functional>
 #include <string>
@@ -26,12 +26,15 @@ public:
     bool applying = false;         // "Apply Theme" is running
     AdaptivePreview preview;       // preview colours, style, slider values
     double sampleLeft = 20, sampleTop = 20;
+    Image picture;                 // the wallpaper under the sample window
 
     // ---- Actions ----
     // The page starts: the extra CSS files from the settings, then the
     // preview colours (started without waiting).
     void start();
     Task<void> loadPage();
+    // The picture under the sample window (nothing shows when there is none).
+    Task<void> loadPicture();
     // "Apply Theme": one run with the page's style and slider values; the
     // page shows the progress ring meanwhile. A failure is printed (a run
     // that cannot start on the current theme is shown as "Error") and the
@@ -54,6 +57,7 @@ public:
     // Rebuilds the page (everything, or only what the sliders change).
     std::function<void()> onRebuild;
     std::function<void()> onPreviewChanged;
+    std::function<void()> onPicture;
     // Shows an "Error" message on the page.
     std::function<void(std::string message)> onError;
 

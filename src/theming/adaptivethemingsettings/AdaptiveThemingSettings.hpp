@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
-#include "theming/adaptive/AdaptiveThemingSettingsState.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettingsState.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
@@ -54,7 +54,7 @@ private:
     void refreshPaths();
     void refreshSliders();
     void showError(const std::string& message);
-    static Task<void> loadPicture(AdaptiveThemingSettings* self, Liveness::Guard alive);
+    void showPicture();
 
     std::unique_ptr<AdaptiveThemingSettingsState> state_;
     Gtk::Stack* stack_ = nullptr;

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "theming/adaptive/AdaptiveThemingSettings.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 
-#include "core/GnomeCmd.hpp"
-#include "core/ImageResizer.hpp"
-#include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
-#include "platform/CommandRunner.hpp"
-#include "platform/FileIO.hpp"
-#include "platform/ImageCodec.hpp"
-#include "platform/Worker.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
+#include "ui/IconButton.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/pixbuf.h>
@@ -103,11 +97,6 @@ TrackStyle& trackStyle() {
     return style;
 }
 
-// The picture shown under the sample window: the downscaled copy, or the
-// wallpaper itself while there is none; decoded on a worker at the size
-// shown.
-Image decodeForBox(std::string path) { return ImageCodec::decodeFileToBox(path, 550, 360, ImageFit::Cover); }
-
 } // namespace
 
 AdaptiveThemingSettings::AdaptiveThemingSettings(std::function<void()> refreshCallback)
@@ -149,8 +138,8 @@ AdaptiveThemingSettings::AdaptiveThemingSettings(std::function<void()> refreshCa
         refreshSliders();
     };
     state_->onError = [this](std::string message) { showError(message); };
+    state_->onPicture = [this] { showPicture(); };
     state_->start();
-    spawn(loadPicture(this, life_.guard()), "Adaptive Theming picture");
     rebuild();
 }
 
@@ -159,6 +148,7 @@ AdaptiveThemingSettings::~AdaptiveThemingSettings() {
     state_->onRebuild = nullptr;
     state_->onPreviewChanged = nullptr;
     state_->onError = nullptr;
+    state_->onPicture = nullptr;
 }
 
 Task<void> AdaptiveThemingSettings::open(std::function<void()> refresh) {
@@ -383,11 +373,7 @@ void AdaptiveThemingSettings::refreshPaths() {
         path->set_size_request(190, -1);
         path->set_max_width_chars(24);
         row->append(*path);
-        auto* close = Gtk::make_managed<Gtk::Button>();
-        close->set_icon_name("window-close-symbolic");
-        close->set_has_frame(false);
-        close->set_tooltip_text("Remove");
-        ui::setAccessibleLabel(*close, "Remove " + AdaptiveTheming::customP[i]);
+        auto* close = ui::iconButton("window-close-symbolic", "Remove " + AdaptiveTheming::customP[i], 14);
         close->set_name("removePath" + std::to_string(i));
         close->signal_clicked().connect([this, i] {
             // Not while the button that was clicked is being removed.
@@ -429,21 +415,9 @@ void AdaptiveThemingSettings::sliderMoved(Gtk::Scale* scale) {
 
 void AdaptiveThemingSettings::showError(const std::string& message) { WidsManager::showMessage(*this, message, "Error"); }
 
-Task<void> AdaptiveThemingSettings::loadPicture(AdaptiveThemingSettings* self, Liveness::Guard alive) {
-    std::string path = ImageResizer::copyPath(SystemInfo::homeDir);
-    try {
-        if (!FileIO::exists(path)) {
-            const std::string answer = co_await CommandRunner().text(GnomeCmd::getPictureUri());
-            path = GnomeCmd::readPath(answer);
-        }
-        if (!alive) co_return;
-        Image img = co_await Worker::run(&decodeForBox, path);
-        if (!alive) co_return;
-        auto pixbuf = Glib::wrap(img.pixbuf(), true);
-        self->picture_->set_paintable(Gdk::Texture::create_for_pixbuf(pixbuf));
-    } catch (const std::exception& e) {
-        std::cout << "Adaptive Theming: no wallpaper to show: " << e.what() << std::endl;
-    }
+void AdaptiveThemingSettings::showPicture() {
+    if (state_->picture.empty()) return;
+    picture_->set_paintable(Gdk::Texture::create_for_pixbuf(Glib::wrap(state_->picture.pixbuf(), true)));
 }
 
 } // namespace torvia

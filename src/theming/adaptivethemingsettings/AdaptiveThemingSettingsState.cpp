@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "theming/adaptive/AdaptiveThemingSettingsState.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettingsState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
 
 #include <iostream>
 
@@ -26,6 +27,20 @@ void AdaptiveThemingSettingsState::previewChanged() {
 void AdaptiveThemingSettingsState::start() {
     AdaptiveTheming::customP = Logic::storedPaths(AppData::DataFile);
     spawn(loadPage(), "Adaptive Theming preview");
+    spawn(loadPicture(), "Adaptive Theming picture");
+}
+
+Task<void> AdaptiveThemingSettingsState::loadPicture() {
+    auto alive = life_.guard();
+    Image shown;
+    try {
+        shown = co_await Logic::wallpaperPicture(SystemInfo::homeDir);
+    } catch (const std::exception& e) {
+        std::cout << "Adaptive Theming: no wallpaper to show: " << e.what() << std::endl;
+    }
+    if (!alive) co_return;
+    picture = std::move(shown);
+    if (onPicture) onPicture();
 }
 
 Task<void> AdaptiveThemingSettingsState::loadPage() {
