@@ -80,7 +80,10 @@ Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
 
 // Adaptive Theming: the Theme tab's runs ("tint", no adjustments) and its
 // settings page.
-Task<void> adaptiveColours(std::string style) { co_await AdaptiveTheming::genColours(std::move(style)); }
+Task<void> adaptiveColours(std::string style) {
+    const AdaptiveAdjustments none;
+    co_await AdaptiveTheming::genColours(std::move(style), none);
+}
 Task<void> adaptiveSettings(Gtk::Widget&, std::function<void()> refresh) {
     co_await AdaptiveThemingSettings::open(std::move(refresh));
 }

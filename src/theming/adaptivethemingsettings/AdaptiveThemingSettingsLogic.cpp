@@ -3,7 +3,6 @@
 
 #include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
-#include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
@@ -54,8 +53,10 @@ Color sampleColour(const AdaptivePreview& p, const ColorMap& palette, const HSLC
 } // namespace
 
 Task<Image> AdaptiveThemingSettingsLogic::wallpaperPicture(std::string homeDir) {
+    // A copy being made for a wallpaper just set is the one to show.
+    co_await ImageResizer::settled();
     std::string path = ImageResizer::copyPath(homeDir);
-    if (!FileIO::exists(path)) path = GnomeCmd::readPath(co_await CommandRunner().text(GnomeCmd::getPictureUri()));
+    if (!FileIO::exists(path)) path = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
     co_return co_await Worker::run(&decodeForBox, path);
 }
 

@@ -34,11 +34,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string stripAll(std::string s, const std::string& what) {
-    for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
-    return s;
-}
-
 bool autoThemeColor() {
     auto it = AppData::DataFile.find("AUTOTHEMECOLOR");
     return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
