@@ -22,16 +22,6 @@ a11y_py="$(readlink -f "$2")"
 DUMP_LINES=150
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-poll() {
-    local n="$1"
-    shift
-    for _ in $(seq "$n"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
 dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
 gtk4_is() {

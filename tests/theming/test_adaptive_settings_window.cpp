@@ -188,3 +188,17 @@ TEST_F(AdaptiveSettingsPage, ARunThatCannotStartSaysWhy) {
     dialogs[0]->dismiss();
     pump(20);
 }
+
+TEST_F(AdaptiveSettingsPage, TheWallpaperWaitsWhileTheMainWindowHoldsThePreview) {
+    // Opened while the main window holds the preview back: no picture until
+    // the hold ends, then the downscaled wallpaper.
+    AppData::holdAdaptivePreview(true);
+    show(1100);
+    auto* picture = dynamic_cast<Gtk::Picture*>(findByName(page, "adaptiveWallpaperPicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(page->state().picture.empty());
+    EXPECT_FALSE(picture->get_paintable());
+    AppData::holdAdaptivePreview(false);
+    ASSERT_TRUE(waitFor([&] { return bool(picture->get_paintable()); }, 15000));
+    EXPECT_FALSE(page->state().picture.empty());
+}

@@ -275,6 +275,7 @@ Gtk::Widget* AdaptiveThemingSettings::buildWallpaperBox() {
     picture_->set_size_request(550, 360);
     picture_->set_halign(Gtk::Align::START);
     picture_->set_alternative_text("Wallpaper");
+    picture_->set_name("adaptiveWallpaperPicture");
     overlay->set_child(*picture_);
 
     fixed_ = Gtk::make_managed<Gtk::Fixed>();
@@ -416,8 +417,8 @@ void AdaptiveThemingSettings::sliderMoved(Gtk::Scale* scale) {
 void AdaptiveThemingSettings::showError(const std::string& message) { WidsManager::showMessage(*this, message, "Error"); }
 
 void AdaptiveThemingSettings::showPicture() {
-    if (state_->picture.empty()) return;
-    picture_->set_paintable(Gdk::Texture::create_for_pixbuf(Glib::wrap(state_->picture.pixbuf(), true)));
+    if (state_->picture.empty()) picture_->set_paintable({});
+    else picture_->set_paintable(Gdk::Texture::create_for_pixbuf(Glib::wrap(state_->picture.pixbuf(), true)));
 }
 
 } // namespace torvia

@@ -13,7 +13,10 @@ using Logic = AdaptiveThemingSettingsLogic;
 AdaptiveThemingSettingsState::AdaptiveThemingSettingsState(std::function<void()> refresh)
     : refresh_(std::move(refresh)) {}
 
-AdaptiveThemingSettingsState::~AdaptiveThemingSettingsState() { life_.revoke(); }
+AdaptiveThemingSettingsState::~AdaptiveThemingSettingsState() {
+    released_.disconnect();
+    life_.revoke();
+}
 
 void AdaptiveThemingSettingsState::rebuild() {
     if (onRebuild) onRebuild();
@@ -28,11 +31,17 @@ void AdaptiveThemingSettingsState::start() {
     AdaptiveTheming::customP = Logic::storedPaths(AppData::DataFile);
     spawn(loadPage(), "Adaptive Theming preview");
     spawn(loadPicture(), "Adaptive Theming picture");
+    released_ = AppData::adaptivePreviewReleased.connect([this] { spawn(loadPicture(), "Adaptive Theming picture"); });
 }
 
 Task<void> AdaptiveThemingSettingsState::loadPicture() {
     auto alive = life_.guard();
     Image shown;
+    if (AppData::adaptivePreviewHeld) {
+        picture = std::move(shown);
+        if (onPicture) onPicture();
+        co_return;
+    }
     try {
         shown = co_await Logic::wallpaperPicture(SystemInfo::homeDir);
     } catch (const std::exception& e) {

@@ -8,6 +8,8 @@
 #include "platform/Task.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettingsLogic.hpp"
 
+#include <sigc++/connection.h>
+
 #include <functional>
 #include <string>
 
@@ -34,6 +36,8 @@ public:
     void start();
     Task<void> loadPage();
     // The picture under the sample window (nothing shows when there is none).
+    // While the main window holds the preview back, the picture is dropped;
+    // it is loaded afresh when the hold ends.
     Task<void> loadPicture();
     // "Apply Theme": one run with the page's style and slider values; the
     // page shows the progress ring meanwhile. A failure is printed (a run
@@ -65,6 +69,7 @@ private:
     void rebuild();
     void previewChanged();
     std::function<void()> refresh_;
+    sigc::connection released_;
     Liveness life_;
 };
 
