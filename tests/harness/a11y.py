@@ -15,6 +15,9 @@
 #     dump                     print the tree of the program's windows
 #     apps                     print the names of the programs on the bus
 #
+# --window TITLE looks only inside the program's windows of that title (a
+# message dialog's buttons apart from the main window's own).
+#
 # APP is the accessible name of the program (GTK uses its application name
 # or, when it has none, its program name); TORVIA_A11Y_APP gives a default.
 # ROLE is an accessible role name such as "push button", "label", "text",
@@ -117,12 +120,28 @@ def matches(acc, name, role, contains):
         return False
 
 
-def find_controls(app_name, name, role, contains, shown_only=True):
+def windows_of(app, title):
+    """The app itself, or only its windows named title."""
+    if title is None:
+        return [app]
+    found = []
+    try:
+        for i in range(app.childCount):
+            child = app.getChildAtIndex(i)
+            if child is not None and child.name == title:
+                found.append(child)
+    except Exception:
+        pass
+    return found
+
+
+def find_controls(app_name, name, role, contains, shown_only=True, window=None):
     found = []
     for app in find_apps(app_name):
-        for _depth, acc, shown in walk(app):
-            if matches(acc, name, role, contains) and (shown or not shown_only):
-                found.append(acc)
+        for root in windows_of(app, window):
+            for _depth, acc, shown in walk(root):
+                if matches(acc, name, role, contains) and (shown or not shown_only):
+                    found.append(acc)
     return found
 
 
@@ -166,7 +185,7 @@ def dump(apps, out):
 
 
 def first_control(args, name, role):
-    found = wait_until(lambda: find_controls(args.app, name, role, args.contains), args.timeout)
+    found = wait_until(lambda: find_controls(args.app, name, role, args.contains, window=args.window), args.timeout)
     return found[0] if found else None
 
 
@@ -185,7 +204,7 @@ def cmd_wait_for(args):
 
 
 def cmd_wait_gone(args):
-    gone = wait_until(lambda: not find_controls(args.app, args.name, args.role, args.contains),
+    gone = wait_until(lambda: not find_controls(args.app, args.name, args.role, args.contains, window=args.window),
                       args.timeout)
     if not gone:
         print("a11y: %s still there after %gs" % (describe(args.name, args.role), args.timeout),
@@ -212,11 +231,11 @@ def cmd_click(args):
         return args.action in names if args.action else bool(names)
 
     def clickable():
-        return [a for a in find_controls(args.app, args.name, args.role, args.contains) if usable(a)]
+        return [a for a in find_controls(args.app, args.name, args.role, args.contains, window=args.window) if usable(a)]
 
     found = wait_until(clickable, args.timeout)
     if not found:
-        seen = find_controls(args.app, args.name, args.role, args.contains)
+        seen = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
         if not seen:
             return not_found(args, describe(args.name, args.role))
         wanted = "action %r" % args.action if args.action else "actions"
@@ -285,6 +304,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=10.0)
     parser.add_argument("--contains", action="store_true",
                         help="NAME matches a part of the accessible name")
+    parser.add_argument("--window", default=None,
+                        help="look only inside the program's windows of this title")
     sub = parser.add_subparsers(dest="command", required=True)
     for command in ("wait-for", "wait-gone", "click", "get-text", "states"):
         p = sub.add_parser(command)
