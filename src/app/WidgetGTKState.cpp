@@ -115,11 +115,11 @@ Task<void> WidgetGTKState::state() {
         co_return;
     }
     if (AppData::boolSetting(keys::AUTOTHEMECOLOR)) {
-        AppData::adaptivePreviewHeld = true;
+        AppData::holdAdaptivePreview(true);
         rebuild();
         lastWallpaperSeen = current;
         co_await sleepMs(hooks_.wallpaperHold);
-        AppData::adaptivePreviewHeld = false;
+        AppData::holdAdaptivePreview(false);
         if (!alive) co_return;
         rebuild();
         co_return;
@@ -180,10 +180,10 @@ Task<void> WidgetGTKState::setLaunch() {
 Task<void> WidgetGTKState::fetchImage() {
     auto alive = live_.guard();
     if (!AppData::boolSetting(keys::AUTOTHEMECOLOR)) co_return;
-    AppData::adaptivePreviewHeld = true;
+    AppData::holdAdaptivePreview(true);
     co_await sleepMs(hooks_.previewDelay);
     co_await sleepMs(hooks_.previewHold);
-    AppData::adaptivePreviewHeld = false;
+    AppData::holdAdaptivePreview(false);
     if (!alive) co_return;
     rebuild();
 }

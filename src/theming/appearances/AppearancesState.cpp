@@ -12,6 +12,7 @@
 #include "platform/Failure.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"
 #include "ui/WidsManager.hpp"
@@ -205,18 +206,20 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     adaptiveBusy = true;
     rebuild();
     std::exception_ptr failure;
+    std::string refusal;
     try {
-        if (pageLinks().genColours) {
-            co_await pageLinks().genColours("tint");
-        } else {
-            std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
-        }
+        co_await pageLinks().genColours("tint");
+    } catch (const AdaptiveRefusal& e) {
+        // The current theme has no folder to bake a copy from: say so.
+        refusal = e.what();
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!alive) co_return;
     adaptiveBusy = false;
     rebuild();
+    if (!refusal.empty()) showMessage(refusal, "Error");
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -444,10 +447,7 @@ Task<void> AppearancesState::applyPackFromTab(int position) {
 Task<void> AppearancesState::adaptiveCardTapped() {
     auto alive = life_.guard();
     auto refresh = refresh_;
-    if (!pageLinks().openAdaptiveSettings || !page_) {
-        notAvailable("Adaptive Theming settings");
-        co_return;
-    }
+    if (!page_) co_return;
     {
         std::function<void()> handOn = refresh;
         co_await pageLinks().openAdaptiveSettings(*page_, handOn);
@@ -464,10 +464,6 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto& data = AppData::DataFile;
     if (!data.contains(keys::AUTOTHEMECOLOR) || !data[keys::AUTOTHEMECOLOR].is_boolean()) data[keys::AUTOTHEMECOLOR] = false;
     if (!data[keys::AUTOTHEMECOLOR].get<bool>()) {
-        if (!pageLinks().genColours) {
-            std::cout << "Adaptive Theming is not available yet; adaptive mode stays off." << std::endl;
-            co_return;
-        }
         bool failed = false;
         try {
             co_await setAdaptiveTheme();
@@ -483,7 +479,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     } else {
         data[keys::AUTOTHEMECOLOR] = false;
         std::string folder = ThemeDt::gtkThemePath;
-        if (folder != AppearancesLogic::adwaitaFolder) folder = text::stripAll(folder, "-Adaptive");
+        if (folder != AppearancesLogic::adwaitaFolder) folder = AdaptiveTheming::baseFolder(folder);
         ThemeDt::gtkThemePath = folder;
         std::string name = AppearancesLogic::applyTargets(folder).name;
         appliedThemeName = name;
