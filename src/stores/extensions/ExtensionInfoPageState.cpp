@@ -52,7 +52,7 @@ bool ExtensionInfoPageState::listed(const std::string& listOutput, const std::st
 Task<void> ExtensionInfoPageState::fetchMapFromList() {
     auto alive = life_.guard();
     try {
-        const std::string answer = co_await CommandRunner().text(GnomeCmd::shellVersion());
+        const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::shellVersion());
         if (!alive) co_return;
         const std::string key = versionKey(answer);
 
@@ -83,7 +83,7 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
             if (release.is_object() && release.contains("version")) version = asText(release["version"]);
         }
 
-        const std::string list = co_await CommandRunner().text(GnomeCmd::listExtensions());
+        const std::string list = co_await GnomeCmd::runner().text(GnomeCmd::listExtensions());
         if (!alive) co_return;
         installState = listed(list, opt_.uuid) ? "installed" : "notinstalled";
 
@@ -125,7 +125,7 @@ Task<void> ExtensionInfoPageState::uninstall() {
     changed();
     std::string next = "notinstalled";
     try {
-        co_await CommandRunner().run(GnomeCmd::uninstallExtension(opt_.uuid));
+        co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(opt_.uuid));
     } catch (const std::exception& e) {
         std::cout << "Could not uninstall " << opt_.uuid << ": " << e.what() << std::endl;
         next = "installed";
@@ -137,7 +137,7 @@ Task<void> ExtensionInfoPageState::uninstall() {
 
 Task<std::optional<std::string>> ExtensionInfoPageState::prefs() {
     try {
-        co_await CommandRunner().run(GnomeCmd::extensionPrefs(opt_.uuid));
+        co_await GnomeCmd::runner().run(GnomeCmd::extensionPrefs(opt_.uuid));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }

@@ -127,8 +127,8 @@ Task<void> ExtensionUiState::populate() {
     try {
         // The details of every extension come in one run beside the list,
         // in place of one "info" run per extension.
-        Started details(CommandRunner().run(GnomeCmd::listExtensionDetails()));
-        CommandResult list = co_await CommandRunner().run(GnomeCmd::listExtensions());
+        Started details(GnomeCmd::runner().run(GnomeCmd::listExtensionDetails()));
+        CommandResult list = co_await GnomeCmd::runner().run(GnomeCmd::listExtensions());
         CommandResult all = co_await details;
         if (!alive) {
             busy(false);
@@ -152,7 +152,7 @@ Task<void> ExtensionUiState::populate() {
                 info = block->second;
             } else {
                 // Installed after the details were read.
-                info = co_await CommandRunner().text(GnomeCmd::extensionInfo(uuid));
+                info = co_await GnomeCmd::runner().text(GnomeCmd::extensionInfo(uuid));
                 if (!alive) {
                     busy(false);
                     co_return;
@@ -185,7 +185,7 @@ void ExtensionUiState::toggle(const std::string& uuid) {
 Task<void> ExtensionUiState::runToggle(std::string uuid, bool enable, unsigned serial) {
     auto alive = life_.guard();
     std::vector<std::string> argv = enable ? GnomeCmd::enableExtension(uuid) : GnomeCmd::disableExtension(uuid);
-    const CommandRunner runner({.raiseOnFailure = false});
+    const CommandRunner runner = GnomeCmd::runner({.raiseOnFailure = false});
     CommandResult r = co_await runner.run(std::move(argv));
     if (r.exitStatus == 0) co_return;
     std::string reason = text::trim(r.err.empty() ? r.out : r.err);
@@ -201,7 +201,7 @@ Task<void> ExtensionUiState::runToggle(std::string uuid, bool enable, unsigned s
 Task<void> ExtensionUiState::uninstall(std::string uuid) {
     auto alive = life_.guard();
     try {
-        co_await CommandRunner().run(GnomeCmd::uninstallExtension(uuid));
+        co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(uuid));
     } catch (const std::exception& e) {
         std::cout << "Could not uninstall " << uuid << ": " << e.what() << std::endl;
         co_return;
