@@ -9,44 +9,11 @@
 #include "platform/CommandRunner.hpp"
 
 #include <iostream>
-#include <set>
 #include <sstream>
 
 namespace torvia {
 
 namespace {
-
-// A command started now and awaited later, so that two commands run at once.
-class Started {
-public:
-    explicit Started(Task<CommandResult> task) : s_(std::make_shared<Slot>()) {
-        spawn(fill(s_, std::move(task)));
-    }
-    bool await_ready() const noexcept { return s_->done; }
-    void await_suspend(std::coroutine_handle<> h) { s_->waiter = h; }
-    CommandResult await_resume() {
-        if (s_->error) std::rethrow_exception(s_->error);
-        return std::move(*s_->result);
-    }
-
-private:
-    struct Slot {
-        bool done = false;
-        std::optional<CommandResult> result;
-        std::exception_ptr error;
-        std::coroutine_handle<> waiter;
-    };
-    static Task<void> fill(std::shared_ptr<Slot> s, Task<CommandResult> task) {
-        try {
-            s->result = co_await task;
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-        s->done = true;
-        if (auto w = std::exchange(s->waiter, {})) w.resume();
-    }
-    std::shared_ptr<Slot> s_;
-};
 
 std::string valueAfter(const std::string& text, const char* label) {
     const size_t at = text.find(label);
@@ -92,18 +59,28 @@ ExtensionRecord ExtensionUiState::getMap(const std::string& output) {
     return r;
 }
 
-std::map<std::string, std::string> ExtensionUiState::splitDetails(const std::string& details,
-                                                                  const std::vector<std::string>& uuids) {
-    const std::set<std::string> listed(uuids.begin(), uuids.end());
-    std::map<std::string, std::string> blocks;
-    std::string* current = nullptr;
-    bool afterBlank = true;
+std::vector<std::pair<std::string, std::string>> ExtensionUiState::splitDetails(const std::string& details) {
+    std::vector<std::pair<std::string, std::string>> blocks;
+    // A block starts at the first line, or at the line after the empty line
+    // that ends a block (its last line is its "State:").
+    bool atStart = true;
+    std::string lastLine;
     std::istringstream in(details);
     for (std::string line; std::getline(in, line);) {
-        if (afterBlank && listed.count(line) && !blocks.count(line)) current = &blocks[line];
-        if (current) *current += line + "\n";
-        afterBlank = text::trim(line).empty();
+        const bool blank = text::trim(line).empty();
+        if (atStart && !blank) {
+            if (ThemeManager::isExtensionUuid(line)) {
+                blocks.emplace_back(line, "");
+            } else {
+                std::cout << "Skipped a listed extension without a valid UUID: \"" << line << "\"" << std::endl;
+                blocks.emplace_back("", "");
+            }
+        }
+        if (!blocks.empty()) blocks.back().second += line + "\n";
+        atStart = blank ? (atStart || text::startsWith(lastLine, "  State:")) : false;
+        if (!blank) lastLine = line;
     }
+    std::erase_if(blocks, [](const auto& b) { return b.first.empty(); });
     return blocks;
 }
 
@@ -125,40 +102,14 @@ Task<void> ExtensionUiState::populate() {
     busy(true);
     std::exception_ptr failure;
     try {
-        // The details of every extension come in one run beside the list,
-        // in place of one "info" run per extension.
-        Started details(GnomeCmd::runner().run(GnomeCmd::listExtensionDetails()));
-        CommandResult list = co_await GnomeCmd::runner().run(GnomeCmd::listExtensions());
-        CommandResult all = co_await details;
+        // One run lists every extension with what "info" would say of it.
+        CommandResult all = co_await GnomeCmd::runner().run(GnomeCmd::listExtensionDetails());
         if (!alive) {
             busy(false);
             co_return;
         }
-        std::vector<std::string> uuids;
-        for (const std::string& raw : list.lines()) {
-            const std::string line = text::trim(raw);
-            if (line.empty()) continue;
-            if (!ThemeManager::isExtensionUuid(line)) {
-                std::cout << "Skipped a listed extension without a valid UUID: \"" << line << "\"" << std::endl;
-                continue;
-            }
-            uuids.push_back(line);
-        }
-        const auto blocks = splitDetails(all.out, uuids);
-        for (const std::string& uuid : uuids) {
-            auto block = blocks.find(uuid);
-            std::string info;
-            if (block != blocks.end()) {
-                info = block->second;
-            } else {
-                // Installed after the details were read.
-                info = co_await GnomeCmd::runner().text(GnomeCmd::extensionInfo(uuid));
-                if (!alive) {
-                    busy(false);
-                    co_return;
-                }
-            }
-            installed.emplace_back(uuid, getMap(info));
+        for (auto& [uuid, block] : splitDetails(all.out)) {
+            installed.emplace_back(std::move(uuid), getMap(block));
             changed();
         }
         AppData::DataFile["maxExts"] = static_cast<int>(installed.size());
