@@ -7,6 +7,8 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "stores/extensions/ExtensionUi.hpp"
+#include "stores/extensions/ExtsSurf.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
@@ -46,6 +48,12 @@ std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
     return std::make_unique<IconPicker>(std::move(refresh));
 }
 
+void setAppBusy(bool busy) { WidgetGTKState::appBusy = busy; }
+std::unique_ptr<Gtk::Widget> extensionsTab(std::function<void()> refresh) {
+    return ExtensionUi::forTab(std::move(refresh));
+}
+std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
+
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
@@ -72,11 +80,12 @@ void wirePageLinks() {
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
-    l.extensionsTab = nullptr;        // not built yet: the Extensions tab
+    l.setAppBusy = &setAppBusy;
+    l.extensionsTab = &extensionsTab;
     l.settingsTab = nullptr;          // not built yet: the Settings tab
     l.aboutTab = nullptr;             // not built yet: the About page
     l.themeStorePage = nullptr;       // not built yet: the theme and icon store
-    l.extensionStorePage = nullptr;   // not built yet: the extension store
+    l.extensionStorePage = &extensionStore;
     l.installerPage = nullptr;        // not built yet: the local installer
 
     // Theme tab
