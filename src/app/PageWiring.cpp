@@ -9,10 +9,12 @@
 #include "core/ThemeManager.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "stores/extensions/ExtsSurf.hpp"
+#include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "theming/Appearances.hpp"
 #include "theming/IconPicker.hpp"
 #include "theming/KxPlusPreview.hpp"
 #include "theming/PThemes.hpp"
+#include "ui/AppFrame.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -54,6 +56,9 @@ std::unique_ptr<Gtk::Widget> extensionsTab(std::function<void()> refresh) {
 }
 std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
 
+// The online wallpaper page, pushed on the app frame until it is closed.
+Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(OnlineWallpaper::production()); }
+
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
@@ -94,7 +99,7 @@ void wirePageLinks() {
     l.openNewTheme = nullptr;         // not built yet: the new-theme page
     l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
     l.genColours = nullptr;           // not built yet: the adaptive theming engine
-    l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page
+    l.openOnlineWallpapers = &onlineWallpapers;
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;
     l.pickFolder = &FileChooser::pickFolder;

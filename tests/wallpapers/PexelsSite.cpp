@@ -51,13 +51,13 @@ PexelsSite::PexelsSite() {
     });
     server.onAny([this](const LoopbackRequest& r) {
         if (r.path.rfind("/photos/", 0) != 0) return LoopbackReply::error(404, "Not found");
-        // The picture host refuses other agents.
+        if (r.query.find("h=130") != std::string::npos) return jpeg(small_);
+        if (r.query.find("w=940") != std::string::npos) return jpeg(large_);
+        // The full-size picture only goes to the photo page's agent.
         if ("User-Agent: " + r.header("User-Agent") != PhotoApply::userAgent) {
             ++refusedAgents;
             return LoopbackReply::error(403, "Forbidden");
         }
-        if (r.query.find("h=130") != std::string::npos) return jpeg(small_);
-        if (r.query.find("w=940") != std::string::npos) return jpeg(large_);
         return jpeg(original_);
     });
 }

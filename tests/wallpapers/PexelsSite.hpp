@@ -2,7 +2,8 @@
 // A loopback Pexels: "/v1/search" in the real answer shape, answering 200
 // only to the right "Authorization" header (401 otherwise), and real JPEGs
 // (made with ImageMagick from a theme's thumbnail) behind the photos'
-// "src" addresses, served only to the photo page's User-Agent.
+// "src" addresses, the full-size one served only to the photo page's
+// User-Agent.
 #pragma once
 
 #include "support/LoopbackServer.hpp"

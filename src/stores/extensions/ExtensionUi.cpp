@@ -156,6 +156,7 @@ void ExtensionUi::confirmDelete(const std::string& uuid) {
     buttons->append(*del);
     *dialog = WidsManager::showMessage(*this, "Delete this extension?", "Info", {.child = buttons});
     (*dialog)->set_name("deleteExtension");
+    (*dialog)->signal_hide().connect([dialog] { *dialog = nullptr; });
 }
 
 } // namespace torvia
