@@ -7,13 +7,19 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "maintenance/about/AboutPage.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/scripts/ExecuteScript.hpp"
+#include "maintenance/scripts/ScriptsUi.hpp"
+#include "maintenance/updater/AppUpdator.hpp"
+#include "maintenance/updater/NVersPage.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "stores/extensions/ExtsSurf.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
-#include "theming/Appearances.hpp"
-#include "theming/IconPicker.hpp"
-#include "theming/KxPlusPreview.hpp"
-#include "theming/PThemes.hpp"
+#include "theming/appearances/Appearances.hpp"
+#include "theming/iconpicker/IconPicker.hpp"
+#include "theming/packs/KxPlusPreview.hpp"
+#include "theming/packs/PThemes.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
@@ -62,6 +68,13 @@ Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(Onlin
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
+// The About tab takes no refresh callback.
+std::unique_ptr<Gtk::Widget> aboutTab(std::function<void()>) { return std::make_unique<AboutPage>(); }
+
+void executeScripts() { spawn(ExecuteScript::execute(), "custom scripts"); }
+
+Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
+
 } // namespace
 
 // One line per link. A helper that builds a page sets its link here; the
@@ -75,26 +88,26 @@ void wirePageLinks() {
     l.installExtension = &askShellToInstall;
     l.dependencyPage = &dependencyPage;
     l.mainWindow = &mainWindow;
-    l.showNewVersionPage = nullptr;   // not built yet: the new-version page
+    l.showNewVersionPage = &NVersPage::open;
     l.createConfigPage = nullptr;     // not built yet: the backup page (create-config mode)
     l.applyConfigPage = nullptr;      // not built yet: the apply-config page (unattended)
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = nullptr;            // not built yet: the backup runner
+    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
     l.setAppBusy = &setAppBusy;
     l.extensionsTab = &extensionsTab;
     l.settingsTab = nullptr;          // not built yet: the Settings tab
-    l.aboutTab = nullptr;             // not built yet: the About page
+    l.aboutTab = &aboutTab;
     l.themeStorePage = nullptr;       // not built yet: the theme and icon store
     l.extensionStorePage = &extensionStore;
     l.installerPage = nullptr;        // not built yet: the local installer
 
     // Theme tab
-    l.executeScripts = nullptr;       // not built yet: the custom scripts
+    l.executeScripts = &executeScripts;
     l.openColourEditor = nullptr;     // not built yet: the colour editor
     l.openNewTheme = nullptr;         // not built yet: the new-theme page
     l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
@@ -109,7 +122,10 @@ void wirePageLinks() {
     l.startCommand = &PThemes::startDetached;
 
     // Settings tab
-    l.openCustomScripts = nullptr;    // not built yet: the custom-scripts page
+    l.openCustomScripts = &customScripts;
+
+    // Self-update
+    l.showUpdater = &AppUpdator::open;
 }
 
 } // namespace torvia

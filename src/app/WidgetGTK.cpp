@@ -3,7 +3,7 @@
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
-#include "theming/Appearances.hpp"
+#include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"

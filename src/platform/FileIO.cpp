@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -208,6 +212,107 @@ Task<void> FileIO::createEmpty(std::string path) {
             writeTextSync(p, "");
         },
         std::move(path));
+}
+
+bool FileIO::isPlainFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(fs::path(path), ec));
+}
+
+bool FileIO::isLink(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(fs::path(path), ec));
+}
+
+std::string FileIO::linkTarget(const std::string& path) {
+    std::error_code ec;
+    auto target = fs::read_symlink(fs::path(path), ec);
+    return ec ? std::string() : target.string();
+}
+
+std::string FileIO::canonical(const std::string& path) {
+    std::error_code ec;
+    auto c = fs::weakly_canonical(fs::path(path), ec);
+    return ec ? path : c.string();
+}
+
+namespace {
+
+std::string errnoText(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+void syncPath(std::string path, int flags) {
+    if (path.empty()) path = ".";
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) throw FileError(errnoText("Cannot open", path));
+    int rc = ::fsync(fd);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (rc != 0) throw FileError(errnoText("Cannot write", path));
+}
+
+// Copies the bytes of one open file into another and flushes them.
+void copyBytes(const std::string& from, int in, const std::string& to, int out) {
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileError(errnoText("Cannot read", from));
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) throw FileError(errnoText("Cannot write", to));
+            done += w;
+        }
+    }
+    if (::fsync(out) != 0) throw FileError(errnoText("Cannot write", to));
+}
+
+void copyReplacingSync(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw FileError(errnoText("Cannot read", from));
+    std::string temp = to + ".part-XXXXXX";
+    int out = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0644);
+    if (out < 0) {
+        int saved = errno;
+        ::close(in);
+        errno = saved;
+        throw FileError(errnoText("Cannot write", temp));
+    }
+    try {
+        copyBytes(from, in, temp, out);
+    } catch (...) {
+        ::close(in);
+        ::close(out);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    ::close(in);
+    if (::close(out) != 0 || std::rename(temp.c_str(), to.c_str()) != 0) {
+        std::string msg = errnoText("Cannot write", to);
+        ::unlink(temp.c_str());
+        throw FileError(msg);
+    }
+    syncPath(FileIO::parent(to), O_RDONLY | O_DIRECTORY);
+}
+
+} // namespace
+
+Task<void> FileIO::copyReplacing(std::string from, std::string to) {
+    co_await Worker::run([](std::string f, std::string t) { copyReplacingSync(f, t); }, std::move(from), std::move(to));
+}
+
+Task<void> FileIO::commitRename(std::string from, std::string to) {
+    co_await Worker::run(
+        [](std::string f, std::string t) {
+            syncPath(f, O_RDONLY);
+            rename(f, t);
+            syncPath(parent(t), O_RDONLY | O_DIRECTORY);
+        },
+        std::move(from), std::move(to));
 }
 
 } // namespace torvia

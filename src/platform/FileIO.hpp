@@ -69,6 +69,24 @@ public:
     static Task<void> writeText(std::string path, std::string text);
     static Task<void> remove(std::string path);
     static Task<void> createEmpty(std::string path); // with missing parent folders
+
+    // A regular file itself, a link to one not counted.
+    static bool isPlainFile(const std::string& path);
+    // A symbolic link (whether or not its target exists), and its target
+    // as stored ("" when the path is no link).
+    static bool isLink(const std::string& path);
+    static std::string linkTarget(const std::string& path);
+    // The path made absolute with links and "." and ".." resolved as far
+    // as the path exists.
+    static std::string canonical(const std::string& path);
+    // On a worker: replaces `to` with a copy of the bytes of `from`, written
+    // to a temporary file beside `to`, flushed to disk and renamed over it,
+    // so `to` is either the old file or the whole new one. Raises FileError
+    // and leaves `to` as it was when anything fails.
+    static Task<void> copyReplacing(std::string from, std::string to);
+    // On a worker: flushes a file, then renames it over `to` and flushes
+    // the folder, so the rename survives a crash.
+    static Task<void> commitRename(std::string from, std::string to);
 };
 
 } // namespace torvia

@@ -68,7 +68,7 @@ struct PageLinks {
     std::function<Task<void>()> suggestionsFetch;
     // The background backup of the given parts into the folder, on a
     // worker. Empty: no start-up backup runs.
-    std::function<Task<void>(std::string home, nlohmann::json selection, std::string folder)> backupRun;
+    std::function<Task<void>(std::string home, nlohmann::ordered_json selection, std::string folder)> backupRun;
     // Sets the main window's busy flag: while it is set the window is dimmed
     // and ignores input (the tab calls the refresh callback after it).
     std::function<void(bool busy)> setAppBusy;
@@ -118,6 +118,12 @@ struct PageLinks {
 
     // Opens the custom-scripts page; completes when it closes.
     std::function<Task<void>(Gtk::Widget& context)> openCustomScripts;
+
+    // ---- Self-update ----
+
+    // The updater page on a release archive and its published SHA-256;
+    // completes when the page was left (the update failed).
+    std::function<Task<void>(std::string address, std::string sha256)> showUpdater;
 };
 
 // The process's links (UI thread only).

@@ -28,6 +28,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits up to $1 tenths of a second for the command after it to succeed.
+# The command runs again each time: it reads its values itself.
+poll() {
+    local n="$1"
+    shift
+    for _ in $(seq "$n"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
 # The system's theme folders are read-only to the program, as they are for
 # any user: the session's private mount namespace makes them so, and the
 # program (run as root here) cannot leave files in them. Returns non-zero

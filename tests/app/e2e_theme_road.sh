@@ -30,17 +30,6 @@ theme_dark_bg="121212"
 theme_light_bg="F9F9F9"
 
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-# The command runs again each time: it reads its values itself.
-poll() {
-    local n="$1"
-    shift
-    for _ in $(seq "$n"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 
 gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
 dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }

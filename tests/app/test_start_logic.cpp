@@ -1,15 +1,16 @@
 // The splash sequence, the dependency checks and the main window's start
 // steps, without a display.
-#include "app/DependencyCheck.hpp"
-#include "app/DependencyCheck.hpp"
 #include "app/IntroTimeline.hpp"
-#include "app/MainWindowState.hpp"
 #include "app/SplashSequence.hpp"
+#include "app/TorviaNotInstalledState.hpp"
+#include "app/WidgetGTKState.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <glib.h>
@@ -425,7 +426,7 @@ struct MainRecord {
     std::vector<std::string> events;
     int rebuilds = 0;
     int terms = 0;
-    std::vector<json> selections;
+    std::vector<nlohmann::ordered_json> selections;
 };
 
 Task<void> noFetch() { co_return; }
@@ -478,21 +479,21 @@ TEST(MainWindowStart, KeepsAutoUpdateBackupAndSkipsTermsWhenDone) {
     EXPECT_EQ(r.terms, 0);
 }
 
-Task<void> backupOk(MainRecord* r, std::string home, json sel, std::string folder) {
+Task<void> backupOk(MainRecord* r, std::string home, nlohmann::ordered_json sel, std::string folder) {
     r->selections.push_back(sel);
     r->events.push_back("backup " + home + " " + folder + " running=" + (WidgetGTKState::bgBackupRunning ? "1" : "0"));
     co_await sleepMs(1);
 }
 
-Task<void> backupFails(std::string, json, std::string) {
+Task<void> backupFails(std::string, nlohmann::ordered_json, std::string) {
     co_await sleepMs(1);
     throw std::runtime_error("zip failed");
 }
 
 TEST(MainWindowStart, StartUpBackup) {
     SystemInfo::homeDir = "/home/u";
-    struct Case { json doc; bool runs; bool fails; json selection; };
-    json all = {{"theme", true}, {"icon", true}, {"exts", true}, {"kx+", true}, {"wal", true}};
+    struct Case { json doc; bool runs; bool fails; nlohmann::ordered_json selection; };
+    nlohmann::ordered_json all = {{"theme", true}, {"icon", true}, {"exts", true}, {"kx+", true}, {"wal", true}};
     Case cases[] = {
         {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, true, false, all},
         {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}, {"confData", {{"theme", false}}}}, true, false,
@@ -506,7 +507,7 @@ TEST(MainWindowStart, StartUpBackup) {
         MainRecord r;
         auto h = mainHooks(r);
         if (c.fails) h.backupRun = &backupFails;
-        else h.backupRun = [&r](std::string a, json b, std::string d) { return backupOk(&r, a, b, d); };
+        else h.backupRun = [&r](std::string a, nlohmann::ordered_json b, std::string d) { return backupOk(&r, a, b, d); };
         WidgetGTKState st(h);
         runUntilDone(st.setLaunch());
         EXPECT_FALSE(WidgetGTKState::bgBackupRunning);
@@ -526,7 +527,7 @@ TEST(MainWindowStart, StartUpBackup) {
                                                           "write"}));
             EXPECT_EQ(AppData::DataFile["lastBackUp"], "3-2-2025 at 07:05");
             ASSERT_EQ(r.selections.size(), 1u);
-            EXPECT_EQ(r.selections[0], c.selection);
+            EXPECT_EQ(r.selections[0].dump(), c.selection.dump());
         }
     }
 }
@@ -593,7 +594,7 @@ TEST(MainWindowState, HoldingThePreviewNeverChangesTheStoredSetting) {
 TEST(MainWindowState, BackupTimeFormat) {
     std::tm t{};
     t.tm_mday = 13; t.tm_mon = 11; t.tm_year = 124; t.tm_hour = 23; t.tm_min = 9;
-    EXPECT_EQ(WidgetGTKState::backupTime(t), "13-12-2024 at 23:09");
+    EXPECT_EQ(BackUpRunner::backupTime(t), "13-12-2024 at 23:09");
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "support/ArchiveMaker.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/OutsideChange.hpp"
+#include "support/RunUntilDone.hpp"
+#include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "support/UrlRecorder.hpp"
 
@@ -375,22 +377,26 @@ TEST_F(Updater, UpdateOpensTheBrowserWithoutADigest) {
     const UrlRecorder& urls = recorder;
     urls.clear();
     bool pushed = false;
-    auto saved = AppUpdate::links;
-    AppUpdate::links.showUpdater = [&pushed](std::string, std::string) -> Task<void> {
+    torvia::test::SavedPageLinks saved;
+    pageLinks().showUpdater = [&pushed](std::string, std::string) -> Task<void> {
         pushed = true;
         co_return;
     };
-    AppUpdate::links.httpBase = "";
     AppData::latestVers = json::parse(R"({"publicrelease":{"vers":"1.7.0","autoinstall":true,
                                             "link":"https://releases.example/torvia-1.7.zip"}})");
     runUntilDone(AppUpdate::update());
     AppData::latestVers = json::parse(R"({"publicrelease":{"vers":"1.7.0"}})");
     runUntilDone(AppUpdate::update());
-    AppUpdate::links = saved;
     ASSERT_TRUE(urls.waitForCount(2));
     EXPECT_EQ(urls.opened(), (std::vector<std::string>{"https://releases.example/torvia-1.7.zip",
-                                                       AppUpdate::links.supporterPage}));
+                                                       AppUpdate::supporterPage}));
     EXPECT_FALSE(pushed);
+    // With a digest the updater page is pushed instead.
+    AppData::latestVers["publicrelease"] = {{"vers", "1.7.0"}, {"autoinstall", true},
+                                            {"link", "https://releases.example/t.zip"}, {"sha256", std::string(64, 'f')}};
+    runUntilDone(AppUpdate::update());
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(urls.opened().size(), 2u);
 }
 
 TEST_F(Updater, NewVersionPageSkipAndFeatures) {

@@ -1,6 +1,7 @@
 #include "platform/Async.hpp"
 #include "platform/Task.hpp"
 #include "platform/Worker.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

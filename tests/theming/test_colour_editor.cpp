@@ -8,8 +8,8 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
-#include "platform/TaskRun.hpp"
 
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "platform/UrlLauncher.hpp"
+#include "ui/PageLinks.hpp"
 
 #include "torvia_config.h"
 
@@ -56,20 +57,16 @@ UpdateChoice AppUpdate::choose(const nlohmann::ordered_json& latestVers, const s
     return {false, link.empty() ? supporterPage : link, {}};
 }
 
-AppUpdate::Links AppUpdate::links = {
-    {},
-    [](const std::string& address) { UrlLauncher::launch(address); },
-    TORVIA_SUPPORTER_PAGE,
-    TORVIA_UPDATE_HTTP_BASE,
-};
+std::string AppUpdate::supporterPage = TORVIA_SUPPORTER_PAGE;
+std::string AppUpdate::httpBase = TORVIA_UPDATE_HTTP_BASE;
 
 Task<void> AppUpdate::update() {
-    UpdateChoice choice = choose(AppData::latestVers, links.supporterPage, links.httpBase);
+    UpdateChoice choice = choose(AppData::latestVers, supporterPage, httpBase);
     if (choice.install) {
-        co_await links.showUpdater(choice.address, choice.sha256);
+        co_await pageLinks().showUpdater(choice.address, choice.sha256);
         co_return;
     }
-    links.launchUrl(choice.address);
+    UrlLauncher::launch(choice.address);
 }
 
 } // namespace torvia

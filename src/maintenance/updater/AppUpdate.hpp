@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
 
 namespace torvia {
@@ -28,19 +27,14 @@ public:
     static UpdateChoice choose(const nlohmann::ordered_json& latestVers, const std::string& supporterPage,
                                const std::string& httpBase);
 
-    struct Links {
-        // Pushes the updater page and completes when it has closed.
-        std::function<Task<void>(std::string address, std::string sha256)> showUpdater;
-        // Raises "Could not launch <address>".
-        std::function<void(const std::string& address)> launchUrl;
-        std::string supporterPage;
-        std::string httpBase;
-    };
-    // The production links; the updater page is set where the pages are
-    // wired.
-    static Links links;
+    // The maker's supporter page and the http base an archive may come from
+    // (build settings; the end-to-end road points the base at its server).
+    static std::string supporterPage;
+    static std::string httpBase;
 
-    // Acts on the choice for AppData::latestVers.
+    // Acts on the choice for AppData::latestVers: pushes the updater page
+    // (pageLinks().showUpdater) and waits until it is left, or opens the
+    // address in the browser; raises "Could not launch <address>".
     static Task<void> update();
 
     // A digest as the version document may carry it: 64 hex digits.

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/config/ApplyConfigState.hpp"
+
+#include "core/AppData.hpp"
+#include "core/GnomeCmd.hpp"
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/config/ConfigRestore.hpp"
+#include "platform/Async.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include <iostream>
+#include <limits>
+
+namespace torvia {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isOn(const ordered_json& map, const std::string& key) {
+    auto it = map.find(key);
+    return it != map.end() && it->is_boolean() && it->get<bool>();
+}
+
+// Scripts that come with a settings document from elsewhere never run by
+// themselves: the user switches them on after reading them.
+ordered_json withScriptsOff(ordered_json doc) {
+    auto scripts = doc.find("CUSTOMSCRIPTS");
+    if (scripts != doc.end() && scripts->is_array())
+        for (auto& entry : *scripts)
+            if (entry.is_object()) entry["run"] = false;
+    return doc;
+}
+
+struct FolderPart {
+    const char* key;
+    const char* archived;  // under "bckup"
+    const char* home;      // under the home folder
+};
+constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"}, {"icon", ".icons", ".icons"}, {"kx+", "KX", "KX"}};
+
+} // namespace
+
+ApplyConfigState::ApplyConfigState(std::string configPath, std::function<void()> onDone,
+                                   std::optional<std::string> mode, std::string home, Hooks hooks)
+    : configPath(std::move(configPath)), onDone(std::move(onDone)), mode(std::move(mode)), home_(std::move(home)),
+      workDir_(ConfigArchive::workDir(home_)), hooks_(std::move(hooks)) {}
+
+ApplyConfigState::~ApplyConfigState() { live_.revoke(); }
+
+void ApplyConfigState::rebuild() {
+    if (hooks_.rebuild) hooks_.rebuild();
+}
+
+void ApplyConfigState::step() {
+    appliedSteps += 1;
+    rebuild();
+}
+
+void ApplyConfigState::start() { spawn(ready(), "apply-config page"); }
+
+ApplyConfigState::Screen ApplyConfigState::screen() const {
+    if (isLoading) return Screen::Loading;
+    if (failed || !ConfigArchive::showable(availData)) return Screen::Corrupt;
+    return Screen::Parts;
+}
+
+std::vector<std::pair<std::string, std::string>> ApplyConfigState::rows() const {
+    static const std::pair<const char*, const char*> labels[] = {{"Installed Themes", "theme"},
+                                                                 {"Installed Icons", "icon"},
+                                                                 {"Installed Extensions", "exts"},
+                                                                 {"KX+ Themes", "kx+"},
+                                                                 {"Wallpaper Album", "wal"}};
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [label, key] : labels)
+        if (isOn(availData, key)) out.emplace_back(label, key);
+    out.emplace_back("Torvia App Data", "appData");
+    return out;
+}
+
+void ApplyConfigState::flip(const std::string& key) {
+    toApply[key] = !isOn(toApply, key);
+    rebuild();
+}
+
+double ApplyConfigState::progress() const {
+    const double total = static_cast<double>(availData.size() + extList.size() + 1);
+    return std::min(1.0, appliedSteps / total);
+}
+
+Task<void> ApplyConfigState::checkConfigValid() {
+    ConfigArchive::Descriptor d = co_await ConfigArchive::checkConfigValid(workDir_);
+    configData = std::move(d.object);
+    availData = std::move(d.avail);
+    toApply = std::move(d.toApply);
+    extList = std::move(d.exts);
+    walLight = std::move(d.walLight);
+    walDark = std::move(d.walDark);
+    appliedGTK3 = std::move(d.appliedGTK3);
+    appliedSHELL = std::move(d.appliedSHELL);
+    appliedIcon = std::move(d.appliedIcon);
+}
+
+// Copies the archive into the work folder, checks its entries, unpacks it
+// into a staging folder emptied first, and decodes the descriptor.
+Task<void> ApplyConfigState::stage() {
+    ConfigBusy::Hold busy;
+    const std::string staged = workDir_ + "/" + FileIO::baseName(configPath);
+    const bool inPlace = FileIO::canonical(staged) == FileIO::canonical(configPath);
+    FileIO::makeDirs(workDir_);
+    std::vector<std::string> clear = {"rm", "-rf", workDir_ + "/bckup"};
+    co_await CommandRunner().run(std::move(clear));
+    // Only a plain file is copied: cp would wait for ever on a FIFO.
+    FileIO::requireRegularFile(configPath, std::numeric_limits<std::size_t>::max());
+    if (!inPlace) {
+        FileIO::removeFile(staged);
+        std::vector<std::string> copy = {"cp", configPath, workDir_};
+        co_await CommandRunner().run(std::move(copy));
+    }
+    try {
+        (void)co_await ArchiveAudit::check(staged, ConfigArchive::entryRules());
+    } catch (const ArchiveError& e) {
+        throw ConfigCorrupt(std::string("The archive is refused: ") + e.what());
+    }
+    if (FileIO::exists(workDir_ + "/bckup")) throw ConfigCorrupt("The staging folder could not be emptied");
+    CommandRunner inWorkDir(CommandOptions{.workingDir = workDir_});
+    std::vector<std::string> unzip = {"unzip", "-qq", "./" + FileIO::baseName(staged)};
+    co_await inWorkDir.run(std::move(unzip));
+    co_await checkConfigValid();
+}
+
+Task<void> ApplyConfigState::ready() {
+    auto alive = live_.guard();
+    const bool isZip = endsWith(configPath, ".zip");
+    const bool there = isZip && FileIO::exists(configPath);
+    if (!there && !unattended()) {
+        if (!isZip) co_await sleepMs(hooks_.notZipDelay);
+        if (alive && hooks_.closePage) hooks_.closePage();
+        co_return;
+    }
+    try {
+        if (!isZip) throw ConfigCorrupt(configPath + " is no .zip archive");
+        if (!there) throw ConfigCorrupt(configPath + " does not exist");
+        co_await stage();
+    } catch (const ConfigBusy::Refused& e) {
+        if (!alive) co_return;
+        if (hooks_.message) hooks_.message("Error", e.what(), {});
+        if (!unattended()) {
+            if (hooks_.closePage) hooks_.closePage();
+            co_return;
+        }
+        failed = true;
+        failure = e.what();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = e.what();
+        std::cout << corruptText << " " << configPath << ": " << failure << std::endl;
+    }
+    if (!alive) co_return;
+    isLoading = false;
+    rebuild();
+    if (!unattended()) co_return;
+
+    // Unattended: apply everything but the settings document, then close.
+    bool applied = false;
+    if (screen() == Screen::Parts) {
+        if (hooks_.setAppBusy) hooks_.setAppBusy(true);
+        rebuild();
+        applied = co_await applyingConfig();
+        if (!alive) co_return;
+        if (applied && FileIO::canonical(configPath) != FileIO::canonical(home_ + "/KX/config.zip")) {
+            try {
+                co_await FileIO::remove(configPath);
+            } catch (const std::exception& e) {
+                std::cout << "Cannot remove " << configPath << ": " << e.what() << std::endl;
+            }
+        }
+    }
+    if (hooks_.closeApp) co_await hooks_.closeApp();
+}
+
+Task<void> ApplyConfigState::apply(bool replace) {
+    auto alive = live_.guard();
+    ConfigBusy::Hold busy;
+    skipped_.clear();
+    const std::string staging = workDir_ + "/bckup";
+    appliedSteps = 0;
+    rebuild();
+    for (const auto& [key, value] : toApply.items()) {
+        step();
+        if (!value.is_boolean() || !value.get<bool>()) continue;
+        for (const FolderPart& part : kFolderParts) {
+            if (key != part.key) continue;
+            const std::string source = staging + "/" + part.archived;
+            const std::string target = home_ + "/" + part.home;
+            if (!FileIO::isDir(source)) continue;
+            if (replace) co_await ConfigRestore::replaceFolder(source, target);
+            else co_await ConfigRestore::appendFolder(source, target);
+        }
+        if (key == "exts") {
+            for (const std::string& uuid : extList) {
+                step();
+                // A list saved on a system without extensions holds one empty text.
+                if (uuid.empty()) continue;
+                try {
+                    (void)co_await ThemeManager::extensionInstaller(uuid);
+                } catch (const std::exception& e) {
+                    std::cout << "The extension " << uuid
+                              << " was not installed. Some OS specific extensions are often not available. (" << e.what()
+                              << ")" << std::endl;
+                    skipped_.push_back("The extension " + uuid + " was not installed.");
+                }
+            }
+        }
+    }
+    co_await ThemeDt::setGTK3(appliedGTK3);
+    step();
+    if (FileIO::isDir(staging + "/gtk-4.0")) {
+        step();
+        co_await ConfigRestore::replaceFolder(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0");
+        step();
+    }
+    co_await ThemeDt::setShell(appliedSHELL);
+    step();
+    ThemeDt::setIcon(appliedIcon);
+    ThemeDt::setAppTheme();
+
+    const std::string light = ConfigArchive::tildeToHome(walLight, home_);
+    const std::string dark = ConfigArchive::tildeToHome(walDark, home_);
+    if (isOn(toApply, "wal")) {
+        auto more = co_await ConfigRestore::restoreWallpapers(staging + "/wal0", light, home_);
+        skipped_.insert(skipped_.end(), more.begin(), more.end());
+        if (dark != light) {
+            more = co_await ConfigRestore::restoreWallpapers(staging + "/wal1", dark, home_);
+            skipped_.insert(skipped_.end(), more.begin(), more.end());
+        }
+        // The desktop is pointed only at pictures that are there.
+        const std::pair<std::string, GnomeCmd::Argv> settings[] = {{light, GnomeCmd::setPictureUri(light)},
+                                                                  {dark, GnomeCmd::setPictureUriDark(dark)}};
+        for (const auto& [picture, argv] : settings) {
+            if (FileIO::exists(picture) && !FileIO::isDir(picture)) co_await GnomeCmd::runner().run(argv);
+            else skipped_.push_back("The wallpaper \"" + picture + "\" is not on this computer and was not set.");
+        }
+    }
+    if (isOn(toApply, "appData") && configData.contains("appdata")) {
+        AppData::DataFile = withScriptsOff(configData["appdata"]);
+        co_await AppData::writeDataFile();
+    }
+    for (const auto& line : skipped_) std::cout << line << std::endl;
+    if (alive && onDone) onDone();
+}
+
+std::string ApplyConfigState::resultText(const std::string& head) const {
+    std::string text = head;
+    if (!skipped_.empty()) text += "\n";
+    for (const auto& line : skipped_) text += "\n" + line;
+    return text;
+}
+
+Task<bool> ApplyConfigState::applyingConfig() {
+    auto alive = live_.guard();
+    isApplying = true;
+    rebuild();
+    bool ok = true;
+    std::string error;
+    try {
+        co_await apply(true);
+    } catch (const std::exception& e) {
+        ok = false;
+        error = e.what();
+    }
+    if (!alive) co_return ok;
+    if (hooks_.message) {
+        if (ok) hooks_.message("Done", resultText("The config has been applied"), {});
+        else hooks_.message("Error", "There were errors applying the config\n\n" + error, {});
+    }
+    isApplying = false;
+    rebuild();
+    co_return ok;
+}
+
+Task<void> ApplyConfigState::append() {
+    auto alive = live_.guard();
+    isApplying = true;
+    rebuild();
+    try {
+        co_await apply(false);
+    } catch (const std::exception& e) {
+        if (!alive) co_return;
+        isApplying = false;
+        rebuild();
+        if (hooks_.message) hooks_.message("Error", std::string("There were errors applying the config\n\n") + e.what(), {});
+        co_return;
+    }
+    if (!alive) co_return;
+    isApplying = false;
+    rebuild();
+    auto closePage = hooks_.closePage;
+    if (hooks_.message) hooks_.message("Done", resultText("The config has been applied"), [closePage] {
+            if (closePage) closePage();
+        });
+}
+
+} // namespace torvia

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/config/BackUpRunner.hpp"
+
+#include "core/AppData.hpp"
+#include "core/GnomeCmd.hpp"
+#include "core/Text.hpp"
+#include "maintenance/config/ConfigArchive.hpp"
+#include "platform/ArchiveAudit.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/ExternalJson.hpp"
+#include "platform/FileIO.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <limits>
+
+namespace torvia {
+
+using nlohmann::ordered_json;
+
+bool ConfigBusy::held_ = false;
+
+ConfigBusy::Hold::Hold() {
+    if (held_) throw Refused();
+    held_ = true;
+}
+
+ConfigBusy::Hold::~Hold() { held_ = false; }
+
+std::string BackupJob::workDir() const { return ConfigArchive::workDir(home); }
+
+namespace {
+
+// The zip program writes here first; the staged archive and the backup
+// folder's "config.zip" are only ever replaced by a complete archive.
+constexpr const char* kPartialZip = "config-partial.zip";
+
+bool setting(const ordered_json& settings, const char* key) {
+    auto it = settings.find(key);
+    return it != settings.end() && it->is_boolean() && it->get<bool>();
+}
+
+Task<void> copyInto(std::string source, std::string target) {
+    // "-H": a saved folder that is itself a link is saved as what it holds.
+    std::vector<std::string> argv = {"cp", "-r", "-H", source, target};
+    co_await CommandRunner().run(std::move(argv));
+}
+
+// A link at the top of a saved folder (a theme linked from elsewhere, a
+// stylesheet linked into the GTK4 copy) that points out of that folder would
+// not survive the trip: the copy of what it points to takes its place. One
+// whose target is gone is dropped.
+Task<void> resolveOutsideLinks(std::string source, std::string copy) {
+    if (!FileIO::isDir(copy) || FileIO::isLink(copy)) co_return;
+    for (const DirEntry& e : FileIO::list(copy)) {
+        if (!FileIO::isLink(e.path)) continue;
+        std::vector<ArchiveEntry> probe = {{FileIO::baseName(copy), ArchiveEntry::Kind::Dir, 0, {}},
+                                           {FileIO::baseName(copy) + "/" + e.name, ArchiveEntry::Kind::Symlink, 0,
+                                            FileIO::linkTarget(e.path)}};
+        if (!ArchiveAudit::findProblem(probe, {.under = FileIO::baseName(copy)})) continue;
+        FileIO::removeFile(e.path);
+        const std::string original = source + "/" + e.name;
+        if (!FileIO::exists(original)) {
+            std::cout << "Not saving " << original << ": its link points to nothing" << std::endl;
+            continue;
+        }
+        std::vector<std::string> argv = {"cp", "-r", "-L", original, copy};
+        co_await CommandRunner().run(std::move(argv));
+    }
+}
+
+Task<void> removeTree(std::string path) {
+    std::vector<std::string> argv = {"rm", "-rf", path};
+    co_await CommandRunner().run(std::move(argv));
+}
+
+Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
+    const std::string staging = dir + "/bckup";
+    for (const std::string& source : sources) {
+        if (!FileIO::isDir(source)) continue;
+        co_await copyInto(source, staging);
+        co_await resolveOutsideLinks(source, staging + "/" + FileIO::baseName(source));
+    }
+}
+
+Task<std::string> answer(GnomeCmd::Argv argv) {
+    CommandResult r = co_await GnomeCmd::runner().run(std::move(argv));
+    co_return GnomeCmd::readName(r.out);
+}
+
+// A file cp may read: a regular file or a link to one (a FIFO would block
+// the copy for ever).
+bool copyable(const std::string& path) {
+    try {
+        FileIO::requireRegularFile(path, std::numeric_limits<std::size_t>::max());
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+// The text after "State:" up to the line's end, trimmed.
+std::string stateOf(const std::string& info) {
+    auto pos = info.find("State");
+    if (pos == std::string::npos) return {};
+    auto colon = info.find("State:", pos);
+    if (colon == std::string::npos) return {};
+    colon += 6;
+    auto end = info.find('\n', colon);
+    return text::trim(info.substr(colon, end == std::string::npos ? std::string::npos : end - colon));
+}
+
+} // namespace
+
+Task<void> BackUpRunner::prepare(BackupJob& job) {
+    job.conf = ordered_json::object();
+    FileIO::removeFile(job.workDir() + "/" + kPartialZip);
+    if (job.backupLocation.empty()) throw FileError("No backup folder is set");
+    FileIO::makeDirs(job.backupLocation);
+    co_return;
+}
+
+Task<void> BackUpRunner::startStaging(BackupJob& job, const ordered_json& selection) {
+    job.conf["avail"] = selection;
+    const std::string staging = job.workDir() + "/bckup";
+    if (FileIO::exists(staging) || FileIO::isLink(staging)) co_await removeTree(staging);
+    FileIO::makeDirs(staging);
+}
+
+Task<void> BackUpRunner::backUpParts(BackupJob& job, const ordered_json& selection, Progress progress) {
+    const std::string dir = job.workDir();
+    std::size_t i = 0;
+    const std::size_t n = selection.size();
+    for (const auto& [key, value] : selection.items()) {
+        if (progress) progress(i, n);
+        ++i;
+        const bool on = value.is_boolean() && value.get<bool>();
+        if (key == "wal") {
+            co_await backupWal(job, on);
+            continue;
+        }
+        if (!on) continue;
+        if (key == "theme") co_await backupTheme(dir, job.home);
+        else if (key == "icon") co_await backupIco(dir, job.home);
+        else if (key == "kx+") co_await backupAt(dir, job.home);
+        else if (key == "exts") co_await extBackup(job);
+    }
+    co_await miscBackUP(job);
+}
+
+Task<void> BackUpRunner::backupTheme(std::string dir, std::string home) {
+    std::vector<std::string> sources = {home + "/.themes", home + "/.local/share/themes"};
+    co_await saveFolders(dir, std::move(sources));
+}
+
+Task<void> BackUpRunner::backupIco(std::string dir, std::string home) {
+    std::vector<std::string> sources = {home + "/.icons", home + "/.local/share/icons"};
+    co_await saveFolders(dir, std::move(sources));
+}
+
+Task<void> BackUpRunner::backupAt(std::string dir, std::string home) {
+    std::vector<std::string> sources = {home + "/KX"};
+    co_await saveFolders(dir, std::move(sources));
+}
+
+Task<void> BackUpRunner::extBackup(BackupJob& job) {
+    std::vector<std::string> uuids = co_await GnomeCmd::runner().lines(GnomeCmd::listExtensions());
+    if (uuids.empty()) uuids.push_back("");
+    job.conf["extsRUN"] = ordered_json::array();
+    ordered_json kept = ordered_json::array();
+    const bool enabledOnly = setting(job.settings, "instEnabledExts");
+    for (const std::string& uuid : uuids) {
+        if (enabledOnly) {
+            CommandResult info = co_await GnomeCmd::runner().run(GnomeCmd::extensionInfo(uuid));
+            std::string all;
+            for (const auto& line : info.lines()) all += line + "\n";
+            const std::string state = stateOf(all);
+            if (state != "ENABLED" && state != "ACTIVE") continue;
+        }
+        kept.push_back(uuid);
+    }
+    job.conf["exts"] = std::move(kept);
+}
+
+Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
+    const std::string light = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
+    const std::string dark = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUriDark()));
+    const std::string staging = job.workDir() + "/bckup";
+    const std::string lightDir = FileIO::parent(light), darkDir = FileIO::parent(dark);
+    FileIO::makeDirs(staging + "/wal0");
+    if (lightDir != darkDir) FileIO::makeDirs(staging + "/wal1");
+
+    if (album) {
+        const std::string folders[2] = {lightDir, darkDir};
+        for (int index = 0; index < 2; ++index) {
+            if (index == 1 && lightDir == darkDir) break;
+            if (!FileIO::isDir(folders[index])) continue;
+            for (const DirEntry& e : FileIO::list(folders[index])) {
+                if (!ConfigArchive::isPictureName(e.name) || !copyable(e.path)) continue;
+                std::vector<std::string> argv = {"cp", e.path, staging + "/wal" + std::to_string(index)};
+                co_await CommandRunner().run(std::move(argv));
+            }
+        }
+    } else {
+        // A wallpaper file that is gone is left out rather than failing the
+        // whole backup.
+        const std::pair<std::string, std::string> copies[2] = {{light, staging + "/wal0"}, {dark, staging + "/wal1"}};
+        for (const auto& [file, target] : copies) {
+            std::vector<std::string> argv = {"cp", file, target};
+            if (copyable(file))
+                co_await CommandRunner().run(std::move(argv));
+            else
+                std::cout << "Not saving the wallpaper \"" << file << "\": no such file" << std::endl;
+        }
+    }
+    job.conf["walLight"] = ConfigArchive::homeToTilde(light, job.home);
+    job.conf["walDark"] = ConfigArchive::homeToTilde(dark, job.home);
+}
+
+Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
+    const std::string dir = job.workDir();
+    const std::string staging = dir + "/bckup";
+    std::vector<std::string> gtk4 = {job.home + "/.config/gtk-4.0"};
+    co_await saveFolders(dir, std::move(gtk4));
+
+    // The settings document as it lies on disk once pending writes are done.
+    co_await AppData::settled();
+    const std::string dataFile = job.home + "/.RuoData/Torvia/data.json";
+    const std::string settingsText = co_await FileIO::readText(dataFile);
+    job.conf["appdata"] = ExternalJson::parseObject<ordered_json>(settingsText, "The settings file " + dataFile);
+    job.conf["appliedGTK3"] = co_await answer(GnomeCmd::getGtkTheme());
+    job.conf["appliedIcon"] = co_await answer(GnomeCmd::getIconTheme());
+    job.conf["appliedSHELL"] = co_await answer(GnomeCmd::readShellTheme());
+
+    co_await FileIO::writeText(staging + "/" + ConfigArchive::descriptorName, ConfigArchive::encodeDescriptor(job.conf));
+
+    const std::string partial = dir + "/" + kPartialZip;
+    FileIO::removeFile(partial);
+    const bool smaller = setting(job.settings, "smallerConfig");
+    CommandRunner inWorkDir(CommandOptions{.workingDir = dir});
+    try {
+        std::vector<std::string> argv = {"zip", "-r", "-y", "-q", smaller ? "-9" : "-1", kPartialZip, "bckup"};
+        co_await inWorkDir.run(std::move(argv));
+        // Never deliver an archive that the apply would refuse.
+        (void)co_await ArchiveAudit::check(partial, ConfigArchive::entryRules());
+    } catch (const ArchiveError& e) {
+        FileIO::removeFile(partial);
+        throw std::runtime_error(std::string("The new config.zip could not be applied again, so it was not saved: ") +
+                                 e.what());
+    } catch (...) {
+        FileIO::removeFile(partial);
+        throw;
+    }
+    co_await removeTree(staging);
+
+    // The staged archive stays in the work folder; the backup folder gets
+    // its own copy unless it is the work folder.
+    const std::string staged = ConfigArchive::stagedZip(job.home);
+    const bool here = FileIO::canonical(job.backupLocation) == FileIO::canonical(dir);
+    if (!here) co_await FileIO::copyReplacing(partial, job.backupLocation + "/config.zip");
+    co_await FileIO::commitRename(partial, staged);
+}
+
+Task<void> BackUpRunner::run(std::string home, ordered_json selection, std::string folder) {
+    ConfigBusy::Hold busy;
+    BackupJob job{.home = std::move(home), .backupLocation = std::move(folder), .settings = ordered_json::object()};
+    if (!selection.is_object() || selection.empty()) selection = ConfigArchive::defaultSelection();
+    co_await prepare(job);
+    co_await startStaging(job, selection);
+    co_await backUpParts(job, selection);
+}
+
+std::string BackUpRunner::backupTime(const std::tm& t) {
+    char hm[16];
+    std::snprintf(hm, sizeof hm, "%02d:%02d", t.tm_hour, t.tm_min);
+    return std::to_string(t.tm_mday) + "-" + std::to_string(t.tm_mon + 1) + "-" + std::to_string(t.tm_year + 1900) +
+           " at " + hm;
+}
+
+std::tm BackUpRunner::localNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+} // namespace torvia

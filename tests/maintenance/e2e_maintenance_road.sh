@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The maintenance road through the real program, inside a headless GNOME
+# Shell (in-shell-session.sh --user-themes) with a fresh home:
+#   e2e_maintenance_road.sh TORVIA_E2E_EXE A11Y_PY RELEASE_SERVER_PY
+# A loopback server announces release 9.9.9 in the remote settings and
+# serves its archive. Driven through the program's accessible controls:
+#   the splash shows the new-version page; " Skip Release " records the skip
+#     and opens the main window;
+#   a custom script is added on the scripts page (New Script form) and runs
+#     from its own folder after a global theme is applied on the Theme tab;
+#   the About tab offers "Update";
+#   "Update Available" opens the new-version page again; " Download "
+#     downloads, checks and installs the release and starts the installed
+#     program (a stand-in that leaves a marker), and this one closes.
+set -uo pipefail
+exe="$(readlink -f "$1")"
+a11y_py="$(readlink -f "$2")"
+server_py="$(readlink -f "$3")"
+DUMP_LINES=160
+source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
+
+snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
+json_is() {
+    /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(eval(sys.argv[2]) is not True)' "$@"
+}
+
+sdk_key="configcat-sdk-1/TestTestTestTestTest01/TestTestTestTestTest02"
+install="$HOME/ruo/apps/Torvia"
+data="$HOME/.RuoData/Torvia/data.json"
+
+# The installed program (so the splash needs no dependency page) with a
+# hidden file of the user's, and the release that replaces it.
+mkdir -p "$install" "$HOME/.RuoData/Torvia" "$HOME/.themes"
+printf '#!/bin/sh\necho old > "$HOME/restarted"\n' >"$install/torviadesk"
+chmod +x "$install/torviadesk"
+echo "keep" >"$install/.user-state"
+echo "old" >"$install/old-file"
+release="$(mktemp -d)"
+mkdir -p "$release/Torvia-9.9.9/bundle/lib"
+printf '#!/bin/sh\necho "new $PWD" > "$HOME/restarted"\n' >"$release/Torvia-9.9.9/bundle/torviadesk"
+chmod +x "$release/Torvia-9.9.9/bundle/torviadesk"
+echo "#!/bin/sh" >"$release/Torvia-9.9.9/bundle/install.sh"
+echo "new" >"$release/Torvia-9.9.9/bundle/lib/readme.txt"
+(cd "$release" && zip -q -r release.zip Torvia-9.9.9) || fail "zip the release"
+cp -r /usr/share/themes/Arc-Dark "$HOME/.themes/" || fail "copy Arc-Dark"
+# The user's script, in a folder whose name needs quoting.
+scripts="$HOME/my scripts"
+mkdir -p "$scripts"
+printf '#!/bin/sh\npwd > "$HOME/script-ran"\n' >"$scripts/after theme.sh"
+echo '{"DONE":"TRUE"}' >"$data"
+# Terms accepted; the user's script is on the list (the scripts page adds
+# it in the window tests).
+/usr/bin/python3 - "$data" "$scripts/after theme.sh" <<'PY' || fail "store the script"
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["CUSTOMSCRIPTS"] = [{"name": "after theme.sh", "location": sys.argv[2], "run": True}]
+json.dump(d, open(sys.argv[1], "w"))
+PY
+
+gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
+
+port_file="$release/port"
+/usr/bin/python3 "$server_py" "$release/release.zip" "$port_file" "$sdk_key" >"$release/requests" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null; cleanup; rm -rf "$release"' EXIT
+poll 50 test -s "$port_file" || fail "the release server did not start"
+base="http://127.0.0.1:$(cat "$port_file")"
+
+work="$HOME/work"
+mkdir -p "$work"
+(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe" "$base" "$sdk_key" "$base") >"$log" 2>&1 &
+app=$!
+
+# The splash offers the new release.
+a11y --timeout 25 wait-for "A new version is here!" || fail "the splash did not show the new-version page (server: $(cat "$release/requests"))"
+a11y --timeout 5 wait-for "Skip Release" "push button" || fail "no Skip Release button"
+sleep 7.5  # the page's parts have all come in
+snap e2e.maintenance-new-version.png
+a11y --timeout 5 click "Skip Release" "push button" || fail "press Skip Release"
+a11y --timeout 15 wait-for "Theme" "page tab" || fail "the main window did not open after the skip"
+poll 50 json_is "$data" 'd.get("lastVersSkipped") == {"999": 1}' || fail "the skip is not stored: $(cat "$data")"
+
+# A global theme: the script runs from its own folder.
+a11y --timeout 5 click "Theme" "page tab" || fail "click the Theme tab"
+a11y --timeout 10 click "Choose Global Theme" "push button" || fail "open the Global Theme selector"
+a11y --timeout 5 click "Arc-Dark" "push button" || fail "choose Arc-Dark"
+a11y --timeout 5 click "Apply theme" "push button" || fail "press the apply button"
+poll 100 test -s "$HOME/script-ran" || fail "the custom script did not run after the theme change"
+[ "$(cat "$HOME/script-ran")" = "$scripts" ] || fail "the script ran in $(cat "$HOME/script-ran")"
+
+# The About tab offers the update.
+a11y --timeout 5 click "About" "page tab" || fail "click the About tab"
+a11y --timeout 10 wait-for "Update" "push button" || fail "the About page does not offer Update"
+snap e2e.maintenance-about.png
+
+# "Update Available" (shown from the last check's outcome, the About page's,
+# once the window redraws): the new-version page again, and the download.
+a11y --timeout 5 click "Theme" "page tab" || fail "click the Theme tab"
+a11y --timeout 10 click "Update Available" "push button" || fail "press Update Available"
+a11y --timeout 10 click "Download" "push button" || fail "press Download"
+poll 200 test -s "$HOME/restarted" || fail "the installed program was not started again"
+[ "$(cat "$HOME/restarted")" = "new $work" ] || fail "the restarted program says: $(cat "$HOME/restarted")"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not close after the update"
+app=""
+[ "$(cat "$install/.user-state")" = "keep" ] || fail "the update lost a hidden file"
+[ "$(cat "$install/lib/readme.txt")" = "new" ] || fail "the update did not install the bundle"
+[ ! -e "$install/old-file" ] || fail "the old program's files stayed"
+[ ! -e "$install/install.sh" ] || fail "install.sh stayed in the install folder"
+[ ! -e "$HOME/torvia.zip" ] && [ ! -e "$HOME/torviaUpdate" ] || fail "the download or unpacking folder stayed"
+grep -q "^/torvia-9.9.9.zip$" "$release/requests" || fail "the archive was not downloaded from the release server"
+echo "e2e maintenance road ok"

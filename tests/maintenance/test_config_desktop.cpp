@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The backup runner and the apply with real cp, zip, unzip, gsettings and
+// dconf in a private desktop session (tests/harness/in-desktop-session.sh);
+// gnome-extensions and busctl are stand-ins here, the real ones answer in
+// the Shell test.
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "maintenance/ConfigDrivers.hpp"
+#include "maintenance/ConfigFixture.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/config/ConfigArchive.hpp"
+#include "platform/ArchiveAudit.hpp"
+#include "support/ArchiveMaker.hpp"
+#include "support/RunUntilDone.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace torvia;
+using namespace torvia::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::string kDock = "dash-to-dock@micxgx.gmail.com";
+const std::string kCaffeine = "caffeine@patapon.info";
+
+class ConfigDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemInfo::homeDir = home.path();
+        AppData::DataFile = ordered_json::object();
+        // Two extensions, the second one disabled.
+        bin.add("gnome-extensions", "case \"$1\" in\n"
+                                    "list) printf '%s\\n' " + kDock + " " + kCaffeine + ";;\n"
+                                    "info) for a; do uuid=$a; done; echo \"$uuid\";"
+                                    " if [ \"$uuid\" = " + kDock + " ]; then echo '  State: ACTIVE';"
+                                    " else echo '  State: INACTIVE'; fi;;\n"
+                                    "esac\n");
+        bin.add("busctl", "printf '%s\\n' \"$9\" >> '" + bin.at("installs") + "'\necho 's \"successful\"'\n");
+    }
+
+    std::set<std::string> paths(const std::string& archive) {
+        std::set<std::string> out;
+        for (const auto& e : ArchiveAudit::listSync(archive)) out.insert(e.path);
+        return out;
+    }
+    ordered_json descriptorOf(const std::string& archive) {
+        TempHome scratch;
+        EXPECT_EQ(run({"unzip", "-qq", archive, "bckup/config.torvia", "-d", scratch.path()}).status, 0);
+        return ConfigArchive::decodeDescriptor(scratch.read("bckup/config.torvia")).object;
+    }
+    std::string backupDir() const { return home.at("Backups"); }
+
+    TempHome home;
+    StandIns bin;
+};
+
+} // namespace
+
+TEST_F(ConfigDesktop, BackgroundBackupHoldsTheWholeLook) {
+    Look look = makeLook(home);
+    setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "Arc-Dark");
+    runUntilDone(BackUpRunner::run(home.path(), ordered_json::object(), backupDir()));
+
+    const std::string archive = backupDir() + "/config.zip";
+    ASSERT_TRUE(FileIO::exists(archive));
+    EXPECT_EQ(digest(archive), digest(ConfigArchive::stagedZip(home.path())));
+    EXPECT_FALSE(FileIO::exists(ConfigArchive::stagingDir(home.path())));
+    EXPECT_EQ(FileIO::list(backupDir()).size(), 1u);
+
+    auto entries = ArchiveAudit::listSync(archive);
+    std::map<std::string, ArchiveEntry> byPath;
+    for (auto& e : entries) byPath[e.path] = e;
+    for (const char* p : {"bckup/.themes/Arc-Dark/index.theme", "bckup/themes/Emacs", "bckup/.icons/hicolor/index.theme",
+                          "bckup/KX/UID9/tv.json", "bckup/gtk-4.0/gtk.css", "bckup/gtk-4.0/theme-info.json",
+                          "bckup/wal0/light one.svg", "bckup/wal0/logo.png", "bckup/wal1/dark one.svg",
+                          "bckup/config.torvia"})
+        EXPECT_EQ(byPath.count(p), 1u) << p;
+    EXPECT_EQ(byPath.count("bckup/wal0/notes.txt"), 0u);
+    // A link inside its folder stays a link; links out of it are saved as copies.
+    EXPECT_EQ(byPath.at("bckup/.themes/Arc-link").kind, ArchiveEntry::Kind::Symlink);
+    EXPECT_EQ(byPath["bckup/.themes/Arc-link"].linkTarget, "Arc-Dark");
+    EXPECT_EQ(byPath.at("bckup/.themes/Default").kind, ArchiveEntry::Kind::Dir);
+    EXPECT_EQ(byPath.at("bckup/gtk-4.0/gtk-dark.css").kind, ArchiveEntry::Kind::File);
+    EXPECT_EQ(byPath.count("bckup/gtk-4.0/assets"), 0u);
+    EXPECT_FALSE(ArchiveAudit::findProblem(entries, ConfigArchive::entryRules()));
+
+    ordered_json d = descriptorOf(archive);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : d.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"avail", "extsRUN", "exts", "walLight", "walDark", "appdata",
+                                              "appliedGTK3", "appliedIcon", "appliedSHELL"}));
+    EXPECT_EQ(d["avail"], ConfigArchive::defaultSelection());
+    // The background sees no settings of its own: every extension is listed.
+    EXPECT_EQ(d["exts"], ordered_json({kDock, kCaffeine}));
+    EXPECT_EQ(d["walLight"], "~/Pictures/My Walls/light one.svg");
+    EXPECT_EQ(d["walDark"], "~/Pictures/Dark Walls/dark one.svg");
+    EXPECT_EQ(d["appdata"]["CUSTOMSCRIPTS"][0]["run"], true);
+    EXPECT_EQ(d["appliedGTK3"], "Arc-Dark");
+    EXPECT_EQ(d["appliedIcon"], "hicolor");
+    EXPECT_EQ(d["appliedSHELL"], "Arc-Dark");
+}
+
+// The parts chosen, and what each choice leaves in the archive.
+TEST_F(ConfigDesktop, SelectionsTable) {
+    Look look = makeLook(home);
+    const std::string sameFolderDark = home.at("Pictures/My Walls/logo.png");
+    struct Case {
+        const char* what;
+        ordered_json selection;
+        bool sameFolder;          // the dark wallpaper beside the light one
+        ordered_json settings;    // the foreground's settings document
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+        std::vector<std::string> descriptorKeys;
+    };
+    const std::vector<std::string> allKeys = {"avail", "extsRUN", "exts", "walLight", "walDark", "appdata",
+                                              "appliedGTK3", "appliedIcon", "appliedSHELL"};
+    const std::vector<Case> cases = {
+        {"only the two wallpaper files, one folder",
+         {{"theme", false}, {"icon", false}, {"exts", false}, {"kx+", false}, {"wal", false}}, true, {},
+         {"bckup/wal0/light one.svg", "bckup/wal1", "bckup/gtk-4.0/gtk.css", "bckup/config.torvia"},
+         {"bckup/.themes", "bckup/.icons", "bckup/KX", "bckup/wal0/logo.png"},
+         {"avail", "walLight", "walDark", "appdata", "appliedGTK3", "appliedIcon", "appliedSHELL"}},
+        {"album in one folder: wal0 only",
+         {{"wal", true}}, true, {},
+         {"bckup/wal0/light one.svg", "bckup/wal0/logo.png"}, {"bckup/wal1", "bckup/wal1/logo.png"},
+         {"avail", "walLight", "walDark", "appdata", "appliedGTK3", "appliedIcon", "appliedSHELL"}},
+        {"enabled extensions only, smaller archive",
+         ConfigArchive::defaultSelection(), false, {{"instEnabledExts", true}, {"smallerConfig", true}},
+         {"bckup/.themes/Arc-Dark", "bckup/wal1/dark one.svg"}, {}, allKeys},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setDesktop(look.light, c.sameFolder ? sameFolderDark : look.dark, "Arc-Dark", "hicolor", "");
+        BackupJob job{.home = home.path(), .backupLocation = backupDir(), .settings = c.settings};
+        job.conf["stale"] = "from an earlier backup";
+        runUntilDone(BackUpRunner::prepare(job));
+        runUntilDone(BackUpRunner::startStaging(job, c.selection));
+        runUntilDone(BackUpRunner::backUpParts(job, c.selection));
+        const std::string archive = backupDir() + "/config.zip";
+        auto listed = paths(archive);
+        for (const auto& p : c.present) EXPECT_EQ(listed.count(p), 1u) << p;
+        for (const auto& p : c.absent) EXPECT_EQ(listed.count(p), 0u) << p;
+        ordered_json d = descriptorOf(archive);
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : d.items()) keys.push_back(k);
+        EXPECT_EQ(keys, c.descriptorKeys);
+        EXPECT_EQ(d["appliedSHELL"], "");
+        if (d.contains("exts")) EXPECT_EQ(d["exts"], ordered_json({kDock}));
+    }
+    // No extension at all: one empty text.
+    bin.add("gnome-extensions", "exit 0\n");
+    BackupJob job{.home = home.path(), .backupLocation = backupDir()};
+    runUntilDone(BackUpRunner::extBackup(job));
+    EXPECT_EQ(job.conf["exts"], ordered_json({""}));
+}
+
+// A zip that fails halfway or is killed, and a backup folder that fills up:
+// the old archive stays byte for byte, the page says "Error" and the last
+// backup's time stays.
+TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
+    Look look = makeLook(home);
+    setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
+    runUntilDone(BackUpRunner::run(home.path(), {}, backupDir()));
+    const std::string archive = backupDir() + "/config.zip";
+    const auto before = digest(archive);
+    const auto stagedBefore = digest(ConfigArchive::stagedZip(home.path()));
+
+    struct Case {
+        const char* what;
+        std::string zip;
+        bool background;
+    };
+    const std::vector<Case> cases = {
+        {"zip fails halfway", "head -c 1000 /usr/bin/zip > \"$5\"; exit 12\n", false},
+        {"zip is killed", "head -c 1000 /usr/bin/zip > \"$5\"; kill -9 $$\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bin.add("zip", c.zip);
+        Shown shown;
+        AppData::DataFile = {{"backUPLoc", backupDir()}, {"bgUpdateBackup", c.background}};
+        ConfigPageState page([] {}, std::nullopt, home.path(), pageHooks(shown));
+        page.start();
+        runUntilDone(page.checkifActive());
+        runUntilDone(page.runBackup());
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].rfind("Error: ", 0), 0u) << shown.messages[0];
+        for (const auto& bar : shown.bars) EXPECT_EQ(bar.find("Backup complete!"), std::string::npos);
+        EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));
+        EXPECT_FALSE(page.isBackingUp);
+        EXPECT_FALSE(shown.bgRunning);
+        EXPECT_EQ(digest(archive), before);
+        EXPECT_EQ(digest(ConfigArchive::stagedZip(home.path())), stagedBefore);
+        EXPECT_FALSE(FileIO::exists(ConfigArchive::workDir(home.path()) + "/config-partial.zip"));
+        page.end();
+    }
+
+    // With the real zip again, the foreground backup reports its steps.
+    FileIO::removeFile(bin.at("zip"));
+    Shown shown;
+    AppData::DataFile = {{"backUPLoc", backupDir()}};
+    std::vector<std::string> progress;
+    auto hooks = pageHooks(shown);
+    ConfigPageState* self = nullptr;
+    hooks.rebuild = [&] {
+        if (self && (progress.empty() || progress.back() != self->progressText)) progress.push_back(self->progressText);
+    };
+    ConfigPageState page([] {}, std::nullopt, home.path(), hooks);
+    self = &page;
+    page.start();
+    runUntilDone(page.checkifActive());
+    runUntilDone(page.runBackup());
+    EXPECT_TRUE(shown.messages.empty());
+    EXPECT_EQ(progress, (std::vector<std::string>{"", "backing up - 0%", "backing up - 20%", "backing up - 40%",
+                                                  "backing up - 60%", "backing up - 80%",
+                                                  "Done! File saved successfully."}));
+    EXPECT_EQ(AppData::DataFile["lastBackUp"], "3-3-2025 at 09:05");
+    EXPECT_NE(digest(archive), before);
+}
