@@ -7,7 +7,7 @@
 // installing the user extensions (bench/meson.build).
 //   bench-extensions [--quick]
 #include "core/AppData.hpp"
-#include "platform/TaskRun.hpp"
+#include "support/RunUntilDone.hpp"
 #include "stores/extensions/ExtensionUiState.hpp"
 
 #include <glib.h>

@@ -3,6 +3,8 @@
 // of their own (Xvfb, private session bus), with the real gnome-extensions
 // against the stand-in Shell interface and a loopback extensions website.
 #include "core/SystemInfo.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "extensions/ExtensionsSite.hpp"
 #include "stores/extensions/ExtensionInfoPage.hpp"

@@ -5,6 +5,8 @@
 // tests/harness/in-desktop-session.sh tests/harness/with-keyring.sh.
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/wallpapers/OnlineWallpaperState.hpp"
@@ -56,7 +58,7 @@ protected:
     }
     // Waits for the fetch that the last control started.
     void settle(OnlineWallpaperState& s) {
-        ASSERT_TRUE(iterateUntil([&] { return !s.loading; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !s.loading; }, 10000));
     }
     int searches() const { return site.server.hits("/v1/search"); }
 
@@ -204,10 +206,10 @@ TEST_F(Wallpapers, StaleAnswersAreDropped) {
     const unsigned dropped = OnlineWallpaperState::droppedAnswers;
     s->query = "dunes";
     s->next();  // page 2, slow
-    ASSERT_TRUE(iterateUntil([&] { return searches() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return searches() == 1; }));
     s->previous();  // page 1 answers first
-    ASSERT_TRUE(iterateUntil([&] { return searches() == 2 && !s->loading; }));
-    ASSERT_TRUE(iterateUntil([&] { return OnlineWallpaperState::droppedAnswers == dropped + 1; }));
+    ASSERT_TRUE(waitFor([&] { return searches() == 2 && !s->loading; }));
+    ASSERT_TRUE(waitFor([&] { return OnlineWallpaperState::droppedAnswers == dropped + 1; }));
     EXPECT_EQ(s->currentPage, 1);
     EXPECT_EQ(s->photos()[0]["alt"], "dunes at dusk, number 0");
 }

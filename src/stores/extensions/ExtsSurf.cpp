@@ -6,7 +6,7 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
