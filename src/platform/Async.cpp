@@ -21,4 +21,5 @@ void invokeOnMainLoop(std::function<void()> fn) {
     g_source_unref(src);
 }
 
+
 } // namespace torvia
