@@ -17,9 +17,12 @@
 #include "stores/extensions/ExtsSurf.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "theming/appearances/Appearances.hpp"
+#include "theming/editor/ChangeColors.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
+#include "theming/newtheme/NewTheme.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
 #include "theming/packs/PThemes.hpp"
+#include "theming/settings/AppSettings.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
@@ -65,6 +68,17 @@ std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
 // The online wallpaper page, pushed on the app frame until it is closed.
 Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(OnlineWallpaper::production()); }
 
+std::unique_ptr<Gtk::Widget> settingsTab(std::function<void()> refresh) {
+    return std::make_unique<AppSettings>(std::move(refresh));
+}
+
+// The colour editor and the new-theme page, pushed on the app frame until
+// they are closed.
+Task<void> colourEditor(Gtk::Widget&, ColourEditorRequest r) {
+    co_await ChangeColors::open(r.cssPath, r.updateAppColours, r.keepSystem);
+}
+Task<void> newTheme(Gtk::Widget&, std::string baseThemeFolder) { co_await NewTheme::open(std::move(baseThemeFolder)); }
+
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
@@ -100,7 +114,7 @@ void wirePageLinks() {
     l.configTab = nullptr;            // not built yet: the Config tab
     l.setAppBusy = &setAppBusy;
     l.extensionsTab = &extensionsTab;
-    l.settingsTab = nullptr;          // not built yet: the Settings tab
+    l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
     l.themeStorePage = nullptr;       // not built yet: the theme and icon store
     l.extensionStorePage = &extensionStore;
@@ -108,8 +122,8 @@ void wirePageLinks() {
 
     // Theme tab
     l.executeScripts = &executeScripts;
-    l.openColourEditor = nullptr;     // not built yet: the colour editor
-    l.openNewTheme = nullptr;         // not built yet: the new-theme page
+    l.openColourEditor = &colourEditor;
+    l.openNewTheme = &newTheme;
     l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
     l.genColours = nullptr;           // not built yet: the adaptive theming engine
     l.openOnlineWallpapers = &onlineWallpapers;
