@@ -11,3 +11,4 @@ bash "$here/tests/harness/in-xvfb.sh" /usr/bin/python3 "$here/bench/startup.py" 
 bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-adaptive"
 TORVIA_SHELL_SETUP='n=$((30 - $(ls /usr/share/gnome-shell/extensions | wc -l))); for i in $(seq $n); do bash '"$here"'/tests/extensions/user-extension.sh bench$i@torvia.test Bench$i $i; done' \
     bash "$here/tests/harness/in-shell-session.sh" "$build/bench/bench-extensions"
+bash "$here/tests/harness/in-xvfb.sh" "$build/bench/bench-store"

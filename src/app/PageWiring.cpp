@@ -7,14 +7,16 @@
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
-#include "maintenance/about/AboutPage.hpp"
+#include "maintenance/aboutpage/AboutPage.hpp"
+#include "maintenance/appupdator/AppUpdator.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
-#include "maintenance/scripts/ExecuteScript.hpp"
-#include "maintenance/scripts/ScriptsUi.hpp"
-#include "maintenance/updater/AppUpdator.hpp"
-#include "maintenance/updater/NVersPage.hpp"
+#include "maintenance/nverspage/NVersPage.hpp"
+#include "maintenance/scriptsui/ExecuteScript.hpp"
+#include "maintenance/scriptsui/ScriptsUi.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "stores/extensions/ExtsSurf.hpp"
+#include "stores/installer/Installer.hpp"
+#include "stores/themestore/ThemeIconInstaller.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/editor/ChangeColors.hpp"
@@ -68,6 +70,11 @@ std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
 // The online wallpaper page, pushed on the app frame until it is closed.
 Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(OnlineWallpaper::production()); }
 
+std::unique_ptr<Gtk::Widget> themeStore(std::string type) { return std::make_unique<ThemeIconInstaller>(std::move(type)); }
+std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
+    return std::make_unique<Installer>(std::move(onClose));
+}
+
 std::unique_ptr<Gtk::Widget> settingsTab(std::function<void()> refresh) {
     return std::make_unique<AppSettings>(std::move(refresh));
 }
@@ -116,9 +123,9 @@ void wirePageLinks() {
     l.extensionsTab = &extensionsTab;
     l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
-    l.themeStorePage = nullptr;       // not built yet: the theme and icon store
+    l.themeStorePage = &themeStore;
     l.extensionStorePage = &extensionStore;
-    l.installerPage = nullptr;        // not built yet: the local installer
+    l.installerPage = &localInstaller;
 
     // Theme tab
     l.executeScripts = &executeScripts;

@@ -40,7 +40,8 @@ public:
     // a failure's text), one retry, no endless wait on a silent server.
     static std::vector<std::string> briefOptions();
 
-    // Decodes a JSON text; raises DownloadError when it is not JSON.
+    // Decodes a JSON text; raises DownloadError when it is not JSON or
+    // nests deeper than an outside document may.
     static nlohmann::json decode(const std::string& text);
 };
 
