@@ -90,8 +90,11 @@ void ChangeColors::size_allocate_vfunc(int w, int h, int baseline) {
     if (veryWide() != wasVeryWide_) {
         wasVeryWide_ = veryWide();
         later([this] { refreshPage(); });
-    } else if (grid_ && laidOutWidth_ != windowWidth()) {
-        grid_->queue_resize();
+    } else if (grid_ && laidOutWidth_ >= 0 && laidOutWidth_ != windowWidth()) {
+        // Not while the window lays itself out: at the next idle moment.
+        later([this] {
+            if (grid_) grid_->queue_resize();
+        });
     }
     laidOutWidth_ = windowWidth();
 }
@@ -348,16 +351,22 @@ Task<void> ChangeColors::applySystem() {
     const std::string css = state.cssPath;
     const bool keep = state.keepSystem;
     if (FileIO::exists(ChangeColorsLogic::workingCopy(css))) {
-        closeTop();
         try {
             ChangeColorsLogic::moveWorkingCopy(css);
         } catch (const std::exception& e) {
             if (alive) WidsManager::showMessage(*this, updateFailedText + "\n\n" + e.what(), "Error");
             co_return;
         }
+        // The theme is applied again before the page (or its dialog)
+        // closes, so the window drawn next shows the applied colours.
+        co_await ChangeColorsState::reapply(css, keep);
+        if (!alive) co_return;
+        closeTop();
+    } else {
+        co_await ChangeColorsState::reapply(css, keep);
+        if (!alive) co_return;
     }
-    co_await ChangeColorsState::reapply(css, keep);
-    if (!alive || closed_) co_return;
+    if (closed_) co_return;
     // Still shown: the file holds the edits now; a new working copy follows it.
     try {
         state.load();

@@ -129,9 +129,12 @@ Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     switch (target.kind) {
     case Kind::GTK4: spawn(ThemeDt::setGTK4(target.themeFolder), "setGTK4"); break;
     case Kind::GTK3: {
+        // Both awaited: the app's palette comes from the second, and the
+        // window redrawn after the editor closes must see it.
         Task<void> reset = ThemeDt::setGTK3("default");
         co_await reset;
-        spawn(ThemeDt::setGTK3(target.themeName), "setGTK3");
+        Task<void> apply = ThemeDt::setGTK3(target.themeName);
+        co_await apply;
         break;
     }
     case Kind::Shell: spawn(ThemeDt::setShell(target.themeName), "setShell"); break;

@@ -72,8 +72,8 @@ public:
     // there is none.
     bool moveWorkingCopy();
     // Applies the theme of the stylesheet to the desktop again unless
-    // keepSystem: GTK 3 first applies "default" and waits; the other appliers
-    // are started without waiting.
+    // keepSystem: GTK 3 applies "default", then the theme, each awaited; the
+    // GTK 4 and Shell appliers are started without waiting.
     static Task<void> reapply(std::string cssPath, bool keepSystem);
 
 private:
