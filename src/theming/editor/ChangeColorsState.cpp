@@ -131,10 +131,8 @@ Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     case Kind::GTK3: {
         // Both awaited: the app's palette comes from the second, and the
         // window redrawn after the editor closes must see it.
-        Task<void> reset = ThemeDt::setGTK3("default");
-        co_await reset;
-        Task<void> apply = ThemeDt::setGTK3(target.themeName);
-        co_await apply;
+        co_await ThemeDt::setGTK3("default");
+        co_await ThemeDt::setGTK3(target.themeName);
         break;
     }
     case Kind::Shell: spawn(ThemeDt::setShell(target.themeName), "setShell"); break;
