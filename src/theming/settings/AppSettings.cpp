@@ -193,8 +193,7 @@ Task<void> AppSettings::customScriptsTapped() {
         WidsManager::showMessage(*this, notAvailableText("custom scripts"), "Info");
         co_return;
     }
-    Task<void> shown = open(*this);
-    co_await shown;
+    co_await open(*this);
 }
 
 Task<void> AppSettings::resetTapped() {
