@@ -23,21 +23,6 @@ old_bg="121212"
 new_bg="204A87"
 css="$HOME/.themes/$theme/gtk-3.0/gtk-dark.css"
 
-poll() {
-    local n="$1"
-    shift
-    for _ in $(seq "$n"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-shot=""
-snap() {
-    shot="$shots/$1"
-    bash "$shot_tool" "$shot" >/dev/null || fail "no Shell screenshot $1"
-}
-pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#'; }
 # The window's background at three of four points: of the Theme tab's page
 # area below its rows, or of the editor's app bar (its tiles fill the rest).
 points_tab=("640 650" "900 700" "500 620" "300 700")

@@ -73,15 +73,7 @@ void ChangeColors::showInvalid() {
     *dialog = WidsManager::showMessage(*this, invalidText, "Error", {.child = close});
 }
 
-int ChangeColors::windowWidth() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_width() > 0) return w->get_width();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return 1100;
-}
+int ChangeColors::windowWidth() const { return ui::windowWidth(*this); }
 
 void ChangeColors::size_allocate_vfunc(int w, int h, int baseline) {
     ui::Bin::size_allocate_vfunc(w, h, baseline);

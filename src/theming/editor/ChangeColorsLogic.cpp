@@ -66,6 +66,12 @@ std::optional<double> ChangeColorsLogic::parseFactor(const std::string& raw) {
 
 void ChangeColorsLogic::applyFactor(std::vector<Color>& colours, const std::vector<int>& targets, Factor factor,
                                     double f) {
+    // Saturation and lightness: 0 counts as 0.01; a product of 1 or more
+    // ends at 0.95 (from above one half) or 0.5.
+    auto scaled = [f](double before) {
+        const double v = (before == 0.0 ? 0.01 : before) * f;
+        return v >= 1.0 ? (before > 0.5 ? 0.95 : 0.5) : v;
+    };
     for (int k : targets) {
         if (k < 0 || size_t(k) >= colours.size()) continue;
         HSLColor hsl = HSLColor::fromColor(colours[size_t(k)]);
@@ -76,20 +82,8 @@ void ChangeColorsLogic::applyFactor(std::vector<Color>& colours, const std::vect
             hsl.hue = h >= 360.0 ? 2.0 : h;
             break;
         }
-        case Factor::Saturation: {
-            const double before = hsl.saturation;
-            double s = before == 0.0 ? 0.01 : before;
-            s *= f;
-            hsl.saturation = s >= 1.0 ? (before > 0.5 ? 0.95 : 0.5) : s;
-            break;
-        }
-        case Factor::Value: {
-            const double before = hsl.lightness;
-            double l = before == 0.0 ? 0.01 : before;
-            l *= f;
-            hsl.lightness = l >= 1.0 ? (before > 0.5 ? 0.95 : 0.5) : l;
-            break;
-        }
+        case Factor::Saturation: hsl.saturation = scaled(hsl.saturation); break;
+        case Factor::Value: hsl.lightness = scaled(hsl.lightness); break;
         }
         colours[size_t(k)] = hsl.toColor();
     }
