@@ -322,9 +322,10 @@ Task<void> ChangeColors::applyFactor(ChangeColorsLogic::Factor factor, double f)
 Task<void> ChangeColors::resetColors() {
     auto alive = alive_.guard();
     const std::string css = state.cssPath;
+    const std::string copy = state.copy.path;
     const bool update = state.updateAppColours;
     closeTop();
-    co_await ChangeColorsState::discardWorkingCopy(css, update);
+    co_await ChangeColorsState::discardWorkingCopy(copy, css, update);
     if (update) AppTheme::apply();
     if (!alive || closed_) co_return;
     // Still shown (the dialog was closed): start again from the file.
@@ -342,9 +343,14 @@ Task<void> ChangeColors::applySystem() {
     auto alive = alive_.guard();
     const std::string css = state.cssPath;
     const bool keep = state.keepSystem;
-    if (FileIO::exists(ChangeColorsLogic::workingCopy(css))) {
+    if (!state.copy.inHome) {
+        // Neither moved nor applied: the file is not the user's to change.
+        WidsManager::showMessage(*this, ChangeColorsLogic::outsideHomeText(state.copy), "Info");
+        co_return;
+    }
+    if (FileIO::exists(state.copy.path)) {
         try {
-            ChangeColorsLogic::moveWorkingCopy(css);
+            state.moveWorkingCopy();
         } catch (const std::exception& e) {
             if (alive) WidsManager::showMessage(*this, updateFailedText + "\n\n" + e.what(), "Error");
             co_return;

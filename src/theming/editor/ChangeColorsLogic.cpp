@@ -116,11 +116,27 @@ ChangeColorsLogic::Reapply ChangeColorsLogic::reapplyTarget(const std::string& c
     return r;
 }
 
-bool ChangeColorsLogic::moveWorkingCopy(const std::string& cssPath) {
-    const std::string copy = workingCopy(cssPath);
-    if (!FileIO::exists(copy)) return false;
-    FileIO::rename(copy, cssPath);
+ChangeColorsLogic::WorkingCopy ChangeColorsLogic::workingCopy(const std::string& cssPath, const std::string& home) {
+    const std::string real = FileIO::canonical(cssPath);
+    const std::string realHome = home.empty() ? std::string() : FileIO::canonical(home);
+    const bool inHome = !realHome.empty() && real.size() > realHome.size() &&
+                        real.compare(0, realHome.size(), realHome) == 0 &&
+                        (realHome.back() == '/' || real[realHome.size()] == '/');
+    if (inHome) return {cssPath + "-new", true};
+    if (home.empty()) return {};
+    return {home + "/.RuoData/cache/editor" + (real.empty() || real[0] != '/' ? "/" : "") + real + "-new", false};
+}
+
+bool ChangeColorsLogic::moveWorkingCopy(const WorkingCopy& copy, const std::string& cssPath) {
+    if (!copy.inHome || !FileIO::exists(copy.path)) return false;
+    FileIO::rename(copy.path, cssPath);
     return true;
+}
+
+std::string ChangeColorsLogic::outsideHomeText(const WorkingCopy& copy) {
+    return "This file lies outside your home folder, so it was not changed: the app changes files in your home "
+           "folder only. The edited colours are kept in\n" +
+           copy.path;
 }
 
 } // namespace torvia
