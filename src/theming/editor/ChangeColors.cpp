@@ -27,7 +27,8 @@ const std::string ChangeColors::infoText =
 const std::string ChangeColors::updateFailedText = "Theme could not be updated.";
 
 ChangeColors::ChangeColors(std::string cssPath, std::optional<bool> updateAppColours, std::optional<bool> keepSystem)
-    : Glib::ObjectBase("TorviaChangeColors"), state(std::move(cssPath), updateAppColours, keepSystem) {
+    : Glib::ObjectBase("TorviaChangeColors"),
+      shared_(std::make_shared<ChangeColorsState>(std::move(cssPath), updateAppColours, keepSystem)), state(*shared_) {
     set_name("changeColors");
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     setChild(column_);
@@ -290,7 +291,8 @@ Task<void> ChangeColors::changeColor(Color picked) {
     std::optional<std::string> palette;
     std::string failure;
     try {
-        palette = co_await state.changeColor(picked);
+        const auto keep = shared_;
+        palette = co_await keep->changeColor(picked);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -308,7 +310,8 @@ Task<void> ChangeColors::applyFactor(ChangeColorsLogic::Factor factor, double f)
     std::optional<std::string> palette;
     bool failed = false;
     try {
-        palette = co_await state.applyFactor(factor, f);
+        const auto keep = shared_;
+        palette = co_await keep->applyFactor(factor, f);
     } catch (const std::exception& e) {
         // Not shown: the next write that succeeds carries these colours.
         std::cout << "Writing the colours failed: " << e.what() << std::endl;
