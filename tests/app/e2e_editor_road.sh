@@ -11,7 +11,8 @@
 # background's tile is picked, a new colour is entered in the colour code
 # box, and "Apply (System)" makes the working copy the theme's file and
 # applies the theme again. Read back from the theme's file, the desktop's
-# settings and the colours of Shell screenshots.
+# settings and the colours of Shell screenshots. Then "Modify theme" and the
+# Settings tab's Shell copy open what they open.
 set -uo pipefail
 exe="$(readlink -f "$1")"
 a11y_py="$(readlink -f "$2")"
@@ -37,14 +38,16 @@ page_bg_is() {
     done
     [ "$hits" -ge 3 ]
 }
+# Takes screenshots until the background is $1, for at most 30 seconds (the
+# Shell's start-up overview can cover the window on a loaded machine).
 wait_page_bg() {
-    local want="$1" name="$2" where="${3:-tab}"
-    for _ in $(seq 20); do
+    local want="$1" name="$2" where="${3:-tab}" until=$((SECONDS + 30))
+    while :; do
         snap "$name"
         page_bg_is "$want" "$where" && return 0
+        [ "$SECONDS" -lt "$until" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 copy_has() { grep -q "$2" "$1" 2>/dev/null; }
 
@@ -95,6 +98,16 @@ poll 50 test "$(gsettings get org.gnome.desktop.interface gtk-theme)" = "'$theme
     || fail "gtk-theme is $(gsettings get org.gnome.desktop.interface gtk-theme)"
 a11y --timeout 10 wait-for "Edit GTK 3.0 Theme" "push button" || fail "back on the Theme tab"
 wait_page_bg "$new_bg" e2e.editor-road-applied.png || fail "after Apply the app is not in the new colours (see $shot)"
+
+# The Theme tab's "+" opens the new-theme page, and the Settings tab's Shell
+# copy its first question, in the program as it is wired.
+a11y --timeout 5 click "Modify theme" "push button" || fail "press Modify theme"
+a11y --timeout 10 wait-for "Create Theme" "push button" || fail "the new-theme page did not open"
+a11y --timeout 5 click "Back" "push button" || fail "leave the new-theme page"
+a11y --timeout 10 wait-for "Edit GTK 3.0 Theme" "push button" || fail "not back on the Theme tab"
+a11y --timeout 5 click "Settings" "page tab" || fail "click the Settings tab"
+a11y --timeout 10 click "Make Default Shell Editable" || fail "press Make Default Shell Editable"
+a11y --timeout 10 --window Info click "Exit" "push button" || fail "no question before the Shell copy"
 
 kill -0 "$app" 2>/dev/null || fail "the program exited"
 if grep -q "still has children left" "$log"; then
