@@ -1,5 +1,7 @@
 #include "ui/UiSupport.hpp"
 
+#include <gtkmm/window.h>
+
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
 
@@ -174,6 +176,16 @@ void Bin::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int
 
 void Bin::size_allocate_vfunc(int w, int h, int baseline) {
     if (child_ && child_->get_visible()) child_->size_allocate(Gtk::Allocation(0, 0, w, h), baseline);
+}
+
+int windowWidth(const Gtk::Widget& w, int fallback) {
+    if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root())) {
+        if (win->get_width() > 0) return win->get_width();
+        int dw = 0, dh = 0;
+        win->get_default_size(dw, dh);
+        if (dw > 0) return dw;
+    }
+    return fallback;
 }
 
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label) {

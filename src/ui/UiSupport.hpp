@@ -112,6 +112,10 @@ protected:
     sigc::connection destroyConn_;
 };
 
+// The width of the window w is in (its default width while it has not been
+// shown yet); fallback when w is in no window.
+int windowWidth(const Gtk::Widget& w, int fallback = 1100);
+
 // Sets the accessible label of a widget.
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label);
 

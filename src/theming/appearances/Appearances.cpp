@@ -91,15 +91,7 @@ Appearances::~Appearances() {
     state_->detach(this);
 }
 
-int Appearances::windowWidth() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_width() > 0) return w->get_width();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return 1100;
-}
+int Appearances::windowWidth() const { return ui::windowWidth(*this); }
 
 int Appearances::windowHeight() const {
     if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {

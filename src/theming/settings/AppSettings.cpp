@@ -87,15 +87,7 @@ AppSettings::AppSettings(std::function<void()> r) : Glib::ObjectBase("TorviaAppS
 
 AppSettings::~AppSettings() { alive_.revoke(); }
 
-int AppSettings::windowWidth() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_width() > 0) return w->get_width();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return 1100;
-}
+int AppSettings::windowWidth() const { return ui::windowWidth(*this); }
 
 int AppSettings::cardWidth() const {
     return WindowWidth::fixedContent(windowWidth());
@@ -191,8 +183,7 @@ Task<void> AppSettings::customScriptsTapped() {
         WidsManager::showMessage(*this, notAvailableText("custom scripts"), "Info");
         co_return;
     }
-    Task<void> shown = open(*this);
-    co_await shown;
+    co_await open(*this);
 }
 
 Task<void> AppSettings::resetTapped() {
