@@ -7,3 +7,4 @@ build="${1:?usage: run.sh BUILD}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/tests/harness/in-xvfb.sh" /usr/bin/python3 "$here/bench/startup.py" "$build/bench/startup-probe" --goals
 bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-adaptive"
+bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-config"
