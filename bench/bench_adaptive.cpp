@@ -14,7 +14,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
-#include "platform/TaskRun.hpp"
+#include "support/RunUntilDone.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 
 #include <glib.h>

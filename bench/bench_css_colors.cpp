@@ -4,6 +4,7 @@
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>

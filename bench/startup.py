@@ -173,7 +173,7 @@ def main():
         return 2
     probe = os.path.abspath(args[0])
     home = os.environ["HOME"]
-    runs = 1 if quick else 5
+    runs = 1 if quick else int(os.environ.get("TORVIA_BENCH_RUNS", "5"))
     missed = []
     for pictures in (False, True):
         prepare_home(home, pictures)

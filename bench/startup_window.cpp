@@ -10,7 +10,7 @@
 // "theme-rows" (the Theme tab shows its theme rows) and "album COUNT"
 // (every picture tile of the wallpaper album holds its picture).
 #include "app/TorviaApplication.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
 
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>

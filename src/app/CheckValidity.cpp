@@ -1,10 +1,10 @@
 #include "app/CheckValidity.hpp"
 
-#include "app/Motion.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
 #include "platform/Async.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Motion.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 #include "torvia-resources.h"

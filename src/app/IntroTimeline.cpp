@@ -1,6 +1,6 @@
 #include "app/IntroTimeline.hpp"
 
-#include "app/Motion.hpp"
+#include "ui/Motion.hpp"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
+#include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
 
 #include <iostream>
@@ -38,9 +39,13 @@ void MyAppState::rebuild() const {
 
 Task<void> MyAppState::initiateTheme() {
     co_await SystemInfo::getHome();
-    co_await SystemInfo::getShellVersion();
+    // GNOME Shell's version probe is slow to start (the shell's libraries
+    // load first) and nothing else here reads its answer: it runs beside the
+    // palette and the settings, and the page is chosen once all have ended.
+    Started<> shellProbe(SystemInfo::getShellVersion());
     co_await ThemeDt::setTheme();
     co_await AppData::fetchDataFile();
+    co_await shellProbe;
     consumeLockFiles(SystemInfo::homeDir);
     loading = false;
     rebuild();

@@ -2,8 +2,8 @@
 // program or extension, tested one after another.
 #pragma once
 
-#include "app/DependencyCheck.hpp"
-#include "app/Motion.hpp"
+#include "app/TorviaNotInstalledState.hpp"
+#include "ui/Motion.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>

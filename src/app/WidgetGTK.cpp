@@ -2,7 +2,7 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
-#include "theming/Appearances.hpp"
+#include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"

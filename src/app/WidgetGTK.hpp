@@ -3,8 +3,8 @@
 // rebuilt in place by its refresh callback.
 #pragma once
 
-#include "app/MainWindowState.hpp"
-#include "app/Motion.hpp"
+#include "app/WidgetGTKState.hpp"
+#include "ui/Motion.hpp"
 
 #include <gtkmm/box.h>
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace torvia {
 
@@ -74,5 +76,41 @@ private:
 
 // Runs fn on the main loop at its next idle moment (from any thread).
 void invokeOnMainLoop(std::function<void()> fn);
+
+// A task that starts at once and runs while the caller goes on with other
+// work; awaiting the Started object then gives the task's result (or raises
+// its failure), at once when it has ended already. For steps that do not
+// depend on each other and would otherwise wait in turn.
+template <typename T = void>
+class Started {
+public:
+    explicit Started(Task<T> task) : s_(std::make_shared<Slot>()) { spawn(fill(s_, std::move(task)), "started task"); }
+    bool await_ready() const noexcept { return s_->done; }
+    void await_suspend(std::coroutine_handle<> h) { s_->waiter = h; }
+    T await_resume() {
+        if (s_->error) std::rethrow_exception(s_->error);
+        if constexpr (!std::is_void_v<T>) return std::move(*s_->result);
+    }
+
+private:
+    struct Empty {};
+    struct Slot {
+        bool done = false;
+        std::optional<std::conditional_t<std::is_void_v<T>, Empty, T>> result;
+        std::exception_ptr error;
+        std::coroutine_handle<> waiter;
+    };
+    static Task<void> fill(std::shared_ptr<Slot> s, Task<T> task) {
+        try {
+            if constexpr (std::is_void_v<T>) co_await task;
+            else s->result = co_await task;
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+        if (auto waiter = std::exchange(s->waiter, {})) waiter.resume();
+    }
+    std::shared_ptr<Slot> s_;
+};
 
 } // namespace torvia

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -126,7 +127,8 @@ Image load(const std::function<void(const std::function<void(const guchar*, gsiz
         throw ImageError(failure.empty() ? "The data is no picture" : failure);
     }
     const char* orientation = gdk_pixbuf_get_option(decoded, "orientation");
-    const int o = orientation ? std::atoi(orientation) : 1;
+    int o = 1;
+    if (orientation) std::from_chars(orientation, orientation + std::strlen(orientation), o);
     transposed = o >= 5 && o <= 8;
     storedWidth = run.storedWidth;
     storedHeight = run.storedHeight;

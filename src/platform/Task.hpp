@@ -142,11 +142,4 @@ private:
     std::shared_ptr<int> flag_;
 };
 
-// Runs the default main context until the task has finished and returns its
-// result. For tests and for the few places outside the main loop.
-template <typename T> T runUntilDone(Task<T> task);
-void runUntilDone(Task<void> task);
-
 } // namespace torvia
-
-#include "platform/TaskRun.hpp"

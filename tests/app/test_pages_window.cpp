@@ -9,13 +9,14 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
+#include "support/MainLoop.hpp"
 #include "support/TempHome.hpp"
-#include "theming/IconPicker.hpp"
+#include "theming/iconpicker/IconPicker.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/IconTile.hpp"
+#include "ui/GetIcons.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -35,6 +36,8 @@
 #include <functional>
 
 using namespace torvia;
+using test::pump;
+using test::waitFor;
 
 namespace {
 
@@ -50,29 +53,6 @@ public:
     }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new GtkEnv);
-
-void spinFor(unsigned ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE), g_usleep(2000);
-}
-
-bool spinUntil(const std::function<bool()>& done, unsigned ms = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
-    }
-    return true;
-}
-
-Gtk::Widget* findNamed(Gtk::Widget* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (std::string(root->get_name()) == name) return root;
-    for (auto* c = root->get_first_child(); c; c = c->get_next_sibling())
-        if (auto* f = findNamed(c, name)) return f;
-    return nullptr;
-}
 
 Gtk::Window* findWindow(const std::string& name) {
     GListModel* list = gtk_window_get_toplevels();
@@ -141,11 +121,11 @@ struct Host {
         root->append(*frame);
         win.set_child(*root);
     }
-    ~Host() { win.destroy(); spinFor(20); }
+    ~Host() { win.destroy(); pump(20); }
     void show() {
         win.present();
-        spinUntil([this] { return win.get_width() > 0; });
-        spinFor(80);
+        waitFor([this] { return win.get_width() > 0; });
+        pump(80);
     }
 };
 
@@ -177,20 +157,20 @@ TEST_F(MainWindowTest, WidthFlagsAndNarrowLayout) {
         host.frame->setHome(std::move(page));
         host.show();
         // The Theme tab loads the desktop's values while the window settles.
-        spinUntil([&] {
-            auto* a = findNamed(main, "page-area");
+        waitFor([&] {
+            auto* a = test::findByName(main, "page-area");
             return WidgetGTKState::isWide == c.wide && a && a->get_width() == (c.wide ? c.w - 165 : c.w);
         }, 3000);
         EXPECT_EQ(host.win.get_width(), c.w);
         EXPECT_EQ(WidgetGTKState::isWide, c.wide) << c.w;
         EXPECT_EQ(WidgetGTKState::isVeryWide, c.veryWide) << c.w;
-        EXPECT_EQ(findNamed(main, "Menu") != nullptr, !c.wide) << c.w;
-        auto* side = findNamed(main, "side-column");
+        EXPECT_EQ(test::findByName(main, "Menu") != nullptr, !c.wide) << c.w;
+        auto* side = test::findByName(main, "side-column");
         ASSERT_NE(side, nullptr);
         graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
         ASSERT_TRUE(gtk_widget_compute_point(side->gobj(), GTK_WIDGET(main->gobj()), &origin, &at));
         EXPECT_EQ(at.x, c.wide ? 0 : -190) << c.w;
-        auto* area = findNamed(main, "page-area");
+        auto* area = test::findByName(main, "page-area");
         EXPECT_EQ(area->get_width(), c.wide ? c.w - 165 : c.w) << c.w;
     }
 }
@@ -201,12 +181,12 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    click(findNamed(main, "Menu"));
-    spinFor(ThemeDt::d + 150);
+    click(test::findByName(main, "Menu"));
+    pump(ThemeDt::d + 150);
     EXPECT_TRUE(WidgetGTKState::sideBarOpen);
     auto pos = [main](const char* name) {
         graphene_point_t o = GRAPHENE_POINT_INIT(0, 0), at;
-        gtk_widget_compute_point(findNamed(main, name)->gobj(), GTK_WIDGET(main->gobj()), &o, &at);
+        gtk_widget_compute_point(test::findByName(main, name)->gobj(), GTK_WIDGET(main->gobj()), &o, &at);
         return at.x;
     };
     EXPECT_EQ(pos("side-column"), 0);
@@ -218,7 +198,7 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     EXPECT_EQ(std::string(picked->get_name()), "dim-layer");
     WidgetGTKState::sideBarOpen = false;
     main->rebuild();
-    spinFor(ThemeDt::d + 150);
+    pump(ThemeDt::d + 150);
     EXPECT_EQ(pos("side-column"), -190);
     EXPECT_GE(pos("dim-layer"), 500);
 }
@@ -232,30 +212,30 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
         {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"},
         {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "tab-page-Extensions"},
-        {"tab-Settings", 4, false, false, "tab-page-Settings"}, {"tab-About", 5, false, false, "about-page"}};
+        {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
     for (auto c : cases) {
-        click(findNamed(main, c.tab));
-        spinFor(40);
+        click(test::findByName(main, c.tab));
+        pump(40);
         EXPECT_EQ(WidgetGTKState::selectedTab, c.index) << c.tab;
-        EXPECT_EQ(findNamed(main, "Store") != nullptr, c.store) << c.tab;
-        EXPECT_EQ(findNamed(main, "Install from archive") != nullptr, c.archive) << c.tab;
-        EXPECT_NE(findNamed(main, c.page), nullptr) << c.tab;
+        EXPECT_EQ(test::findByName(main, "Store") != nullptr, c.store) << c.tab;
+        EXPECT_EQ(test::findByName(main, "Install from archive") != nullptr, c.archive) << c.tab;
+        EXPECT_NE(test::findByName(main, c.page), nullptr) << c.tab;
         // The rebuilt column: one selected tab, the one clicked.
         std::vector<TabButton*> tabs;
-        findAll(findNamed(main, "tabs"), tabs);
+        findAll(test::findByName(main, "tabs"), tabs);
         ASSERT_EQ(tabs.size(), 6u);
         for (auto* t : tabs) EXPECT_EQ(t->selected(), std::string(t->get_name()) == c.tab) << c.tab;
     }
     // A store button without its page says so.
-    click(findNamed(main, "tab-Extensions"));
-    spinFor(40);
-    click(findNamed(main, "Store"));
-    spinFor(40);
+    click(test::findByName(main, "tab-Extensions"));
+    pump(40);
+    click(test::findByName(main, "Store"));
+    pump(40);
     Gtk::Window* msg = findWindow("not-available");
     ASSERT_NE(msg, nullptr);
     EXPECT_NE(dynamic_cast<MessageDialog*>(msg), nullptr);
     msg->close();
-    spinFor(30);
+    pump(30);
 }
 
 TEST_F(MainWindowTest, TabColumnOrderAndLooks) {
@@ -265,7 +245,7 @@ TEST_F(MainWindowTest, TabColumnOrderAndLooks) {
     host.frame->setHome(std::move(page));
     host.show();
     std::vector<TabButton*> tabs;
-    findAll(findNamed(main, "tabs"), tabs);
+    findAll(test::findByName(main, "tabs"), tabs);
     std::vector<std::string> labels;
     for (auto* t : tabs) labels.push_back(t->label()->get_text());
     EXPECT_EQ(labels, (std::vector<std::string>{"Theme", "Icons", "Config", "Extensions", "Settings", "About"}));
@@ -281,9 +261,9 @@ TEST_F(MainWindowTest, TabColumnOrderAndLooks) {
     AppData::DataFile["GNOMEUI"] = true;
     main->rebuild();
     tabs.clear();
-    findAll(findNamed(main, "tabs"), tabs);
+    findAll(test::findByName(main, "tabs"), tabs);
     EXPECT_EQ(tabs.size(), 5u);
-    EXPECT_EQ(findNamed(main, "tab-About"), nullptr);
+    EXPECT_EQ(test::findByName(main, "tab-About"), nullptr);
 }
 
 TEST_F(MainWindowTest, IconsTabShowsTheUsersIconThemes) {
@@ -299,17 +279,17 @@ TEST_F(MainWindowTest, IconsTabShowsTheUsersIconThemes) {
     host.frame->setHome(std::move(page));
     host.show();
     screenshot("theme-tab");
-    click(findNamed(main, "tab-Icons"));
+    click(test::findByName(main, "tab-Icons"));
     std::vector<GetIcons*> tiles;
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         tiles.clear();
-        findAll(findNamed(main, "iconPicker"), tiles);
+        findAll(test::findByName(main, "iconPicker"), tiles);
         return tiles.size() == 1 && tiles[0]->ready();
     }, 8000));
     EXPECT_EQ(tiles[0]->name(), "Papirus");
-    spinFor(ThemeDt::d + 200);
+    pump(ThemeDt::d + 200);
     // As high as the window less 60 pixels.
-    auto* picker = findNamed(main, "iconPicker");
+    auto* picker = test::findByName(main, "iconPicker");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->get_height(), 720 - 60);
     screenshot("icons-tab");
@@ -350,8 +330,8 @@ TEST_F(MainWindowTest, StartUpBackupNotifiesInTheBarWithoutNotifySend) {
             if (std::string(l->get_name()) == "notifyBarText" && std::string(l->get_text()) == message && l->get_mapped()) return true;
         return false;
     };
-    EXPECT_TRUE(spinUntil([&] { return barShows("Updating config.zip in background. DO NOT CLOSE THE APP!"); }, 3000));
-    EXPECT_TRUE(spinUntil([&] { return barShows("Config updated successfully!"); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return barShows("Updating config.zip in background. DO NOT CLOSE THE APP!"); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return barShows("Config updated successfully!"); }, 3000));
     EXPECT_TRUE(AppData::DataFile.contains("lastBackUp"));
     g_setenv("PATH", oldPath.c_str(), TRUE);
 }
@@ -370,11 +350,11 @@ TEST_F(MainWindowTest, StartUpBackupFailureShowsTheErrorDialog) {
     Host host(1100, 720);
     host.frame->setHome(std::make_unique<WidgetGTK>(hooks));
     host.show();
-    ASSERT_TRUE(spinUntil([] { return findWindow("error-dialog") != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([] { return findWindow("error-dialog") != nullptr; }, 5000));
     auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(std::string(dialog->get_title()), "Error");
-    auto* text = dynamic_cast<Gtk::Label*>(findNamed(dialog, "messageText"));
+    auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "messageText"));
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text->get_text()).find(home.at("blocked/backups")), std::string::npos) << text->get_text();
     EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));
@@ -388,34 +368,34 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     auto page = std::make_unique<WidgetGTK>(quietHooks());
     host.frame->setHome(std::move(page));
     host.show();
-    ASSERT_TRUE(spinUntil([] { return findWindow("terms-dialog-1") != nullptr; }, 2000));
-    spinFor(ThemeDt::d + 500);
+    ASSERT_TRUE(waitFor([] { return findWindow("terms-dialog-1") != nullptr; }, 2000));
+    pump(ThemeDt::d + 500);
     screenshot("first-dialog");
     EXPECT_FALSE(AppData::DataFile.contains("DONE"));
     // Message dialogs titled "Info" whose only control is the button.
     auto* first = dynamic_cast<MessageDialog*>(findWindow("terms-dialog-1"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::string(first->get_title()), "Info");
-    EXPECT_EQ(findNamed(first, "messageClose"), nullptr);
-    auto* accept = dynamic_cast<GetButtons*>(findNamed(first, "Accept"));
+    EXPECT_EQ(test::findByName(first, "messageClose"), nullptr);
+    auto* accept = dynamic_cast<GetButtons*>(test::findByName(first, "Accept"));
     ASSERT_NE(accept, nullptr);
     EXPECT_FALSE(accept->options().lighten);
     click(accept);
-    ASSERT_TRUE(spinUntil([] { return findWindow("terms-dialog-2") != nullptr; }, 2000));
+    ASSERT_TRUE(waitFor([] { return findWindow("terms-dialog-2") != nullptr; }, 2000));
     EXPECT_EQ(findWindow("terms-dialog-1"), nullptr);
     EXPECT_FALSE(AppData::DataFile.contains("DONE"));
     auto* second = findWindow("terms-dialog-2");
-    auto* text = dynamic_cast<Gtk::Label*>(findNamed(second, "messageText"));
+    auto* text = dynamic_cast<Gtk::Label*>(test::findByName(second, "messageText"));
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text->get_text()).find("'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) + " with screenshots"),
               std::string::npos);
-    auto* okay = dynamic_cast<GetButtons*>(findNamed(second, "Okay"));
+    auto* okay = dynamic_cast<GetButtons*>(test::findByName(second, "Okay"));
     ASSERT_NE(okay, nullptr);
     EXPECT_TRUE(okay->options().lighten);
-    spinFor(ThemeDt::d + 500);
+    pump(ThemeDt::d + 500);
     screenshot("second-dialog");
     click(okay);
-    ASSERT_TRUE(spinUntil([] { return findWindow("terms-dialog-2") == nullptr; }, 2000));
+    ASSERT_TRUE(waitFor([] { return findWindow("terms-dialog-2") == nullptr; }, 2000));
     EXPECT_EQ(AppData::DataFile["DONE"], "TRUE");
     EXPECT_EQ(AppData::DataFile["GNOMEUI"], false);
 }
@@ -426,20 +406,20 @@ TEST_F(MainWindowTest, BusyWindowIgnoresInputAndDims) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    auto* tab = findNamed(main, "tab-Icons");
+    auto* tab = test::findByName(main, "tab-Icons");
     graphene_point_t o = GRAPHENE_POINT_INIT(20, 10), at;
     gtk_widget_compute_point(tab->gobj(), GTK_WIDGET(main->gobj()), &o, &at);
     EXPECT_NE(main->pick(at.x, at.y), nullptr);
     WidgetGTKState::appBusy = true;
     main->rebuild();
-    spinFor(ThemeDt::d + 150);
+    pump(ThemeDt::d + 150);
     Gtk::Widget* picked = main->pick(at.x, at.y);
     EXPECT_TRUE(picked == nullptr || picked == main) << std::string(picked->get_name());
     auto* root = main->get_first_child();
     EXPECT_NEAR(root->get_opacity(), 0.7, 0.01);
     WidgetGTKState::appBusy = false;
     main->rebuild();
-    spinFor(ThemeDt::d + 150);
+    pump(ThemeDt::d + 150);
     EXPECT_NE(main->pick(at.x, at.y), nullptr);
     EXPECT_NEAR(root->get_opacity(), 1.0, 0.01);
 }
@@ -451,14 +431,14 @@ TEST_F(MainWindowTest, UpdateAvailableFollowsTheLastCheck) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    auto* up = dynamic_cast<GetButtons*>(findNamed(main, "Update Available"));
+    auto* up = dynamic_cast<GetButtons*>(test::findByName(main, "Update Available"));
     ASSERT_NE(up, nullptr);
     EXPECT_TRUE(up->options().lighten);
     EXPECT_EQ(up->options().lightenFactor, 1.5);
     screenshot("main-window");
     AppData::isUpToDate = true;
     main->rebuild();
-    EXPECT_EQ(findNamed(main, "Update Available"), nullptr);
+    EXPECT_EQ(test::findByName(main, "Update Available"), nullptr);
 }
 
 // ---------------- splash and dependency page ----------------
@@ -480,7 +460,7 @@ TEST(Splash, ShowsTheIconWhileChecking) {
     hooks.isLatestUpdate = &never;
     host.frame->setHome(std::make_unique<CheckValidity>(hooks));
     host.show();
-    spinFor(300);
+    pump(300);
     screenshot("splash");
     EXPECT_EQ(host.frame->depth(), 1u);
 }
@@ -512,7 +492,7 @@ TEST(Splash, DependencyPageThenMainWindow) {
     hooks.isLatestUpdate = &yes;
     host.frame->setHome(std::make_unique<CheckValidity>(hooks));
     host.show();
-    ASSERT_TRUE(spinUntil([&] { return dynamic_cast<WidgetGTK*>(host.frame->top()) != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<WidgetGTK*>(host.frame->top()) != nullptr; }, 5000));
     EXPECT_TRUE(installerStarted);
     EXPECT_EQ(host.frame->depth(), 2u); // the splash stays below the main window
     pageLinks().dependencyPage = oldDep;
@@ -543,29 +523,29 @@ TEST(DependencyPage, RowsBarAndDownloadHover) {
     for (auto* s : states) EXPECT_FALSE(s->hasValue());
     host.frame->setHome(std::move(page));
     host.show();
-    ASSERT_TRUE(spinUntil([p] { return p->state().rowStatus[5].has_value(); }, 5000));
+    ASSERT_TRUE(waitFor([p] { return p->state().rowStatus[5].has_value(); }, 5000));
     p->skipIntro();
-    spinFor(800);
+    pump(800);
     // Rows 1 to 5 show their state; row 6's answer waits for the next
     // rebuild of the page.
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(states[i]->hasValue()) << i;
     EXPECT_FALSE(p->state().allGood);
     for (const char* name : {"Refresh", "Continue Anyway"}) {
-        auto* b = dynamic_cast<GetButtons*>(findNamed(p, name));
+        auto* b = dynamic_cast<GetButtons*>(test::findByName(p, name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_TRUE(b->options().lighten) << name;
         EXPECT_EQ(b->options().lightenFactor, 1.6) << name;
     }
     EXPECT_EQ(p->state().rowStatus[2], std::optional<bool>(false)); // no curl
     p->state().setHover(true);
-    spinFor(1200);
-    auto* dl = findNamed(p, "install-user-themes");
+    pump(1200);
+    auto* dl = test::findByName(p, "install-user-themes");
     ASSERT_NE(dl, nullptr);
     EXPECT_TRUE(dl->get_can_target());
     EXPECT_TRUE(states[5]->hasValue());
     screenshot("download-hover");
     p->state().setHover(false);
-    spinFor(1200);
+    pump(1200);
     EXPECT_FALSE(dl->get_can_target());
     g_setenv("PATH", oldPath.c_str(), TRUE);
 }

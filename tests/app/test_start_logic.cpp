@@ -1,16 +1,16 @@
 // The splash sequence, the dependency checks and the main window's start
 // steps, without a display.
-#include "app/DependencyCheck.hpp"
-#include "app/DependencyCheck.hpp"
 #include "app/IntroTimeline.hpp"
-#include "app/MainWindowState.hpp"
 #include "app/SplashSequence.hpp"
+#include "app/TorviaNotInstalledState.hpp"
+#include "app/WidgetGTKState.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <glib.h>

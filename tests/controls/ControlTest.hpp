@@ -5,6 +5,8 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
+#include "support/MainLoop.hpp"
+#include "support/Render.hpp"
 #include "ui/ControlStyles.hpp"
 
 #include <gtest/gtest.h>
@@ -17,22 +19,6 @@
 #include <vector>
 
 namespace torvia::test {
-
-// Premultiplied-free pixels of a rendered control, 0xAARRGGBB.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> data;
-    std::uint32_t at(int x, int y) const { return data[size_t(y) * width + x]; }
-};
-
-inline void pump(unsigned ms) {
-    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (g_get_monotonic_time() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {}
-        g_usleep(1000);
-    }
-    while (g_main_context_iteration(nullptr, FALSE)) {}
-}
 
 inline void setDarkPalette() {
     ColorMap& p = ThemeDt::themeColors;
@@ -103,38 +89,11 @@ protected:
         for (int i = 0; i < 200 && (!w->get_mapped() || w->get_width() == 0); ++i) pump(5);
         pump(30);
     }
+    // The control drawn to pixels (saved as a PNG where TORVIA_DUMP_RENDER
+    // names a file).
     Pixels render(Gtk::Widget& w) {
-        Pixels px;
-        int width = w.get_width(), height = w.get_height();
-        GdkPaintable* paintable = gtk_widget_paintable_new(w.gobj());
-        GtkSnapshot* s = gtk_snapshot_new();
-        gdk_paintable_snapshot(paintable, s, width, height);
-        GskRenderNode* node = gtk_snapshot_free_to_node(s);
-        g_object_unref(paintable);
-        if (!node) {
-            px.width = width;
-            px.height = height;
-            px.data.assign(size_t(width) * height, 0u);
-            return px;
-        }
-        GskRenderer* r = gtk_native_get_renderer(gtk_widget_get_native(w.gobj()));
-        graphene_rect_t vp = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
-        GdkTexture* tex = gsk_renderer_render_texture(r, node, &vp);
-        gsk_render_node_unref(node);
-        px.width = gdk_texture_get_width(tex);
-        px.height = gdk_texture_get_height(tex);
-        px.data.resize(size_t(px.width) * px.height);
-        gdk_texture_download(tex, reinterpret_cast<guchar*>(px.data.data()), size_t(px.width) * 4);
-        if (const char* dump = g_getenv("TORVIA_DUMP_RENDER")) gdk_texture_save_to_png(tex, dump);
-        g_object_unref(tex);
-        // Undo the premultiplication.
-        for (auto& p : px.data) {
-            std::uint32_t a = p >> 24;
-            if (a == 0 || a == 255) continue;
-            auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-            p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
-        }
-        return px;
+        const char* dump = g_getenv("TORVIA_DUMP_RENDER");
+        return test::render(w, dump ? dump : "");
     }
     Gtk::Window* window = nullptr;
     Glib::RefPtr<Gtk::CssProvider> css;

@@ -3,10 +3,11 @@
 #include "ControlTest.hpp"
 
 #include "platform/Fonts.hpp"
+#include "support/RunUntilDone.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/IconTile.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetIcons.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 #include "torvia_config.h"
@@ -49,10 +50,7 @@ Gtk::Widget* tileHalf(const std::string& title, const std::string& iconTheme) {
     auto* tile = Gtk::make_managed<GetIcons>(iconTheme, [] {});
     tile->set_halign(Gtk::Align::START);
     col->append(*tile);
-    for (int i = 0; i < 500 && !tile->ready(); ++i) {
-        while (g_main_context_iteration(nullptr, FALSE)) {}
-        g_usleep(2000);
-    }
+    test::waitFor([tile] { return tile->ready(); }, 1000);
     return finish(col);
 }
 

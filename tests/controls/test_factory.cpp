@@ -4,6 +4,7 @@
 
 #include "core/SystemInfo.hpp"
 #include "platform/Task.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AnimatedBox.hpp"

@@ -5,8 +5,8 @@
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/IconTile.hpp"
-#include "ui/TextBox.hpp"
+#include "ui/GetIcons.hpp"
+#include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
 
 using namespace torvia;

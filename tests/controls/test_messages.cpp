@@ -4,6 +4,7 @@
 #include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Task.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"

@@ -91,12 +91,6 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
-void spinFor(unsigned ms) {
-    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (g_get_monotonic_time() < end)
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-}
-
 FakeShell::FakeShell(const std::string& answer, const std::string& record, const std::vector<std::string>& installed) {
     const char* exe = std::getenv("TORVIA_FAKE_SHELL");
     if (!exe) throw std::runtime_error("TORVIA_FAKE_SHELL is not set");

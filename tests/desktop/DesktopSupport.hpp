@@ -2,6 +2,8 @@
 // command runs for reading the desktop back, copies of real theme folders.
 #pragma once
 
+#include "support/MainLoop.hpp"
+
 #include <string>
 #include <vector>
 
@@ -47,8 +49,6 @@ void copyTree(const std::string& from, const std::string& to, bool hardLinks = f
 // Names of a folder's entries, sorted; "" when it cannot be listed.
 std::vector<std::string> entries(const std::string& dir);
 
-// Runs the main loop for a while (bounded waits in polling loops).
-void spinFor(unsigned ms);
 
 // The stand-in for GNOME Shell's extension interface (fake-shell-extensions,
 // named by TORVIA_FAKE_SHELL) on the session bus until it goes out of scope.

@@ -5,6 +5,7 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>
@@ -95,12 +96,7 @@ TEST_F(Appliers, FailingCommandsArePrintedAndNamesStay) {
 TEST_F(Appliers, SetIconReturnsAtOnceAndTheSettingFollows) {
     for (const std::string name : {"Papirus-Dark", "Numix Circle"}) {
         ThemeDt::setIcon(name);
-        std::string got;
-        for (int i = 0; i < 200 && got != name; ++i) {
-            spinFor(10);
-            got = runUntilDone(ThemeDt::getIconThemeName());
-        }
-        EXPECT_EQ(got, name);
+        EXPECT_TRUE(waitFor([&] { return runUntilDone(ThemeDt::getIconThemeName()) == name; })) << name;
     }
 }
 

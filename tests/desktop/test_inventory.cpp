@@ -4,6 +4,7 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,7 @@ TEST_F(InShell, AppliersReadBackThroughGsettingsDconfAndTheShell) {
     EXPECT_EQ(runUntilDone(ThemeDt::getShellThemeName()), "Adwaita");
 
     ThemeDt::setIcon("Papirus-Dark");
-    std::string icon;
-    for (int i = 0; i < 200 && icon != "Papirus-Dark"; ++i) {
-        spinFor(10);
-        icon = runUntilDone(ThemeDt::getIconThemeName());
-    }
-    EXPECT_EQ(icon, "Papirus-Dark");
+    EXPECT_TRUE(waitFor([] { return runUntilDone(ThemeDt::getIconThemeName()) == "Papirus-Dark"; }));
 
     const std::string picture = SystemInfo::homeDir + "/Pictures/my walls/100% blue.png";
     FileIO::makeDirs(FileIO::parent(picture));

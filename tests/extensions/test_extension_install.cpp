@@ -8,6 +8,7 @@
 #include "extensions/ExtensionsSite.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/extensions/ExtensionInfoPageState.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

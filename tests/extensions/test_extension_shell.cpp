@@ -10,6 +10,7 @@
 #include "platform/FileIO.hpp"
 #include "stores/extensions/ExtensionInfoPageState.hpp"
 #include "stores/extensions/ExtensionUiState.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ std::string state(const std::string& uuid) {
 // Waits until the desktop reports the state (the Shell applies a switch on
 // its own time).
 bool becomes(const std::string& uuid, const std::string& wanted) {
-    return iterateUntil([&] { return state(uuid) == wanted; }, 10000);
+    return waitFor([&] { return state(uuid) == wanted; }, 10000);
 }
 
 class InstalledTab : public ::testing::Test {
@@ -55,7 +56,7 @@ protected:
     }
     void listed(ExtensionUiState& s) {
         s.start();
-        ASSERT_TRUE(iterateUntil([&] { return !s.loading; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !s.loading; }, 20000));
     }
     int refreshes = 0, redraws = 0;
     std::vector<bool> busy;
@@ -123,7 +124,7 @@ TEST_F(InstalledTab, AFailingSwitchGoesBack) {
     const int drawn = redraws;
     s->toggle(kHello);
     EXPECT_EQ(find(*s, kHello)->enable, !before);
-    ASSERT_TRUE(iterateUntil([&] { return redraws == drawn + 2; }));
+    ASSERT_TRUE(waitFor([&] { return redraws == drawn + 2; }));
     EXPECT_EQ(find(*s, kHello)->enable, before);
     EXPECT_EQ(state(kHello), before ? "ENABLED" : "INITIALIZED");
 }
@@ -138,7 +139,7 @@ TEST_F(InstalledTab, UninstallListsAgain) {
 
     ASSERT_TRUE(find(*s, kHello));
     runUntilDone(s->uninstall(kHello));
-    ASSERT_TRUE(iterateUntil([&] { return !s->loading; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !s->loading; }, 20000));
     EXPECT_FALSE(find(*s, kHello));
     EXPECT_EQ(output({"gnome-extensions", "list"}).find(kHello), std::string::npos);
     EXPECT_FALSE(FileIO::exists(SystemInfo::homeDir + "/.local/share/gnome-shell/extensions/" + kHello));
@@ -159,7 +160,7 @@ protected:
         bool done = false;
         s->onChange = [&done] { done = true; };
         spawn(s->fetchMapFromList());
-        EXPECT_TRUE(iterateUntil([&] { return done; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return done; }, 10000));
         s->onChange = nullptr;
         return s;
     }

@@ -7,6 +7,7 @@
 #include "platform/FileIO.hpp"
 #include "stores/extensions/ExtensionsWebsite.hpp"
 #include "stores/extensions/ExtsSurfState.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST_F(StoreTest, HomeViewShowsUserThemesFirst) {
     auto s = open();
     s->start();
     EXPECT_TRUE(s->loading);
-    ASSERT_TRUE(iterateUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(waitFor([&] { return !s->loading; }));
     EXPECT_EQ(s->homeError, "");
     ASSERT_GE(s->extensions.size(), 3u);
     EXPECT_EQ(s->extensions[0]["uuid"], ExtensionsSite::userThemes);
@@ -176,7 +177,7 @@ TEST_F(StoreTest, FailedHomeLoadEndsWithAnError) {
     site.server.down();
     auto s = open();
     s->start();
-    ASSERT_TRUE(iterateUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(waitFor([&] { return !s->loading; }));
     EXPECT_NE(s->homeError, "");
     EXPECT_TRUE(s->extensions.empty());
 }
@@ -188,7 +189,7 @@ TEST_F(StoreTest, SubmittedSearchRunsOnceAfterTheDelay) {
     EXPECT_TRUE(s->searching);
     // A second submission within the delay replaces the first.
     s->submit("Window");
-    ASSERT_TRUE(iterateUntil([&] { return !s->searching; }));
+    ASSERT_TRUE(waitFor([&] { return !s->searching; }));
     EXPECT_EQ(site.hits("/extension-query/"), 1);
     EXPECT_EQ(site.server.requests().back().param("search"), "Window");
     EXPECT_EQ(ExtsSurfState::query, "Window");
@@ -197,7 +198,7 @@ TEST_F(StoreTest, SubmittedSearchRunsOnceAfterTheDelay) {
 
     // Nothing found: the query empties, the box keeps its text.
     s->submit("no such extension anywhere");
-    ASSERT_TRUE(iterateUntil([&] { return !s->searching; }));
+    ASSERT_TRUE(waitFor([&] { return !s->searching; }));
     EXPECT_EQ(ExtsSurfState::query, "");
     EXPECT_TRUE(ExtsSurfState::results.empty());
     EXPECT_FALSE(s->homeView());
@@ -211,20 +212,20 @@ TEST_F(StoreTest, StaleAnswersAreDropped) {
     });
     const unsigned dropped = ExtsSurfState::droppedAnswers;
     s->submit("Dock");
-    ASSERT_TRUE(iterateUntil([&] { return site.hits("/extension-query/") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return site.hits("/extension-query/") == 1; }));
     s->submit("Window");
-    ASSERT_TRUE(iterateUntil([&] { return !s->searching; }));
+    ASSERT_TRUE(waitFor([&] { return !s->searching; }));
     const Json windows = ExtsSurfState::results;
     // The slow answer for "Dock" arrives later and changes nothing.
-    ASSERT_TRUE(iterateUntil([&] { return ExtsSurfState::droppedAnswers == dropped + 1; }));
+    ASSERT_TRUE(waitFor([&] { return ExtsSurfState::droppedAnswers == dropped + 1; }));
     EXPECT_EQ(ExtsSurfState::query, "Window");
     EXPECT_EQ(ExtsSurfState::results, windows);
 
     // Closing the page drops the running search's answer too.
     s->submit("Dock");
-    ASSERT_TRUE(iterateUntil([&] { return site.hits("/extension-query/") == 3; }));
+    ASSERT_TRUE(waitFor([&] { return site.hits("/extension-query/") == 3; }));
     s.reset();
-    ASSERT_TRUE(iterateUntil([&] { return ExtsSurfState::droppedAnswers == dropped + 2; }));
+    ASSERT_TRUE(waitFor([&] { return ExtsSurfState::droppedAnswers == dropped + 2; }));
     EXPECT_TRUE(ExtsSurfState::results.empty());
 }
 
@@ -266,7 +267,7 @@ TEST_F(StoreTest, ResultsOutliveThePage) {
     {
         auto s = open(0);
         s->submit("Dock");
-        ASSERT_TRUE(iterateUntil([&] { return !s->searching; }));
+        ASSERT_TRUE(waitFor([&] { return !s->searching; }));
     }
     auto again = open();
     EXPECT_EQ(again->tx, "");

@@ -2,6 +2,7 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/UiSupport.hpp"

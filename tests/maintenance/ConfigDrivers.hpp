@@ -6,6 +6,7 @@
 #include "maintenance/config/ApplyConfigState.hpp"
 #include "maintenance/config/ConfigPageState.hpp"
 #include "platform/Async.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <memory>
 #include <string>

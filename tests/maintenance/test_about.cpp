@@ -4,6 +4,7 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "maintenance/about/AboutPageState.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "maintenance/config/ConfigArchive.hpp"
 
 #include "platform/Cipher.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "maintenance/ConfigDrivers.hpp"
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ std::vector<std::string> enabledExtensions() {
 // Waits (bounded) until a command prints the expected text.
 std::string waitFor(const std::vector<std::string>& argv, const std::string& expected) {
     std::string got;
-    for (int i = 0; i < 500 && (got = output(argv)) != expected; ++i) spinFor(10);
+    test::waitFor([&] { return (got = output(argv)) == expected; });
     return got;
 }
 
@@ -58,8 +59,7 @@ std::vector<std::string> backUp(const std::string& home, const std::string& fold
 
 TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     EXPECT_EQ(run({"gnome-extensions", "enable", kIndicator}).status, 0);
-    for (int i = 0; i < 500 && output({"gnome-extensions", "info", kIndicator}).find("State: ENABLED") == std::string::npos; ++i)
-        spinFor(10);
+    test::waitFor([] { return output({"gnome-extensions", "info", kIndicator}).find("State: ENABLED") != std::string::npos; });
     const auto enabledA = enabledExtensions();
     ASSERT_NE(std::find(enabledA.begin(), enabledA.end(), kIndicator), enabledA.end());
 

@@ -8,6 +8,7 @@
 #include "maintenance/scripts/UserIntState.hpp"
 #include "platform/FileIO.hpp"
 #include "support/OutsideChange.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "support/ArchiveMaker.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/OutsideChange.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "support/UrlRecorder.hpp"

@@ -4,6 +4,7 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

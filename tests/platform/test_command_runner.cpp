@@ -1,5 +1,6 @@
 #include "platform/CommandRunner.hpp"
 
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

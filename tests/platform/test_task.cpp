@@ -1,6 +1,7 @@
 #include "platform/Async.hpp"
 #include "platform/Task.hpp"
 #include "platform/Worker.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,35 @@ TEST(Worker, FailuresComeBackAsExceptions) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "worker failed");
     }
+}
+
+TEST(Started, RunsAtOnceAndIsAwaitedLater) {
+    std::vector<std::string> order;
+    auto step = [&order](std::string name, unsigned ms) -> Task<void> {
+        order.push_back(name + " begins");
+        co_await sleepMs(ms);
+        order.push_back(name + " ends");
+    };
+    auto failing = []() -> Task<void> {
+        co_await sleepMs(1);
+        throw std::runtime_error("probe failed");
+    };
+    auto run = [&]() -> Task<void> {
+        Started<> slow(step("slow", 30));
+        EXPECT_EQ(order, (std::vector<std::string>{"slow begins"}));  // already under way
+        co_await step("other", 1);
+        co_await slow;
+        Started<int> answer([]() -> Task<int> { co_return 42; }());
+        EXPECT_EQ(co_await answer, 42);
+        Started<> bad(failing());
+        co_await sleepMs(5);
+        try {
+            co_await bad;  // ended before it is awaited: raises at once
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "probe failed");
+        }
+    };
+    runUntilDone(run());
+    EXPECT_EQ(order, (std::vector<std::string>{"slow begins", "other begins", "other ends", "slow ends"}));
 }

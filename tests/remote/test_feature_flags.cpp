@@ -2,6 +2,7 @@
 
 #include "support/ConfigCatAnswers.hpp"
 #include "support/LoopbackServer.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(FeatureFlags, FirstReadWaitsNoLongerThanTheInitialWait) {
     EXPECT_EQ(runUntilDone(read(flags, "k")), "Default");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
     // The slow answer still lands in the cache.
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 1; }, 3000));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "late");
 }
 
@@ -182,7 +183,7 @@ TEST(FeatureFlags, NoKeyReadsDefaultWithoutNetwork) {
         EXPECT_EQ(runUntilDone(read(flags, "k")), "Default") << key;
         runUntilDone(flags.refresh());
         clock->advance(120000);
-        iterateUntil([] { return false; }, 50);
+        pump(50);
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -205,22 +206,22 @@ TEST(FeatureFlags, PollsEverySixtySeconds) {
     // Reads answer from the cache until the next poll.
     value = "second";
     clock->advance(59999);
-    iterateUntil([] { return false; }, 50);
+    pump(50);
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(runUntilDone(read(flags, "k")), "first");
 
     clock->advance(1);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 2; }));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "second");
 
     // A failed poll keeps the last config; a later one recovers.
     server.on(configCatPath(), LoopbackReply::error(500));
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 3; }));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "second");
     server.down();
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 4; }));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "second");
 }
 
@@ -241,14 +242,14 @@ TEST(FeatureFlags, ATricklingServiceNeverStopsThePolls) {
     FeatureFlagsOptions o = optionsFor(server.baseUrl(), clock);
     o.requestTimeoutMs = 300;
     FeatureFlags flags(o);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 1; }));
     EXPECT_NE(flags.lastError().find("timed out"), std::string::npos) << flags.lastError();
     EXPECT_EQ(runUntilDone(read(flags, "k")), "Default");
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 2; }));
     EXPECT_NE(flags.lastError().find("deeper than 64"), std::string::npos) << flags.lastError();
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 3; }));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "third");
     EXPECT_EQ(answers, 3);
 }
@@ -265,7 +266,7 @@ TEST(FeatureFlags, UnchangedConfigIsNotSentAgain) {
     FeatureFlags flags(optionsFor(server.baseUrl(), clock));
     EXPECT_EQ(runUntilDone(read(flags, "k")), "v");
     clock->advance(60000);
-    ASSERT_TRUE(iterateUntil([&] { return flags.fetchCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return flags.fetchCount() == 2; }));
     EXPECT_EQ(server.requests().back().header("If-None-Match"), "\"v1\"");
     EXPECT_TRUE(flags.lastError().empty());
     EXPECT_EQ(runUntilDone(read(flags, "k")), "v");
@@ -278,7 +279,7 @@ TEST(FeatureFlags, MainLoopClockPolls) {
     o.clock = nullptr;  // the program's own timer
     o.pollIntervalMs = 40;
     FeatureFlags flags(o);
-    EXPECT_TRUE(iterateUntil([&] { return flags.fetchCount() >= 3; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return flags.fetchCount() >= 3; }, 3000));
 }
 
 TEST(FeatureFlags, DroppedClientEndsWaitingReadsAndPolls) {
@@ -294,13 +295,13 @@ TEST(FeatureFlags, DroppedClientEndsWaitingReadsAndPolls) {
             *fin = true;
         };
         spawn(reader(&flags, &got, &done));
-        iterateUntil([] { return false; }, 20);
+        waitFor([] { return false; }, 20);
         EXPECT_FALSE(done);
     }
     EXPECT_TRUE(done);
     EXPECT_EQ(got, "Default");
     clock->advance(60000);
     // The fetch under way ends quietly.
-    iterateUntil([] { return false; }, 400);
+    waitFor([] { return false; }, 400);
     EXPECT_EQ(server.hits(configCatPath()), 1);
 }

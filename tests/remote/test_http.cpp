@@ -1,6 +1,7 @@
 #include "platform/Http.hpp"
 
 #include "support/LoopbackServer.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "support/ConfigCatAnswers.hpp"
 #include "support/LoopbackServer.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "core/AppData.hpp"
 #include "core/Suggestions.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

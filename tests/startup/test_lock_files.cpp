@@ -1,6 +1,7 @@
 // The lock files that choose the root's home page.
 #include "app/MyAppState.hpp"
 #include "platform/FileIO.hpp"
+#include "support/MainLoop.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,6 @@
 using namespace torvia;
 using torvia::test::TempHome;
 using Home = MyAppState::Home;
-
-namespace {
-
-// Runs the main loop until cond holds or a second has passed.
-template <typename F> bool eventually(F cond) {
-    gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC;
-    while (!cond() && g_get_monotonic_time() < until)
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    return cond();
-}
-
-} // namespace
 
 TEST(LockFiles, ChoiceTable) {
     struct Case {
@@ -63,7 +52,7 @@ TEST(LockFiles, ChoiceTable) {
         EXPECT_EQ(st.applyConfigRequested, c.load.has_value());
         EXPECT_EQ(st.createConfigArg, c.folder);
         EXPECT_EQ(rebuilds, int(c.load.has_value()) + int(c.create.has_value()));
-        EXPECT_TRUE(eventually([&] { return !h.exists(dir + "loadconfig.lock") && !h.exists(dir + "createconfig.lock"); }));
+        EXPECT_TRUE(test::waitFor([&] { return !h.exists(dir + "loadconfig.lock") && !h.exists(dir + "createconfig.lock"); }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // writes it again and again with growing content, until killed.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <iostream>
 #include <string>

@@ -6,6 +6,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/installer/InstallerLogic.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

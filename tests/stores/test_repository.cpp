@@ -4,13 +4,14 @@
 #include "GitHubFixture.hpp"
 
 #include "desktop/DesktopSupport.hpp"
+#include "platform/ArchiveAudit.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/PackageCopy.hpp"
 #include "stores/RepoRecord.hpp"
 #include "stores/repository/ThemePackager.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
-#include "platform/ArchiveAudit.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

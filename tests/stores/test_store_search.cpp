@@ -8,6 +8,7 @@
 #include "stores/SafeNames.hpp"
 #include "stores/themestore/SearchHistory.hpp"
 #include "stores/themestore/ThemeIconInstallerLogic.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -41,7 +41,7 @@ protected:
         return s.results.empty() ? std::string() : s.results[0]["name"].get<std::string>();
     }
     bool searched(const ThemeIconInstallerState& s, const std::string& name) {
-        return iterateUntil([&] { return first(s) == name && !s.loading; }, 5000);
+        return waitFor([&] { return first(s) == name && !s.loading; }, 5000);
     }
 
     GitHubFixture gh;
@@ -79,7 +79,7 @@ TEST_F(StoreState, SubmittedTextSearchesAfterTheDelayThenFromTheCache) {
     // Refresh downloads the current query again; Home keeps the results.
     s->refresh();
     EXPECT_TRUE(s->results.empty());
-    ASSERT_TRUE(iterateUntil([&] { return gh.searchQueries().size() == 3 && !s->loading; }));
+    ASSERT_TRUE(waitFor([&] { return gh.searchQueries().size() == 3 && !s->loading; }));
     EXPECT_EQ(gh.searchQueries().back(), "q=kora+icon+linux");
     s->home();
     EXPECT_TRUE(s->isHome);
@@ -96,7 +96,7 @@ TEST_F(StoreState, EmptyFailedAndRateLimitedSearchesCollapseTheResults) {
 
     for (const char* q : {"empty", "limited"}) {
         s->submitted(q);
-        ASSERT_TRUE(iterateUntil([&] { return !s->debouncePending() && s->query.empty(); })) << q;
+        ASSERT_TRUE(waitFor([&] { return !s->debouncePending() && s->query.empty(); })) << q;
         EXPECT_TRUE(s->results.empty()) << q;
     }
     EXPECT_FALSE(s->isHome);  // the empty answer was taken
@@ -112,20 +112,20 @@ TEST_F(StoreState, EmptyFailedAndRateLimitedSearchesCollapseTheResults) {
 TEST_F(StoreState, LateAnswersAreDropped) {
     auto s = make("Themes");
     s->submitted("slow one");
-    ASSERT_TRUE(iterateUntil([&] { return gh.searchQueries().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return gh.searchQueries().size() == 1; }));
     s->submitted("fast");
     ASSERT_TRUE(searched(*s, "r-fast"));
     // The slow answer arrives after the newer one and changes nothing.
-    ASSERT_TRUE(iterateUntil([&] { return home.exists(".RuoData/cache/search/slow+one+gtk+theme.json"); }));
+    ASSERT_TRUE(waitFor([&] { return home.exists(".RuoData/cache/search/slow+one+gtk+theme.json"); }));
     EXPECT_EQ(first(*s), "r-fast");
     EXPECT_EQ(s->query, "fast");
 
     // A page that closes mid-search drops the answer; its cache file stays.
     s->submitted("slow two");
-    ASSERT_TRUE(iterateUntil([&] { return gh.searchQueries().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return gh.searchQueries().size() == 3; }));
     s.reset();
     int before = rebuilds;
-    ASSERT_TRUE(iterateUntil([&] { return home.exists(".RuoData/cache/search/slow+two+gtk+theme.json"); }));
+    ASSERT_TRUE(waitFor([&] { return home.exists(".RuoData/cache/search/slow+two+gtk+theme.json"); }));
     EXPECT_EQ(rebuilds, before);
 
     // A pending timer goes on after the page has gone and fills the cache.
@@ -133,7 +133,7 @@ TEST_F(StoreState, LateAnswersAreDropped) {
     t->submitted("after");
     before = rebuilds;
     t.reset();
-    ASSERT_TRUE(iterateUntil([&] { return home.exists(".RuoData/cache/search/after+gtk+theme.json"); }));
+    ASSERT_TRUE(waitFor([&] { return home.exists(".RuoData/cache/search/after+gtk+theme.json"); }));
     EXPECT_EQ(rebuilds, before);
 }
 
@@ -151,7 +151,7 @@ TEST_F(StoreState, SuggestionRecordsArriveInOrderAndAreCached) {
     ASSERT_EQ(s->groups.size(), 2u);
     EXPECT_EQ(s->groups[1].name, "Colour");
     // The download of "Gone" fails (404); its part file goes with it.
-    ASSERT_TRUE(iterateUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return gh.server.hits("/api/repos/o/Gone") == 1 && !work.exists("cache/themesuggestions/Gone.json.part");
     }));
     EXPECT_EQ(s->suggestionData[0][0].value()["name"], "Sweet");
@@ -166,7 +166,7 @@ TEST_F(StoreState, SuggestionRecordsArriveInOrderAndAreCached) {
     // A second opening reads the cached records without downloading them.
     int sweetHits = gh.server.hits("/api/repos/o/Sweet");
     auto again = make("Themes");
-    ASSERT_TRUE(iterateUntil([&] { return again->suggestionData[1][0].has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return again->suggestionData[1][0].has_value(); }));
     EXPECT_EQ(gh.server.hits("/api/repos/o/Sweet"), sweetHits);
     EXPECT_EQ(gh.server.hits("/api/repos/o/Nordic"), 1);
 }

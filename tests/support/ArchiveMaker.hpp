@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CommandRunner.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <nlohmann/json.hpp>

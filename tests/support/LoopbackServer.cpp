@@ -204,21 +204,6 @@ void LoopbackServer::release(Pending* p) {
     delete p;
 }
 
-namespace {
-gboolean onIterateTimeout(gpointer data) {
-    *static_cast<bool*>(data) = true;
-    return G_SOURCE_REMOVE;
-}
-} // namespace
-
-bool iterateUntil(const std::function<bool()>& done, unsigned timeoutMs) {
-    bool expired = false;
-    guint timer = g_timeout_add(timeoutMs, &onIterateTimeout, &expired);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    if (!expired) g_source_remove(timer);
-    return done();
-}
-
 std::string LoopbackServer::closedPortUrl() {
     GError* error = nullptr;
     GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);

@@ -5,6 +5,8 @@
 // garbage, and the whole server can go down (its port then refuses).
 #pragma once
 
+#include "support/MainLoop.hpp"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -89,9 +91,5 @@ private:
     std::vector<LoopbackRequest> requests_;
     std::vector<Pending*> pending_;
 };
-
-// Runs the default main context until done() holds or timeoutMs pass;
-// returns done().
-bool iterateUntil(const std::function<bool()>& done, unsigned timeoutMs = 5000);
 
 } // namespace torvia::test

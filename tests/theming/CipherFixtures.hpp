@@ -4,6 +4,7 @@
 
 #include "platform/CommandRunner.hpp"
 #include "platform/Task.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <string>
 

@@ -13,16 +13,6 @@
 
 namespace torvia::test {
 
-// Pumps the main loop until cond holds or ms have passed; the final value.
-inline bool waitFor(const std::function<bool()>& cond, unsigned ms = 5000) {
-    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (!cond()) {
-        if (g_get_monotonic_time() > end) return cond();
-        pump(5);
-    }
-    return true;
-}
-
 // "gsettings get SCHEMA KEY" in the test's session.
 inline std::string gsettingsGet(const std::string& schema, const std::string& key) {
     const char* argv[] = {"gsettings", "get", schema.c_str(), key.c_str(), nullptr};
@@ -57,10 +47,7 @@ protected:
     // "screenshots" (kept as an artefact of the run).
     void screenshot(const std::string& name) {
         g_mkdir_with_parents("screenshots", 0755);
-        std::string file = "screenshots/" + name + ".png";
-        g_setenv("TORVIA_DUMP_RENDER", file.c_str(), TRUE);
-        render(*window);
-        g_unsetenv("TORVIA_DUMP_RENDER");
+        test::render(*window, "screenshots/" + name + ".png");
     }
     // The rectangle of w inside the window.
     static graphene_rect_t bounds(Gtk::Widget& w, Gtk::Widget& root) {

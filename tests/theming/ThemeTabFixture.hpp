@@ -13,8 +13,8 @@
 #include "platform/FileIO.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
-#include "theming/Appearances.hpp"
-#include "theming/PThemes.hpp"
+#include "theming/appearances/Appearances.hpp"
+#include "theming/packs/PThemes.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
@@ -28,17 +28,6 @@
 #include <vector>
 
 namespace torvia::test {
-
-// Waits (pumping the main loop) until pred holds or ms have passed.
-inline bool waitFor(const std::function<bool()>& pred, unsigned ms = 8000) {
-    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (g_get_monotonic_time() < end) {
-        if (pred()) return true;
-        while (g_main_context_iteration(nullptr, FALSE)) {}
-        g_usleep(2000);
-    }
-    return pred();
-}
 
 // Every widget below root whose name is name.
 inline void findAllByName(Gtk::Widget* root, const std::string& name, std::vector<Gtk::Widget*>& out) {
@@ -188,43 +177,12 @@ protected:
     }
 
     // The window's pixel at (x, y) as drawn now, 0xAARRGGBB.
-    Color pixel(int x, int y) {
-        Gtk::Widget& w = *window;
-        int width = w.get_width(), height = w.get_height();
-        GdkPaintable* paintable = gtk_widget_paintable_new(w.gobj());
-        GtkSnapshot* s = gtk_snapshot_new();
-        gdk_paintable_snapshot(paintable, s, width, height);
-        GskRenderNode* node = gtk_snapshot_free_to_node(s);
-        g_object_unref(paintable);
-        if (!node) return 0;
-        GskRenderer* r = gtk_native_get_renderer(gtk_widget_get_native(w.gobj()));
-        graphene_rect_t vp = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
-        GdkTexture* tex = gsk_renderer_render_texture(r, node, &vp);
-        gsk_render_node_unref(node);
-        std::vector<guchar> data(size_t(width) * height * 4);
-        gdk_texture_download(tex, data.data(), size_t(width) * 4);
-        g_object_unref(tex);
-        const guchar* p = &data[(size_t(y) * width + x) * 4];
-        return (Color(p[3]) << 24) | (Color(p[2]) << 16) | (Color(p[1]) << 8) | Color(p[0]);
-    }
+    Color pixel(int x, int y) { return test::render(*window).at(x, y); }
 
     // Saves what the window shows now as a PNG.
     void screenshot(const std::string& file) {
         FileIO::makeDirs("screenshots");
-        Gtk::Widget& w = *window;
-        int width = w.get_width(), height = w.get_height();
-        GdkPaintable* paintable = gtk_widget_paintable_new(w.gobj());
-        GtkSnapshot* s = gtk_snapshot_new();
-        gdk_paintable_snapshot(paintable, s, width, height);
-        GskRenderNode* node = gtk_snapshot_free_to_node(s);
-        g_object_unref(paintable);
-        ASSERT_NE(node, nullptr);
-        GskRenderer* r = gtk_native_get_renderer(gtk_widget_get_native(w.gobj()));
-        graphene_rect_t vp = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
-        GdkTexture* tex = gsk_renderer_render_texture(r, node, &vp);
-        gsk_render_node_unref(node);
-        gdk_texture_save_to_png(tex, ("screenshots/" + file).c_str());
-        g_object_unref(tex);
+        test::render(*window, "screenshots/" + file);
     }
 
     TempHome home;

@@ -3,13 +3,14 @@
 // stylesheet lines, ImageMagick's histogram lines, the names of copies, and
 // the downscaled wallpaper copy.
 #include "core/Color.hpp"
+#include "core/ImageResizer.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/ImageCodec.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "theming/adaptive/AdaptiveThemingSettingsLogic.hpp"
-#include "core/ImageResizer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 

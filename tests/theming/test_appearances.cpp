@@ -1,8 +1,9 @@
-#include "theming/AppearancesLogic.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

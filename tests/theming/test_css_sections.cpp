@@ -6,8 +6,8 @@
 
 #include "platform/FileIO.hpp"
 
-#include "platform/TaskRun.hpp"
 
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "theming/IconPickerLogic.hpp"
+#include "theming/iconpicker/IconPickerLogic.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"

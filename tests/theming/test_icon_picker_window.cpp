@@ -6,9 +6,9 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "support/TempHome.hpp"
-#include "theming/IconPicker.hpp"
+#include "theming/iconpicker/IconPicker.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/IconTile.hpp"
+#include "ui/GetIcons.hpp"
 
 #include <filesystem>
 

@@ -11,8 +11,8 @@
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
-#include "platform/TaskRun.hpp"
 
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>

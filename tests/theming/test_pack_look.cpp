@@ -1,4 +1,4 @@
-#include "theming/PackLook.hpp"
+#include "theming/packs/PackLook.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
-#include "platform/TaskRun.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
-#include "theming/KxPlusPreview.hpp"
-#include "theming/PThemes.hpp"
-#include "theming/PackLook.hpp"
+#include "theming/packs/KxPlusPreview.hpp"
+#include "theming/packs/PThemes.hpp"
+#include "theming/packs/PackLook.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 

@@ -1,12 +1,13 @@
 #include "support/SavedPageLinks.hpp"
-#include "theming/PThemes.hpp"
+#include "theming/packs/PThemes.hpp"
 #include "ui/PageLinks.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
-#include "theming/AppearancesLogic.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
 
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "CipherFixtures.hpp"
 

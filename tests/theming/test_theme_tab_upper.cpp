@@ -6,8 +6,9 @@
 
 #include "core/GnomeCmd.hpp"
 #include "platform/Async.hpp"
-#include "theming/MeshGradient.hpp"
-#include "theming/ThemeTabWidgets.hpp"
+#include "support/RunUntilDone.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
+#include "theming/appearances/MeshGradient.hpp"
 
 #include <gdkmm/pixbuf.h>
 

@@ -5,7 +5,8 @@
 #include "theming/ThemeTabFixture.hpp"
 
 #include "platform/Async.hpp"
-#include "ui/TextBox.hpp"
+#include "support/RunUntilDone.hpp"
+#include "ui/GetTextBox.hpp"
 
 #include <nlohmann/json.hpp>
 

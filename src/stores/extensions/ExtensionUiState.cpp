@@ -16,38 +16,6 @@ namespace torvia {
 
 namespace {
 
-// A command started now and awaited later, so that two commands run at once.
-class Started {
-public:
-    explicit Started(Task<CommandResult> task) : s_(std::make_shared<Slot>()) {
-        spawn(fill(s_, std::move(task)));
-    }
-    bool await_ready() const noexcept { return s_->done; }
-    void await_suspend(std::coroutine_handle<> h) { s_->waiter = h; }
-    CommandResult await_resume() {
-        if (s_->error) std::rethrow_exception(s_->error);
-        return std::move(*s_->result);
-    }
-
-private:
-    struct Slot {
-        bool done = false;
-        std::optional<CommandResult> result;
-        std::exception_ptr error;
-        std::coroutine_handle<> waiter;
-    };
-    static Task<void> fill(std::shared_ptr<Slot> s, Task<CommandResult> task) {
-        try {
-            s->result = co_await task;
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-        s->done = true;
-        if (auto w = std::exchange(s->waiter, {})) w.resume();
-    }
-    std::shared_ptr<Slot> s_;
-};
-
 std::string valueAfter(const std::string& text, const char* label) {
     const size_t at = text.find(label);
     if (at == std::string::npos) return {};
@@ -127,7 +95,7 @@ Task<void> ExtensionUiState::populate() {
     try {
         // The details of every extension come in one run beside the list,
         // in place of one "info" run per extension.
-        Started details(CommandRunner().run(GnomeCmd::listExtensionDetails()));
+        Started<CommandResult> details(CommandRunner().run(GnomeCmd::listExtensionDetails()));
         CommandResult list = co_await CommandRunner().run(GnomeCmd::listExtensions());
         CommandResult all = co_await details;
         if (!alive) {

@@ -4,7 +4,7 @@
 #include "core/ThemeCommands.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
-#include "theming/AppearancesLogic.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
 
 #include <filesystem>
 #include <stdexcept>

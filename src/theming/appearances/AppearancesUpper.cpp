@@ -1,0 +1,294 @@
+// The Theme tab's upper area: the wallpaper sample, the carousel of the
+// album and the packs, and the Adaptive Theming card.
+#include "theming/appearances/Appearances.hpp"
+
+#include "core/AppData.hpp"
+#include "core/ThemeDt.hpp"
+#include "platform/Worker.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
+#include "theming/appearances/MeshGradient.hpp"
+#include "theming/packs/PThemes.hpp"
+#include "theming/packs/PackLook.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gdkmm/pixbuf.h>
+#include <gtkmm/eventcontrollermotion.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace torvia {
+
+namespace {
+
+// Decodes a picture at thumbnail size; runs on a worker (no GTK).
+Glib::RefPtr<Gdk::Pixbuf> loadThumbnail(std::string path) {
+    try {
+        return Gdk::Pixbuf::create_from_file(path, 480, 480, true);
+    } catch (const Glib::Error&) {
+        return {};
+    }
+}
+
+Task<void> fillTile(std::string path, AlbumTile* tile, Liveness::Guard tileAlive,
+                    std::weak_ptr<AppearancesState> weak) {
+    auto pixbuf = co_await Worker::run(&loadThumbnail, path);
+    if (!pixbuf) co_return;
+    auto texture = Gdk::Texture::create_for_pixbuf(pixbuf);
+    if (auto st = weak.lock()) st->thumbnails[path] = texture;
+    if (tileAlive) tile->setPicture(texture, true);
+}
+
+// A tile that knows whether it is still shown.
+class LiveTile : public AlbumTile {
+public:
+    using AlbumTile::AlbumTile;
+    Liveness life;
+};
+
+
+} // namespace
+
+Gtk::Widget* Appearances::buildUpperArea() {
+    auto& st = *state_;
+    double height = windowHeight() / (st.albumExpanded ? 2.0 : 3.8);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+    row->set_name("upperArea");
+    row->append(*buildSampleHolder());
+
+    auto* right = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+    right->set_hexpand(true);
+    std::vector<Gtk::Widget*> pages{buildAlbumPage()};
+    if (!PThemes::themeMap.empty()) pages.push_back(buildPackPage());
+    auto* carousel = Gtk::make_managed<Carousel>(st.swipCtrl, pages);
+    carousel->set_vexpand(true);
+    std::weak_ptr<AppearancesState> weak = state_;
+    carousel->onBackgroundTap = [weak] {
+        if (auto s = weak.lock()) s->carouselBackgroundTapped();
+    };
+    right->append(*carousel);
+    if (st.showAdaptiveCard()) right->append(*buildAdaptiveCard());
+    row->append(*right);
+
+    double from = st.shownUpperHeight.value_or(height);
+    st.shownUpperHeight = height;
+    return Gtk::make_managed<SizedBox>(row, Gtk::Orientation::VERTICAL, from, height);
+}
+
+Gtk::Widget* Appearances::buildSampleHolder() {
+    auto& st = *state_;
+    auto stp = state_;
+    double width = st.albumExpanded ? 100.0 : windowWidth() / 3.0;
+    sampleHolder_ = Gtk::make_managed<ui::Bin>();
+    sampleHolder_->set_name("wallpaperHolder");
+    // The holder lets go of the sample when it goes (the state keeps it).
+    sampleHolder_->signal_destroy().connect([slot = sampleSlot_, holder = sampleHolder_] {
+        if (*slot == holder) *slot = nullptr;
+    });
+    *sampleSlot_ = sampleHolder_;
+    if (Gtk::Widget* sample = st.wallpaperSample()) {
+        // A page that is going but not gone yet may still hold it.
+        if (auto* old = dynamic_cast<ui::Bin*>(sample->get_parent())) old->setChild(nullptr);
+        else if (sample->get_parent()) sample->unparent();
+        sample->set_hexpand(true);
+        sample->set_vexpand(true);
+        sampleHolder_->setChild(sample);
+    } else {
+        auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+        spinner->set_name("wallpaperSpinner");
+        spinner->start();
+        spinner->set_size_request(32, 32);
+        sampleHolder_->setChild(spinner);
+    }
+    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [stp] { later(stp, [](AppearancesState& s) { return s.sampleTapped(); }, "Set wallpaper"); },
+        .child = sampleHolder_});
+    button->set_name("wallpaperButton");
+    auto* tip = WidsManager::getTooltip(button, "Click to set wallpaper");
+    double from = st.shownSampleWidth.value_or(width);
+    st.shownSampleWidth = width;
+    auto* sized = Gtk::make_managed<SizedBox>(tip, Gtk::Orientation::HORIZONTAL, from, width);
+    if (!st.sampleShownOnce && st.wallpaperSample()) {
+        st.sampleShownOnce = true;
+        sized->fadeIn(100);
+    }
+    return sized;
+}
+
+Gtk::Widget* Appearances::buildAlbumPage() {
+    auto stp = state_;
+    auto& st = *state_;
+    auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    header->append(*WidsManager::getText("Album", {.fontWeight = ThemeDt::boldText}));
+    header->append(*iconButton("document-edit-symbolic", "Choose an Album", "albumChoose",
+                               [stp] { later(stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
+                               13));
+    header->append(*iconButton("view-fullscreen-symbolic", "Enlarge album", "albumExpand", [stp] {
+        std::weak_ptr<AppearancesState> weak = stp;
+        afterEvent([weak] {
+            if (auto s = weak.lock()) s->toggleAlbumExpanded();
+        });
+    }, 13));
+    header->append(*iconButton("folder-download-symbolic", "Online Wallpapers", "onlineWallpapers", [stp] {
+        later(stp, [](AppearancesState& s) { return s.openOnlineWallpapers(); }, "Online Wallpapers");
+    }, 13));
+    col->append(*header);
+
+    if (!st.wallList.empty()) {
+        int columns = isVeryWide() ? std::max(1, windowWidth() / 250) : isWide() ? 3 : 1;
+        double ratio = isWide() ? 1.3 : 2.0;
+        auto* grid = Gtk::make_managed<Gtk::Grid>();
+        grid->set_name("albumGrid");
+        grid->set_row_spacing(8);
+        grid->set_column_spacing(8);
+        grid->set_column_homogeneous(true);
+        int i = 0;
+        for (const auto& entry : st.wallList) {
+            auto* tile = Gtk::make_managed<LiveTile>(entry.path, ratio);
+            if (auto it = st.thumbnails.find(entry.path); it != st.thumbnails.end())
+                tile->setPicture(it->second, false);
+            else
+                spawn(fillTile(entry.path, tile, tile->life.guard(), stp), "Album picture");
+            std::string path = entry.path;
+            auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
+                .onTap =
+                    [stp, path] {
+                        later(stp, [path](AppearancesState& s) { return s.albumTileTapped(path); }, "Set wallpaper");
+                    },
+                .child = tile});
+            button->set_name("albumTile-" + entry.name);
+            ui::setAccessibleLabel(*button, entry.name);
+            button->set_hexpand(true);
+            grid->attach(*button, i % columns, i / columns);
+            ++i;
+        }
+        auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+        scroll->set_vexpand(true);
+        scroll->set_child(*grid);
+        col->append(*scroll);
+    } else {
+        auto* choose = Gtk::make_managed<GetButtons>(ButtonOptions{
+            .onTap = [stp] { later(stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
+            .child = WidsManager::getText("Choose an Album", {.size = 15})});
+        ui::setAccessibleLabel(*choose, "Choose an Album");
+        choose->set_name("chooseAlbum");
+        choose->set_halign(Gtk::Align::CENTER);
+        choose->set_valign(Gtk::Align::CENTER);
+        choose->set_vexpand(true);
+        col->append(*choose);
+    }
+    auto* page = WidsManager::getContainer({.child = col, .colour = "altbg"});
+    page->set_name("albumPage");
+    return page;
+}
+
+Gtk::Widget* Appearances::buildPackPage() {
+    auto stp = state_;
+    auto& st = *state_;
+    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    flow->set_name("packList");
+    flow->set_selection_mode(Gtk::SelectionMode::NONE);
+    flow->set_column_spacing(5);
+    flow->set_row_spacing(5);
+    flow->set_homogeneous(false);
+    flow->set_valign(Gtk::Align::START);
+    flow->set_max_children_per_line(64);
+    std::vector<PackCard*> cards;
+    int position = 0;
+    for (const auto& [number, descriptor] : PThemes::themeMap) {
+        auto gradient = PackLook::cardGradient(descriptor, ThemeDt::themeColors);
+        std::string title = PackLook::text(descriptor, "theme_name");
+        auto* card = Gtk::make_managed<PackCard>(title, PackLook::text(descriptor, "description"), gradient.topLeft,
+                                                 gradient.bottomRight, st.packHover);
+        card->set_name("packCard");
+        ui::setAccessibleLabel(*card, title);
+        cards.push_back(card);
+        int pos = position++;
+        card->onTap = [stp, pos] {
+            later(stp, [pos](AppearancesState& s) { return s.openPackPreview(pos); }, "Pack preview");
+        };
+        auto click = Gtk::GestureClick::create();
+        click->set_button(0);
+        click->signal_released().connect([this, stp, pos, card, click](int, double x, double y) {
+            if (click->get_current_button() == GDK_BUTTON_SECONDARY) {
+                double px = x, py = y;
+                card->translate_coordinates(*this, x, y, px, py);
+                std::weak_ptr<AppearancesState> weak = stp;
+                showMenuAt("Apply Theme-Pack", "packMenu", px, py, [weak, pos] {
+                    if (auto s = weak.lock()) spawn(s->applyPackFromTab(pos), "Apply Theme-Pack");
+                });
+            } else if (auto tap = card->onTap) {
+                tap();
+            }
+        });
+        card->add_controller(click);
+        flow->append(*card);
+    }
+    for (auto* child = flow->get_first_child(); child; child = child->get_next_sibling()) child->set_focusable(false);
+    // The descriptions show in full while the pointer is over the list.
+    auto motion = Gtk::EventControllerMotion::create();
+    std::weak_ptr<AppearancesState> weak = stp;
+    auto setHover = [weak, cards](bool hover) {
+        auto s = weak.lock();
+        if (!s || s->packHover == hover) return;
+        s->setPackHover(hover);
+        for (auto* c : cards) c->setFullDescription(hover);
+    };
+    motion->signal_enter().connect([setHover](double, double) { setHover(true); });
+    motion->signal_leave().connect([setHover] { setHover(false); });
+    flow->add_controller(motion);
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_vexpand(true);
+    scroll->set_child(*flow);
+    auto* page = WidsManager::getContainer({.child = scroll, .colour = "fg", .opacity = 0.1});
+    page->set_name("packPage");
+    return page;
+}
+
+Gtk::Widget* Appearances::buildAdaptiveCard() {
+    auto stp = state_;
+    auto& st = *state_;
+    auto key = [](const char* k) { return ui::paletteColor(k).value_or(0xFF808080); };
+    std::array<Color, 4> colours;
+    if (st.adaptiveBusy) colours = {0xFFFFFFFF, 0xFFBBDEFB, 0xFF42A5F5, 0xFF1A237E};
+    else if (AppData::adaptiveColoursShown()) colours = {key("fg"), key("bg"), key("sltbg"), key("bg")};
+    else colours = {key("altbg"), key("altbg"), key("altbg"), key("altbg")};
+    auto* overlay = Gtk::make_managed<MeshGradient>(colours, 10);
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    line->set_margin(8);
+    auto* text = WidsManager::getText(st.adaptiveBusy ? "Setting adaptive colour..." : "Adaptive Colours",
+                                      {.fontWeight = ThemeDt::boldText});
+    text->set_name("adaptiveText");
+    text->set_hexpand(true);
+    text->set_valign(Gtk::Align::CENTER);
+    line->append(*text);
+    line->append(*paletteIcon("starred-symbolic", 18));
+    overlay->setChild(line);
+    overlay->set_name("adaptiveCard");
+    overlay->set_cursor("pointer");
+    overlay->set_focusable(true);
+    ui::setAccessibleLabel(*overlay, "Adaptive Colours");
+    auto click = Gtk::GestureClick::create();
+    click->set_button(0);
+    click->signal_released().connect([this, stp, click](int, double, double) {
+        if (click->get_current_button() == GDK_BUTTON_SECONDARY) {
+            showAdaptiveMenu();
+        } else {
+            later(stp, [](AppearancesState& s) { return s.adaptiveCardTapped(); }, "Adaptive Theming settings");
+        }
+    });
+    overlay->add_controller(click);
+    return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
+}
+
+} // namespace torvia

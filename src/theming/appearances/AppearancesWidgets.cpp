@@ -1,0 +1,242 @@
+#include "theming/appearances/AppearancesWidgets.hpp"
+
+#include "core/ThemeDt.hpp"
+#include "ui/AnimatedBox.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtkmm/image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvia {
+
+using namespace ui;
+
+// ---- SizedBox ----
+
+SizedBox::SizedBox(Gtk::Widget* child, Gtk::Orientation which, double from, double to)
+    : Glib::ObjectBase("TorviaSizedBox"), which_(which), now_(from), to_(to) {
+    setChild(child);
+    if (from != to) {
+        anim_.start(ThemeDt::d, [this, from, to](double t) {
+            now_ = from + (to - from) * t;
+            queue_resize();
+        });
+    }
+}
+
+void SizedBox::fadeIn(unsigned ms) {
+    set_opacity(0);
+    fade_.start(ms, [this](double t) { set_opacity(t); }, [](double t) { return t; });
+}
+
+void SizedBox::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    if (o == which_) {
+        min = nat = int(std::lround(now_));
+        minB = natB = -1;
+        return;
+    }
+    Bin::measure_vfunc(o, o == which_ ? forSize : int(std::lround(now_)), min, nat, minB, natB);
+}
+
+// ---- AlbumTile ----
+
+AlbumTile::AlbumTile(std::string path, double ratio)
+    : Glib::ObjectBase("TorviaAlbumTile"), path_(std::move(path)), ratio_(ratio) {
+    set_name("albumTile");
+    set_hexpand(true);
+}
+
+void AlbumTile::setPicture(Glib::RefPtr<Gdk::Texture> picture, bool fade) {
+    picture_ = std::move(picture);
+    if (!fade) {
+        alpha_ = 1;
+        queue_draw();
+        return;
+    }
+    anim_.start(100, [this](double t) {
+        alpha_ = t;
+        queue_draw();
+    });
+}
+
+Gtk::SizeRequestMode AlbumTile::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+
+void AlbumTile::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    minB = natB = -1;
+    if (o == Gtk::Orientation::HORIZONTAL) {
+        min = 40;
+        nat = 130;
+    } else {
+        int w = forSize > 0 ? forSize : 130;
+        min = nat = std::max(1, int(std::lround(w / ratio_)));
+    }
+}
+
+void AlbumTile::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    GtkSnapshot* s = snapshot->gobj();
+    float w = get_width(), h = get_height();
+    GskRoundedRect outline = roundedRect(0, 0, w, h, 5);
+    gtk_snapshot_push_rounded_clip(s, &outline);
+    if (auto bg = paletteColor("bg")) {
+        GdkRGBA c = toGdk(withOpacity(*bg, 0.5));
+        gtk_snapshot_append_color(s, &c, &outline.bounds);
+    }
+    if (picture_ && alpha_ > 0) {
+        gtk_snapshot_push_opacity(s, alpha_);
+        double pw = picture_->get_width(), ph = picture_->get_height();
+        double scale = std::max(w / pw, h / ph);
+        double dw = pw * scale, dh = ph * scale;
+        graphene_rect_t r = GRAPHENE_RECT_INIT(float((w - dw) / 2), float((h - dh) / 2), float(dw), float(dh));
+        gtk_snapshot_append_texture(s, picture_->gobj(), &r);
+        gtk_snapshot_pop(s);
+    }
+    gtk_snapshot_pop(s);
+}
+
+// ---- PackCard ----
+
+namespace {
+
+void openCardAction(GtkWidget* w, const char*, GVariant*) {
+    if (auto* card = dynamic_cast<PackCard*>(Glib::wrap(w)))
+        if (auto tap = card->onTap) tap();
+}
+
+void packCardClass(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_BUTTON);
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), "card.open", nullptr, &openCardAction);
+}
+
+} // namespace
+
+PackCard::PackCard(const std::string& title, const std::string& description, Color topLeft, Color bottomRight,
+                   bool fullDescription)
+    : Glib::ObjectBase("TorviaPackCard"), Glib::ExtraClassInit(&packCardClass), tl_(topLeft), br_(bottomRight) {
+    set_name("packCard");
+    title_ = WidsManager::getText(title);
+    title_->set_parent(*this);
+    desc_ = WidsManager::getText(description, {.size = 9});
+    desc_->set_parent(*this);
+    setFullDescription(fullDescription);
+    set_cursor("pointer");
+    // The labels go before the toolkit finalizes the card: when a page goes,
+    // the card is destroyed by its parent and this object is deleted only
+    // after the toolkit has looked for children left.
+    destroyConn_ = signal_destroy().connect([this] { dropLabels(); });
+}
+
+PackCard::~PackCard() {
+    destroyConn_.disconnect();
+    dropLabels();
+}
+
+void PackCard::dropLabels() {
+    if (title_) title_->unparent();
+    if (desc_) desc_->unparent();
+    title_ = desc_ = nullptr;
+}
+
+void PackCard::setFullDescription(bool full) {
+    if (!desc_) return;
+    desc_->set_lines(full ? -1 : 2);
+    desc_->set_ellipsize(full ? Pango::EllipsizeMode::NONE : Pango::EllipsizeMode::END);
+    queue_resize();
+}
+
+Gtk::SizeRequestMode PackCard::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+
+int PackCard::titleHeight(int w) const {
+    int mn, nt, a, b;
+    title_->measure(Gtk::Orientation::VERTICAL, std::max(1, w - 20), mn, nt, a, b);
+    return nt + 20;
+}
+
+void PackCard::measure_vfunc(Gtk::Orientation o, int /*forSize*/, int& min, int& nat, int& minB, int& natB) const {
+    minB = natB = -1;
+    if (o == Gtk::Orientation::HORIZONTAL) {
+        min = nat = width;
+        return;
+    }
+    int w = width;
+    if (!desc_) {
+        min = nat = 0;
+        return;
+    }
+    int mn, nt, a, b;
+    desc_->measure(Gtk::Orientation::VERTICAL, w - 20, mn, nt, a, b);
+    min = nat = titleHeight(w) + nt + 20;
+}
+
+void PackCard::size_allocate_vfunc(int w, int h, int baseline) {
+    if (!title_ || !desc_) return;
+    int th = titleHeight(w);
+    title_->size_allocate(Gtk::Allocation(10, 10, std::max(1, w - 20), std::max(1, th - 20)), baseline);
+    desc_->size_allocate(Gtk::Allocation(10, th + 10, std::max(1, w - 20), std::max(1, h - th - 20)), baseline);
+}
+
+void PackCard::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (!title_ || !desc_) return;
+    GtkSnapshot* s = snapshot->gobj();
+    float w = get_width(), h = get_height();
+    float th = float(std::min<int>(titleHeight(int(w)), int(h)));
+    Color frame = (Color(66) << 24) | (paletteColor("fg").value_or(0xFFFFFFFF) & 0x00FFFFFF);
+    GdkRGBA fc = toGdk(frame);
+    GdkRGBA frameColours[4] = {fc, fc, fc, fc};
+    graphene_size_t r10 = GRAPHENE_SIZE_INIT(10, 10), r0 = GRAPHENE_SIZE_INIT(0, 0);
+
+    // Title box: top corners rounded, diagonal gradient, framed top, left, right.
+    GskRoundedRect top;
+    graphene_rect_t topRect = GRAPHENE_RECT_INIT(0, 0, w, th);
+    gsk_rounded_rect_init(&top, &topRect, &r10, &r10, &r0, &r0);
+    gtk_snapshot_push_rounded_clip(s, &top);
+    graphene_point_t a = GRAPHENE_POINT_INIT(0, 0), b = GRAPHENE_POINT_INIT(w, th);
+    GskColorStop stops[2];
+    stops[0].offset = 0;
+    stops[0].color = toGdk(tl_);
+    stops[1].offset = 1;
+    stops[1].color = toGdk(br_);
+    gtk_snapshot_append_linear_gradient(s, &topRect, &a, &b, stops, 2);
+    gtk_snapshot_pop(s);
+    float topWidths[4] = {1, 1, 0, 1};
+    gtk_snapshot_append_border(s, &top, topWidths, frameColours);
+
+    // Description box: bottom corners rounded, "bg", framed left, right, bottom.
+    GskRoundedRect bottom;
+    graphene_rect_t bottomRect = GRAPHENE_RECT_INIT(0, th, w, std::max(0.0f, h - th));
+    gsk_rounded_rect_init(&bottom, &bottomRect, &r0, &r0, &r10, &r10);
+    if (auto bg = paletteColor("bg")) {
+        gtk_snapshot_push_rounded_clip(s, &bottom);
+        GdkRGBA c = toGdk(*bg);
+        gtk_snapshot_append_color(s, &c, &bottomRect);
+        gtk_snapshot_pop(s);
+    }
+    float bottomWidths[4] = {0, 1, 1, 1};
+    gtk_snapshot_append_border(s, &bottom, bottomWidths, frameColours);
+
+    snapshot_child(*title_, snapshot);
+    snapshot_child(*desc_, snapshot);
+}
+
+// ---- Icons ----
+
+Gtk::Widget* paletteIcon(const std::string& iconName, int size, const std::string& key) {
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name(iconName);
+    img->set_pixel_size(size);
+    if (auto c = paletteColor(key)) img->add_css_class(DynCss::klass("color:" + cssColor(*c) + ";"));
+    return img;
+}
+
+Gtk::Widget* iconButton(const std::string& iconName, const std::string& tooltip, const std::string& name,
+                        std::function<void()> onTap, int size) {
+    auto* btn = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap),
+                                                            .child = paletteIcon(iconName, size)});
+    btn->set_name(name);
+    btn->set_valign(Gtk::Align::CENTER);
+    return WidsManager::getTooltip(btn, tooltip);
+}
+
+} // namespace torvia

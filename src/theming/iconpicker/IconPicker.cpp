@@ -1,0 +1,313 @@
+#include "theming/iconpicker/IconPicker.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "core/ThemeManager.hpp"
+#include "theming/iconpicker/IconPickerLogic.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/GetIcons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvia {
+
+namespace {
+
+// The width of the window a widget is in (0 before it has one).
+int windowWidth(const Gtk::Widget& w) {
+    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
+    if (!win) return 0;
+    if (win->get_width() > 0) return win->get_width();
+    int dw = 0, dh = 0;
+    win->get_default_size(dw, dh);
+    return std::max(dw, 0);
+}
+
+// The tiles in square cells, as many columns as the window's width gives
+// (see IconPickerLogic::columns), 10 apart both ways. A cell is never
+// narrower than its tile needs.
+class IconGrid : public Gtk::Widget {
+public:
+    static constexpr int gap = 10;
+
+    IconGrid() : Glib::ObjectBase("TorviaIconGrid") {
+        set_name("iconGrid");
+        set_hexpand(true);
+        // Follows the window's width: the column count changes with it.
+        tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
+            int cols = currentColumns();
+            if (cols != laidOutColumns_) queue_resize();
+            return true;
+        });
+        // Children go before the toolkit finalizes this widget.
+        destroyConn_ = signal_destroy().connect([this] { clear(); });
+    }
+    ~IconGrid() override {
+        destroyConn_.disconnect();
+        clear();
+    }
+    void clear() {
+        if (cleared_) return;
+        cleared_ = true;
+        if (tick_) remove_tick_callback(tick_);
+        tick_ = 0;
+        while (auto* c = get_first_child()) c->unparent();
+    }
+    void add(Gtk::Widget& tile) { tile.set_parent(*this); }
+
+    int currentColumns() const {
+        int ww = windowWidth(*this);
+        return IconPickerLogic::columns(ww, ww > 600);
+    }
+    int laidOutColumns() const { return laidOutColumns_; }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override {
+        minB = natB = -1;
+        int cols = currentColumns();
+        if (o == Gtk::Orientation::HORIZONTAL) {
+            min = cols * tileMinWidth() + (cols - 1) * gap;
+            nat = min;
+            return;
+        }
+        int width = forSize >= 0 ? forSize : cols * tileMinWidth() + (cols - 1) * gap;
+        int cell = cellSize(width, cols);
+        int rows = (count() + cols - 1) / cols;
+        int rowH = std::max(cell, tileMinHeight(cell));
+        min = nat = rows > 0 ? rows * rowH + (rows - 1) * gap : 0;
+    }
+
+    void size_allocate_vfunc(int width, int, int) override {
+        int cols = currentColumns();
+        laidOutColumns_ = cols;
+        int cell = cellSize(width, cols);
+        int rowH = std::max(cell, tileMinHeight(cell));
+        int i = 0;
+        for (auto* c = get_first_child(); c; c = c->get_next_sibling(), ++i) {
+            int col = i % cols, row = i / cols;
+            Gtk::Allocation a(col * (cell + gap), row * (rowH + gap), cell, rowH);
+            c->size_allocate(a, -1);
+        }
+    }
+
+private:
+    int count() const {
+        int n = 0;
+        for (auto* c = get_first_child(); c; c = c->get_next_sibling()) ++n;
+        return n;
+    }
+    int tileMinWidth() const {
+        int most = 0;
+        for (auto* c = get_first_child(); c; c = c->get_next_sibling()) {
+            int min = 0, nat = 0, a = -1, b = -1;
+            c->measure(Gtk::Orientation::HORIZONTAL, -1, min, nat, a, b);
+            most = std::max(most, min);
+        }
+        return most;
+    }
+    int tileMinHeight(int width) const {
+        int most = 0;
+        for (auto* c = get_first_child(); c; c = c->get_next_sibling()) {
+            int min = 0, nat = 0, a = -1, b = -1;
+            c->measure(Gtk::Orientation::VERTICAL, width, min, nat, a, b);
+            most = std::max(most, min);
+        }
+        return most;
+    }
+    int cellSize(int width, int cols) const {
+        int cell = (width - (cols - 1) * gap) / std::max(cols, 1);
+        return std::max(cell, tileMinWidth());
+    }
+    guint tick_ = 0;
+    int laidOutColumns_ = 0;
+    sigc::connection destroyConn_;
+    bool cleared_ = false;
+};
+
+Gtk::Image* warningSign() {
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name("dialog-warning-symbolic");
+    img->set_pixel_size(100);
+    img->set_name("iconWarning");
+    if (auto fg = ui::paletteColor("fg")) img->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*fg) + ";"));
+    return img;
+}
+
+Gtk::Widget* spacer() {
+    auto* s = Gtk::make_managed<Gtk::Box>();
+    s->set_vexpand(true);
+    return s;
+}
+
+} // namespace
+
+IconPicker::IconPicker(std::function<void()> r) : Gtk::Box(Gtk::Orientation::VERTICAL), refresh(std::move(r)) {
+    set_name("iconPicker");
+    set_hexpand(true);
+    set_vexpand(true);
+    if (IconPickerLogic::needsReading(ThemeDt::appliedIcon)) {
+        state.pageOpacity = 0;
+        set_opacity(0);
+        spawn(getIcoTheme(), "Reading the icon themes");
+    } else {
+        state.pageOpacity = 1;
+        set_opacity(1);
+    }
+    rebuild();
+}
+
+IconPicker::~IconPicker() { alive_.revoke(); }
+
+Task<void> IconPicker::getIcoTheme() { return readIcons(this, alive_.guard()); }
+
+Task<void> IconPicker::readIcons(IconPicker* self, Liveness::Guard alive) {
+    ThemeDt::appliedIcon = co_await ThemeDt::getIconThemeName();
+    ThemeDt::iconFolderFound = co_await ThemeManager::populateIconList();
+    if (!alive) co_return;
+    self->state.pageOpacity = 1;
+    self->rebuild();
+    self->fadeTo(1);
+}
+
+void IconPicker::fadeTo(double opacity) {
+    double from = get_opacity();
+    fade_.start(ThemeDt::d, [this, from, opacity](double t) { set_opacity(from + (opacity - from) * t); });
+}
+
+int IconPicker::columns() const {
+    int ww = windowWidth(*this);
+    return IconPickerLogic::columns(ww, ww > 600);
+}
+
+void IconPicker::rebuild() {
+    grid_ = nullptr;
+    while (auto* c = get_first_child()) remove(*c);
+    switch (IconPickerLogic::view(ThemeDt::iconFolderFound, ThemeManager::iconPathList)) {
+    case IconPickerLogic::View::NoIconFolder: append(*buildMessage(true)); break;
+    case IconPickerLogic::View::NoIcons: append(*buildMessage(false)); break;
+    case IconPickerLogic::View::Grid: append(*buildGrid()); break;
+    }
+}
+
+Gtk::Widget* IconPicker::buildMessage(bool noFolder) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    box->set_name(noFolder ? "noIconFolder" : "noIcons");
+    box->set_size_request(200, 220);
+    box->set_halign(Gtk::Align::CENTER);
+    box->set_valign(Gtk::Align::CENTER);
+    box->set_hexpand(true);
+    box->set_vexpand(true);
+
+    const std::string& home = SystemInfo::homeDir;
+    TextOptions t;
+    t.size = 10;
+    t.center = true;
+    auto* text = WidsManager::getText(
+        noFolder ? IconPickerLogic::noIconFolderText(home) : IconPickerLogic::noIconsText(home), t);
+    text->set_name("iconMessage");
+    text->set_justify(Gtk::Justification::CENTER);
+    text->set_wrap(true);
+
+    ButtonOptions b;
+    b.text = noFolder ? "Create icon folder" : "Refresh";
+    b.onTap = noFolder ? std::function<void()>([this] { createIconFolderPressed(); })
+                       : std::function<void()>([this] { refreshPressed(); });
+    auto* button = Gtk::make_managed<GetButtons>(b);
+    button->set_name(noFolder ? "createIconFolder" : "refreshIcons");
+    ui::setAccessibleLabel(*button, b.text);
+    button->set_halign(Gtk::Align::CENTER);
+    button->set_margin_top(10);
+
+    auto* sign = warningSign();
+    if (noFolder) {
+        // Items spread evenly over the box.
+        box->append(*spacer());
+        box->append(*sign);
+        box->append(*spacer());
+        box->append(*text);
+        box->append(*spacer());
+        box->append(*button);
+        box->append(*spacer());
+    } else {
+        text->set_margin_top(5);
+        box->append(*sign);
+        box->append(*text);
+        box->append(*button);
+    }
+    return box;
+}
+
+Gtk::Widget* IconPicker::buildGrid() {
+    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
+    page->set_name("iconPage");
+
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    TextOptions h;
+    h.fontWeight = ThemeDt::boldText;
+    h.size = 20;
+    auto* title = WidsManager::getText("Icons", h);
+    title->set_name("iconsHeader");
+    title->set_hexpand(true);
+    title->set_xalign(0);
+    header->append(*title);
+    auto* undo = Gtk::make_managed<Gtk::Button>();
+    undo->set_name("iconUndo");
+    undo->set_icon_name("edit-undo-symbolic");
+    undo->set_has_frame(false);
+    undo->set_tooltip_text("Undo");
+    ui::setAccessibleLabel(*undo, "Undo");
+    if (auto fg = ui::paletteColor("fg")) undo->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*fg) + ";"));
+    undo->signal_clicked().connect(sigc::mem_fun(*this, &IconPicker::undoPressed));
+    header->append(*undo);
+    page->append(*header);
+
+    auto* grid = Gtk::make_managed<IconGrid>();
+    for (const std::string& folder : ThemeManager::iconPathList)
+        grid->add(*Gtk::make_managed<GetIcons>(folder, deferredRefresh()));
+    grid_ = grid;
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_name("iconScroll");
+    scroll->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_vexpand(true);
+    scroll->set_child(*grid);
+    page->append(*scroll);
+    return page;
+}
+
+void IconPicker::createIconFolderPressed() {
+    IconPickerLogic::createIconFolder(SystemInfo::homeDir);
+    spawn(getIcoTheme(), "Reading the icon themes");
+}
+
+void IconPicker::refreshPressed() { spawn(getIcoTheme(), "Reading the icon themes"); }
+
+void IconPicker::undoPressed() {
+    IconPickerLogic::undo();
+    deferredRefresh()();
+}
+
+std::function<void()> IconPicker::deferredRefresh() {
+    // The window's rebuild may discard this page and its tiles: it runs
+    // after the tap that asked for it has returned.
+    auto alive = alive_.guard();
+    auto r = refresh;
+    return [alive, r] {
+        if (!r) return;
+        Glib::signal_idle().connect_once([alive, r] {
+            if (alive) r();
+        });
+    };
+}
+
+} // namespace torvia

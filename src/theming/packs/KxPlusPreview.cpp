@@ -1,0 +1,396 @@
+#include "theming/packs/KxPlusPreview.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "platform/Async.hpp"
+#include "theming/packs/PThemes.hpp"
+#include "theming/packs/PackLook.hpp"
+#include "ui/AnimatedBox.hpp"
+#include "ui/AppFrame.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gdkmm/frameclock.h>
+#include <gdkmm/texture.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/picture.h>
+#include <gtkmm/scrolledwindow.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvia {
+
+namespace {
+
+using ui::AnimatedBox;
+using ui::BoxStyle;
+
+// Lays its one child out centred, no wider than maxWidth.
+class WidthClamp : public ui::Bin {
+public:
+    WidthClamp(Gtk::Widget* child, double maxWidth) : Glib::ObjectBase("TorviaWidthClamp"), max_(maxWidth) {
+        setChild(child);
+    }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override {
+        minB = natB = -1;
+        min = nat = 0;
+        if (!child_) return;
+        int a = -1, b = -1;
+        if (o == Gtk::Orientation::HORIZONTAL) {
+            child_->measure(o, forSize, min, nat, a, b);
+            nat = std::max(min, std::min(nat, int(max_)));
+        } else {
+            int fs = forSize < 0 ? -1 : std::min(forSize, std::max(int(max_), minWidth()));
+            child_->measure(o, fs, min, nat, a, b);
+        }
+    }
+    void size_allocate_vfunc(int w, int h, int) override {
+        if (!child_) return;
+        int cw = std::min(w, std::max(int(max_), minWidth()));
+        Gtk::Allocation a((w - cw) / 2, 0, cw, h);
+        child_->size_allocate(a, -1);
+    }
+
+private:
+    int minWidth() const {
+        int min = 0, nat = 0, a = -1, b = -1;
+        child_->measure(Gtk::Orientation::HORIZONTAL, -1, min, nat, a, b);
+        return min;
+    }
+    double max_;
+};
+
+// The waiting text with a highlight band sweeping across it: four sweeps,
+// in the palette's "bg" at 90 % for 6 seconds, in white for 6, in "bg" for
+// 6 and in white for 7; then the plain text.
+class ShimmerText : public Gtk::Widget {
+public:
+    explicit ShimmerText(const std::string& text) : Glib::ObjectBase("TorviaShimmerText") {
+        set_name("waitingText");
+        ui::setAccessibleLabel(*this, text);
+        style_ = WidsManager::textStyle(TextOptions{});
+        layout_ = create_pango_layout(text);
+        PangoFontDescription* fd = pango_font_description_new();
+        if (!style_.family.empty()) pango_font_description_set_family(fd, style_.family.c_str());
+        pango_font_description_set_absolute_size(fd, style_.size * PANGO_SCALE);
+        pango_font_description_set_weight(fd, PangoWeight(style_.weight));
+        pango_layout_set_font_description(layout_->gobj(), fd);
+        pango_font_description_free(fd);
+        base_ = style_.color.value_or(0xFFFFFFFF);
+        Color bg = ui::paletteColor("bg").value_or(0xFF000000);
+        Color bg90 = ui::withOpacity(bg, 0.9);
+        phases_ = {{bg90, 6000}, {0xFFFFFFFF, 6000}, {bg90, 6000}, {0xFFFFFFFF, 7000}};
+        tick_ = add_tick_callback(sigc::mem_fun(*this, &ShimmerText::onTick));
+        destroyConn_ = signal_destroy().connect([this] { stop(); });
+    }
+    ~ShimmerText() override {
+        destroyConn_.disconnect();
+        stop();
+    }
+    void stop() {
+        if (tick_) remove_tick_callback(tick_);
+        tick_ = 0;
+    }
+    // The sweep shown now (-1 once all are over) and its progress 0..1.
+    int phase() const { return phase_; }
+
+protected:
+    void measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const override {
+        minB = natB = -1;
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout_->gobj(), &w, &h);
+        min = nat = o == Gtk::Orientation::HORIZONTAL ? w : h;
+    }
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout_->gobj(), &w, &h);
+        graphene_rect_t r = GRAPHENE_RECT_INIT(0, 0, float(std::max(1, get_width())), float(std::max(1, get_height())));
+        cairo_t* cr = gtk_snapshot_append_cairo(snap->gobj(), &r);
+        double x0 = (get_width() - w) / 2.0, y0 = (get_height() - h) / 2.0;
+        cairo_move_to(cr, x0, y0);
+        cairo_pattern_t* pat = nullptr;
+        auto rgba = [](Color c, double& r, double& g, double& b, double& a) {
+            a = ((c >> 24) & 0xFF) / 255.0;
+            r = ((c >> 16) & 0xFF) / 255.0;
+            g = ((c >> 8) & 0xFF) / 255.0;
+            b = (c & 0xFF) / 255.0;
+        };
+        double r0, g0, b0, a0;
+        rgba(base_, r0, g0, b0, a0);
+        if (phase_ >= 0 && w > 0) {
+            // A band a third of the text wide, from beyond the left edge to
+            // beyond the right one.
+            double band = w / 3.0;
+            double centre = x0 - band + progress_ * (w + 2 * band);
+            pat = cairo_pattern_create_linear(centre - band, 0, centre + band, 0);
+            double r1, g1, b1, a1;
+            rgba(phases_[size_t(phase_)].first, r1, g1, b1, a1);
+            cairo_pattern_add_color_stop_rgba(pat, 0, r0, g0, b0, a0);
+            cairo_pattern_add_color_stop_rgba(pat, 0.5, r1, g1, b1, a1);
+            cairo_pattern_add_color_stop_rgba(pat, 1, r0, g0, b0, a0);
+            cairo_set_source(cr, pat);
+        } else {
+            cairo_set_source_rgba(cr, r0, g0, b0, a0);
+        }
+        pango_cairo_show_layout(cr, layout_->gobj());
+        if (pat) cairo_pattern_destroy(pat);
+        cairo_destroy(cr);
+    }
+
+private:
+    bool onTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        gint64 now = clock->get_frame_time();
+        if (start_ < 0) start_ = now;
+        double ms = (now - start_) / 1000.0;
+        int p = 0;
+        while (p < int(phases_.size()) && ms >= phases_[size_t(p)].second) {
+            ms -= phases_[size_t(p)].second;
+            ++p;
+        }
+        if (p >= int(phases_.size())) {
+            phase_ = -1;
+            tick_ = 0;
+            queue_draw();
+            return false;
+        }
+        phase_ = p;
+        progress_ = ms / phases_[size_t(p)].second;
+        queue_draw();
+        return true;
+    }
+    WidsManager::TextStyle style_;
+    Glib::RefPtr<Pango::Layout> layout_;
+    Color base_ = 0xFFFFFFFF;
+    std::vector<std::pair<Color, double>> phases_;
+    guint tick_ = 0;
+    sigc::connection destroyConn_;
+    gint64 start_ = -1;
+    int phase_ = 0;
+    double progress_ = 0;
+};
+
+Gtk::Widget* versionBox(const nlohmann::json& descriptor) {
+    ContainerOptions o;
+    auto* text = WidsManager::getText(PackLook::versionText(descriptor));
+    text->set_name("packVersion");
+    o.child = text;
+    o.pad = 5;
+    o.borderRadius = 7;
+    auto* box = WidsManager::getContainer(o);
+    box->set_valign(Gtk::Align::CENTER);
+    return box;
+}
+
+Gtk::Widget* tagChips(const nlohmann::json& descriptor) {
+    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    flow->set_name("packTags");
+    flow->set_selection_mode(Gtk::SelectionMode::NONE);
+    flow->set_row_spacing(8);
+    flow->set_column_spacing(8);
+    flow->set_homogeneous(false);
+    flow->set_max_children_per_line(50);
+    flow->set_can_focus(false);
+    for (const std::string& tag : PackLook::tags(descriptor)) {
+        TextOptions t;
+        t.size = 11;
+        auto* label = WidsManager::getText(tag, t);
+        ContainerOptions o;
+        o.child = label;
+        o.pad = 1;
+        o.borderRadius = 8;
+        auto* chip = Gtk::make_managed<AnimatedBox>(BoxStyle{}, 0u);
+        BoxStyle s;
+        s.fill = ui::paletteColor("altbg");
+        if (auto fg = ui::paletteColor("fg")) s.border = ui::withOpacity(*fg, 0.2);
+        s.borderWidth = 1;
+        s.radius = 8;
+        s.padX = 8;
+        s.padY = 4;
+        chip->setStyle(s, false);
+        chip->setChild(label);
+        chip->set_name("packTag");
+        ui::setAccessibleLabel(*chip, tag);
+        flow->append(*chip);
+        if (auto* child = chip->get_parent()) child->set_can_focus(false);
+    }
+    return flow;
+}
+
+Gtk::Widget* colourBars(const nlohmann::json& descriptor) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    row->set_name("packColourBars");
+    row->set_homogeneous(true);
+    for (Color c : PackLook::previewColors(descriptor, ThemeDt::themeColors)) {
+        BoxStyle s;
+        s.fill = c;
+        s.border = PackLook::barFrame(c);
+        s.borderWidth = 5;
+        s.height = 30; // 20 of colour inside the 5-wide frame
+        auto* bar = Gtk::make_managed<AnimatedBox>(s, 0u);
+        bar->set_name("packColourBar");
+        bar->set_hexpand(true);
+        row->append(*bar);
+    }
+    return row;
+}
+
+Gtk::Widget* previewPicture(const std::string& file) {
+    BoxStyle s;
+    s.radius = 10;
+    auto* frame = Gtk::make_managed<AnimatedBox>(s, 0u);
+    frame->setClipChild(true);
+    frame->set_name("packPreview");
+    Glib::RefPtr<Gdk::Texture> texture;
+    try {
+        texture = Gdk::Texture::create_from_filename(file);
+    } catch (const Glib::Error& e) {
+        // Left to the picture control's failure display below.
+    }
+    if (texture) {
+        auto* pic = Gtk::make_managed<Gtk::Picture>(texture);
+        pic->set_name("previewPicture");
+        pic->set_tooltip_text(file);
+        pic->set_can_shrink(true);
+        pic->set_keep_aspect_ratio(true);
+        pic->set_alternative_text("Preview");
+        ui::setAccessibleLabel(*pic, "Preview");
+        frame->setChild(pic);
+    } else {
+        auto* broken = Gtk::make_managed<Gtk::Image>();
+        broken->set_from_icon_name("image-missing");
+        broken->set_pixel_size(64);
+        broken->set_name("previewMissing");
+        broken->set_tooltip_text(file);
+        ui::setAccessibleLabel(*broken, "Preview not found");
+        frame->setChild(broken);
+    }
+    return frame;
+}
+
+} // namespace
+
+KxPlusPreview::KxPlusPreview(int position) : KxPlusPreview(PThemes::descriptorAt(position), position) {}
+
+KxPlusPreview::KxPlusPreview(nlohmann::json d, int pos)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), descriptor(std::move(d)), position(pos) {
+    set_name("kxPlusPreview");
+    set_hexpand(true);
+    set_vexpand(true);
+    rebuild();
+}
+
+KxPlusPreview::~KxPlusPreview() { alive_.revoke(); }
+
+Task<void> KxPlusPreview::open(int position) {
+    if (!AppFrame::get()) co_return;
+    co_await AppFrame::pushAndWait(std::make_unique<KxPlusPreview>(position));
+}
+
+void KxPlusPreview::rebuild() {
+    while (auto* c = get_first_child()) remove(*c);
+    if (state.loading) {
+        auto* text = Gtk::make_managed<ShimmerText>(waitingText);
+        text->set_hexpand(true);
+        text->set_vexpand(true);
+        text->set_halign(Gtk::Align::CENTER);
+        text->set_valign(Gtk::Align::CENTER);
+        append(*text);
+        return;
+    }
+    append(*WidsManager::gtkAppBar(*this));
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_vexpand(true);
+    scroll->set_child(*Gtk::make_managed<WidthClamp>(buildBody(), maxSide));
+    append(*scroll);
+}
+
+Gtk::Widget* KxPlusPreview::buildBody() {
+    const std::string name = PackLook::text(descriptor, "theme_name");
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    body->set_name("packBody");
+    body->set_margin(20);
+
+    // Name, version, description and tags at the left; the button at the right.
+    auto* top = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    auto* info = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+    info->set_hexpand(true);
+    auto* titleRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 7);
+    TextOptions titleStyle;
+    titleStyle.size = 20;
+    titleStyle.fontWeight = 400;
+    auto* title = WidsManager::getText(name, titleStyle);
+    title->set_name("packName");
+    title->set_wrap(true);
+    title->set_xalign(0);
+    titleRow->append(*title);
+    titleRow->append(*versionBox(descriptor));
+    info->append(*titleRow);
+    TextOptions descStyle;
+    descStyle.size = 11;
+    descStyle.fontWeight = 200;
+    auto* desc = WidsManager::getText(PackLook::text(descriptor, "description"), descStyle);
+    desc->set_name("packDescription");
+    desc->set_wrap(true);
+    desc->set_xalign(0);
+    info->append(*desc);
+    info->append(*tagChips(descriptor));
+    top->append(*info);
+
+    auto* apply = Gtk::make_managed<Gtk::Button>("Apply Theme-Pack");
+    apply->set_name("applyPackButton");
+    apply->set_valign(Gtk::Align::START);
+    apply->set_margin_start(10);
+    ui::setAccessibleLabel(*apply, "Apply Theme-Pack");
+    apply->signal_clicked().connect(sigc::mem_fun(*this, &KxPlusPreview::applyPressed));
+    top->append(*apply);
+    body->append(*top);
+
+    // The preview: the picture, or the name in large letters over the colours.
+    auto* preview = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    preview->set_margin_top(15);
+    if (auto file = PackLook::previewPicture(descriptor, SystemInfo::homeDir)) {
+        preview->append(*previewPicture(*file));
+    } else {
+        TextOptions big;
+        big.size = 120;
+        big.fontWeight = 600;
+        big.letterSpacing = -5;
+        auto* bigName = WidsManager::getText(name, big);
+        bigName->set_name("packBigName");
+        bigName->set_wrap(true);
+        bigName->set_xalign(0);
+        preview->append(*bigName);
+        preview->append(*colourBars(descriptor));
+    }
+    body->append(*preview);
+    return body;
+}
+
+void KxPlusPreview::applyPressed() {
+    if (state.loading) return;
+    spawn(applyRun(this, alive_.guard(), position), "Applying the theme pack");
+}
+
+Task<void> KxPlusPreview::applyRun(KxPlusPreview* self, Liveness::Guard alive, int position) {
+    self->state.loading = true;
+    self->rebuild();
+    try {
+        co_await PThemes::applyPack(position);
+    } catch (...) {
+        // The page goes back to its normal view whatever happened.
+    }
+    if (!alive) co_return;
+    self->state.loading = false;
+    self->rebuild();
+}
+
+} // namespace torvia

@@ -1,0 +1,199 @@
+#include "theming/packs/PThemes.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "platform/Async.hpp"
+#include "platform/Cipher.hpp"
+#include "platform/ExternalJson.hpp"
+#include "platform/FileIO.hpp"
+#include "ui/PageLinks.hpp"
+
+#include "torvia_config.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace torvia {
+
+namespace {
+
+constexpr bool isAsciiKey(const char* k, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(k[i]) < 0x20 || static_cast<unsigned char>(k[i]) > 0x7e) return false;
+    return true;
+}
+static_assert(sizeof(TORVIA_DESCRIPTOR_KEY) - 1 == 32, "descriptor_key must be 32 characters");
+static_assert(isAsciiKey(TORVIA_DESCRIPTOR_KEY, sizeof(TORVIA_DESCRIPTOR_KEY) - 1),
+              "descriptor_key must be printable ASCII");
+
+bool isLink(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::path(path), ec);
+}
+
+Task<void> runDetached(std::vector<std::string> argv, CommandOptions options) {
+    CommandRunner runner(std::move(options));
+    (void)co_await runner.run(std::move(argv));
+}
+
+
+
+nlohmann::json parseDescriptor(const std::string& text, const std::string& what) {
+    return ExternalJson::parseObject(text, what);
+}
+
+} // namespace
+
+PackMap PThemes::themeMap;
+unsigned PThemes::specialPackPauseMs = 3000;
+std::string PThemes::descriptorKey = TORVIA_DESCRIPTOR_KEY;
+
+void PThemes::startDetached(std::vector<std::string> argv, CommandOptions options, std::string label) {
+    spawn(runDetached(std::move(argv), std::move(options)), std::move(label));
+}
+
+std::optional<int> PThemes::packNumber(const std::string& folderName) {
+    static const std::string prefix = "UID";
+    if (folderName.size() <= prefix.size() || folderName.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string digits = folderName.substr(prefix.size());
+    if (digits.size() > 9) return std::nullopt; // keeps within int
+    for (char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+    int n = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return n;
+}
+
+std::string PThemes::packFolder(int number) {
+    return SystemInfo::homeDir + "/KX/UID" + std::to_string(number);
+}
+
+nlohmann::json PThemes::decodeDescriptor(const std::string& ruoText) {
+    return parseDescriptor(Cipher::decryptText(ruoText, descriptorKey), "tv.ruo");
+}
+
+Task<std::optional<nlohmann::json>> PThemes::readDescriptor(std::string folder) {
+    std::string plain = folder + "/tv.json";
+    std::string ciphered = folder + "/tv.ruo";
+    if (FileIO::exists(plain)) {
+        std::string text = co_await FileIO::readText(plain);
+        co_return parseDescriptor(text, "tv.json");
+    }
+    if (FileIO::exists(ciphered)) {
+        std::string text = co_await FileIO::readText(ciphered);
+        co_return decodeDescriptor(text);
+    }
+    co_return std::nullopt;
+}
+
+Task<void> PThemes::populatePThemes() {
+    themeMap.clear();
+    std::string kx = SystemInfo::homeDir + "/KX";
+    std::vector<DirEntry> entries = FileIO::list(kx); // a missing "KX" fails the scan
+    for (const DirEntry& entry : entries) {
+        if (!entry.isDir || isLink(entry.path)) continue;
+        std::optional<int> number = packNumber(entry.name);
+        if (!number) {
+            std::cout << "Skipping " << entry.path << ": not a theme-pack folder (UID followed by a number)"
+                      << std::endl;
+            continue;
+        }
+        if (*number <= 5) continue;
+        std::optional<nlohmann::json> descriptor;
+        std::string failure;
+        try {
+            descriptor = co_await readDescriptor(entry.path);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (!failure.empty()) {
+            std::cout << "Skipping theme pack " << entry.path << ": " << failure << std::endl;
+            continue;
+        }
+        if (descriptor) themeMap[*number] = std::move(*descriptor);
+    }
+}
+
+std::optional<std::string> PThemes::quietWget(const std::string& script) {
+    std::size_t i = script.find("wget");
+    std::size_t j = script.find("-O");
+    if (i == std::string::npos || j == std::string::npos) return std::nullopt;
+    if (j < i + 4) return std::nullopt;
+    if (script.substr(i + 4, j - (i + 4)).find("-q") != std::string::npos) return std::nullopt;
+    std::string out = script;
+    out.replace(i, 4, "wget -q");
+    return out;
+}
+
+Task<void> PThemes::quietWeatherScript(std::string packFolder) {
+    std::string script = packFolder + "/conky/weather.sh";
+    if (!FileIO::exists(script)) script = packFolder + "/weather.sh";
+    if (!FileIO::exists(script)) co_return;
+    std::string text = co_await FileIO::readText(script);
+    std::optional<std::string> quiet = quietWget(text);
+    if (!quiet) co_return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::perms perms = fs::status(fs::path(script), ec).permissions();
+    co_await FileIO::writeText(script, *quiet);
+    // The write replaces the file; keep it runnable as it was.
+    if (!ec) {
+        fs::permissions(fs::path(script), perms, ec);
+        if (ec) throw FileError("Cannot restore the permissions of " + script + ": " + ec.message());
+    }
+}
+
+int PThemes::numberAt(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= themeMap.size())
+        throw std::out_of_range("No theme pack at position " + std::to_string(position));
+    return (themeMap.begin() + position)->first;
+}
+
+const nlohmann::json& PThemes::descriptorAt(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= themeMap.size())
+        throw std::out_of_range("No theme pack at position " + std::to_string(position));
+    return (themeMap.begin() + position)->second;
+}
+
+std::optional<PThemes::SpecialPack> PThemes::specialPack(int number, const std::string& home) {
+    auto copyOf = [&home](const std::string& theme) {
+        return std::vector<std::string>{"cp", "-r", "--", home + "/.themes/" + theme + "/gtk-4.0", home + "/.config"};
+    };
+    switch (number) {
+    case 6: return SpecialPack{home + "/KX/UID6/w1.jpg", copyOf("Larchmoss-GTK-KX")};
+    case 7: return SpecialPack{home + "/KX/UID7/wallpaper/w1.png", copyOf("Tidewell-Dark")};
+    case 8: return SpecialPack{home + "/KX/UID8/wallpaper/w1.png", copyOf("Larchmoss-Mac")};
+    default: return std::nullopt;
+    }
+}
+
+Task<void> PThemes::applyPack(int position) {
+    int number = numberAt(position);
+    // A copy: the registry may be rebuilt while this runs.
+    nlohmann::json descriptor = descriptorAt(position);
+    std::string folder = packFolder(number);
+
+    co_await quietWeatherScript(folder);
+
+    auto apply = descriptor.find("apply");
+    if (apply != descriptor.end() && apply->is_string() && !apply->get<std::string>().empty()) {
+        CommandOptions options;
+        options.raiseOnFailure = false;
+        options.workingDir = folder;
+        pageLinks().startCommand({"bash", "-c", apply->get<std::string>()}, std::move(options),
+                       "Theme-pack " + std::to_string(number) + " command");
+    } else {
+        std::cout << "Theme pack " << number << " has no apply command" << std::endl;
+    }
+
+    std::optional<SpecialPack> special = specialPack(number, SystemInfo::homeDir);
+    if (!special) co_return;
+    spawn(pageLinks().setWallpaper(special->picture), "Setting the wallpaper of theme pack " + std::to_string(number));
+    co_await sleepMs(specialPackPauseMs);
+    pageLinks().startCommand(special->copyArgv, CommandOptions{}, "Copying the GTK 4 theme of theme pack " + std::to_string(number));
+}
+
+} // namespace torvia

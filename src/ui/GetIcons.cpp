@@ -1,0 +1,241 @@
+#include "ui/GetIcons.hpp"
+
+#include "core/ThemeDt.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gdkmm/memorytexture.h>
+#include <glibmm/bytes.h>
+#include <gtkmm/box.h>
+#include <gtkmm/aspectframe.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/image.h>
+#include <gtkmm/picture.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <memory>
+
+namespace torvia {
+
+using namespace ui;
+
+Glib::RefPtr<Gdk::Texture> svgTexture(const std::string& file, int size) {
+    if (size <= 0) return {};
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
+    if (!h) {
+        if (err) g_error_free(err);
+        return {};
+    }
+    double w = 0, hgt = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) || w <= 0 || hgt <= 0) w = hgt = 1;
+    int outW = size, outH = std::max(1, int(std::lround(size * hgt / w)));
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
+    cairo_t* cr = cairo_create(surf);
+    RsvgRectangle vp{0, 0, double(outW), double(outH)};
+    bool ok = rsvg_handle_render_document(h, cr, &vp, &err);
+    cairo_destroy(cr);
+    g_object_unref(h);
+    if (err) g_error_free(err);
+    Glib::RefPtr<Gdk::Texture> tex;
+    if (ok) {
+        cairo_surface_flush(surf);
+        int stride = cairo_image_surface_get_stride(surf);
+        auto bytes = Glib::Bytes::create(cairo_image_surface_get_data(surf), size_t(stride) * outH);
+        tex = Gdk::MemoryTexture::create(outW, outH, Gdk::MemoryTexture::DEFAULT_FORMAT, bytes, stride);
+    }
+    cairo_surface_destroy(surf);
+    return tex;
+}
+
+namespace {
+
+const std::vector<std::vector<std::string>>& sampleNames() {
+    static const std::vector<std::vector<std::string>> rows = {
+        {"org.gnome.files.svg", "org.gnome.Nautilus.svg", "org.gnome.Files.svg"},
+        {"gnome-settings.svg"},
+        {"org.gnome.weather.svg", "org.gnome.Weather.svg"},
+        {"org.gnome.gedit.svg", "org.gnome.Gedit.svg"},
+        {"org.gnome.totem.svg", "org.gnome.Totem.svg"},
+        {"org.gnome.music.svg", "org.gnome.Music.svg"},
+    };
+    return rows;
+}
+
+// Fades its child in from transparent when it is first shown.
+class FadeIn : public Bin {
+public:
+    explicit FadeIn(Gtk::Widget* child) : Glib::ObjectBase("TorviaFadeIn") {
+        setChild(child);
+        signal_map().connect([this] {
+            anim_.start(ThemeDt::d, [this](double t) { opacity_ = t; queue_draw(); });
+        });
+    }
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
+        if (!child_) return;
+        gtk_snapshot_push_opacity(snap->gobj(), opacity_);
+        snapshot_child(*child_, snap);
+        gtk_snapshot_pop(snap->gobj());
+    }
+
+private:
+    double opacity_ = 1;
+    Animator anim_{*this};
+};
+
+std::pair<int, int> windowSize(Gtk::Widget& w) {
+    if (auto* win = dynamic_cast<Gtk::Window*>(w.get_root())) {
+        int dw = 0, dh = 0;
+        win->get_default_size(dw, dh);
+        int ww = win->get_width() > 0 ? win->get_width() : dw;
+        int wh = win->get_height() > 0 ? win->get_height() : dh;
+        return {ww, wh};
+    }
+    return {0, 0};
+}
+
+} // namespace
+
+GetIcons::Samples GetIcons::lookupSamples(const std::string& path) {
+    static const char* places[] = {"/apps/scalable/", "/apps/24/", "/24x24/apps/", "/128x128/apps/", "/64x64/apps/"};
+    Samples out;
+    const auto& rows = sampleNames();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        out[i] = "NotFound";
+        for (const auto& name : rows[i]) {
+            bool found = false;
+            for (const char* place : places) {
+                std::string file = path + place + name;
+                if (FileIO::exists(file)) {
+                    out[i] = file;
+                    found = true;
+                    break;
+                }
+            }
+            if (found) break;
+        }
+    }
+    return out;
+}
+
+GetIcons::GetIcons(std::string path, std::function<void()> refresh)
+    : Glib::ObjectBase("TorviaGetIcons"), path_(std::move(path)), refresh_(std::move(refresh)),
+      palette_(ThemeDt::themeColors) {
+    name_ = FileIO::baseName(path_);
+    set_name("iconTile-" + name_);
+    redraw();
+    // Re-laid out once the window is known, for the window-relative sizes.
+    signal_realize().connect([this] { redraw(); });
+    spawn(load(this, liveness_.guard(), path_), "icon samples");
+}
+
+GetIcons::~GetIcons() { liveness_.revoke(); }
+
+Task<void> GetIcons::load(GetIcons* self, Liveness::Guard alive, std::string path) {
+    Samples found = co_await Worker::run(&GetIcons::lookupSamples, path);
+    if (!alive) co_return;
+    self->samples_ = found;
+    int missing = 0;
+    for (const auto& s : found) missing += s == "NotFound";
+    self->corrupt_ = missing >= 3;
+    self->ready_ = true;
+    self->redraw();
+}
+
+void GetIcons::redraw() {
+    PaletteScope scope(palette_);
+    auto [ww, wh] = windowSize(*this);
+    errorIconSize_ = (ww + wh) / 50.0;
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    column->set_valign(Gtk::Align::FILL);
+    if (corrupt_) {
+        auto* warn = WidsManager::getText("Icon-pack may be corrupt.", {.size = 15});
+        warn->set_name("iconTileCorrupt");
+        warn->set_vexpand(true);
+        column->append(*warn);
+    } else {
+        auto* grid = Gtk::make_managed<Gtk::Grid>();
+        grid->set_name("iconTileGrid");
+        grid->set_row_spacing(5);
+        grid->set_column_spacing(5);
+        int cell = std::max(16, ww / 10);
+        for (int i = 0; i < 6; ++i) {
+            Gtk::Widget* content = nullptr;
+            const std::string& s = samples_[size_t(i)];
+            if (s == "NotFound") {
+                auto* img = Gtk::make_managed<Gtk::Image>();
+                img->set_from_icon_name("image-missing-symbolic");
+                img->set_pixel_size(int(errorIconSize_));
+                if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
+                content = Gtk::make_managed<FadeIn>(img);
+            } else if (!s.empty()) {
+                auto* pic = Gtk::make_managed<Gtk::Picture>();
+                if (auto tex = svgTexture(s, cell)) pic->set_paintable(tex);
+                pic->set_can_shrink(true);
+                content = Gtk::make_managed<FadeIn>(pic);
+            }
+            // Square cells: a sample is drawn a tenth of the window wide, and
+            // shrinks with its tile when a narrower grid cell holds it.
+            auto* square = Gtk::make_managed<Gtk::AspectFrame>(0.5f, 0.5f, 1.0f, false);
+            square->set_name("iconSample" + std::to_string(i));
+            square->set_hexpand(true);
+            square->set_size_request(16, 16);
+            if (content) square->set_child(*content);
+            grid->attach(*square, i % 3, i / 3);
+        }
+        column->append(*grid);
+    }
+    column->append(*WidsManager::getText(name_, {.size = 10}));
+    tile_ = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { tap(); },
+                                                        .child = column,
+                                                        .lighten = true,
+                                                        .lightenFactor = 2.0,
+                                                        .border = name_ == ThemeDt::appliedIcon,
+                                                        .hoverInset = true});
+    setAccessibleLabel(*tile_, name_);
+    setChild(tile_);
+}
+
+void GetIcons::apply() {
+    std::string name = name_;
+    auto refresh = refresh_;
+    ThemeDt::setIcon(name);
+    ThemeDt::appliedIcon = name;
+    if (refresh) refresh();
+}
+
+void GetIcons::tap() {
+    if (!corrupt_) {
+        apply();
+        return;
+    }
+    auto dialog = std::make_shared<MessageDialog*>(nullptr);
+    auto guard = liveness_.guard();
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+    row->set_halign(Gtk::Align::END);
+    auto* cancel = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [dialog] { if (*dialog) (*dialog)->dismiss(); }, .text = "Cancel", .lighten = true});
+    cancel->set_name("iconCancel");
+    auto* ok = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap =
+            [this, dialog, guard] {
+                if (guard) apply();
+                if (*dialog) (*dialog)->dismiss();
+            },
+        .text = "Apply",
+        .lighten = true});
+    ok->set_name("iconApply");
+    row->append(*cancel);
+    row->append(*ok);
+    *dialog = WidsManager::showMessage(*this,
+                                       "The icon pack you are trying to apply may be corrupted. Some system icons may "
+                                       "not show after applying.",
+                                       "Warning", {.child = row, .icon = "dialog-warning-symbolic"});
+}
+
+} // namespace torvia

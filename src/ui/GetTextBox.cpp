@@ -1,0 +1,113 @@
+#include "ui/GetTextBox.hpp"
+
+#include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/image.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace torvia {
+
+using namespace ui;
+
+namespace {
+
+std::string px(double v) { return cssNumber(v, 2) + "px"; }
+
+std::string fontDecls(const WidsManager::TextStyle& st) {
+    std::string d = "font-size:" + px(st.size) + ";font-weight:" + std::to_string(st.weight) + ";";
+    if (!st.family.empty()) d += "font-family:\"" + st.family + "\";";
+    if (st.color) d += "color:" + cssColor(*st.color) + ";";
+    return d;
+}
+
+Gtk::Button* iconButton(const std::string& icon, const std::string& label, const std::string& name, int size) {
+    auto* b = Gtk::make_managed<Gtk::Button>();
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name(icon);
+    if (size > 0) img->set_pixel_size(size);
+    if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
+    b->set_child(*img);
+    b->set_has_frame(false);
+    b->set_valign(Gtk::Align::CENTER);
+    b->set_name(name);
+    b->set_tooltip_text(label);
+    setAccessibleLabel(*b, label);
+    return b;
+}
+
+} // namespace
+
+GetTextBox::GetTextBox(TextBoxOptions o) : Glib::ObjectBase("TorviaGetTextBox"), o_(std::move(o)) {
+    set_name("textBox");
+    tx_ = o_.controller ? o_.controller : Gtk::EntryBuffer::create();
+    tx_->set_text(o_.initialText);
+
+    entry_ = Gtk::make_managed<Gtk::Entry>(tx_);
+    entry_->set_name("textBoxEntry");
+    entry_->set_hexpand(true);
+    entry_->set_valign(Gtk::Align::CENTER);
+    entry_->set_has_frame(false);
+    entry_->set_placeholder_text(o_.hint);
+    entry_->add_css_class("torvia-entry");
+    if (o_.obscure) {
+        entry_->set_visibility(false);
+        entry_->set_invisible_char(U'\u2022');
+        entry_->set_input_purpose(Gtk::InputPurpose::PASSWORD);
+    }
+    auto textStyle = WidsManager::textStyle({.size = textSize()});
+    auto hintStyle = WidsManager::textStyle({.opacity = 0.6, .size = hintSize()});
+    std::string caret = paletteColor("fg") ? "caret-color:" + cssColor(*paletteColor("fg")) + ";" : "";
+    entry_->add_css_class(DynCss::klass(fontDecls(textStyle) + caret + "padding-left:15px;"));
+    entry_->add_css_class(DynCss::klass(fontDecls(hintStyle), " > text > placeholder"));
+    entry_->set_tooltip_text(o_.hint);
+    if (!o_.hint.empty()) setAccessibleLabel(*entry_, o_.hint);
+
+    int icon = iconSize();
+    clear_ = iconButton("window-close-symbolic", "Clear", "textBoxClear", icon);
+    submit_ = iconButton(isSearch() ? "system-search-symbolic" : "object-select-symbolic",
+                         isSearch() ? "Search" : "Done", "textBoxSubmit", icon);
+    clear_->signal_clicked().connect([this] { clear(); });
+    submit_->signal_clicked().connect([this] { submit(); });
+    entry_->signal_activate().connect([this] { submit(); });
+    // The page's holder may outlive the box: the link goes with the box.
+    textConn_ = tx_->property_text().signal_changed().connect([this] { update(); });
+    signal_destroy().connect([this] { textConn_.disconnect(); });
+
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    row->set_margin_end(8);
+    row->append(*entry_);
+    row->append(*clear_);
+    row->append(*submit_);
+    double r = isSearch() ? 100 : 10;
+    auto* panel = WidsManager::getContainer(
+        {.child = row, .width = o_.width, .height = o_.height, .border = true, .borderRadius = r, .pad = 0, .blur = true});
+    if (auto* frost = dynamic_cast<AnimatedBlurryContainer*>(panel); frost && isSearch()) frost->setClipRadius(100);
+    setChild(panel);
+    update();
+}
+
+GetTextBox::~GetTextBox() { textConn_.disconnect(); }
+
+double GetTextBox::textSize() const { return std::max(12.0, o_.height.value_or(80) / 5); }
+double GetTextBox::hintSize() const { return o_.height.value_or(80) / 3.7; }
+int GetTextBox::iconSize() const { return o_.height.value_or(80) < 70 ? 20 : -1; }
+
+void GetTextBox::update() {
+    bool any = !tx_->get_text().empty();
+    clear_->set_visible(any);
+    submit_->set_visible(any);
+}
+
+void GetTextBox::submit() {
+    auto done = o_.onDone;
+    std::string t = tx_->get_text();
+    if (done) done(t);
+}
+
+void GetTextBox::clear() { tx_->set_text(""); }
+
+} // namespace torvia
