@@ -129,8 +129,7 @@ Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     switch (target.kind) {
     case Kind::GTK4: spawn(ThemeDt::setGTK4(target.themeFolder), "setGTK4"); break;
     case Kind::GTK3: {
-        Task<void> reset = ThemeDt::setGTK3("default");
-        co_await reset;
+        co_await ThemeDt::setGTK3("default");
         spawn(ThemeDt::setGTK3(target.themeName), "setGTK3");
         break;
     }
