@@ -17,7 +17,7 @@
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "platform/FileIO.hpp"
-#include "platform/TaskRun.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <glib.h>
 

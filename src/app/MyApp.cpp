@@ -5,6 +5,7 @@
 #include "ui/AppTheme.hpp"
 #include "ui/PageLinks.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/label.h>
 
 #include <iostream>
@@ -39,16 +40,28 @@ MyApp::MyApp() : Gtk::Box(Gtk::Orientation::VERTICAL) {
     spawn(state_.initiateTheme(), "start-up");
 }
 
+MyApp::~MyApp() { live_.revoke(); }
+
 void MyApp::state() { build(); }
+
+std::function<void()> MyApp::refresher() const {
+    auto* self = const_cast<MyApp*>(this);
+    auto alive = live_.guard();
+    return [self, alive] {
+        Glib::signal_idle().connect_once([self, alive] {
+            if (alive) self->state();
+        });
+    };
+}
 
 std::unique_ptr<Gtk::Widget> MyApp::homePage() const {
     switch (state_.home()) {
     case MyAppState::Home::CreateConfig:
-        if (pageLinks().createConfigPage) return pageLinks().createConfigPage(state_.createConfigArg);
+        if (pageLinks().createConfigPage) return pageLinks().createConfigPage(state_.createConfigArg, refresher());
         // The backup page sits on a plain page with a 30-pixel margin.
         return placeholder("config-page", "Backup page (create-config mode) for " + state_.createConfigArg, 30);
     case MyAppState::Home::ApplyConfig:
-        if (pageLinks().applyConfigPage) return pageLinks().applyConfigPage(state_.configZipPath);
+        if (pageLinks().applyConfigPage) return pageLinks().applyConfigPage(state_.configZipPath, refresher());
         return placeholder("apply-config-page", "Apply-config page (unattended) for " + state_.configZipPath);
     case MyAppState::Home::Splash:
     case MyAppState::Home::Loading:

@@ -3,12 +3,15 @@
 
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
+#include "app/WidgetGTKState.hpp"
 #include "core/AppData.hpp"
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "maintenance/about/AboutPage.hpp"
+#include "maintenance/config/ApplyConfig.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/config/ConfigPage.hpp"
 #include "maintenance/scripts/ExecuteScript.hpp"
 #include "maintenance/scripts/ScriptsUi.hpp"
 #include "maintenance/updater/AppUpdator.hpp"
@@ -23,6 +26,7 @@
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
+#include <gtkmm/box.h>
 #include <gtkmm/widget.h>
 
 namespace torvia {
@@ -76,6 +80,32 @@ void executeScripts() { spawn(ExecuteScript::execute(), "custom scripts"); }
 
 Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
 
+// The main window's flags, for the backup and apply-config pages.
+ConfigPage::Links mainWindowFlags() {
+    return {.setAppBusy = [](bool busy) { WidgetGTKState::appBusy = busy; },
+            .bgBackupRunning = [] { return WidgetGTKState::bgBackupRunning; },
+            .setBgBackupRunning = [](bool running) { WidgetGTKState::bgBackupRunning = running; }};
+}
+
+std::unique_ptr<Gtk::Widget> configTab(std::function<void()> refresh) {
+    return ConfigPage::forTab(std::move(refresh), mainWindowFlags());
+}
+
+// The unattended modes: the backup page on a plain page with a 30-pixel
+// margin, and the apply-config page.
+std::unique_ptr<Gtk::Widget> createConfigPage(std::string folder, std::function<void()> onDone) {
+    auto plain = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    plain->set_name("create-config");
+    plain->set_margin(30);
+    plain->append(*Gtk::manage(new ConfigPage(std::move(onDone), std::move(folder), mainWindowFlags())));
+    return plain;
+}
+
+std::unique_ptr<Gtk::Widget> applyConfigPage(std::string archive, std::function<void()> onDone) {
+    return std::make_unique<ApplyConfig>(std::move(archive), std::move(onDone), std::string("aply"),
+                                         mainWindowFlags().setAppBusy);
+}
+
 } // namespace
 
 // One line per link. A helper that builds a page sets its link here; the
@@ -90,15 +120,15 @@ void wirePageLinks() {
     l.dependencyPage = &dependencyPage;
     l.mainWindow = &mainWindow;
     l.showNewVersionPage = &NVersPage::open;
-    l.createConfigPage = nullptr;     // not built yet: the backup page (create-config mode)
-    l.applyConfigPage = nullptr;      // not built yet: the apply-config page (unattended)
+    l.createConfigPage = &createConfigPage;
+    l.applyConfigPage = &applyConfigPage;
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
     l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
-    l.configTab = nullptr;            // not built yet: the Config tab
+    l.configTab = &configTab;
     l.extensionsTab = nullptr;        // not built yet: the Extensions tab
     l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
@@ -116,6 +146,7 @@ void wirePageLinks() {
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;
     l.pickFolder = &FileChooser::pickFolder;
+    l.pickFolderAt = &FileChooser::pickFolderAt;
 
     // Premium packs
     l.setWallpaper = &ThemeDt::setWallpaper;
