@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace torvia {
 
@@ -33,6 +34,8 @@ public:
 private:
     void build();
     std::unique_ptr<Gtk::Widget> homePage() const;
+    // What the home page works on, for the start-up's printed line.
+    std::string homeDetail() const;
 
     MyAppState state_;
     Gtk::Widget* shown_ = nullptr;
