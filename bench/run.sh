@@ -10,3 +10,4 @@ bash "$here/tests/harness/in-xvfb.sh" "$build/bench/bench-tile-redraw"
 bash "$here/tests/harness/in-xvfb.sh" /usr/bin/python3 "$here/bench/startup.py" "$build/bench/startup-probe" --goals
 bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-adaptive"
 bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-config"
+bash "$here/tests/harness/in-xvfb.sh" "$build/bench/bench-store"
