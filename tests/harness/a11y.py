@@ -221,11 +221,19 @@ def has_actions(acc):
 
 def cmd_click(args):
     # A composite control (a menu button and the button inside it) can show
-    # one name twice; the one to click is the one that has an action.
-    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains, window=args.window), args.timeout)
-    if not found:
-        return not_found(args, describe(args.name, args.role))
-    acc = next((a for a in found if has_actions(a)), found[0])
+    # one name twice; the one to click is the one that has an action. A page
+    # being rebuilt can show a control before its action is there: wait for
+    # one that has it.
+    def clickable():
+        found = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
+        return [a for a in found if has_actions(a)]
+    ready = wait_until(clickable, args.timeout)
+    if not ready:
+        found = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
+        if not found:
+            return not_found(args, describe(args.name, args.role))
+        ready = found
+    acc = ready[0]
     try:
         action = acc.queryAction()
     except NotImplementedError:
