@@ -16,17 +16,21 @@
 #include "maintenance/nverspage/NVersPage.hpp"
 #include "maintenance/scriptsui/ExecuteScript.hpp"
 #include "maintenance/scriptsui/ScriptsUi.hpp"
+#include "stores/extensions/ExtensionUi.hpp"
+#include "stores/extensions/ExtsSurf.hpp"
 #include "stores/installer/Installer.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
+#include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "theming/appearances/Appearances.hpp"
+#include "theming/editor/ChangeColors.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
+#include "theming/newtheme/NewTheme.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
 #include "theming/packs/PThemes.hpp"
-#include "theming/editor/ChangeColors.hpp"
-#include "theming/newtheme/NewTheme.hpp"
 #include "theming/settings/AppSettings.hpp"
+#include "ui/AppFrame.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -63,6 +67,15 @@ std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
     return std::make_unique<IconPicker>(std::move(refresh));
 }
 
+void setAppBusy(bool busy) { WidgetGTKState::appBusy = busy; }
+std::unique_ptr<Gtk::Widget> extensionsTab(std::function<void()> refresh) {
+    return ExtensionUi::forTab(std::move(refresh));
+}
+std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
+
+// The online wallpaper page, pushed on the app frame until it is closed.
+Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(OnlineWallpaper::production()); }
+
 std::unique_ptr<Gtk::Widget> themeStore(std::string type) { return std::make_unique<ThemeIconInstaller>(std::move(type)); }
 std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
     return std::make_unique<Installer>(std::move(onClose));
@@ -91,7 +104,7 @@ Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
 
 // The main window's flags, for the backup and apply-config pages.
 ConfigPage::Links mainWindowFlags() {
-    return {.setAppBusy = [](bool busy) { WidgetGTKState::appBusy = busy; },
+    return {.setAppBusy = &setAppBusy,
             .bgBackupRunning = [] { return WidgetGTKState::bgBackupRunning; },
             .setBgBackupRunning = [](bool running) { WidgetGTKState::bgBackupRunning = running; }};
 }
@@ -148,11 +161,12 @@ void wirePageLinks() {
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = &configTab;
-    l.extensionsTab = nullptr;        // not built yet: the Extensions tab
+    l.setAppBusy = &setAppBusy;
+    l.extensionsTab = &extensionsTab;
     l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
     l.themeStorePage = &themeStore;
-    l.extensionStorePage = nullptr;   // not built yet: the extension store
+    l.extensionStorePage = &extensionStore;
     l.installerPage = &localInstaller;
 
     // Theme tab
@@ -161,7 +175,7 @@ void wirePageLinks() {
     l.openNewTheme = &newTheme;
     l.openAdaptiveSettings = &adaptiveSettings;
     l.genColours = &adaptiveColours;
-    l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page
+    l.openOnlineWallpapers = &onlineWallpapers;
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;
     l.pickFolder = &FileChooser::pickFolder;
