@@ -3,6 +3,7 @@
 #include "core/AppData.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/ThemeDt.hpp"
+#include "maintenance/config/ConfigPage.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
@@ -95,9 +96,10 @@ std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
 Gtk::Widget* MainView(std::function<void()> refresh) {
     int tab = WidgetGTKState::selectedTab;
     if (tab < 0 || tab > 5) tab = 5;
-    // The Theme tab keeps one state across the window's refreshes and loads
-    // afresh once another tab was chosen.
+    // The Theme, Config and Extensions tabs keep one state across the
+    // window's refreshes and load afresh once another tab was chosen.
     if (tab != 0) Appearances::releaseTab();
+    if (tab != 2) ConfigPage::releaseTab();
     if (tab != 3) ExtensionUi::releaseTab();
     Gtk::Widget* page = Gtk::manage(tabPage(tab, std::move(refresh)).release());
     page->set_hexpand(true);

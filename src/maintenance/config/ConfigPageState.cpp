@@ -24,7 +24,18 @@ ConfigPageState::ConfigPageState(std::function<void()> onDone, std::optional<std
     if (!hooks_.now) hooks_.now = &BackUpRunner::localNow;
 }
 
-ConfigPageState::~ConfigPageState() { live_.revoke(); }
+ConfigPageState::~ConfigPageState() { end(); }
+
+void ConfigPageState::attach(const void* page, std::function<void()> rebuild) {
+    page_ = page;
+    hooks_.rebuild = std::move(rebuild);
+}
+
+void ConfigPageState::detach(const void* page) {
+    if (page != page_) return;
+    page_ = nullptr;
+    hooks_.rebuild = nullptr;
+}
 
 void ConfigPageState::rebuild() {
     if (hooks_.rebuild) hooks_.rebuild();
@@ -41,7 +52,8 @@ void ConfigPageState::start() {
 
 void ConfigPageState::end() {
     live_.revoke();
-    if (createConfigMode()) return;
+    if (ended_ || createConfigMode()) return;
+    ended_ = true;
     AppData::DataFile[keys::confData] = backupChoices;
     spawn(AppData::writeDataFile(), "writing the settings");
 }
@@ -211,7 +223,10 @@ Task<void> ConfigPageState::runBackup() {
             if (hooks.message) hooks.message("Error", e.what());
         }
     }
-    if (alive) isBackingUp = false;
+    if (alive) {
+        isBackingUp = false;
+        rebuild();
+    }
     if (hooks.setAppBusy) hooks.setAppBusy(false);
     if (done) done();
 }
