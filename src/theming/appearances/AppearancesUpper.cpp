@@ -216,13 +216,16 @@ Gtk::Widget* Appearances::buildPackPage() {
         card->onTap = [stp, pos] {
             later(stp, [pos](AppearancesState& s) { return s.openPackPreview(pos); }, "Pack preview");
         };
+        // The handler belongs to the gesture, which belongs to the card: it
+        // holds neither the gesture nor the state, so both go with the page.
         auto click = Gtk::GestureClick::create();
         click->set_button(0);
-        click->signal_released().connect([this, stp, pos, card, click](int, double x, double y) {
-            if (click->get_current_button() == GDK_BUTTON_SECONDARY) {
+        Gtk::GestureClick* gesture = click.get();
+        std::weak_ptr<AppearancesState> weak = stp;
+        click->signal_released().connect([this, weak, pos, card, gesture](int, double x, double y) {
+            if (gesture->get_current_button() == GDK_BUTTON_SECONDARY) {
                 double px = x, py = y;
                 card->translate_coordinates(*this, x, y, px, py);
-                std::weak_ptr<AppearancesState> weak = stp;
                 showMenuAt("Apply Theme-Pack", "packMenu", px, py, [weak, pos] {
                     if (auto s = weak.lock()) spawn(s->applyPackFromTab(pos), "Apply Theme-Pack");
                 });
@@ -280,11 +283,13 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     ui::setAccessibleLabel(*overlay, "Adaptive Colours");
     auto click = Gtk::GestureClick::create();
     click->set_button(0);
-    click->signal_released().connect([this, stp, click](int, double, double) {
-        if (click->get_current_button() == GDK_BUTTON_SECONDARY) {
+    Gtk::GestureClick* gesture = click.get();
+    std::weak_ptr<AppearancesState> weak = stp;
+    click->signal_released().connect([this, weak, gesture](int, double, double) {
+        if (gesture->get_current_button() == GDK_BUTTON_SECONDARY) {
             showAdaptiveMenu();
-        } else {
-            later(stp, [](AppearancesState& s) { return s.adaptiveCardTapped(); }, "Adaptive Theming settings");
+        } else if (auto s = weak.lock()) {
+            later(s, [](AppearancesState& st) { return st.adaptiveCardTapped(); }, "Adaptive Theming settings");
         }
     });
     overlay->add_controller(click);
