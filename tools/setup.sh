@@ -59,6 +59,12 @@ case "${1:-}" in
         ;;
     test)
         install_packages; ensure_test_locale; fetch_fonts; build -Dtests=true -Dbenchmarks=true
+        # The async rules' check: a small second build with AddressSanitizer.
+        if ! bash tools/check-async-forms.sh "$build-asan" > "$build/async-forms.log" 2>&1; then
+            cat "$build/async-forms.log"
+            echo "setup: the async-forms check failed under AddressSanitizer" >&2
+            exit 1
+        fi
         exec bash tests/harness/run-tests.sh "$build"
         ;;
     bench)

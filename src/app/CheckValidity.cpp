@@ -66,7 +66,6 @@ Task<void> showDependency() { co_await AppFrame::pushAndWait(pageLinks().depende
 } // namespace
 
 namespace {
-bool guardAlive(std::shared_ptr<Liveness::Guard> g) { return static_cast<bool>(*g); }
 void pushMain() {
     if (auto* frame = AppFrame::get()) frame->push(pageLinks().mainWindow(), AppFrame::Transition::Fade);
 }
@@ -108,11 +107,9 @@ CheckValidity::CheckValidity(SplashHooks hooks)
 
     if (!hooks.showDependencyPage) hooks.showDependencyPage = &showDependency;
     if (!hooks.pushMainWindow) hooks.pushMainWindow = &pushMain;
-    auto guard = std::make_shared<Liveness::Guard>(live_.guard());
-    hooks.alive = std::bind(&guardAlive, guard);
     // Starts once the page is on the frame, so its pushes land above it.
-    Glib::signal_idle().connect_once(sigc::track_obj([hooks = std::move(hooks)]() mutable {
-        spawn(SplashSequence::fetchCode(std::move(hooks)), "splash");
+    Glib::signal_idle().connect_once(sigc::track_obj([hooks = std::move(hooks), page = live_.guard()]() mutable {
+        spawn(SplashSequence::fetchCode(std::move(hooks), page), "splash");
     }, *this));
 }
 

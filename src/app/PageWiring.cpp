@@ -17,6 +17,9 @@
 #include "theming/iconpicker/IconPicker.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
 #include "theming/packs/PThemes.hpp"
+#include "theming/editor/ChangeColors.hpp"
+#include "theming/newtheme/NewTheme.hpp"
+#include "theming/settings/AppSettings.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -52,6 +55,17 @@ std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
     return std::make_unique<IconPicker>(std::move(refresh));
 }
 
+std::unique_ptr<Gtk::Widget> settingsTab(std::function<void()> refresh) {
+    return std::make_unique<AppSettings>(std::move(refresh));
+}
+
+// The colour editor and the new-theme page, pushed on the app frame until
+// they are closed.
+Task<void> colourEditor(Gtk::Widget&, ColourEditorRequest r) {
+    co_await ChangeColors::open(r.cssPath, r.updateAppColours, r.keepSystem);
+}
+Task<void> newTheme(Gtk::Widget&, std::string baseThemeFolder) { co_await NewTheme::open(std::move(baseThemeFolder)); }
+
 // The pack preview page, pushed on the app frame until it is closed.
 Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
 
@@ -86,7 +100,7 @@ void wirePageLinks() {
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
     l.extensionsTab = nullptr;        // not built yet: the Extensions tab
-    l.settingsTab = nullptr;          // not built yet: the Settings tab
+    l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
     l.themeStorePage = nullptr;       // not built yet: the theme and icon store
     l.extensionStorePage = nullptr;   // not built yet: the extension store
@@ -94,8 +108,8 @@ void wirePageLinks() {
 
     // Theme tab
     l.executeScripts = &executeScripts;
-    l.openColourEditor = nullptr;     // not built yet: the colour editor
-    l.openNewTheme = nullptr;         // not built yet: the new-theme page
+    l.openColourEditor = &colourEditor;
+    l.openNewTheme = &newTheme;
     l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
     l.genColours = nullptr;           // not built yet: the adaptive theming engine
     l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page

@@ -55,7 +55,6 @@ void writeDataFileLater() { spawn(AppData::writeDataFile(), "writing data.json")
 
 bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
-bool always() { return true; }
 
 // Runs the check and turns a raised check into "no answer".
 Task<int> answer(std::function<Task<bool>(bool)> check, bool minCheck) {
@@ -77,29 +76,27 @@ SplashHooks SplashHooks::defaults() {
     h.isLatestUpdate = &latestUpdate;
     h.showNewVersionPage = pageLinks().showNewVersionPage;
     h.writeDataFile = &writeDataFileLater;
-    h.alive = &always;
     return h;
 }
 
-Task<void> SplashSequence::fetchCode(SplashHooks hooks) {
-    if (!hooks.alive) hooks.alive = &always;
+Task<void> SplashSequence::fetchCode(SplashHooks hooks, Liveness::Guard page) {
     if (!hooks.fileExists(installedProgramPath())) {
         hooks.startInstaller();
         if (hooks.showDependencyPage) co_await hooks.showDependencyPage();
-        if (!hooks.alive()) co_return;
+        if (!page) co_return;
     }
 
     int upToDate = co_await answer(hooks.isLatestUpdate, false);
-    if (!hooks.alive()) co_return;
+    if (!page) co_return;
     if (upToDate == 0) {
         if (consumeSkip()) {
             hooks.writeDataFile();
         } else {
             int skippable = co_await answer(hooks.isLatestUpdate, true);
-            if (!hooks.alive()) co_return;
+            if (!page) co_return;
             if (skippable >= 0 && hooks.showNewVersionPage) {
                 co_await hooks.showNewVersionPage(skippable == 1);
-                if (!hooks.alive()) co_return;
+                if (!page) co_return;
             }
         }
     }

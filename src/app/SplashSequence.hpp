@@ -24,8 +24,6 @@ struct SplashHooks {
     // Writes the settings document (not awaited by the splash).
     std::function<void()> writeDataFile;
     std::function<void()> pushMainWindow;
-    // Stops the sequence quietly once the page is gone.
-    std::function<bool()> alive;
 
     // The production hooks, except the page pushes, which the page sets.
     static SplashHooks defaults();
@@ -44,7 +42,8 @@ public:
     // regular file owned by the user and writable by nobody else; nothing
     // otherwise. A script in some other working folder is never run.
     static std::optional<std::string> installerScript(const std::string& programFolder);
-    static Task<void> fetchCode(SplashHooks hooks);
+    // Stops quietly once the splash (the holder of page) is gone.
+    static Task<void> fetchCode(SplashHooks hooks, Liveness::Guard page);
 };
 
 } // namespace torvia

@@ -143,7 +143,6 @@ WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::V
 }
 
 WidgetGTK::~WidgetGTK() {
-    *alive_ = false;
     pageX_.stop(*this);
     sideX_.stop(*this);
     opacity_.stop(*this);
@@ -278,12 +277,12 @@ void WidgetGTK::rebuild() {
 void WidgetGTK::showTerms() {
     // "Accept" closes the first dialog and opens the second.
     auto first = std::make_shared<MessageDialog*>(nullptr);
-    auto alive = alive_;
+    auto alive = live_.guard();
     auto* accept = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [this, alive, first] {
             if (*first) (*first)->dismiss();
             *first = nullptr;
-            if (*alive) showSecondTerms();
+            if (alive) showSecondTerms();
         },
         .text = "Accept"});
     accept->set_name("Accept");
@@ -296,10 +295,10 @@ void WidgetGTK::showTerms() {
 void WidgetGTK::showSecondTerms() {
     // "Okay" records the acceptance and closes the dialog.
     auto second = std::make_shared<MessageDialog*>(nullptr);
-    auto alive = alive_;
+    auto alive = live_.guard();
     auto* okay = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [this, alive, second] {
-            if (*alive) state_->termsAccepted();
+            if (alive) state_->termsAccepted();
             if (*second) (*second)->dismiss();
             *second = nullptr;
         },

@@ -40,8 +40,8 @@ private:
     Tween pageX_{0}, sideX_{0}, opacity_{1};
     bool laidOut_ = false;
     bool rebuildQueued_ = false;
-    // Cleared when the window goes; dialogs outlive it.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Ends when the window goes; its dialogs outlive it.
+    Liveness live_;
 };
 
 // The side column of tabs.

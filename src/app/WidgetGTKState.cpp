@@ -100,10 +100,10 @@ void WidgetGTKState::start() {
 std::function<void()> WidgetGTKState::refresher() {
     // Deferred, so a control may call it from its own click handler before
     // the rebuild replaces it.
-    auto alive = std::make_shared<Liveness::Guard>(live_.guard());
+    auto alive = live_.guard();
     return [this, alive] {
         invokeOnMainLoop([this, alive] {
-            if (*alive) spawn(state(), "refresh");
+            if (alive) spawn(state(), "refresh");
         });
     };
 }

@@ -36,6 +36,8 @@ void removeAll(std::string& s, const std::string& what) {
 
 } // namespace
 
+CommandRunner GnomeCmd::runner() { return runner(CommandOptions{}); }
+
 CommandRunner GnomeCmd::runner(CommandOptions options) {
     if (!options.timeoutMs) options.timeoutMs = timeLimitMs;
     return CommandRunner(std::move(options));

@@ -19,7 +19,8 @@ public:
     static constexpr unsigned timeLimitMs = 20000;
     // The runner for these commands: the options as given, with the time
     // limit unless they set one of their own.
-    static CommandRunner runner(CommandOptions options = {});
+    static CommandRunner runner();
+    static CommandRunner runner(CommandOptions options);
     // installRemoteExtension waits for the user; its own limit.
     static constexpr unsigned installTimeLimitMs = 610000;
 

@@ -149,7 +149,8 @@ Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::option
     if (checkIfInstalled) co_return ExtensionResult{false};
 
     if (!isExtensionUuid(id)) throw std::invalid_argument("Not an extension UUID: \"" + id + "\"");
-    std::string answer = co_await GnomeCmd::runner({.timeoutMs = GnomeCmd::installTimeLimitMs}).text(GnomeCmd::installRemoteExtension(id));
+    const CommandOptions options{.timeoutMs = GnomeCmd::installTimeLimitMs};
+    std::string answer = co_await GnomeCmd::runner(options).text(GnomeCmd::installRemoteExtension(id));
     if (!answer.empty() && answer.back() == '\n') answer.pop_back();
     co_return ExtensionResult{std::move(answer)};
 }

@@ -18,6 +18,8 @@ std::vector<std::string> CommandResult::lines() const {
     return v;
 }
 
+CommandRunner::CommandRunner() : CommandRunner(CommandOptions{}) {}
+
 CommandRunner::CommandRunner(CommandOptions options) : options_(std::move(options)) {}
 
 std::vector<std::string> CommandRunner::split(const std::string& line) {

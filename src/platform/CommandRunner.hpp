@@ -49,7 +49,10 @@ struct CommandOptions {
 
 class CommandRunner {
 public:
-    explicit CommandRunner(CommandOptions options = {});
+    // The default options are made inside, never as a temporary of the
+    // caller's co_await expression (GCC 12 destroys those twice).
+    CommandRunner();
+    explicit CommandRunner(CommandOptions options);
 
     // Runs one program with its arguments.
     Task<CommandResult> run(std::vector<std::string> argv) const;

@@ -15,6 +15,8 @@ std::string HttpResponse::header(const std::string& name) const {
     return {};
 }
 
+Http::Http() : Http(HttpOptions{}) {}
+
 Http::Http(HttpOptions options) : options_(std::move(options)) {
     // Timeouts are kept per request below, in milliseconds; the session's
     // own (whole seconds) stay off.

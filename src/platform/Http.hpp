@@ -78,7 +78,9 @@ struct HttpOptions {
 
 class Http {
 public:
-    explicit Http(HttpOptions options = {});
+    // The default options are made inside (see CommandRunner()).
+    Http();
+    explicit Http(HttpOptions options);
     ~Http();
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;

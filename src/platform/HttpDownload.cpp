@@ -194,6 +194,10 @@ CallbackAwaiter<DownloadResult> start(std::string url, std::string path, HttpDow
 
 } // namespace
 
+Task<DownloadResult> HttpDownload::toFile(std::string url, std::string path, Progress progress) {
+    return toFile(std::move(url), std::move(path), std::move(progress), DownloadOptions{});
+}
+
 Task<DownloadResult> HttpDownload::toFile(std::string url, std::string path, Progress progress,
                                           DownloadOptions options) {
     co_return co_await start(std::move(url), std::move(path), std::move(progress), std::move(options));

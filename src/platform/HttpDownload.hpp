@@ -37,7 +37,9 @@ public:
 
     // Creates or overwrites `path` with the body of a GET of `url`.
     static Task<DownloadResult> toFile(std::string url, std::string path, Progress progress,
-                                       DownloadOptions options = {});
+                                       DownloadOptions options);
+    // With the default options, made inside (see CommandRunner()).
+    static Task<DownloadResult> toFile(std::string url, std::string path, Progress progress);
 };
 
 } // namespace torvia

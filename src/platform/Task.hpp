@@ -1,8 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // Coroutines on the GLib main loop.
 //
 // A Task<T> is lazy: nothing runs until it is awaited (co_await) or handed to
 // spawn(). Every awaitable in the platform layer resumes its coroutine from a
 // GLib callback, so code after a co_await always runs on the main loop thread.
+//
+// The rules (tests/platform/test_async_forms.cpp shows each fault under
+// AddressSanitizer; tools/check-async-forms.sh runs it):
+//
+// 1. Await a task where it is made: `co_await f(args)`. Never make a task
+//    first and await it in a later statement: the arguments' temporaries
+//    (a string bound to a `const std::string&`, a lambda) die at the end of
+//    the statement that made the task, before its body has run. To run two
+//    things at once, start one at once with spawn() into a slot the other
+//    side awaits later (its inputs by value, rule 3).
+// 2. No aggregate temporary and no lambda with captures inside a co_await
+//    expression: GCC 12 destroys them twice (`co_await f(Request{...})`,
+//    `co_await f([x] {...})` are double frees). Name them in a statement of
+//    their own first: `Request r{...}; co_await f(r);`. Temporaries made by a
+//    constructor (`std::string(...)`, `CommandRunner()`) are fine.
+// 3. A coroutine takes its inputs by value, so a task started with spawn()
+//    owns everything it reads. A coroutine lambda with captures is started
+//    only from a place that outlives it (a stored std::function); prefer a
+//    plain function taking its inputs as parameters, and build callbacks in
+//    plain (non-coroutine) functions, so no capture lives in a frame.
+// 4. "Started without waiting" is spawn(task, label): a failure that escapes
+//    is printed with the label. Anything else that starts a task awaits it.
+// 5. A page's task holds a Liveness::Guard of the page's state object and
+//    checks it after every co_await; once the page is gone it stops
+//    quietly (src/ui/README.md).
+// 6. A failure is an exception carrying its text; it travels through
+//    co_await to the page that started the action.
+// 7. Background work goes through Worker::run (platform/Worker.hpp): the
+//    function gets copies of its inputs, touches no GTK and no process-wide
+//    field, and hands back a value or a failure on the main loop.
 #pragma once
 
 #include <coroutine>

@@ -139,6 +139,13 @@ BoxStyle GetButtons::faceStyle() const {
     return s;
 }
 
+void GetButtons::setMarks(bool border, bool lighten) {
+    if (o_.border == border && o_.lighten == lighten) return;
+    o_.border = border;
+    o_.lighten = lighten;
+    restyle();
+}
+
 void GetButtons::restyle() {
     face_->setStyle(faceStyle());
     setAccessibleState(*this, GTK_ACCESSIBLE_STATE_PRESSED, pressed_);

@@ -50,6 +50,9 @@ public:
     AnimatedBlurryContainer* backdrop() const { return backdrop_; }
     // The face's look for the current state.
     ui::BoxStyle faceStyle() const;
+    // Changes the border and lighten marks in place (a grid of buttons
+    // whose marks follow a selection is not rebuilt for it).
+    void setMarks(bool border, bool lighten);
 
     // What the pointer controllers call; tests may drive them directly.
     void pointerEnter();

@@ -26,6 +26,9 @@ using nlohmann::json;
 
 namespace {
 
+// The splash the sequences run for: it stays for the whole test program.
+const Liveness splashPage;
+
 // ---------------- splash ----------------
 
 struct SplashCase {
@@ -77,7 +80,7 @@ TEST_P(SplashTable, RunsTheChecksInOrder) {
     };
     h.writeDataFile = [&] { rec.calls.push_back("write"); };
     h.pushMainWindow = [&] { rec.calls.push_back("main-window"); };
-    runUntilDone(SplashSequence::fetchCode(h));
+    runUntilDone(SplashSequence::fetchCode(h, splashPage.guard()));
 
     std::vector<std::string> want;
     if (!c.installed) { want.push_back("installer"); want.push_back("dependency-page"); }
@@ -124,7 +127,7 @@ TEST(Splash, MinimumCheckRaisingGoesOnToTheMainWindow) {
     h.showNewVersionPage = [&](bool) { calls.push_back("page"); return recordPage(&rec, "page"); };
     h.pushMainWindow = [&] { calls.push_back("main"); };
     h.isLatestUpdate = [&](bool minCheck) { return answerCheck(&rec, minCheck ? -1 : 0, false, minCheck); };
-    runUntilDone(SplashSequence::fetchCode(h));
+    runUntilDone(SplashSequence::fetchCode(h, splashPage.guard()));
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"check", "min-check"}));
     EXPECT_EQ(calls, (std::vector<std::string>{"main"}));
 }
@@ -179,7 +182,7 @@ TEST(Splash, AScriptInTheWorkingFolderIsNeverRun) {
     h.isLatestUpdate = [&](bool m) { return answerCheck(&rec, 1, false, m); };
     h.pushMainWindow = [&] { mainShown = true; };
     testing::internal::CaptureStdout();
-    runUntilDone(SplashSequence::fetchCode(h));
+    runUntilDone(SplashSequence::fetchCode(h, splashPage.guard()));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(mainShown);
     EXPECT_NE(printed.find("No installer to run: " + FileIO::parent(FileIO::ownExecutable()) + "/install.sh"),

@@ -168,7 +168,7 @@ TEST_F(EditorFiles, WriteApplyAndResetOnMateria) {
     s.load();
     s.tapTile(0);
     (void)runUntilDone(s.changeColor(opaque(0x00FF00)));
-    runUntilDone(s.discardWorkingCopy());
+    runUntilDone(ChangeColorsState::discardWorkingCopy(s.cssPath, s.updateAppColours));
     EXPECT_FALSE(FileIO::exists(css + "-new"));
     EXPECT_EQ(ThemeDt::themeColors.at("bg"), opaque(0x204A87));
     s.load();

@@ -108,8 +108,7 @@ Task<void> ThemeIconInstallerState::runDelayed(ThemeIconInstallerState* self, Li
     const std::string q = self->query;
     bool failed = false;
     try {
-        Task<void> request = runRequest(self, alive, serial, q, false);
-        co_await std::move(request);
+        co_await runRequest(self, alive, serial, q, false);
     } catch (const std::exception& e) {
         std::cout << "Search for \"" << q << "\" failed: " << e.what() << std::endl;
         failed = true;
@@ -132,9 +131,8 @@ Task<void> ThemeIconInstallerState::runRequest(ThemeIconInstallerState* self, Li
     self->loading = true;
     self->rebuild_();
     const std::string final = ThemeIconInstallerLogic::finalQuery(self->type, q);
-    Task<nlohmann::json> download =
-        ThemeIconInstallerLogic::searchAnswer(self->links_.hosts.api, self->links_.home, final, refresh);
-    nlohmann::json answer = co_await std::move(download);
+    nlohmann::json answer =
+        co_await ThemeIconInstallerLogic::searchAnswer(self->links_.hosts.api, self->links_.home, final, refresh);
     // Dropped: the page went, or a newer request was made meanwhile.
     if (!alive || serial != self->serial_) co_return;
     self->response = answer;
@@ -162,8 +160,7 @@ Task<void> ThemeIconInstallerState::runFetch(ThemeIconInstallerState* self, Live
                 std::string api = item.is_object() && item.contains("api") && item["api"].is_string()
                                       ? item["api"].get<std::string>()
                                       : std::string();
-                Task<nlohmann::json> download = ThemeIconInstallerLogic::suggestionRecord(workDir, name, api);
-                nlohmann::json record = co_await std::move(download);
+                nlohmann::json record = co_await ThemeIconInstallerLogic::suggestionRecord(workDir, name, api);
                 if (!alive) continue;
                 self->suggestionData[g][i] = std::move(record);
                 self->rebuild_();

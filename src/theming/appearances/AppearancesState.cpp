@@ -199,8 +199,7 @@ Task<void> AppearancesState::wallpaperTail() {
 
 Task<void> AppearancesState::chooseAlbum() {
     auto alive = life_.guard();
-    auto choosing = pageLinks().pickFolder(window());
-    auto picked = co_await choosing;
+    auto picked = co_await pageLinks().pickFolder(window());
     if (!alive || !picked) co_return;
     setWallpaperSample(nullptr);
     rebuild();
@@ -225,8 +224,7 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     std::exception_ptr failure;
     try {
         if (pageLinks().genColours) {
-            Task<void> step = pageLinks().genColours("tint");
-            co_await step;
+            co_await pageLinks().genColours("tint");
         } else {
             std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
         }
@@ -254,23 +252,14 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
         recolours = true;
         break;
     case ThemeRow::GTK3:
-        {
-            Task<void> step = appliers.gtk3(choice.name);
-            co_await step;
-        }
+        co_await appliers.gtk3(choice.name);
         recolours = true;
         break;
     case ThemeRow::GTK4:
-        {
-            Task<void> step = appliers.gtk4(choice.folder);
-            co_await step;
-        }
+        co_await appliers.gtk4(choice.folder);
         break;
     case ThemeRow::Shell:
-        {
-            Task<void> step = appliers.shell(choice.name);
-            co_await step;
-        }
+        co_await appliers.shell(choice.name);
         break;
     }
     removeAutoThemeColor();
@@ -283,18 +272,9 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
 // own failure and the next one runs all the same.
 Task<void> AppearancesState::applyParts(std::string name, std::string folder) {
     if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
-    {
-        Task<void> step = appliers.gtk3(name);
-        co_await step;
-    }
-    {
-        Task<void> step = appliers.gtk4(folder);
-        co_await step;
-    }
-    {
-        Task<void> step = appliers.shell(name);
-        co_await step;
-    }
+    co_await appliers.gtk3(name);
+    co_await appliers.gtk4(folder);
+    co_await appliers.shell(name);
 }
 
 Task<void> AppearancesState::applyGlobal() {
@@ -343,8 +323,7 @@ Task<void> AppearancesState::edit(ThemeRow row) {
     }
     {
         ColourEditorRequest request{target.cssPath, target.updateAppColours, false};
-        Task<void> step = pageLinks().openColourEditor(*page_, request);
-        co_await step;
+        co_await pageLinks().openColourEditor(*page_, request);
     }
     if (alive && target.refreshOnClose && refresh) refresh();
 }
@@ -359,17 +338,13 @@ Task<void> AppearancesState::modify() {
         notAvailable("new theme");
         co_return;
     }
-    {
-        Task<void> step = pageLinks().openNewTheme(*page_, ThemeDt::gtkThemePath);
-        co_await step;
-    }
+    co_await pageLinks().openNewTheme(*page_, ThemeDt::gtkThemePath);
     if (alive) spawn(setVals(), "Theme tab loading");
 }
 
 Task<void> AppearancesState::openCssFile() {
     auto alive = life_.guard();
-    auto choosing = pageLinks().pickFile(window());
-    auto picked = co_await choosing;
+    auto picked = co_await pageLinks().pickFile(window());
     if (!alive || !picked) co_return;
     if (!pageLinks().openColourEditor || !page_) {
         notAvailable("colour editor");
@@ -377,8 +352,7 @@ Task<void> AppearancesState::openCssFile() {
     }
     {
         ColourEditorRequest request{*picked, false, true};
-        Task<void> step = pageLinks().openColourEditor(*page_, request);
-        co_await step;
+        co_await pageLinks().openColourEditor(*page_, request);
     }
 }
 
@@ -392,8 +366,7 @@ Task<void> AppearancesState::createThemeFolder() {
 
 Task<void> AppearancesState::sampleTapped() {
     auto alive = life_.guard();
-    auto choosing = pageLinks().pickFile(window());
-    auto picked = co_await choosing;
+    auto picked = co_await pageLinks().pickFile(window());
     if (!alive || !picked) co_return;
     co_await ThemeDt::setWallpaper(*picked);
     if (!alive) co_return;
@@ -419,10 +392,7 @@ Task<void> AppearancesState::openOnlineWallpapers() {
         notAvailable("online wallpaper");
         co_return;
     }
-    {
-        Task<void> step = pageLinks().openOnlineWallpapers(*page_);
-        co_await step;
-    }
+    co_await pageLinks().openOnlineWallpapers(*page_);
     if (!alive) co_return;
     co_await remakeSample();
     if (!alive) co_return;
@@ -461,10 +431,7 @@ Task<void> AppearancesState::openPackPreview(int position) {
         co_return;
     }
     nlohmann::json descriptor = PThemes::descriptorAt(position);
-    {
-        Task<void> step = pageLinks().openPackPreview(*page_, descriptor, position);
-        co_await step;
-    }
+    co_await pageLinks().openPackPreview(*page_, descriptor, position);
     co_await ThemeDt::setTheme();
     ThemeDt::setAppTheme();
     if (alive) spawn(setVals(), "Theme tab loading");
@@ -500,8 +467,7 @@ Task<void> AppearancesState::adaptiveCardTapped() {
     }
     {
         std::function<void()> handOn = refresh;
-        Task<void> step = pageLinks().openAdaptiveSettings(*page_, handOn);
-        co_await step;
+        co_await pageLinks().openAdaptiveSettings(*page_, handOn);
     }
     if (alive) spawn(setVals(), "Theme tab loading");
     co_await ThemeDt::setTheme();

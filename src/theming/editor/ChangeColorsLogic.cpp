@@ -106,6 +106,12 @@ std::string ChangeColorsLogic::hexCode(Color colour) {
     return buf;
 }
 
+std::string ChangeColorsLogic::tileName(Color colour) {
+    const unsigned alpha = colour >> 24;
+    if (alpha == 0xFF) return hexCode(colour);
+    return hexCode(colour) + " at " + std::to_string((alpha * 100 + 127) / 255) + "% opacity";
+}
+
 ChangeColorsLogic::Reapply ChangeColorsLogic::reapplyTarget(const std::string& cssPath) {
     Reapply r;
     r.themeFolder = FileIO::parent(FileIO::parent(cssPath));

@@ -49,6 +49,9 @@ public:
     static int gridColumns(int windowWidth, bool showCodes, bool veryWide);
     // "#RRGGBB", upper case, alpha left out.
     static std::string hexCode(Color colour);
+    // A tile's accessible name: the code, and the opacity when it is not
+    // opaque ("#000000 at 87% opacity").
+    static std::string tileName(Color colour);
 
     // What "Apply (System)" applies to the desktop again for a stylesheet.
     struct Reapply {

@@ -112,7 +112,7 @@ void ChangeColorsState::searchHexcode(const std::string& text) {
     editedIndex = ChangeColorsLogic::searchHexcode(colours, text);
 }
 
-Task<void> ChangeColorsState::discardWorkingCopy() {
+Task<void> ChangeColorsState::discardWorkingCopy(std::string cssPath, bool updateAppColours) {
     const std::string copy = ChangeColorsLogic::workingCopy(cssPath);
     if (FileIO::exists(copy)) co_await FileIO::remove(copy);
     if (!updateAppColours) co_return;
@@ -122,15 +122,14 @@ Task<void> ChangeColorsState::discardWorkingCopy() {
 
 bool ChangeColorsState::moveWorkingCopy() { return ChangeColorsLogic::moveWorkingCopy(cssPath); }
 
-Task<void> ChangeColorsState::reapply() {
+Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     if (keepSystem) co_return;
     const auto target = ChangeColorsLogic::reapplyTarget(cssPath);
     using Kind = ChangeColorsLogic::Reapply::Kind;
     switch (target.kind) {
     case Kind::GTK4: spawn(ThemeDt::setGTK4(target.themeFolder), "setGTK4"); break;
     case Kind::GTK3: {
-        Task<void> reset = ThemeDt::setGTK3("default");
-        co_await reset;
+        co_await ThemeDt::setGTK3("default");
         spawn(ThemeDt::setGTK3(target.themeName), "setGTK3");
         break;
     }

@@ -65,15 +65,16 @@ public:
     void searchHexcode(const std::string& text);
 
     // Reset: the working copy is deleted; with updateAppColours the palette
-    // is taken from the file again. A palette failure is printed.
-    Task<void> discardWorkingCopy();
+    // is taken from the file again. A palette failure is printed. (Static:
+    // the page may be gone by the time it finishes.)
+    static Task<void> discardWorkingCopy(std::string cssPath, bool updateAppColours);
     // Apply: the working copy replaces the file in one rename; false when
     // there is none.
     bool moveWorkingCopy();
     // Applies the theme of the stylesheet to the desktop again unless
     // keepSystem: GTK 3 first applies "default" and waits; the other appliers
     // are started without waiting.
-    Task<void> reapply();
+    static Task<void> reapply(std::string cssPath, bool keepSystem);
 
 private:
     // The palette taken from a stylesheet, kept only when it is complete.

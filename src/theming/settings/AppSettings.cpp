@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "theming/settings/AppSettings.hpp"
+
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "platform/Async.hpp"
+#include "theming/appearances/AppearancesWidgets.hpp"
+#include "theming/settings/AppSettingsLogic.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/PageLinks.hpp"
+#include "ui/GetTextBox.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <iostream>
+#include <memory>
+
+namespace torvia {
+
+const std::string AppSettings::resetText = "All related settings reset. Torvia will close now.";
+
+namespace {
+
+Gtk::Widget* gap(int h) {
+    auto* g = Gtk::make_managed<Gtk::Box>();
+    g->set_size_request(-1, h);
+    return g;
+}
+
+// A row: the label at the left, the control at the right, width wide.
+Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
+    auto* r = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    r->set_size_request(width, -1);
+    auto* text = WidsManager::getText(label);
+    text->set_hexpand(true);
+    text->set_halign(Gtk::Align::START);
+    r->append(*text);
+    if (control) {
+        control->set_valign(Gtk::Align::CENTER);
+        r->append(*control);
+    }
+    return r;
+}
+
+// A row that is tapped as a whole, with a chevron pointing right.
+Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const std::string& name,
+                        std::function<void()> onTap) {
+    auto* content = row(label, paletteIcon("go-next-symbolic", 16, "fg"), width - 16);
+    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content,
+                                                          .lighten = filled});
+    b->set_name(name);
+    ui::setAccessibleLabel(*b, label);
+    return b;
+}
+
+Gtk::Widget* cardTitle(const std::string& title, const std::string& subtitle) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
+    auto* t = WidsManager::getText(title, {.fontWeight = ThemeDt::boldText});
+    t->set_halign(Gtk::Align::START);
+    box->append(*t);
+    auto* s = WidsManager::getText(subtitle, {.color = "altfg"});
+    s->set_halign(Gtk::Align::START);
+    box->append(*s);
+    box->append(*gap(13));
+    return box;
+}
+
+} // namespace
+
+AppSettings::AppSettings(std::function<void()> r) : Glib::ObjectBase("TorviaAppSettings"), refresh(std::move(r)) {
+    set_name("appSettings");
+    set_hexpand(true);
+    set_vexpand(true);
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    column_->set_margin(10);
+    scroll->set_child(*column_);
+    setChild(scroll);
+    rebuild();
+    spawn(measure(), "Measuring the cache");
+}
+
+AppSettings::~AppSettings() { alive_.revoke(); }
+
+int AppSettings::windowWidth() const {
+    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
+        if (w->get_width() > 0) return w->get_width();
+        int dw = 0, dh = 0;
+        w->get_default_size(dw, dh);
+        if (dw > 0) return dw;
+    }
+    return 1100;
+}
+
+int AppSettings::cardWidth() const {
+    const int w = windowWidth();
+    if (w > 1000) return 900;
+    if (w > 600) return w - 170;
+    return w;
+}
+
+Task<void> AppSettings::measure() {
+    auto alive = alive_.guard();
+    const double size = co_await AppSettingsLogic::measureCache(SystemInfo::homeDir);
+    if (!alive) co_return;
+    state.cacheSize = size;
+    rebuild();
+}
+
+void AppSettings::later(std::function<void()> fn) {
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
+        if (alive) fn();
+    });
+}
+
+void AppSettings::rebuild() {
+    while (auto* c = column_->get_first_child()) column_->remove(*c);
+    const int W = cardWidth();
+    const int inner = W - 24;
+
+    std::vector<Gtk::Widget*> app;
+    for (const auto& sw : AppSettingsLogic::appSwitches) {
+        const std::string key = sw.key;
+        auto* toggle = Gtk::make_managed<GetToggleButton>(AppData::boolSetting(key),
+                                                          [this, key] { later([this, key] { switchTapped(key); }); });
+        toggle->set_name(std::string("switch-") + sw.key);
+        ui::setAccessibleLabel(*toggle, sw.label);
+        app.push_back(row(sw.label, toggle, inner));
+    }
+    app.push_back(chevronRow(AppSettingsLogic::clearCacheLabel(state.cacheSize), true, inner, "clearCache",
+                             [this] { later([this] { clearCacheTapped(); }); }));
+    app.push_back(chevronRow("Custom Bash Scripts", true, inner, "customScripts",
+                             [this] { later([this] { spawn(customScriptsTapped(), "Custom scripts"); }); }));
+    column_->append(*WidsManager::gtkColumn(
+        app, {.title = cardTitle("App Settings", "App specific settings. These do not affect the system."),
+              .width = double(W)}));
+    column_->append(*gap(25));
+
+    std::vector<Gtk::Widget*> theme;
+    const auto& fp = AppSettingsLogic::flatpakSwitch;
+    auto* flatpak = Gtk::make_managed<GetToggleButton>(AppData::boolSetting(fp.key),
+                                                       [this] { later([this] { switchTapped("FLATPAK"); }); });
+    flatpak->set_name("switch-FLATPAK");
+    ui::setAccessibleLabel(*flatpak, fp.label);
+    theme.push_back(row(fp.label, flatpak, inner));
+    theme.push_back(chevronRow("Make Default Shell Editable", false, inner, "shellEditable",
+                               [this] { later([this] { makeShellEditable(); }); }));
+    column_->append(*WidsManager::gtkColumn(
+        theme, {.title = cardTitle("Theme Settings", "System level changes. May require admin privileges"),
+                .width = double(W)}));
+    column_->append(*gap(24));
+
+    auto* reset = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] { later([this] { spawn(resetTapped(), "Reset Settings"); }); },
+        .text = "Reset Settings", .lighten = true, .rounded = true});
+    reset->set_name("resetSettings");
+    reset->set_halign(windowWidth() > 1000 ? Gtk::Align::CENTER : Gtk::Align::END);
+    reset->set_size_request(-1, -1);
+    auto* bottom = Gtk::make_managed<Gtk::Box>();
+    bottom->set_size_request(W, -1);
+    bottom->set_halign(Gtk::Align::START);
+    reset->set_hexpand(true);
+    bottom->append(*reset);
+    column_->append(*bottom);
+}
+
+void AppSettings::switchTapped(const std::string& key) {
+    AppSettingsLogic::toggle(key);
+    if (refresh) refresh();
+    else rebuild();
+}
+
+void AppSettings::clearCacheTapped() {
+    if (state.cacheSize == 0) return;
+    try {
+        AppSettingsLogic::clearCache(SystemInfo::homeDir);
+    } catch (const std::exception& e) {
+        WidsManager::showMessage(*this, e.what(), "Error");
+        return;
+    }
+    state.cacheSize = 0;
+    rebuild();
+}
+
+Task<void> AppSettings::customScriptsTapped() {
+    auto& open = pageLinks().openCustomScripts;
+    if (!open) {
+        WidsManager::showMessage(*this, notAvailableText("custom scripts"), "Info");
+        co_return;
+    }
+    Task<void> shown = open(*this);
+    co_await shown;
+}
+
+Task<void> AppSettings::resetTapped() {
+    co_await AppData::deleteData();
+    auto* empty = Gtk::make_managed<Gtk::Box>();
+    WidsManager::showMessage(*this, resetText, "Info", {.child = empty});
+    co_await sleepMs(closeDelayMs);
+    co_await appWindow::close();
+}
+
+void AppSettings::makeShellEditable() {
+    auto first = std::make_shared<MessageDialog*>(nullptr);
+    auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+    buttons->set_halign(Gtk::Align::END);
+    auto* exit = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [first] {
+                                                                 if (*first) (*first)->dismiss();
+                                                             },
+                                                             .text = "Exit"});
+    auto* go = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                               [this, first] {
+                                                                   if (*first) (*first)->dismiss();
+                                                                   later([this] {
+                                                                       auto named = std::make_shared<MessageDialog*>(nullptr);
+                                                                       TextBoxOptions o;
+                                                                       o.hint = "Name of the copy";
+                                                                       o.onDone = [this, named](const std::string& name) {
+                                                                           spawn(makeCopy(name, named), "Shell copy");
+                                                                       };
+                                                                       auto* box = Gtk::make_managed<GetTextBox>(o);
+                                                                       box->set_name("shellCopyName");
+                                                                       *named = WidsManager::showMessage(
+                                                                           *this, "Enter a name for the copy. (eg : Adwaita-Copy)",
+                                                                           "Set-up Theme", {.child = box, .isDismisible = true});
+                                                                       // Gone once closed, whoever closed it.
+                                                                       (*named)->signal_hide().connect([named] { *named = nullptr; });
+                                                                   });
+                                                               },
+                                                           .text = "Continue"});
+    buttons->append(*exit);
+    buttons->append(*go);
+    *first = WidsManager::showMessage(*this, "Copy the original GNOME Shell theme to make it editable.", "Info",
+                                      {.child = buttons});
+}
+
+Task<void> AppSettings::makeCopy(std::string name, std::shared_ptr<MessageDialog*> nameDialog) {
+    auto alive = alive_.guard();
+    std::string failure;
+    AppSettingsLogic::ShellCopy made;
+    try {
+        made = co_await AppSettingsLogic::makeShellCopy(SystemInfo::homeDir, name, AppSettingsLogic::systemShellBundle);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!alive) co_return;
+    if (!failure.empty()) {
+        // The name dialog stays open for another try.
+        WidsManager::showMessage(*this, failure, "Error");
+        co_return;
+    }
+    if (*nameDialog) (*nameDialog)->dismiss();
+    if (made.usedLight)
+        WidsManager::showMessage(*this,
+                                 "This GNOME Shell has no dark stylesheet, so the copy holds its main one, "
+                                 "gnome-shell.css.",
+                                 "Info");
+}
+
+} // namespace torvia
