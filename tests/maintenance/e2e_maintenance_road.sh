@@ -7,8 +7,9 @@
 # serves its archive. Driven through the program's accessible controls:
 #   the splash shows the new-version page; " Skip Release " records the skip
 #     and opens the main window;
-#   a custom script is added on the scripts page (New Script form) and runs
-#     from its own folder after a global theme is applied on the Theme tab;
+#   a custom script is added on the scripts page (Settings tab, "Custom Bash
+#     Scripts", New Script form) and runs from its own folder after a global
+#     theme is applied on the Theme tab;
 #   the About tab offers "Update";
 #   "Update Available" opens the new-version page again; " Download "
 #     downloads, checks and installs the release and starts the installed
@@ -49,15 +50,6 @@ scripts="$HOME/my scripts"
 mkdir -p "$scripts"
 printf '#!/bin/sh\npwd > "$HOME/script-ran"\n' >"$scripts/after theme.sh"
 echo '{"DONE":"TRUE"}' >"$data"
-# Terms accepted; the user's script is on the list (the scripts page adds
-# it in the window tests).
-/usr/bin/python3 - "$data" "$scripts/after theme.sh" <<'PY' || fail "store the script"
-import json, sys
-d = json.load(open(sys.argv[1]))
-d["CUSTOMSCRIPTS"] = [{"name": "after theme.sh", "location": sys.argv[2], "run": True}]
-json.dump(d, open(sys.argv[1], "w"))
-PY
-
 gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
 
 port_file="$release/port"
@@ -80,6 +72,18 @@ snap e2e.maintenance-new-version.png
 a11y --timeout 5 click "Skip Release" "push button" || fail "press Skip Release"
 a11y --timeout 15 wait-for "Theme" "page tab" || fail "the main window did not open after the skip"
 poll 50 json_is "$data" 'd.get("lastVersSkipped") == {"999": 1}' || fail "the skip is not stored: $(cat "$data")"
+
+# The scripts page, from the Settings tab: a new script through the form.
+a11y --timeout 5 click "Settings" "page tab" || fail "click the Settings tab"
+a11y --timeout 10 click "Custom Bash Scripts" || fail "open the custom scripts page"
+a11y --timeout 10 click "New Script" "push button" || fail "press the scripts page's add button"
+a11y --timeout 10 set-text "Path to script" "$scripts/after theme.sh" || fail "type the script's path"
+a11y --timeout 5 click "Add Script" "push button" || fail "press Add Script"
+a11y --timeout 10 wait-for "Run after theme.sh" || fail "the scripts page does not list the new script"
+poll 50 json_is "$data" "d.get('CUSTOMSCRIPTS') == [{'name': 'after theme.sh', 'location': '$scripts/after theme.sh', 'run': True}]" \
+    || fail "the script is not stored: $(cat "$data")"
+snap e2e.maintenance-scripts.png
+a11y --timeout 5 click "Back" "push button" || fail "leave the scripts page"
 
 # A global theme: the script runs from its own folder.
 a11y --timeout 5 click "Theme" "page tab" || fail "click the Theme tab"

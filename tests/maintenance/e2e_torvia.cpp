@@ -4,7 +4,7 @@
 //   torvia-e2e REMOTE_SETTINGS_BASE SDK_KEY UPDATE_HTTP_BASE
 #include "app/TorviaApplication.hpp"
 #include "core/Suggestions.hpp"
-#include "maintenance/updater/AppUpdate.hpp"
+#include "maintenance/appupdator/AppUpdate.hpp"
 
 #include <iostream>
 

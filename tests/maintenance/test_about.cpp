@@ -3,7 +3,7 @@
 // elements float.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-#include "maintenance/about/AboutPageState.hpp"
+#include "maintenance/aboutpage/AboutPageState.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>

@@ -5,16 +5,17 @@
 #include "../theming/PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
-#include "maintenance/about/AboutPage.hpp"
-#include "maintenance/scripts/CustomScripts.hpp"
-#include "maintenance/scripts/Dialogs.hpp"
-#include "maintenance/scripts/NewTextField.hpp"
-#include "maintenance/scripts/ScriptsUi.hpp"
-#include "maintenance/scripts/UserInt.hpp"
-#include "maintenance/updater/AppUpdate.hpp"
-#include "maintenance/updater/AppUpdator.hpp"
-#include "maintenance/updater/NVersPage.hpp"
-#include "maintenance/updater/ReleaseCard.hpp"
+#include "maintenance/aboutpage/AboutPage.hpp"
+#include "maintenance/appupdator/AppUpdate.hpp"
+#include "maintenance/appupdator/AppUpdator.hpp"
+#include "maintenance/dialogs/FramedDialog.hpp"
+#include "maintenance/newscript/Dialogs.hpp"
+#include "maintenance/newscript/NewTextField.hpp"
+#include "maintenance/newscript/UserInt.hpp"
+#include "maintenance/nverspage/NVersPage.hpp"
+#include "maintenance/nverspage/ReleaseCard.hpp"
+#include "maintenance/scriptsui/CustomScripts.hpp"
+#include "maintenance/scriptsui/ScriptsUi.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
@@ -122,6 +123,10 @@ TEST_F(MaintenanceWindow, ScriptsPageAddsSwitchesAndRemoves) {
     ASSERT_TRUE(waitFor([] { return openDialog() != nullptr; }, 3000));
     FramedDialog* dlg = openDialog();
     EXPECT_EQ(std::string(dlg->get_title()), "New Script");
+    // The panel: the window's width / 1.1 and half its height, at most 450 by 300.
+    EXPECT_EQ(Dialogs::panelSize(1100, 720), (std::pair<double, double>{450, 300}));
+    EXPECT_NEAR(Dialogs::panelSize(440, 400).first, 400, 1e-9);
+    EXPECT_EQ(Dialogs::panelSize(440, 400).second, 200);
     pressEscape(*dlg);
     ASSERT_TRUE(waitFor([] { return openDialog() == nullptr; }, 3000));
     pump(50);

@@ -3,9 +3,9 @@
 // New Script form's rules and the start after a theme change.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-#include "maintenance/scripts/CustomScripts.hpp"
-#include "maintenance/scripts/ExecuteScript.hpp"
-#include "maintenance/scripts/UserIntState.hpp"
+#include "maintenance/scriptsui/CustomScripts.hpp"
+#include "maintenance/scriptsui/ExecuteScript.hpp"
+#include "maintenance/newscript/UserIntState.hpp"
 #include "platform/FileIO.hpp"
 #include "support/OutsideChange.hpp"
 #include "support/RunUntilDone.hpp"

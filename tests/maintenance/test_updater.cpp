@@ -4,9 +4,9 @@
 // the install, and what a failure leaves behind.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-#include "maintenance/updater/AppUpdate.hpp"
-#include "maintenance/updater/AppUpdatorState.hpp"
-#include "maintenance/updater/NVersPageState.hpp"
+#include "maintenance/appupdator/AppUpdate.hpp"
+#include "maintenance/appupdator/AppUpdatorState.hpp"
+#include "maintenance/nverspage/NVersPageState.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "support/ArchiveMaker.hpp"
@@ -384,7 +384,10 @@ TEST_F(Updater, UpdateOpensTheBrowserWithoutADigest) {
     };
     AppData::latestVers = json::parse(R"({"publicrelease":{"vers":"1.7.0","autoinstall":true,
                                             "link":"https://releases.example/torvia-1.7.zip"}})");
+    // Each address is started as a program of its own, so the next one is
+    // asked for only once the recorder has the first.
     runUntilDone(AppUpdate::update());
+    ASSERT_TRUE(urls.waitForCount(1));
     AppData::latestVers = json::parse(R"({"publicrelease":{"vers":"1.7.0"}})");
     runUntilDone(AppUpdate::update());
     ASSERT_TRUE(urls.waitForCount(2));

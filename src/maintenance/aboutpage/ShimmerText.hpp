@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A line of text in a palette colour across which a band of another palette
+// colour sweeps once, for a while after a delay.
+#pragma once
+
+#include "maintenance/effects/GradientText.hpp"
+#include "ui/UiSupport.hpp"
+
+namespace torvia {
+
+class ShimmerText : public GradientText {
+public:
+    ShimmerText(const std::string& text, const TextOptions& style, unsigned delayMs, unsigned durationMs,
+                const std::string& band = "bg");
+
+    // Where the band is, 0 to 1 across the text; negative before and after.
+    double position() const { return position_; }
+
+protected:
+    cairo_pattern_t* makePattern(double w, double h) const override;
+
+private:
+    Color base_, band_;
+    double position_ = -1;
+    ui::Animator sweep_{*this};
+};
+
+} // namespace torvia

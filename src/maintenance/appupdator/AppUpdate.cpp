@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/appupdator/AppUpdate.hpp"
+
+#include "core/AppData.hpp"
+#include "platform/UrlLauncher.hpp"
+#include "ui/PageLinks.hpp"
+
+#include "torvia_config.h"
+
+#include <glib.h>
+
+namespace torvia {
+
+namespace {
+
+std::string text(const nlohmann::ordered_json& obj, const char* member) {
+    auto it = obj.find(member);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return !prefix.empty() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool fetchable(const std::string& address, const std::string& httpBase) {
+    if (startsWith(address, "https://")) return true;
+    // The base must end at a path boundary: "http://127.0.0.1:8080" does not
+    // allow "http://127.0.0.1:80801/...".
+    if (!startsWith(address, httpBase)) return false;
+    return httpBase.back() == '/' || address.size() == httpBase.size() || address[httpBase.size()] == '/';
+}
+
+} // namespace
+
+bool AppUpdate::isDigest(const std::string& t) {
+    if (t.size() != 64) return false;
+    for (char c : t)
+        if (!g_ascii_isxdigit(c)) return false;
+    return true;
+}
+
+UpdateChoice AppUpdate::choose(const nlohmann::ordered_json& latestVers, const std::string& supporterPage,
+                               const std::string& httpBase) {
+    nlohmann::ordered_json release = nlohmann::ordered_json::object();
+    if (latestVers.is_object()) {
+        auto it = latestVers.find("publicrelease");
+        if (it != latestVers.end() && it->is_object()) release = *it;
+    }
+    std::string link = text(release, "link");
+    std::string digest = text(release, "sha256");
+    auto auto_ = release.find("autoinstall");
+    bool autoinstall = auto_ != release.end() && auto_->is_boolean() && auto_->get<bool>();
+    if (autoinstall && !link.empty() && isDigest(digest) && fetchable(link, httpBase)) {
+        for (char& c : digest) c = g_ascii_tolower(c);
+        return {true, link, digest};
+    }
+    return {false, link.empty() ? supporterPage : link, {}};
+}
+
+std::string AppUpdate::supporterPage = TORVIA_SUPPORTER_PAGE;
+std::string AppUpdate::httpBase = TORVIA_UPDATE_HTTP_BASE;
+
+Task<void> AppUpdate::update() {
+    UpdateChoice choice = choose(AppData::latestVers, supporterPage, httpBase);
+    if (choice.install) {
+        co_await pageLinks().showUpdater(choice.address, choice.sha256);
+        co_return;
+    }
+    UrlLauncher::launch(choice.address);
+}
+
+} // namespace torvia

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/appupdator/AppUpdatorState.hpp"
+
+#include "core/AppData.hpp"
+#include "platform/ArchiveAudit.hpp"
+#include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+namespace torvia {
+
+namespace {
+
+// An update step that failed; its text is what the page shows.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool hidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
+
+// Commands raise on a non-zero exit; a plain function, so the argument
+// vector is built outside any coroutine frame.
+Task<CommandResult> run(std::vector<std::string> argv, std::optional<std::string> workingDir = {}) {
+    CommandOptions opts;
+    opts.workingDir = std::move(workingDir);
+    return CommandRunner(opts).run(std::move(argv));
+}
+
+Task<CommandResult> removeAll(const std::string& path) { return run({"rm", "-rf", "--", path}); }
+Task<CommandResult> makeDir(const std::string& path) { return run({"mkdir", "-p", "--", path}); }
+Task<CommandResult> unzipInto(const std::string& archive, const std::string& folder) {
+    return run({"unzip", "-o", "-q", archive, "-d", folder});
+}
+Task<CommandResult> runInstallScript(const std::string& folder) { return run({"bash", "silentInstall.sh"}, folder); }
+Task<CommandResult> copyInto(const std::string& from, const std::string& folder) {
+    return run({"cp", "-a", "--", from, folder + "/"});
+}
+
+Task<void> relaunchInstalled() { co_await AppData::relaunchApp(); }
+
+// The one folder every entry lies in; raises when there is none or more.
+std::string topFolder(const std::vector<ArchiveEntry>& entries) {
+    std::string top;
+    bool holdsSomething = false;
+    for (const ArchiveEntry& e : entries) {
+        std::string first = e.path.substr(0, e.path.find('/'));
+        if (top.empty()) top = first;
+        if (first != top || first.empty()) throw ArchiveError("the archive holds more than one top entry");
+        if (e.path == top && e.kind != ArchiveEntry::Kind::Dir)
+            throw ArchiveError(top + ": the top entry is not a folder");
+        if (e.path != top) holdsSomething = true;
+    }
+    if (!holdsSomething) throw ArchiveError("the archive holds no folder with files");
+    return top;
+}
+
+} // namespace
+
+Task<void> AppUpdatorState::auditArchive(std::string archive) {
+    std::vector<ArchiveEntry> entries = co_await ArchiveAudit::list(archive);
+    ArchiveRules rules;
+    rules.under = topFolder(entries);
+    // Far above any release, far below what would fill a disk.
+    rules.maxTotalSize = 4ull << 30;
+    if (auto problem = ArchiveAudit::findProblem(entries, rules)) throw ArchiveError(*problem);
+}
+
+AppUpdatorState::Hooks AppUpdatorState::Hooks::defaults() {
+    Hooks h;
+    h.audit = &auditArchive;
+    h.relaunch = &relaunchInstalled;
+    // A release archive is a few megabytes; anything near this is not one.
+    h.download.maxBytes = 512ull << 20;
+    return h;
+}
+
+AppUpdatorState::AppUpdatorState(std::string home, std::string link, std::string sha256, Hooks hooks)
+    : home_(std::move(home)), link_(std::move(link)), sha256_(std::move(sha256)), hooks_(std::move(hooks)) {}
+
+std::string AppUpdatorState::archivePath() const { return home_ + "/torvia.zip"; }
+std::string AppUpdatorState::unpackDir() const { return home_ + "/torviaUpdate"; }
+std::string AppUpdatorState::installDir() const { return home_ + "/ruo/apps/Torvia"; }
+
+void AppUpdatorState::step(double progress) {
+    installProgress = progress;
+    if (hooks_.redraw) hooks_.redraw();
+}
+
+Task<void> AppUpdatorState::downloadFile() {
+    auto progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
+        lengthKnown = total.has_value();
+        // The share stays below 1 until the file is complete and closed.
+        if (total && *total > 0) downloadProgress = std::min(0.999, double(received) / double(*total));
+        if (hooks_.redraw) hooks_.redraw();
+    };
+    DownloadResult got;
+    try {
+        got = co_await HttpDownload::toFile(link_, archivePath(), progress, hooks_.download);
+    } catch (const std::exception& e) {
+        throw StepFailed(std::string("The update could not be downloaded: ") + e.what());
+    }
+    downloadProgress = 1;
+    if (hooks_.redraw) hooks_.redraw();
+    if (got.sha256 != sha256_) {
+        FileIO::removeFile(archivePath());
+        throw StepFailed("The downloaded update does not match its published checksum; nothing was installed.");
+    }
+}
+
+Task<void> AppUpdatorState::start() {
+    try {
+        co_await downloadFile();
+        try {
+            if (hooks_.audit) co_await hooks_.audit(archivePath());
+        } catch (const std::exception& e) {
+            throw StepFailed(std::string("The update archive was refused: ") + e.what());
+        }
+        co_await install();
+    } catch (const std::exception& e) {
+        error = e.what();
+        std::cout << "Update: " << error << std::endl;
+        if (hooks_.redraw) hooks_.redraw();
+        co_return;
+    }
+    step(1.0);
+    if (hooks_.relaunch) co_await hooks_.relaunch();
+}
+
+Task<void> AppUpdatorState::install() {
+    const std::string unpack = unpackDir();
+    std::string top;
+    try {
+        if (FileIO::exists(unpack)) {
+            step(0.1);
+            co_await removeAll(unpack);
+            step(0.2);
+        }
+        co_await makeDir(unpack);
+        step(0.3);
+        co_await unzipInto(archivePath(), unpack);
+        step(0.4);
+        std::vector<DirEntry> entries = FileIO::list(unpack);
+        if (entries.size() != 1 || !entries[0].isDir)
+            throw StepFailed("The update archive must hold exactly one folder.");
+        top = entries[0].path;
+        step(0.5);
+    } catch (const StepFailed&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw StepFailed(std::string("The update could not be unpacked: ") + e.what());
+    }
+
+    if (FileIO::exists(top + "/silentInstall.sh") && !FileIO::isDir(top + "/silentInstall.sh")) {
+        // The release's own installer; the download and the unpacked folder
+        // stay for it.
+        try {
+            co_await runInstallScript(top);
+        } catch (const std::exception& e) {
+            throw StepFailed(std::string("The update's install script failed: ") + e.what());
+        }
+        co_return;
+    }
+    if (!FileIO::isDir(top + "/bundle"))
+        throw StepFailed("The update archive holds neither an install script nor a program bundle.");
+    co_await installBundle(top + "/bundle");
+    co_await removeAll(unpack);
+    step(0.9);
+    FileIO::removeFile(archivePath());
+}
+
+Task<void> AppUpdatorState::installBundle(std::string bundle) {
+    // The new program is put together beside the installed one and swapped
+    // in by renames: the user's hidden files from the old folder, then the
+    // bundle's files.
+    const std::string dir = installDir();
+    const std::string staging = FileIO::parent(dir) + "/.Torvia-update";
+    const std::string retired = FileIO::parent(dir) + "/.Torvia-previous";
+    try {
+        co_await removeAll(staging);
+        co_await removeAll(retired);
+        co_await makeDir(staging);
+        if (FileIO::isDir(dir))
+            for (const DirEntry& e : FileIO::list(dir))
+                if (hidden(e.name)) co_await copyInto(e.path, staging);
+        step(0.6);
+        for (const DirEntry& e : FileIO::list(bundle))
+            if (!hidden(e.name)) co_await copyInto(e.path, staging);
+        step(0.7);
+        FileIO::removeFile(staging + "/install.sh");
+        step(0.8);
+        bool hadInstall = FileIO::exists(dir);
+        if (hadInstall) FileIO::rename(dir, retired);
+        try {
+            FileIO::rename(staging, dir);
+        } catch (...) {
+            if (hadInstall) FileIO::rename(retired, dir);
+            throw;
+        }
+    } catch (const std::exception& e) {
+        std::string why = e.what();
+        try {
+            FileIO::removeTree(staging);
+        } catch (const std::exception& e2) {
+            std::cout << "Update: " << e2.what() << std::endl;
+        }
+        throw StepFailed("The update could not be installed: " + why);
+    }
+    co_await removeAll(retired);
+}
+
+} // namespace torvia
