@@ -215,17 +215,26 @@ def cmd_wait_gone(args):
 def has_actions(acc):
     try:
         return acc.queryAction().nActions > 0
-    except NotImplementedError:
+    except Exception:
         return False
 
 
 def cmd_click(args):
     # A composite control (a menu button and the button inside it) can show
-    # one name twice; the one to click is the one that has an action.
-    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains, window=args.window), args.timeout)
-    if not found:
-        return not_found(args, describe(args.name, args.role))
-    acc = next((a for a in found if has_actions(a)), found[0])
+    # one name twice; the one to click is the one that has an action. A
+    # control that went away since it was found (a page rebuilt while it
+    # loads) has none: wait for one that is there.
+    def clickable():
+        found = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
+        return [a for a in found if has_actions(a)]
+
+    result = wait_until(clickable, args.timeout)
+    if not result:
+        found = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
+        if not found:
+            return not_found(args, describe(args.name, args.role))
+        result = found
+    acc = result[0]
     try:
         action = acc.queryAction()
     except NotImplementedError:
