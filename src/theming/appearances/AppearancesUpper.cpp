@@ -9,6 +9,7 @@
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
+#include "theming/adaptive/AdaptiveCard.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -266,7 +267,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     if (st.adaptiveBusy) colours = {0xFFFFFFFF, 0xFFBBDEFB, 0xFF42A5F5, 0xFF1A237E};
     else if (AppData::adaptiveColoursShown()) colours = {key("fg"), key("bg"), key("sltbg"), key("bg")};
     else colours = {key("altbg"), key("altbg"), key("altbg"), key("altbg")};
-    auto* overlay = Gtk::make_managed<MeshGradient>(colours, 10);
+    auto* overlay = Gtk::make_managed<AdaptiveCard>(colours);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     line->set_margin(8);
     auto* text = WidsManager::getText(st.adaptiveBusy ? "Setting adaptive colour..." : "Adaptive Colours",
@@ -278,21 +279,14 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     line->append(*paletteIcon("starred-symbolic", 18));
     overlay->setChild(line);
     overlay->set_name("adaptiveCard");
-    overlay->set_cursor("pointer");
-    overlay->set_focusable(true);
     ui::setAccessibleLabel(*overlay, "Adaptive Colours");
-    auto click = Gtk::GestureClick::create();
-    click->set_button(0);
-    Gtk::GestureClick* gesture = click.get();
+    overlay->onMenu = [this] { showAdaptiveMenu(); };
+    // The card holds the state weakly: the state outlives no page.
     std::weak_ptr<AppearancesState> weak = stp;
-    click->signal_released().connect([this, weak, gesture](int, double, double) {
-        if (gesture->get_current_button() == GDK_BUTTON_SECONDARY) {
-            showAdaptiveMenu();
-        } else if (auto s = weak.lock()) {
+    overlay->onTap = [weak] {
+        if (auto s = weak.lock())
             later(s, [](AppearancesState& st) { return st.adaptiveCardTapped(); }, "Adaptive Theming settings");
-        }
-    });
-    overlay->add_controller(click);
+    };
     return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
 }
 
