@@ -117,9 +117,11 @@ a11y --timeout 30 wait-for "Installer" || fail "the package picker did not open"
 sleep 0.5
 snap e2e.store-road-picker.png
 a11y --timeout 5 click "Install" "push button" || fail "press the picker's Install"
-a11y --timeout 20 wait-for "Installed. Restart Torvia for changes to affect the app." \
+# The copy may take a while on a busy machine; the message follows it.
+copied() { [ -f "$HOME/.themes/arc-theme/gtk-3.0/gtk.css" ]; }
+poll 600 copied || fail "arc-theme was not copied into ~/.themes"
+a11y --timeout 20 --window Info wait-for "Installed. Restart Torvia for changes to affect the app." \
     || fail "no message after installing"
-[ -f "$HOME/.themes/arc-theme/gtk-3.0/gtk.css" ] || fail "arc-theme was not copied into ~/.themes"
 a11y --timeout 5 --window Info click "Close" "push button" || fail "close the message"
 
 # Leaving the repository page removes its clone.
@@ -155,7 +157,7 @@ a11y --timeout 30 --window Warning wait-for "Run it" "push button" || fail "no q
 sleep 0.5
 snap e2e.store-road-script-question.png
 a11y --timeout 5 --window Warning click "Run it" "push button" || fail "agree to run the script"
-a11y --timeout 10 wait-for "Official install method tried." || fail "no message after starting the script"
+a11y --timeout 10 --window Info wait-for "Official install method tried." || fail "no message after starting the script"
 a11y --timeout 5 --window Info click "Close" "push button" || fail "close the script message"
 a11y --timeout 5 click "Back" "push button" || fail "leave the script repository's page"
 poll 150 test -f "$HOME/script-started" || fail "no terminal runs the script"

@@ -13,7 +13,6 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
@@ -80,16 +79,7 @@ ThemeicoInfo::ThemeicoInfo(nlohmann::json repo, bool forThemes, StoreContext con
 
 ThemeicoInfo::~ThemeicoInfo() { alive_.revoke(); }
 
-void ThemeicoInfo::rebuild() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        rebuildQueued_ = false;
-        rebuildNow();
-    });
-}
+void ThemeicoInfo::rebuild() { idle_.queue(); }
 
 void ThemeicoInfo::rebuildNow() {
     while (auto* c = get_first_child()) remove(*c);
