@@ -213,19 +213,31 @@ def cmd_wait_gone(args):
 
 
 def has_actions(acc):
+    # A control that went meanwhile (a rebuilt page) has none either.
     try:
         return acc.queryAction().nActions > 0
-    except NotImplementedError:
+    except Exception:
         return False
 
 
 def cmd_click(args):
     # A composite control (a menu button and the button inside it) can show
-    # one name twice; the one to click is the one that has an action.
-    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains, window=args.window), args.timeout)
+    # one name twice; the one to click is the one that has an action. While a
+    # page is being rebuilt the outer one may be there before the inner one,
+    # so wait for a control with an action, and fall back to any of that name
+    # only when none has come by the deadline.
+    seen = []
+
+    def actionable():
+        found = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
+        if found:
+            seen[:] = found
+        return [a for a in found if has_actions(a)]
+
+    found = wait_until(actionable, args.timeout) or seen
     if not found:
         return not_found(args, describe(args.name, args.role))
-    acc = next((a for a in found if has_actions(a)), found[0])
+    acc = found[0]
     try:
         action = acc.queryAction()
     except NotImplementedError:
