@@ -54,6 +54,12 @@ public:
     // Opens an http or https address in the default browser; anything
     // else, and a failure, is printed.
     static void openLink(const std::string& address);
+
+    // A picture from the web in a box of its size and the palette's
+    // "altbg": the box stays empty while it loads and when it cannot be
+    // loaded. blur > 0 shows a blurred copy.
+    static Gtk::Widget* webPicture(const std::string& address, int width, int height, double radius,
+                                   bool contain = false, double blur = 0);
 };
 
 } // namespace torvia

@@ -90,6 +90,9 @@ cat >"$srv/api/search/repositories" <<JSON
   "created_at": "2013-05-01T10:00:00Z", "updated_at": "2023-11-20T12:00:00Z"}]}
 JSON
 echo '<html><body><a href="/jnsh/arc-theme/blob/master/shot.png">shot</a></body></html>' >"$srv/web/jnsh/arc-theme"
+# The screenshot the page links: Arc's own thumbnail, as raw content.
+mkdir -p "$srv/raw/jnsh/arc-theme/master"
+cp /usr/share/themes/Arc/cinnamon/thumbnail.png "$srv/raw/jnsh/arc-theme/master/shot.png" || fail "copy the screenshot"
 echo '<html><body>no pictures</body></html>' >"$srv/web/numixproject/numix-installer"
 echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
 # Installed already: the splash goes straight to the main window.
@@ -112,6 +115,10 @@ snap e2e.store-road-results.png
 
 a11y --timeout 5 click "arc-theme" "push button" || fail "open the repository page"
 a11y --timeout 10 wait-for "A flat theme with transparent elements" || fail "the repository page did not open"
+screenshot_fetched() { grep -q 'GET /raw/jnsh/arc-theme/master/shot.png ' "$srvlog"; }
+poll 100 screenshot_fetched || fail "the screenshot was not fetched: $(cat "$srvlog")"
+sleep 1.5 # its fade-in
+snap e2e.store-road-repository.png
 a11y --timeout 5 click "Install" "push button" || fail "press Install"
 a11y --timeout 30 wait-for "Installer" || fail "the package picker did not open"
 sleep 0.5

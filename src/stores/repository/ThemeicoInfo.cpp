@@ -179,12 +179,8 @@ Gtk::Widget* ThemeicoInfo::screenshotStrip() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 18);
     row->set_name("screenshots");
     for (const auto& link : state_->screenshots) {
-        ui::BoxStyle s;
-        s.width = 500;
-        s.height = 300;
-        s.radius = 10;
-        s.fill = ui::paletteColor("altbg");
-        auto* shot = Gtk::make_managed<ui::AnimatedBox>(s, 0u);
+        // Each fitted into 500 x 500 pixels.
+        auto* shot = StoreWidgets::webPicture(link, 500, 500, 10, true);
         shot->set_name("screenshot");
         shot->set_tooltip_text(link);
         row->append(*shot);
