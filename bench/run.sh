@@ -9,3 +9,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/tests/harness/in-xvfb.sh" "$build/bench/bench-tile-redraw"
 bash "$here/tests/harness/in-xvfb.sh" /usr/bin/python3 "$here/bench/startup.py" "$build/bench/startup-probe" --goals
 bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/bench-adaptive"
+bash "$here/tests/harness/in-xvfb.sh" "$build/bench/bench-store"

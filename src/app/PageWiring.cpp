@@ -13,6 +13,8 @@
 #include "maintenance/nverspage/NVersPage.hpp"
 #include "maintenance/scriptsui/ExecuteScript.hpp"
 #include "maintenance/scriptsui/ScriptsUi.hpp"
+#include "stores/installer/Installer.hpp"
+#include "stores/themestore/ThemeIconInstaller.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
@@ -53,6 +55,11 @@ std::unique_ptr<Gtk::Widget> mainWindow() { return std::make_unique<WidgetGTK>()
 std::unique_ptr<Gtk::Widget> themeTab(std::function<void()> refresh) { return Appearances::forTab(std::move(refresh)); }
 std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
     return std::make_unique<IconPicker>(std::move(refresh));
+}
+
+std::unique_ptr<Gtk::Widget> themeStore(std::string type) { return std::make_unique<ThemeIconInstaller>(std::move(type)); }
+std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
+    return std::make_unique<Installer>(std::move(onClose));
 }
 
 std::unique_ptr<Gtk::Widget> settingsTab(std::function<void()> refresh) {
@@ -102,9 +109,9 @@ void wirePageLinks() {
     l.extensionsTab = nullptr;        // not built yet: the Extensions tab
     l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
-    l.themeStorePage = nullptr;       // not built yet: the theme and icon store
+    l.themeStorePage = &themeStore;
     l.extensionStorePage = nullptr;   // not built yet: the extension store
-    l.installerPage = nullptr;        // not built yet: the local installer
+    l.installerPage = &localInstaller;
 
     // Theme tab
     l.executeScripts = &executeScripts;

@@ -2,6 +2,7 @@
 #include "stores/Download.hpp"
 
 #include "platform/CommandRunner.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/SafeNames.hpp"
 
@@ -11,9 +12,9 @@ namespace torvia {
 
 nlohmann::json Download::decode(const std::string& text) {
     try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw DownloadError(std::string("The answer is not JSON: ") + e.what());
+        return ExternalJson::parse(text);
+    } catch (const ExternalJson::Error& e) {
+        throw DownloadError(std::string("The answer is ") + e.what());
     }
 }
 

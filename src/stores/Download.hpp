@@ -33,7 +33,8 @@ public:
     static Task<nlohmann::json> json(std::string url, std::string file,
                                      std::function<void(const nlohmann::json&)> shape = {});
 
-    // Decodes a JSON text; raises DownloadError when it is not JSON.
+    // Decodes a JSON text; raises DownloadError when it is not JSON or
+    // nests deeper than an outside document may.
     static nlohmann::json decode(const std::string& text);
 };
 

@@ -5,9 +5,7 @@
 
 namespace torvia {
 
-StoreHosts StoreHosts::production() {
-    return {TORVIA_GITHUB_API_URL, TORVIA_GITHUB_WEB_URL, TORVIA_GITHUB_WWW_URL, TORVIA_GITHUB_RAW_URL,
-            TORVIA_GITHUB_CLONE_BASE};
-}
+StoreHosts StoreHosts::configured = {TORVIA_GITHUB_API_URL, TORVIA_GITHUB_WEB_URL, TORVIA_GITHUB_WWW_URL,
+                                     TORVIA_GITHUB_RAW_URL, TORVIA_GITHUB_CLONE_BASE};
 
 } // namespace torvia

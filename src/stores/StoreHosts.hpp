@@ -15,7 +15,9 @@ struct StoreHosts {
     std::string raw;        // raw files (screenshots), no trailing "/"
     std::string cloneBase;  // only git addresses below this are cloned
 
-    static StoreHosts production();
+    // The program's addresses: the build settings. Only a test's own
+    // program points them elsewhere, before its first page opens.
+    static StoreHosts configured;
 };
 
 } // namespace torvia

@@ -46,6 +46,16 @@ AppFrame* AppFrame::get() { return current; }
 void AppFrame::showTop(Transition t) {
     set_transition_type(t == Transition::Fade ? Gtk::StackTransitionType::CROSSFADE : Gtk::StackTransitionType::NONE);
     if (!pages_.empty()) set_visible_child(*pages_.back());
+    // Pages under the top one are out of sight: assistive technologies
+    // must not offer their controls either.
+    for (auto& p : pages_) {
+        GValue hidden = G_VALUE_INIT;
+        g_value_init(&hidden, G_TYPE_BOOLEAN);
+        g_value_set_boolean(&hidden, p != pages_.back());
+        GtkAccessibleState states[] = {GTK_ACCESSIBLE_STATE_HIDDEN};
+        gtk_accessible_update_state_value(GTK_ACCESSIBLE(p->gobj()), 1, states, &hidden);
+        g_value_unset(&hidden);
+    }
 }
 
 void AppFrame::push(std::unique_ptr<Gtk::Widget> page, Transition t) {

@@ -14,6 +14,9 @@
 #     dump                     print the tree of the program's windows
 #     apps                     print the names of the programs on the bus
 #
+# --window TITLE looks only inside the program's windows of that title (a
+# message dialog's buttons apart from the main window's own).
+#
 # APP is the accessible name of the program (GTK uses its application name
 # or, when it has none, its program name); TORVIA_A11Y_APP gives a default.
 # ROLE is an accessible role name such as "push button", "label", "text",
@@ -116,12 +119,28 @@ def matches(acc, name, role, contains):
         return False
 
 
-def find_controls(app_name, name, role, contains, shown_only=True):
+def windows_of(app, title):
+    """The app itself, or only its windows named title."""
+    if title is None:
+        return [app]
+    found = []
+    try:
+        for i in range(app.childCount):
+            child = app.getChildAtIndex(i)
+            if child is not None and child.name == title:
+                found.append(child)
+    except Exception:
+        pass
+    return found
+
+
+def find_controls(app_name, name, role, contains, shown_only=True, window=None):
     found = []
     for app in find_apps(app_name):
-        for _depth, acc, shown in walk(app):
-            if matches(acc, name, role, contains) and (shown or not shown_only):
-                found.append(acc)
+        for root in windows_of(app, window):
+            for _depth, acc, shown in walk(root):
+                if matches(acc, name, role, contains) and (shown or not shown_only):
+                    found.append(acc)
     return found
 
 
@@ -165,7 +184,7 @@ def dump(apps, out):
 
 
 def first_control(args, name, role):
-    found = wait_until(lambda: find_controls(args.app, name, role, args.contains), args.timeout)
+    found = wait_until(lambda: find_controls(args.app, name, role, args.contains, window=args.window), args.timeout)
     return found[0] if found else None
 
 
@@ -184,7 +203,7 @@ def cmd_wait_for(args):
 
 
 def cmd_wait_gone(args):
-    gone = wait_until(lambda: not find_controls(args.app, args.name, args.role, args.contains),
+    gone = wait_until(lambda: not find_controls(args.app, args.name, args.role, args.contains, window=args.window),
                       args.timeout)
     if not gone:
         print("a11y: %s still there after %gs" % (describe(args.name, args.role), args.timeout),
@@ -203,7 +222,7 @@ def has_actions(acc):
 def cmd_click(args):
     # A composite control (a menu button and the button inside it) can show
     # one name twice; the one to click is the one that has an action.
-    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains), args.timeout)
+    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains, window=args.window), args.timeout)
     if not found:
         return not_found(args, describe(args.name, args.role))
     acc = next((a for a in found if has_actions(a)), found[0])
@@ -270,6 +289,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=10.0)
     parser.add_argument("--contains", action="store_true",
                         help="NAME matches a part of the accessible name")
+    parser.add_argument("--window", default=None,
+                        help="look only inside the program's windows of this title")
     sub = parser.add_subparsers(dest="command", required=True)
     for command in ("wait-for", "wait-gone", "click", "get-text", "states"):
         p = sub.add_parser(command)

@@ -38,7 +38,7 @@ GitHubFixture::GitHubFixture() {
             std::string file = files + req.path;
             if (!FileIO::exists(file) || FileIO::isDir(file)) break;
             LoopbackReply r;
-            r.body = FileIO::readTextSync(file);
+            r.body = FileIO::readTextSync(file, FileIO::pictureCap);
             r.contentType = std::string(prefix) == "/web/" ? "text/html" : "application/octet-stream";
             return r;
         }
@@ -117,6 +117,7 @@ void GitHubFixture::papirusIcons(const std::string& dir) {
 }
 
 void packFolder(const std::string& folder, const std::string& archive, const std::vector<std::string>& members) {
+    FileIO::makeDirs(FileIO::parent(archive));
     std::vector<std::string> argv;
     if (archive.size() > 4 && archive.substr(archive.size() - 4) == ".zip")
         argv = {"bash", "-c", "cd -- \"$1\" && shift && zip -qry \"$@\"", "bash", folder, archive};

@@ -103,6 +103,7 @@ TEST_F(StoreSearch, FailedAnswersAreNeverCached) {
         {"forbidden", LoopbackReply::error(403, R"({"message":"API rate limit exceeded"})")},
         {"broken JSON", LoopbackReply::garbage()},
         {"items not a list", LoopbackReply::json(R"({"items":{"a":1}})")},
+        {"nested too deep", LoopbackReply::json("{\"items\":" + std::string(100, '[') + std::string(100, ']') + "}")},
     };
     for (const auto& c : cases) {
         gh.server.on("/api/search/repositories", c.reply);

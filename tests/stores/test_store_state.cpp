@@ -30,7 +30,7 @@ protected:
     void TearDown() override { OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object(); }
 
     std::unique_ptr<ThemeIconInstallerState> make(const std::string& type) {
-        ThemeIconInstallerState::Links links{gh.hosts(), home.path(), work.path()};
+        StoreContext links{gh.hosts(), home.path(), work.path(), home.path()};
         auto s = std::make_unique<ThemeIconInstallerState>(
             type, links, [this] { ++rebuilds; }, [this](const std::string& t) { box = t; });
         s->start();

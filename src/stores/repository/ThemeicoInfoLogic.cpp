@@ -13,6 +13,7 @@
 #include <glib/gstdio.h>
 #include <libxml/HTMLparser.h>
 
+#include <functional>
 #include <set>
 
 namespace torvia {
@@ -97,10 +98,11 @@ Task<std::vector<std::string>> ThemeicoInfoLogic::screenshots(StoreHosts hosts, 
     if (!file || !address) throw RepositoryError("The record names no repository page");
     FileIO::makeDirs(FileIO::parent(*file));
     std::string html;
+    std::function<void(const std::string&)> anyPage; // a page of any shape is kept
     if (FileIO::exists(*file))
         html = co_await FileIO::readText(*file);
     else
-        html = co_await Download::toFile(*address, *file, {}, false);
+        html = co_await Download::toFile(*address, *file, anyPage, false);
     co_return co_await Worker::run(
         [](std::string text, std::string raw) { return unique(extractPngLinks(text, raw)); }, std::move(html),
         hosts.raw);

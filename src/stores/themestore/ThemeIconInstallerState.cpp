@@ -18,9 +18,9 @@ Task<void> cacheOnly(std::string api, std::string home, std::string finalQuery) 
 
 } // namespace
 
-ThemeIconInstallerState::ThemeIconInstallerState(std::string t, Links links, std::function<void()> rebuild,
+ThemeIconInstallerState::ThemeIconInstallerState(std::string t, StoreContext links, std::function<void()> rebuild,
                                                  std::function<void(const std::string&)> setBoxText)
-    : type(std::move(t)), links_(std::move(links)), rebuild_(std::move(rebuild)), setBoxText_(std::move(setBoxText)) {
+    : type(std::move(t)), context_(std::move(links)), rebuild_(std::move(rebuild)), setBoxText_(std::move(setBoxText)) {
     chips = ThemeIconInstallerLogic::chips(type);
     suggestions = ThemeIconInstallerLogic::suggestionsFor(type);
     groups = ThemeIconInstallerLogic::shownGroups(suggestions);
@@ -85,7 +85,7 @@ void ThemeIconInstallerState::restartDebounce() {
     // The timer goes on when the page closes; it then only fills the cache.
     auto alive = alive_.guard();
     auto last = lastQuery_;
-    auto links = links_;
+    auto links = context_;
     auto kind = type;
     debounce_ = Glib::signal_timeout().connect(
         [this, alive, last, links, kind] {
@@ -132,7 +132,7 @@ Task<void> ThemeIconInstallerState::runRequest(ThemeIconInstallerState* self, Li
     self->rebuild_();
     const std::string final = ThemeIconInstallerLogic::finalQuery(self->type, q);
     nlohmann::json answer =
-        co_await ThemeIconInstallerLogic::searchAnswer(self->links_.hosts.api, self->links_.home, final, refresh);
+        co_await ThemeIconInstallerLogic::searchAnswer(self->context_.hosts.api, self->context_.home, final, refresh);
     // Dropped: the page went, or a newer request was made meanwhile.
     if (!alive || serial != self->serial_) co_return;
     self->response = answer;
@@ -147,7 +147,7 @@ Task<void> ThemeIconInstallerState::fetch() { return runFetch(this, alive_.guard
 Task<void> ThemeIconInstallerState::runFetch(ThemeIconInstallerState* self, Liveness::Guard alive) {
     // Copies: the downloads go on after the page has gone.
     const auto groups = self->groups;
-    const std::string workDir = self->links_.workDir;
+    const std::string workDir = self->context_.workDir;
     try {
         for (size_t g = 0; g < groups.size() && g < 2; ++g) {
             for (size_t i = 0; i < groups[g].items.size(); ++i) {

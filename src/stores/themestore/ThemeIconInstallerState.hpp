@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
-#include "stores/StoreHosts.hpp"
+#include "stores/StoreContext.hpp"
 #include "stores/themestore/SearchHistory.hpp"
 #include "stores/themestore/ThemeIconInstallerLogic.hpp"
 
@@ -26,15 +26,9 @@ namespace torvia {
 
 class ThemeIconInstallerState {
 public:
-    struct Links {
-        StoreHosts hosts = StoreHosts::production();
-        std::string home;     // SystemInfo::homeDir
-        std::string workDir;  // the program's working folder (suggestion cache)
-    };
-
     // type: "Themes" or "Icons". rebuild redraws the page; setBoxText puts
     // a text into the search box without submitting it.
-    ThemeIconInstallerState(std::string type, Links links, std::function<void()> rebuild,
+    ThemeIconInstallerState(std::string type, StoreContext context, std::function<void()> rebuild,
                             std::function<void(const std::string&)> setBoxText);
     ~ThemeIconInstallerState();
     ThemeIconInstallerState(const ThemeIconInstallerState&) = delete;
@@ -87,7 +81,7 @@ private:
                                  std::string query, bool refresh);
     static Task<void> runFetch(ThemeIconInstallerState* self, Liveness::Guard alive);
 
-    Links links_;
+    StoreContext context_;
     std::function<void()> rebuild_;
     std::function<void(const std::string&)> setBoxText_;
     sigc::connection debounce_;

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/StoreWidgets.hpp"
+
+#include "platform/Async.hpp"
+#include "platform/UrlLauncher.hpp"
+#include "stores/SafeNames.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/image.h>
+#include <gtkmm/window.h>
+
+#include <iostream>
+#include <memory>
+
+namespace torvia {
+
+Gtk::Widget* StoreWidgets::icon(const std::string& name, int size, const std::string& colour) {
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name(name);
+    img->set_pixel_size(size);
+    if (auto c = ui::paletteColor(colour)) img->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*c) + ";"));
+    return img;
+}
+
+GetButtons* StoreWidgets::iconButton(const std::string& iconName, const std::string& tooltip,
+                                     std::function<void()> onTap, int size, std::optional<double> lightenFactor,
+                                     bool border) {
+    ButtonOptions o;
+    o.onTap = std::move(onTap);
+    o.child = icon(iconName, size);
+    o.lighten = lightenFactor.has_value();
+    o.lightenFactor = lightenFactor;
+    o.rounded = true;
+    o.border = border;
+    auto* b = Gtk::make_managed<GetButtons>(o);
+    b->set_tooltip_text(tooltip);
+    b->set_name(tooltip);
+    ui::setAccessibleLabel(*b, tooltip);
+    return b;
+}
+
+int StoreWidgets::windowWidth(const Gtk::Widget& w) {
+    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
+    if (!win) return 0;
+    if (win->get_width() > 0) return win->get_width();
+    int dw = 0, dh = 0;
+    win->get_default_size(dw, dh);
+    return std::max(dw, 0);
+}
+
+int StoreWidgets::windowHeight(const Gtk::Widget& w) {
+    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
+    if (!win) return 0;
+    if (win->get_height() > 0) return win->get_height();
+    int dw = 0, dh = 0;
+    win->get_default_size(dw, dh);
+    return std::max(dh, 0);
+}
+
+namespace {
+
+// The dialog's outcome: answered once, by a button or by its closing. The
+// asking code goes on at the next idle moment, outside the dialog's signals.
+struct Answer {
+    std::optional<CallbackAwaiter<bool>::Completion> done;
+    void give(bool yes) {
+        if (!done) return;
+        auto d = *done;
+        done.reset();
+        invokeOnMainLoop([d, yes] { d(yes); });
+    }
+};
+
+CallbackAwaiter<bool> askAwaiter(Gtk::Widget& context, std::string message, std::string title, std::string yes) {
+    return CallbackAwaiter<bool>([&context, message, title, yes](CallbackAwaiter<bool>::Completion done) {
+        auto answer = std::make_shared<Answer>();
+        answer->done = done;
+        auto dlg = std::make_shared<MessageDialog*>(nullptr);
+        auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+        auto finish = [answer, dlg](bool v) {
+            answer->give(v);
+            if (*dlg) (*dlg)->dismiss();
+            *dlg = nullptr;
+        };
+        auto* cancel = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap = [finish] { finish(false); }, .text = "Cancel", .lighten = true});
+        cancel->set_name("Cancel");
+        auto* run = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap = [finish] { finish(true); }, .text = yes, .border = true});
+        run->set_name(yes);
+        row->append(*cancel);
+        row->append(*run);
+        *dlg = WidsManager::showMessage(context, message, title, {.child = row});
+        (*dlg)->signal_hide().connect([answer] { answer->give(false); });
+        cancel->grab_focus();
+    });
+}
+
+} // namespace
+
+Task<bool> StoreWidgets::ask(Gtk::Widget& context, std::string message, std::string title, std::string yes) {
+    co_return co_await askAwaiter(context, std::move(message), std::move(title), std::move(yes));
+}
+
+void StoreWidgets::openLink(const std::string& address) {
+    if (!SafeNames::isWebAddress(address)) {
+        std::cout << "Not opened, not a web address: " << address << std::endl;
+        return;
+    }
+    try {
+        UrlLauncher::launch(address);
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+    }
+}
+
+} // namespace torvia

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/installer/Installer.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "stores/StoreWidgets.hpp"
+#include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/AnimatedBox.hpp"
+#include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <algorithm>
+
+namespace torvia {
+
+Installer::Installer(std::function<void()> onClose, std::string home)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), onClose_(std::move(onClose)),
+      state_(home.empty() ? SystemInfo::homeDir : home, [this] { rebuild(); }) {
+    set_name("installer");
+    set_hexpand(true);
+    set_vexpand(true);
+    if (auto bg = ui::paletteColor("bg"))
+        add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) +
+                                        "; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px;"));
+    rebuildNow();
+    state_.start();
+}
+
+Installer::~Installer() { alive_.revoke(); }
+
+int Installer::columns(int windowWidth) { return std::max(1, windowWidth / 120); }
+
+void Installer::rebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([this, alive] {
+        if (!alive) return;
+        rebuildQueued_ = false;
+        rebuildNow();
+    });
+}
+
+void Installer::rebuildNow() {
+    while (auto* c = get_first_child()) remove(*c);
+    const int W = std::max(StoreWidgets::windowWidth(*this), 400);
+    append(*topBar(W));
+    if (state_.listing.size() == 0) {
+        auto* empty = WidsManager::getText(InstallerLogic::emptyText, {.size = W / 30.0});
+        empty->set_name("nothingHere");
+        empty->set_margin_start(static_cast<int>(W / 3.5));
+        empty->set_margin_top(40);
+        append(*empty);
+        return;
+    }
+    append(*grid(W));
+}
+
+Gtk::Widget* Installer::topBar(int width) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    row->set_valign(Gtk::Align::CENTER);
+    row->append(*StoreWidgets::iconButton("go-previous-symbolic", "Up one folder", [this] { state_.back(); }, 10, 1.23));
+
+    auto* path = WidsManager::getText(state_.currentDir, {.maxLines = 1});
+    path->set_name("currentDir");
+    path->set_ellipsize(Pango::EllipsizeMode::START);
+    auto* pathBox = WidsManager::getContainer({.child = path, .width = width / 2.0, .pad = 5, .blur = true});
+    row->append(*pathBox);
+
+    struct Place {
+        const char* icon;
+        const char* name;
+    } places[] = {{"user-home-symbolic", "Home folder"},
+                  {"folder-documents-symbolic", "Documents"},
+                  {"folder-download-symbolic", "Downloads"},
+                  {"system-lock-screen-symbolic", "Root folder"}};
+    for (int i = 0; i < 4; ++i) {
+        row->append(*StoreWidgets::iconButton(places[i].icon, places[i].name, [this, i] { state_.place(i); }, 16, 1.25,
+                                              state_.atPlace(i)));
+    }
+    auto* spacer = Gtk::make_managed<Gtk::Box>();
+    spacer->set_hexpand(true);
+    row->append(*spacer);
+    row->append(*StoreWidgets::iconButton(state_.filterOn ? "view-conceal-symbolic" : "view-reveal-symbolic",
+                                          state_.filterOn ? "Show all folders" : "Show only themes and icon packs",
+                                          [this] { state_.toggleFilter(); }, 10, 1.23, state_.filterOn));
+    row->append(*StoreWidgets::iconButton("window-close-symbolic", "Close", [this] { closePressed(); }, 10, 1.23));
+
+    ui::BoxStyle s;
+    s.height = 70;
+    s.padX = 10;
+    auto* inner = Gtk::make_managed<ui::AnimatedBox>(s, 0u);
+    inner->setChild(row);
+    auto* bar = Gtk::make_managed<AnimatedBlurryContainer>(inner, 50.0);
+    bar->setClipRadius(10);
+    bar->set_name("installerBar");
+    bar->set_margin(8);
+    return bar;
+}
+
+Gtk::Widget* Installer::grid(int width) {
+    auto* g = Gtk::make_managed<Gtk::Grid>();
+    g->set_name("folders");
+    g->set_column_spacing(8);
+    g->set_row_spacing(8);
+    g->set_column_homogeneous(true);
+    g->set_margin(10);
+    const int cols = columns(width);
+    static const char* icons[] = {"folder-symbolic", "applications-graphics-symbolic", "view-app-grid-symbolic"};
+    for (size_t i = 0; i < state_.listing.size(); ++i) {
+        int kind = std::clamp(state_.listing.kinds[i], 0, 2);
+        const std::string& name = state_.listing.names[i];
+        auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+        col->append(*StoreWidgets::icon(icons[kind], 50));
+        auto* label = WidsManager::getText(name, {.center = true, .maxLines = 2, .size = 10});
+        label->set_ellipsize(Pango::EllipsizeMode::END);
+        col->append(*label);
+        col->set_margin(8);
+        auto* tile = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, i] { tap(i); }, .child = col});
+        tile->set_name("folder-" + name);
+        static const char* kinds[] = {"folder", "GTK theme", "icon theme"};
+        ui::setAccessibleLabel(*tile, name + ", " + kinds[kind]);
+        g->attach(*tile, static_cast<int>(i % cols), static_cast<int>(i / cols));
+    }
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_vexpand(true);
+    scroll->set_child(*g);
+    return scroll;
+}
+
+void Installer::tap(size_t index) {
+    if (index >= state_.listing.size()) return;
+    if (state_.listing.kinds[index] == 0) return state_.goTo(state_.listing.dirs[index]);
+    auto dlg = std::make_shared<MessageDialog*>(nullptr);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dlg] {
+                                                                  if (*dlg) (*dlg)->dismiss();
+                                                              },
+                                                              .text = "Close"});
+    close->set_name("Close");
+    auto alive = alive_.guard();
+    auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                    [this, alive, dlg, index] {
+                                                                        if (*dlg) (*dlg)->dismiss();
+                                                                        if (alive)
+                                                                            spawn(installConfirmed(index),
+                                                                                  "Local install");
+                                                                    },
+                                                                .text = "Install",
+                                                                .border = true});
+    install->set_name("Install");
+    row->append(*close);
+    row->append(*install);
+    *dlg = WidsManager::showMessage(*this, InstallerLogic::confirmText, "Info", {.child = row});
+    (*dlg)->set_name("installQuestion");
+}
+
+Task<void> Installer::installConfirmed(size_t index) { return runInstall(this, alive_.guard(), index); }
+
+Task<void> Installer::runInstall(Installer* self, Liveness::Guard alive, size_t index) {
+    bool ok = co_await self->state_.install(index);
+    if (!alive) co_return;
+    auto* done = ok ? WidsManager::showMessage(*self, InstallerLogic::successText, "Success!")
+                    : WidsManager::showMessage(*self, InstallerLogic::failureText, "Error");
+    done->set_name(ok ? "installSuccess" : "installFailure");
+}
+
+void Installer::closePressed() {
+    auto onClose = onClose_;
+    if (auto* frame = AppFrame::get()) frame->pop();
+    spawn(InstallerState::close(std::move(onClose)), "Local installer");
+}
+
+} // namespace torvia

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The local installer: a folder browser starting in the home folder that
+// marks GTK themes and icon themes, can hide everything else, and copies a
+// chosen theme into "~/.themes" or "~/.icons". Closing it reloads the theme
+// inventory and calls onClose.
+#pragma once
+
+#include "stores/installer/InstallerState.hpp"
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <string>
+
+namespace torvia {
+
+class Installer : public Gtk::Box {
+public:
+    explicit Installer(std::function<void()> onClose, std::string home = {});
+    ~Installer() override;
+
+    InstallerState& state() { return state_; }
+    void rebuild();
+    // A tile: opens a plain folder, asks before installing a theme.
+    void tap(size_t index);
+    Task<void> installConfirmed(size_t index);
+    // The close button.
+    void closePressed();
+
+    // Grid columns for a window width (width / 120, at least 1).
+    static int columns(int windowWidth);
+
+private:
+    void rebuildNow();
+    Gtk::Widget* topBar(int width);
+    Gtk::Widget* grid(int width);
+    static Task<void> runInstall(Installer* self, Liveness::Guard alive, size_t index);
+
+    std::function<void()> onClose_;
+    InstallerState state_;
+    bool rebuildQueued_ = false;
+    Liveness alive_;
+};
+
+} // namespace torvia

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/installer/InstallerState.hpp"
+
+#include "core/ThemeManager.hpp"
+#include "platform/Worker.hpp"
+
+#include <iostream>
+
+namespace torvia {
+
+InstallerState::InstallerState(std::string home, std::function<void()> rebuild)
+    : currentDir(home), home_(std::move(home)), rebuild_(std::move(rebuild)) {}
+
+InstallerState::~InstallerState() { alive_.revoke(); }
+
+void InstallerState::start() {
+    currentDir = home_;
+    spawn(listDirs(), "Local installer listing");
+}
+
+Task<void> InstallerState::listDirs() { return runListing(this, alive_.guard(), ++serial_); }
+
+Task<void> InstallerState::runListing(InstallerState* self, Liveness::Guard alive, std::uint64_t serial) {
+    InstallerLogic::Listing l = co_await Worker::run(&InstallerLogic::listDirs, self->currentDir, self->filterOn);
+    // Dropped when the page went or a newer listing replaced this one.
+    if (!alive || serial != self->serial_) co_return;
+    self->listing = std::move(l);
+    self->rebuild_();
+}
+
+void InstallerState::goTo(const std::string& dir) {
+    currentDir = dir;
+    spawn(listDirs(), "Local installer listing");
+}
+
+void InstallerState::back() { goTo(InstallerLogic::parentOf(currentDir)); }
+
+bool InstallerState::atPlace(int index) const {
+    auto places = InstallerLogic::places(home_);
+    return index >= 0 && index < static_cast<int>(places.size()) && currentDir == places[index];
+}
+
+void InstallerState::place(int index) {
+    auto places = InstallerLogic::places(home_);
+    if (index < 0 || index >= static_cast<int>(places.size()) || atPlace(index)) return;
+    goTo(places[index]);
+}
+
+void InstallerState::toggleFilter() {
+    filterOn = !filterOn;
+    spawn(listDirs(), "Local installer listing");
+    rebuild_();
+}
+
+Task<bool> InstallerState::install(size_t index) {
+    if (index >= listing.size()) co_return false;
+    const std::string folder = listing.dirs[index];
+    const int kind = listing.kinds[index];
+    try {
+        co_await InstallerLogic::install(home_, folder, kind);
+    } catch (const std::exception& e) {
+        std::cout << "Install of " << folder << " failed: " << e.what() << std::endl;
+        co_return false;
+    }
+    co_return true;
+}
+
+Task<void> InstallerState::close(std::function<void()> onClose) {
+    (void)co_await ThemeManager::populateThemeList();
+    if (onClose) onClose();
+}
+
+} // namespace torvia

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/repository/ThemeIcoInst.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <iostream>
+
+namespace torvia {
+
+ThemeIcoInst::ThemeIcoInst(std::vector<std::string> packages, bool forThemes, std::string home)
+    : Gtk::Box(Gtk::Orientation::VERTICAL),
+      state_(packages, forThemes, home.empty() ? SystemInfo::homeDir : std::move(home)) {
+    set_name("themeIcoInst");
+    set_hexpand(true);
+    set_vexpand(true);
+    if (auto bg = ui::paletteColor("bg")) add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    rebuildNow();
+}
+
+ThemeIcoInst::~ThemeIcoInst() { alive_.revoke(); }
+
+void ThemeIcoInst::rebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([this, alive] {
+        if (!alive) return;
+        rebuildQueued_ = false;
+        rebuildNow();
+    });
+}
+
+void ThemeIcoInst::rebuildNow() {
+    while (auto* c = get_first_child()) remove(*c);
+    append(*WidsManager::gtkAppBar(*this));
+    auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    col->set_margin(20);
+    auto* title = WidsManager::getText("Installer", {.fontWeight = 600, .size = 30});
+    title->set_name("pickerTitle");
+    col->append(*title);
+    col->append(*WidsManager::getText(noticeText));
+
+    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    flow->set_name("packages");
+    flow->set_selection_mode(Gtk::SelectionMode::NONE);
+    flow->set_column_spacing(8);
+    flow->set_row_spacing(8);
+    flow->set_margin_top(20);
+    for (size_t i = 0; i < state_.selection.size(); ++i) {
+        const auto& [path, chosen] = state_.selection[i];
+        const std::string label = ThemeIcoInstState::label(path);
+        auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                  [this, i] {
+                                                                      state_.toggle(i);
+                                                                      rebuild();
+                                                                  },
+                                                              .text = label,
+                                                              .lighten = true,
+                                                              .border = chosen});
+        b->set_name("package-" + label);
+        b->set_tooltip_text(path);
+        ui::setAccessibleLabel(*b, label + (chosen ? " (chosen)" : ""));
+        flow->append(*b);
+    }
+    col->append(*flow);
+
+    auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] { spawn(installPressed(), "Package install"); }, .text = "Install", .lighten = true,
+        .rounded = true});
+    install->set_name("pickerInstall");
+    install->set_halign(Gtk::Align::END);
+    install->set_margin_top(30);
+    col->append(*install);
+
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_vexpand(true);
+    scroll->set_child(*col);
+    append(*scroll);
+}
+
+Task<void> ThemeIcoInst::installPressed() { return runInstall(this, alive_.guard()); }
+
+Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
+    MessageDialog* wait = WidsManager::showMessage(*self, ThemeIcoInstState::installingText, "Info");
+    wait->set_name("installing");
+    // The dialog goes when the user closes it; only a dialog still there is closed.
+    auto open = std::make_shared<bool>(true);
+    wait->signal_hide().connect([open] { *open = false; });
+    try {
+        co_await self->state_.install();
+    } catch (const std::exception& e) {
+        std::cout << "Install failed: " << e.what() << std::endl;
+        co_return;
+    }
+    if (*open) wait->dismiss();
+    if (!alive) co_return;
+    WidsManager::showMessage(*self, ThemeIcoInstState::installedText, "Info")->set_name("installed");
+}
+
+} // namespace torvia

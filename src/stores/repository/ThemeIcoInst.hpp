@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The package picker: the theme and icon folders found in a repository as
+// buttons that choose them, and "Install", which copies the chosen ones
+// into "~/.themes" or "~/.icons".
+#pragma once
+
+#include "stores/repository/ThemeIcoInstState.hpp"
+
+#include <gtkmm/box.h>
+
+#include <string>
+#include <vector>
+
+namespace torvia {
+
+class ThemeIcoInst : public Gtk::Box {
+public:
+    ThemeIcoInst(std::vector<std::string> packages, bool forThemes, std::string home = {});
+    ~ThemeIcoInst() override;
+
+    ThemeIcoInstState& state() { return state_; }
+    void rebuild();
+    Task<void> installPressed();
+
+    static constexpr const char* noticeText =
+        "The following packages were found. This may not be the official way of installation. Proceed with "
+        "caution!\nSelect theme packages to install.";
+
+private:
+    void rebuildNow();
+    static Task<void> runInstall(ThemeIcoInst* self, Liveness::Guard alive);
+    ThemeIcoInstState state_;
+    bool rebuildQueued_ = false;
+    Liveness alive_;
+};
+
+} // namespace torvia

@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The store's pages in a window, on the app frame, against the loopback
+// code-hosting service: the home view and its links, a search, the
+// repository page with its install through the package picker, the
+// question before an install script, and the local installer.
+#include "GitHubFixture.hpp"
+
+#include "core/OnlineConfigs.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeManager.hpp"
+#include "desktop/DesktopSupport.hpp"
+#include "platform/FileIO.hpp"
+#include "stores/installer/Installer.hpp"
+#include "stores/repository/ThemeIcoInst.hpp"
+#include "stores/repository/ThemeicoInfo.hpp"
+#include "stores/repository/ThemeicoInfoLogic.hpp"
+#include "stores/themestore/StoreHomeView.hpp"
+#include "stores/themestore/ThemeIconInstaller.hpp"
+#include "support/UrlRecorder.hpp"
+#include "theming/PageTest.hpp"
+#include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/GetTextBox.hpp"
+
+using namespace torvia;
+using namespace torvia::test;
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+Gtk::Window* findWindow(const std::string& name) {
+    GListModel* list = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+        auto* w = GTK_WIDGET(g_list_model_get_item(list, i));
+        g_object_unref(w);
+        if (name == gtk_widget_get_name(w) && gtk_widget_get_visible(w)) return Glib::wrap(GTK_WINDOW(w));
+    }
+    return nullptr;
+}
+
+GetButtons* button(Gtk::Widget* root, const std::string& name) {
+    return dynamic_cast<GetButtons*>(findByName(root, name));
+}
+
+// The text of a message dialog's body.
+std::string messageText(Gtk::Window* dlg) {
+    auto* l = dynamic_cast<Gtk::Label*>(findByName(dlg, "messageText"));
+    return l ? std::string(l->get_text()) : std::string();
+}
+
+const char* kTerminal =
+    "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/terminal.log\"\n"
+    "while [ \"$1\" != \"--\" ]; do shift; done; shift\nexec \"$@\"\n";
+
+class StoreWindow : public PageTest {
+protected:
+    static void SetUpTestSuite() {
+        PageTest::SetUpTestSuite();
+        UrlRecorder::get();
+    }
+    void SetUp() override {
+        PageTest::SetUp();
+        SystemInfo::homeDir = home.path();
+        context = {gh.hosts(), home.path(), work.path(), tmp.path()};
+        terminal.add("gnome-terminal", kTerminal);
+        frame = Gtk::make_managed<AppFrame>();
+        frame->setHome(std::make_unique<Gtk::Box>());
+        showPage(frame, 1200, 800);
+    }
+    void TearDown() override {
+        while (frame->depth() > 1) frame->pop(AppFrame::Transition::None);
+        pump(20);
+        OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object();
+        OnlineConfigs::vidSuggests = nlohmann::ordered_json::object();
+        PageTest::TearDown();
+    }
+    template <class T>
+    T* top() {
+        return dynamic_cast<T*>(frame->top());
+    }
+    template <class T>
+    T* waitTop() {
+        waitFor([&] { return top<T>() != nullptr; });
+        return top<T>();
+    }
+    Gtk::Window* waitWindow(const std::string& name) {
+        waitFor([&] { return findWindow(name) != nullptr; });
+        return findWindow(name);
+    }
+
+    GitHubFixture gh;
+    TempHome home, work, tmp;
+    StandIns terminal;
+    StoreContext context;
+    AppFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(StoreWindow, HomeViewLinksAndSearch) {
+    gh.server.on("/api/repos/o/Sweet", LoopbackReply::json(gh.record("o", "Sweet", "Dark and sweet").dump()));
+    gh.server.on("/api/search/repositories", LoopbackReply::json(GitHubFixture::searchAnswer(
+                                                 {gh.record("o", "Nordic", "A nord theme"), gh.record("o", "Orchis")})));
+    const std::string api = gh.hosts().api;
+    OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
+        "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
+        "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" + api + "/repos/o/Missing\",\"icon\":\"x\"}}}");
+    OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
+        R"J({"main":{"thumbnail":"http://127.0.0.1:1/t.png","toptext":"NEW","maintext":"Theming in five minutes",)J"
+        R"J("description":"Watch the guide","link":"https://video.example/guide"},)J"
+        R"J("side":{"thumbnail":"http://127.0.0.1:1/s.png","toptext":"TIP","maintext":"Icons that fit",)J"
+        R"J("description":"Short","link":"javascript:alert(1)"}})J");
+    frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
+    auto* store = waitTop<ThemeIconInstaller>();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(waitFor([&] { return store->state().suggestionData[0][0].has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return findByName(store, "chip-dracula") && findByName(store, "suggestion-Sweet"); }));
+    pump(200);
+    screenshot("store-home");
+
+    // Card links reach the browser; a link that is not http(s) does not.
+    button(store, "promotedSide")->tapUp();
+    button(store, "promotedMain")->tapUp();
+    ASSERT_TRUE(UrlRecorder::get().waitForCount(1));
+    EXPECT_EQ(UrlRecorder::get().opened(), std::vector<std::string>{"https://video.example/guide"});
+
+    // A suggestion whose record arrived opens the repository page.
+    button(store, "suggestion-Sweet")->tapUp();
+    auto* repo = waitTop<ThemeicoInfo>();
+    ASSERT_NE(repo, nullptr);
+    EXPECT_EQ(repo->state().repo["name"], "Sweet");
+    frame->pop(AppFrame::Transition::None);
+
+    // A submitted search replaces the chips and the home view with results.
+    store->searchBox()->entry()->set_text("nord");
+    store->searchBox()->submit();
+    ASSERT_TRUE(waitFor([&] { return findByName(store, "result-Nordic") != nullptr; }, 5000));
+    EXPECT_EQ(gh.searchQueries(), std::vector<std::string>{"q=nord+gtk+theme"});
+    EXPECT_EQ(findByName(store, "chip-sweet"), nullptr);
+    EXPECT_NE(findByName(store, "Refresh"), nullptr);
+    EXPECT_EQ(findByName(store, "suggestions"), nullptr);
+    pump(200);
+    screenshot("store-results");
+    button(store, "result-Nordic")->tapUp();
+    ASSERT_NE(waitTop<ThemeicoInfo>(), nullptr);
+}
+
+TEST_F(StoreWindow, RepositoryInstallsThroughThePicker) {
+    auto rec = gh.addRepo("jnsh", "arc-theme", &GitHubFixture::arcTheme);
+    gh.addPage("jnsh", "arc-theme",
+               "<a href=\"/jnsh/arc-theme/blob/master/shot.png\">1</a><a href=\"/jnsh/arc-theme/blob/master/shot.png\">"
+               "2</a><a href=\"/jnsh/arc-theme/blob/master/dark.png\">3</a>");
+    frame->push(std::make_unique<ThemeicoInfo>(rec, true, context), AppFrame::Transition::None);
+    auto* page = waitTop<ThemeicoInfo>();
+    ASSERT_TRUE(waitFor([&] { return page->state().screenshots.size() == 2; }));
+    pump(200);
+    screenshot("repository");
+
+    button(page, "Install")->tapUp();
+    auto* picker = waitTop<ThemeIcoInst>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->state().selection.size(), 1u);
+    pump(100);
+    screenshot("package-picker");
+    button(picker, "pickerInstall")->tapUp();
+    auto* done = waitWindow("installed");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(messageText(done), ThemeIcoInstState::installedText);
+    done->close();
+    EXPECT_TRUE(home.exists(".themes/arc-theme/gtk-3.0/gtk.css"));
+
+    // Back to the repository page, then closing it removes the clone.
+    const std::string clone = ThemeicoInfoState::clonedDir;
+    ASSERT_TRUE(FileIO::isDir(clone));
+    dynamic_cast<Gtk::Button*>(findByName(picker, "appBarBack"))->activate();
+    ASSERT_TRUE(waitFor([&] { return top<ThemeicoInfo>() == page; }));
+    pump(300);
+    dynamic_cast<Gtk::Button*>(findByName(page, "appBarBack"))->activate();
+    EXPECT_TRUE(waitFor([&] { return !FileIO::exists(clone); }));
+}
+
+TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
+    auto rec = gh.addRepo("maker", "scripted", [](const std::string& t) {
+        FileIO::writeTextSync(t + "/install.sh", "#!/bin/sh\ntouch \"$PWD/ran\"\n");
+        run({"chmod", "+x", t + "/install.sh"});
+    });
+    frame->push(std::make_unique<ThemeicoInfo>(rec, true, context), AppFrame::Transition::None);
+    auto* page = waitTop<ThemeicoInfo>();
+    button(page, "Install")->tapUp();
+    auto* question = waitWindow("messageDialog");
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(messageText(question).find("maker/scripted"), std::string::npos);
+    pump(100);
+    screenshot("repository-script-question");
+    button(question, "Cancel")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return page->state().installing == std::optional<bool>(false); }));
+    EXPECT_EQ(terminal.read("terminal.log"), "");
+
+    button(page, "Install")->tapUp();
+    question = waitWindow("messageDialog");
+    ASSERT_NE(question, nullptr);
+    button(question, "Run it")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return FileIO::exists(page->state().cloneFolder() + "/ran"); }));
+    auto* tried = waitWindow("repositoryInfo");
+    ASSERT_NE(tried, nullptr);
+    EXPECT_EQ(messageText(tried), ThemeicoInfoLogic::officialTried);
+    tried->close();
+    frame->pop(AppFrame::Transition::None);
+
+    auto none = gh.addRepo("someone", "notes", [](const std::string& t) { FileIO::writeTextSync(t + "/README", "x"); });
+    frame->push(std::make_unique<ThemeicoInfo>(none, true, context), AppFrame::Transition::None);
+    button(waitTop<ThemeicoInfo>(), "Install")->tapUp();
+    auto* error = waitWindow("repositoryError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(messageText(error), ThemeicoInfoLogic::nothingInstallable);
+    error->close();
+}
+
+TEST_F(StoreWindow, LocalInstallerInstallsAndReloadsTheThemeList) {
+    GitHubFixture::numixTheme(home.at("Downloads/Numix"));
+    GitHubFixture::papirusIcons(home.at("Downloads/Papirus"));
+    FileIO::makeDirs(home.at("Downloads/Wallpapers"));
+    bool closed = false;
+    frame->push(std::make_unique<Installer>([&] { closed = true; }, home.path()), AppFrame::Transition::None);
+    auto* page = waitTop<Installer>();
+    ASSERT_TRUE(waitFor([&] { return findByName(page, "folder-Downloads") != nullptr; }));
+    button(page, "Downloads")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return findByName(page, "folder-Numix") != nullptr; }));
+    pump(100);
+    screenshot("local-installer");
+    button(page, "Show only themes and icon packs")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return findByName(page, "folder-Wallpapers") == nullptr; }));
+    EXPECT_NE(findByName(page, "folder-Papirus"), nullptr);
+
+    button(page, "folder-Numix")->tapUp();
+    auto* question = waitWindow("installQuestion");
+    ASSERT_NE(question, nullptr);
+    button(question, "Install")->tapUp();
+    auto* done = waitWindow("installSuccess");
+    ASSERT_NE(done, nullptr);
+    done->close();
+    EXPECT_TRUE(home.exists(".themes/Numix/gtk-3.0/gtk.css"));
+
+    button(page, "Close")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    auto& list = ThemeManager::GTKThemeList;
+    EXPECT_NE(std::find(list.begin(), list.end(), home.at(".themes/Numix")), list.end());
+    EXPECT_EQ(frame->depth(), 1u);
+}
