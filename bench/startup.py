@@ -58,6 +58,12 @@ def prepare_home(home, pictures):
         for i in range(1, ALBUM):
             shutil.copyfile(first, os.path.join(album, "wall-%02d.jpg" % i))
     sh("gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + first)
+    # The downscaled copy that setting this wallpaper in the program leaves
+    # (a tenth of each side, JPEG quality 50), which the wallpaper previews read.
+    small = os.path.join(home, ".RuoData/compressed/img.jpg")
+    if not os.path.exists(small):
+        os.makedirs(os.path.dirname(small), exist_ok=True)
+        sh("convert", first, "-resize", "384x216!", "-quality", "50", small)
 
 
 def rss_mb(pid):

@@ -15,6 +15,8 @@
 #include "maintenance/scriptsui/ScriptsUi.hpp"
 #include "stores/installer/Installer.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
@@ -83,6 +85,16 @@ void executeScripts() { spawn(ExecuteScript::execute(), "custom scripts"); }
 
 Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
 
+// Adaptive Theming: the Theme tab's runs ("tint", no adjustments) and its
+// settings page.
+Task<void> adaptiveColours(std::string style) {
+    const AdaptiveAdjustments none;
+    co_await AdaptiveTheming::genColours(std::move(style), none);
+}
+Task<void> adaptiveSettings(Gtk::Widget&, std::function<void()> refresh) {
+    co_await AdaptiveThemingSettings::open(std::move(refresh));
+}
+
 } // namespace
 
 // One line per link. A helper that builds a page sets its link here; the
@@ -117,8 +129,8 @@ void wirePageLinks() {
     l.executeScripts = &executeScripts;
     l.openColourEditor = &colourEditor;
     l.openNewTheme = &newTheme;
-    l.openAdaptiveSettings = nullptr; // not built yet: the Adaptive Theming settings page
-    l.genColours = nullptr;           // not built yet: the adaptive theming engine
+    l.openAdaptiveSettings = &adaptiveSettings;
+    l.genColours = &adaptiveColours;
     l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;

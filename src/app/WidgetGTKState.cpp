@@ -117,11 +117,11 @@ Task<void> WidgetGTKState::state() {
         co_return;
     }
     if (setting("AUTOTHEMECOLOR")) {
-        AppData::adaptivePreviewHeld = true;
+        AppData::holdAdaptivePreview(true);
         rebuild();
         lastWallpaperSeen = current;
         co_await sleepMs(hooks_.wallpaperHold);
-        AppData::adaptivePreviewHeld = false;
+        AppData::holdAdaptivePreview(false);
         if (!alive) co_return;
         rebuild();
         co_return;
@@ -182,10 +182,10 @@ Task<void> WidgetGTKState::setLaunch() {
 Task<void> WidgetGTKState::fetchImage() {
     auto alive = live_.guard();
     if (!setting("AUTOTHEMECOLOR")) co_return;
-    AppData::adaptivePreviewHeld = true;
+    AppData::holdAdaptivePreview(true);
     co_await sleepMs(hooks_.previewDelay);
     co_await sleepMs(hooks_.previewHold);
-    AppData::adaptivePreviewHeld = false;
+    AppData::holdAdaptivePreview(false);
     if (!alive) co_return;
     rebuild();
 }

@@ -22,6 +22,7 @@ nlohmann::ordered_json AppData::DataFile = nlohmann::ordered_json::object();
 nlohmann::ordered_json AppData::latestVers = nlohmann::ordered_json::object();
 bool AppData::isUpToDate = true;
 bool AppData::adaptivePreviewHeld = false;
+sigc::signal<void()> AppData::adaptivePreviewReleased;
 const std::string AppData::appVersion = TORVIA_VERSION;
 const int AppData::buildNumber = TORVIA_BUILD_NUMBER;
 const std::string AppData::releaseChannel = TORVIA_RELEASE_CHANNEL;
@@ -201,6 +202,12 @@ bool AppData::boolSetting(const std::string& key) {
     if (it != DataFile.end() && it->is_boolean()) return it->get<bool>();
     auto d = boolDefaults().find(key);
     return d != boolDefaults().end() && d->second;
+}
+
+void AppData::holdAdaptivePreview(bool held) {
+    const bool released = adaptivePreviewHeld && !held;
+    adaptivePreviewHeld = held;
+    if (released) adaptivePreviewReleased.emit();
 }
 
 bool AppData::adaptiveColoursShown() { return boolSetting("AUTOTHEMECOLOR") && !adaptivePreviewHeld; }

@@ -4,6 +4,7 @@
 #include "platform/Task.hpp"
 
 #include <nlohmann/json.hpp>
+#include <sigc++/signal.h>
 
 #include <string>
 
@@ -51,6 +52,10 @@ public:
     // so that the pages drop it and show it afresh; only the in-memory flag
     // changes, never the stored "AUTOTHEMECOLOR".
     static bool adaptivePreviewHeld;
+    // Sets adaptivePreviewHeld; when a hold ends, adaptivePreviewReleased
+    // tells the pages that show the preview to load it afresh.
+    static void holdAdaptivePreview(bool held);
+    static sigc::signal<void()> adaptivePreviewReleased;
     // "AUTOTHEMECOLOR" as the pages show it: on, and not held back.
     static bool adaptiveColoursShown();
     static std::string textSetting(const std::string& key, const std::string& fallback = {});

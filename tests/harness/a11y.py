@@ -7,7 +7,8 @@
 #     wait-for NAME [ROLE]     wait until a shown control NAME (of ROLE) exists
 #     wait-gone NAME [ROLE]    wait until no shown control NAME (of ROLE) exists
 #     click NAME [ROLE]        run the first action (click, toggle, ...) of the first
-#                              such control that has one
+#                              such control that has one; with --action ACTION
+#                              the action of that name (e.g. "card.menu")
 #     set-text NAME TEXT       replace the text of an editable control
 #     get-text NAME [ROLE]     print the control's text (or its name when it has none)
 #     states NAME [ROLE]       print the control's states, one a line
@@ -212,26 +213,40 @@ def cmd_wait_gone(args):
     return 0
 
 
-def has_actions(acc):
+def action_names(acc):
     try:
-        return acc.queryAction().nActions > 0
-    except NotImplementedError:
-        return False
+        action = acc.queryAction()
+        return [action.getName(i) for i in range(action.nActions)]
+    except Exception:
+        return []
 
 
 def cmd_click(args):
     # A composite control (a menu button and the button inside it) can show
-    # one name twice; the one to click is the one that has an action.
-    found = wait_until(lambda: find_controls(args.app, args.name, args.role, args.contains, window=args.window), args.timeout)
+    # one name twice; the one to click is the one that has an action. A page
+    # that is being rebuilt can still show the control it is replacing, whose
+    # actions are gone: wait for one that has them.
+    def usable(acc):
+        names = action_names(acc)
+        return args.action in names if args.action else bool(names)
+
+    def clickable():
+        return [a for a in find_controls(args.app, args.name, args.role, args.contains, window=args.window) if usable(a)]
+
+    found = wait_until(clickable, args.timeout)
     if not found:
-        return not_found(args, describe(args.name, args.role))
-    acc = next((a for a in found if has_actions(a)), found[0])
-    try:
-        action = acc.queryAction()
-    except NotImplementedError:
-        print("a11y: %s has no actions" % describe(args.name, args.role), file=sys.stderr)
+        seen = find_controls(args.app, args.name, args.role, args.contains, window=args.window)
+        if not seen:
+            return not_found(args, describe(args.name, args.role))
+        wanted = "action %r" % args.action if args.action else "actions"
+        print("a11y: %s has no %s (it has %s)" % (describe(args.name, args.role), wanted,
+                                                 ", ".join(map(repr, action_names(seen[0]))) or "none"),
+              file=sys.stderr)
         return 1
-    if action.nActions < 1 or not action.doAction(0):
+    acc = found[0]
+    names = action_names(acc)
+    index = names.index(args.action) if args.action else 0
+    if not acc.queryAction().doAction(index):
         print("a11y: %s did not run its action" % describe(args.name, args.role), file=sys.stderr)
         return 1
     return 0
@@ -296,6 +311,8 @@ def main():
         p = sub.add_parser(command)
         p.add_argument("name")
         p.add_argument("role", nargs="?")
+        if command == "click":
+            p.add_argument("--action", help="the name of the action to run")
     p = sub.add_parser("set-text")
     p.add_argument("name")
     p.add_argument("text")

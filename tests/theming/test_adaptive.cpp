@@ -10,7 +10,7 @@
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
-#include "theming/adaptive/AdaptiveThemingSettingsLogic.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettingsLogic.hpp"
 
 #include <gtest/gtest.h>
 

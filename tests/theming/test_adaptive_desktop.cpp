@@ -347,7 +347,8 @@ TEST_F(AdaptiveDesktop, OneRunAtATime) {
     ThemeDt::gtkThemePath = installTheme("Arc");
     bool firstDone = false;
     auto first = [&]() -> Task<void> {
-        co_await AdaptiveTheming::genColours("tint");
+        const AdaptiveAdjustments none;
+        co_await AdaptiveTheming::genColours("tint", none);
         firstDone = true;
     };
     spawn(first());

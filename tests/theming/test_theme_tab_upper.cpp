@@ -9,6 +9,7 @@
 #include "support/RunUntilDone.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
+#include "theming/adaptive/AdaptiveCard.hpp"
 
 #include <gdkmm/pixbuf.h>
 
@@ -316,6 +317,21 @@ TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}), "'Materia-light'");
     EXPECT_EQ(output({"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}), "'Materia-light'");
     EXPECT_EQ(nlohmann::json::parse(home.read(".config/gtk-4.0/theme-info.json"))["THEME_NAME"], "Materia-light");
+}
+
+TEST_F(UpperArea, APageWhoseMenuWasShownGoesCleanly) {
+    openTab();
+    // The card's secondary tap shows "Toggle adaptive mode"; then the window
+    // drops the page, as the main window's refresh does.
+    auto* card = dynamic_cast<AdaptiveCard*>(find("adaptiveCard"));
+    ASSERT_NE(card, nullptr);
+    card->onMenu();
+    ASSERT_TRUE(waitFor([&] { return page->menu() && page->menu()->get_mapped(); }));
+    ASSERT_NE(find("menu-Toggle adaptive mode"), nullptr);
+    page->menu()->popdown();
+    holder->remove(*page);
+    page = nullptr;
+    pump(50);
 }
 
 TEST(MeshGradientPaths, SpotsDriftSlowlyInsideTheCard) {

@@ -103,7 +103,7 @@ Task<std::optional<std::string>> pictureToRead() {
     co_await ImageResizer::settled();
     std::string picture = ImageResizer::copyPath(SystemInfo::homeDir);
     if (!FileIO::exists(picture)) {
-        const std::string answer = co_await CommandRunner().text(GnomeCmd::getPictureUriDark());
+        const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::getPictureUriDark());
         picture = GnomeCmd::readPath(answer);
     }
     std::error_code ec;
@@ -118,12 +118,12 @@ Task<std::optional<std::string>> pictureToRead() {
 // rebuilding the palette (the app keeps its own colours during a run).
 Task<void> applyNameOnly(std::string name) {
     try {
-        co_await CommandRunner().run(GnomeCmd::setGtkTheme(name));
+        co_await GnomeCmd::runner().run(GnomeCmd::setGtkTheme(name));
     } catch (const std::exception& e) {
         std::cout << "setGTK3 failed: " << e.what() << std::endl;
     }
     try {
-        co_await CommandRunner().run(GnomeCmd::writeShellTheme(name));
+        co_await GnomeCmd::runner().run(GnomeCmd::writeShellTheme(name));
     } catch (const std::exception& e) {
         std::cout << "setShell failed: " << e.what() << std::endl;
     }

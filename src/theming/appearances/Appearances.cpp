@@ -351,6 +351,9 @@ void Appearances::showMenuAt(const std::string& entry, const std::string& name, 
         menu_->set_autohide(true);
         menu_->add_css_class("torvia-popmenu");
         menu_->set_parent(*this);
+        // When the window drops the page, the toolkit removes the popover
+        // before this object is deleted.
+        menu_->signal_destroy().connect([this] { menu_ = nullptr; });
     }
     menu_->set_name(name);
     auto* pop = menu_;

@@ -9,6 +9,7 @@
 #include "platform/CommandRunner.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"
 #include "ui/WidsManager.hpp"
@@ -31,11 +32,6 @@ ThemeSupportMap supportMap() {
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string stripAll(std::string s, const std::string& what) {
-    for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
-    return s;
 }
 
 bool autoThemeColor() {
@@ -222,18 +218,20 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     adaptiveBusy = true;
     rebuild();
     std::exception_ptr failure;
+    std::string refusal;
     try {
-        if (pageLinks().genColours) {
-            co_await pageLinks().genColours("tint");
-        } else {
-            std::cout << "Adaptive Theming is not available yet; no colours were derived." << std::endl;
-        }
+        co_await pageLinks().genColours("tint");
+    } catch (const AdaptiveRefusal& e) {
+        // The current theme has no folder to bake a copy from: say so.
+        refusal = e.what();
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!alive) co_return;
     adaptiveBusy = false;
     rebuild();
+    if (!refusal.empty()) showMessage(refusal, "Error");
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -461,10 +459,7 @@ Task<void> AppearancesState::applyPackFromTab(int position) {
 Task<void> AppearancesState::adaptiveCardTapped() {
     auto alive = life_.guard();
     auto refresh = refresh_;
-    if (!pageLinks().openAdaptiveSettings || !page_) {
-        notAvailable("Adaptive Theming settings");
-        co_return;
-    }
+    if (!page_) co_return;
     {
         std::function<void()> handOn = refresh;
         co_await pageLinks().openAdaptiveSettings(*page_, handOn);
@@ -481,10 +476,6 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto& data = AppData::DataFile;
     if (!data.contains("AUTOTHEMECOLOR") || !data["AUTOTHEMECOLOR"].is_boolean()) data["AUTOTHEMECOLOR"] = false;
     if (!data["AUTOTHEMECOLOR"].get<bool>()) {
-        if (!pageLinks().genColours) {
-            std::cout << "Adaptive Theming is not available yet; adaptive mode stays off." << std::endl;
-            co_return;
-        }
         bool failed = false;
         try {
             co_await setAdaptiveTheme();
@@ -500,7 +491,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     } else {
         data["AUTOTHEMECOLOR"] = false;
         std::string folder = ThemeDt::gtkThemePath;
-        if (folder != AppearancesLogic::adwaitaFolder) folder = stripAll(folder, "-Adaptive");
+        if (folder != AppearancesLogic::adwaitaFolder) folder = AdaptiveTheming::baseFolder(folder);
         ThemeDt::gtkThemePath = folder;
         std::string name = AppearancesLogic::applyTargets(folder).name;
         appliedThemeName = name;

@@ -9,6 +9,7 @@
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
+#include "theming/adaptive/AdaptiveCard.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -263,7 +264,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     if (st.adaptiveBusy) colours = {0xFFFFFFFF, 0xFFBBDEFB, 0xFF42A5F5, 0xFF1A237E};
     else if (AppData::adaptiveColoursShown()) colours = {key("fg"), key("bg"), key("sltbg"), key("bg")};
     else colours = {key("altbg"), key("altbg"), key("altbg"), key("altbg")};
-    auto* overlay = Gtk::make_managed<MeshGradient>(colours, 10);
+    auto* overlay = Gtk::make_managed<AdaptiveCard>(colours);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     line->set_margin(8);
     auto* text = WidsManager::getText(st.adaptiveBusy ? "Setting adaptive colour..." : "Adaptive Colours",
@@ -275,19 +276,11 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     line->append(*paletteIcon("starred-symbolic", 18));
     overlay->setChild(line);
     overlay->set_name("adaptiveCard");
-    overlay->set_cursor("pointer");
-    overlay->set_focusable(true);
     ui::setAccessibleLabel(*overlay, "Adaptive Colours");
-    auto click = Gtk::GestureClick::create();
-    click->set_button(0);
-    click->signal_released().connect([this, stp, click](int, double, double) {
-        if (click->get_current_button() == GDK_BUTTON_SECONDARY) {
-            showAdaptiveMenu();
-        } else {
-            later(stp, [](AppearancesState& s) { return s.adaptiveCardTapped(); }, "Adaptive Theming settings");
-        }
-    });
-    overlay->add_controller(click);
+    overlay->onMenu = [this] { showAdaptiveMenu(); };
+    overlay->onTap = [stp] {
+        later(stp, [](AppearancesState& s) { return s.adaptiveCardTapped(); }, "Adaptive Theming settings");
+    };
     return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
 }
 

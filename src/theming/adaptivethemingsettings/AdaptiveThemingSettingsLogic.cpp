@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "theming/adaptive/AdaptiveThemingSettingsLogic.hpp"
+#include "theming/adaptivethemingsettings/AdaptiveThemingSettingsLogic.hpp"
+
+#include "core/GnomeCmd.hpp"
+#include "core/ImageResizer.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +40,8 @@ const HSLColor* second(const AdaptivePreview& p) {
     return first(p);
 }
 
+Image decodeForBox(std::string path) { return ImageCodec::decodeFileToBox(path, 550, 360, ImageFit::Cover); }
+
 Color sampleColour(const AdaptivePreview& p, const ColorMap& palette, const HSLColor* ref, const char* key) {
     const Color base = palette.find(key).value_or(std::string(key) == "bg" ? 0xFF353535u : 0xFFFFFFFFu);
     if (!ref) return base;
@@ -44,6 +51,14 @@ Color sampleColour(const AdaptivePreview& p, const ColorMap& palette, const HSLC
 }
 
 } // namespace
+
+Task<Image> AdaptiveThemingSettingsLogic::wallpaperPicture(std::string homeDir) {
+    // A copy being made for a wallpaper just set is the one to show.
+    co_await ImageResizer::settled();
+    std::string path = ImageResizer::copyPath(homeDir);
+    if (!FileIO::exists(path)) path = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
+    co_return co_await Worker::run(&decodeForBox, path);
+}
 
 std::string AdaptiveThemingSettingsLogic::styleName(int index) {
     switch (index) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/Color.hpp"
+#include "platform/ImageCodec.hpp"
+#include "platform/Task.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 
 #include <nlohmann/json.hpp>
@@ -66,6 +68,12 @@ public:
     static void removePath(std::vector<std::string>& paths, nlohmann::ordered_json& settings, size_t index);
     // "customPaths", or an empty list when absent.
     static std::vector<std::string> storedPaths(const nlohmann::ordered_json& settings);
+
+    // The picture under the sample window: the downscaled wallpaper copy, or
+    // the wallpaper itself while there is none, decoded on a worker at the
+    // size it is shown (a box of 550 x 360, covered). Raises when there is
+    // no picture to show.
+    static Task<Image> wallpaperPicture(std::string homeDir);
 
     // A colour with another hue / another opacity (alpha = round(255 * o)).
     static Color withHue(Color c, double hue);
