@@ -410,26 +410,24 @@ void AppearancesState::carouselBackgroundTapped() {
 
 void AppearancesState::setPackHover(bool hover) { packHover = hover; }
 
-Task<void> AppearancesState::openPackPreview(int position) {
+Task<void> AppearancesState::openPackPreview(int number, nlohmann::json descriptor) {
     auto alive = life_.guard();
     if (!pageLinks().openPackPreview || !page_) {
         notAvailable("pack preview");
         co_return;
     }
-    nlohmann::json descriptor = PThemes::descriptorAt(position);
-    co_await pageLinks().openPackPreview(*page_, descriptor, position);
+    co_await pageLinks().openPackPreview(*page_, std::move(descriptor), number);
     co_await ThemeDt::setTheme();
     ThemeDt::setAppTheme();
     if (alive) spawn(setVals(), "Theme tab loading");
 }
 
-Task<void> AppearancesState::applyPackFromTab(int position) {
+Task<void> AppearancesState::applyPackFromTab(int number, nlohmann::json descriptor) {
     auto alive = life_.guard();
     auto refresh = refresh_;
     Gtk::Widget* context = page_;
     spawn(WidsManager::notify(context, "Applying Theme-Pack. DO NOT CLOSE THE APPLICATION!"), "Notification");
-    int number = PThemes::numberAt(position);
-    co_await PThemes::applyPack(position);
+    co_await PThemes::applyPack(number, std::move(descriptor));
     if (number >= 6 && number <= 8 && alive) {
         co_await remakeSample();
         if (alive) rebuild();
