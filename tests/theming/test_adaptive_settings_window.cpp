@@ -208,3 +208,21 @@ TEST_F(AdaptiveSettingsPage, TheWallpaperWaitsWhileTheMainWindowHoldsThePreview)
     EXPECT_EQ(picture->get_height(), 360);
     EXPECT_EQ(findByName(page, "adaptiveWallpaper")->get_width(), 640);
 }
+
+TEST_F(AdaptiveSettingsPage, ApplyThemeWaitsForARunStartedElsewhere) {
+    show(1100);
+    auto* apply = dynamic_cast<GetButtons*>(findByName(page, "applyAdaptive"));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_TRUE(apply->get_sensitive());
+    bool done = false;
+    auto elsewhere = [&]() -> Task<void> {
+        const AdaptiveAdjustments none;
+        co_await AdaptiveTheming::genColours("tint", none);
+        done = true;
+    };
+    spawn(elsewhere());
+    EXPECT_FALSE(apply->get_sensitive());
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    EXPECT_TRUE(apply->get_sensitive());
+    EXPECT_FALSE(page->state().loading);
+}
