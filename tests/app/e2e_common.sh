@@ -40,6 +40,12 @@ poll() {
     "$@"
 }
 
+# The desktop's settings as the scripts compare them.
+gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
+dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
+# A screenshot of the whole Shell into the screenshot folder.
+snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
+
 # The system's theme folders are read-only to the program, as they are for
 # any user: the session's private mount namespace makes them so, and the
 # program (run as root here) cannot leave files in them. Returns non-zero
