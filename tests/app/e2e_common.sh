@@ -9,14 +9,16 @@ mkdir -p "$shots"
 a11y() { /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
 log="$(mktemp)"
 app=""
+# The report ends with the reason and the program's own output, so that a
+# log cut to its last lines still shows them.
 fail() {
-    echo "FAIL: $*" >&2
-    echo "--- the program's output:" >&2
-    tail -n 40 "$log" >&2
     if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
         echo "--- the program's controls:" >&2
         a11y --timeout 2 dump 2>&1 | head -n "${DUMP_LINES:-120}" >&2
     fi
+    echo "--- the program's output:" >&2
+    tail -n 40 "$log" >&2
+    echo "FAIL: $*" >&2
     exit 1
 }
 cleanup() {

@@ -52,15 +52,16 @@ page_bg_is() {
     [ "$hits" -ge 3 ]
 }
 # Takes screenshots until the page background is $1 (the palette changes
-# once the program has read the stylesheet).
+# once the program has read the stylesheet, and the Shell leaves its
+# overview once start-up is over), for at most 30 seconds.
 wait_page_bg() {
-    local want="$1" name="$2"
-    for _ in $(seq 15); do
+    local want="$1" name="$2" until=$((SECONDS + 30))
+    while :; do
         snap "$name"
         page_bg_is "$want" && return 0
+        [ "$SECONDS" -lt "$until" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 for t in Arc-Dark "$theme"; do
@@ -139,7 +140,8 @@ wait_page_bg "$theme_dark_bg" e2e.theme-road-theme-tab.png \
     || fail "after applying, the app is not drawn in $theme's colours (see $shot)"
 # The Shell reloads its theme from ~/.themes: its top bar changes colour.
 shell_ok=""
-for _ in $(seq 15); do
+until_bar=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$until_bar" ]; do
     [ "$(pixel 1000 15)" != "$shell_bar_before" ] && { shell_ok=1; break; }
     sleep 0.2
     snap e2e.theme-road-theme-tab.png

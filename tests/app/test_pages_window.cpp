@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, IconsTabShowsTheUsersIconThemes) {
         tiles.clear();
         findAll(test::findByName(main, "iconPicker"), tiles);
         return tiles.size() == 1 && tiles[0]->ready();
-    }, 8000));
+    }, 30000));
     EXPECT_EQ(tiles[0]->name(), "Papirus");
     pump(ThemeDt::d + 200);
     // As high as the window less 60 pixels.

@@ -169,8 +169,9 @@ stop_shell() {
 }
 
 print_log_tail() {
-    echo "in-shell-session: $1; end of the Shell's log ($TORVIA_SHELL_LOG):" >&2
-    tail -n 40 "$TORVIA_SHELL_LOG" >&2 2>/dev/null
+    echo "in-shell-session: end of the Shell's log ($TORVIA_SHELL_LOG):" >&2
+    tail -n "${2:-40}" "$TORVIA_SHELL_LOG" >&2 2>/dev/null
+    echo "in-shell-session: $1" >&2
 }
 
 shell_answers() {
@@ -266,7 +267,7 @@ stage_session() {
     local rc=$?
     trap - TERM INT
     if [ "$rc" -ne 0 ]; then
-        print_log_tail "the command exited with status $rc"
+        print_log_tail "the command exited with status $rc" 12
     fi
     stop_shell 2>/dev/null
     exit "$rc"
