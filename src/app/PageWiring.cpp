@@ -13,17 +13,21 @@
 #include "maintenance/nverspage/NVersPage.hpp"
 #include "maintenance/scriptsui/ExecuteScript.hpp"
 #include "maintenance/scriptsui/ScriptsUi.hpp"
+#include "stores/extensions/ExtensionUi.hpp"
+#include "stores/extensions/ExtsSurf.hpp"
 #include "stores/installer/Installer.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
+#include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "theming/appearances/Appearances.hpp"
+#include "theming/editor/ChangeColors.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
+#include "theming/newtheme/NewTheme.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
 #include "theming/packs/PThemes.hpp"
-#include "theming/editor/ChangeColors.hpp"
-#include "theming/newtheme/NewTheme.hpp"
 #include "theming/settings/AppSettings.hpp"
+#include "ui/AppFrame.hpp"
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -58,6 +62,15 @@ std::unique_ptr<Gtk::Widget> themeTab(std::function<void()> refresh) { return Ap
 std::unique_ptr<Gtk::Widget> iconsTab(std::function<void()> refresh) {
     return std::make_unique<IconPicker>(std::move(refresh));
 }
+
+void setAppBusy(bool busy) { WidgetGTKState::appBusy = busy; }
+std::unique_ptr<Gtk::Widget> extensionsTab(std::function<void()> refresh) {
+    return ExtensionUi::forTab(std::move(refresh));
+}
+std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
+
+// The online wallpaper page, pushed on the app frame until it is closed.
+Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(OnlineWallpaper::production()); }
 
 std::unique_ptr<Gtk::Widget> themeStore(std::string type) { return std::make_unique<ThemeIconInstaller>(std::move(type)); }
 std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
@@ -118,11 +131,12 @@ void wirePageLinks() {
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = nullptr;            // not built yet: the Config tab
-    l.extensionsTab = nullptr;        // not built yet: the Extensions tab
+    l.setAppBusy = &setAppBusy;
+    l.extensionsTab = &extensionsTab;
     l.settingsTab = &settingsTab;
     l.aboutTab = &aboutTab;
     l.themeStorePage = &themeStore;
-    l.extensionStorePage = nullptr;   // not built yet: the extension store
+    l.extensionStorePage = &extensionStore;
     l.installerPage = &localInstaller;
 
     // Theme tab
@@ -131,7 +145,7 @@ void wirePageLinks() {
     l.openNewTheme = &newTheme;
     l.openAdaptiveSettings = &adaptiveSettings;
     l.genColours = &adaptiveColours;
-    l.openOnlineWallpapers = nullptr; // not built yet: the online wallpaper page
+    l.openOnlineWallpapers = &onlineWallpapers;
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;
     l.pickFolder = &FileChooser::pickFolder;

@@ -2,6 +2,7 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
+#include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AppFrame.hpp"
@@ -102,6 +103,7 @@ Gtk::Widget* MainView(std::function<void()> refresh) {
     // The Theme tab keeps one state across the window's refreshes and loads
     // afresh once another tab was chosen.
     if (tab != 0) Appearances::releaseTab();
+    if (tab != 3) ExtensionUi::releaseTab();
     Gtk::Widget* page = Gtk::manage(tabPage(tab, std::move(refresh)).release());
     page->set_hexpand(true);
     page->set_vexpand(true);

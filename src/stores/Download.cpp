@@ -10,6 +10,8 @@
 
 namespace torvia {
 
+std::vector<std::string> Download::briefOptions() { return {"-nv", "--tries=2", "--timeout=30"}; }
+
 nlohmann::json Download::decode(const std::string& text) {
     try {
         return ExternalJson::parse(text);
@@ -19,7 +21,7 @@ nlohmann::json Download::decode(const std::string& text) {
 }
 
 Task<std::string> Download::toFile(std::string url, std::string file, std::function<void(const std::string&)> check,
-                                   bool quiet) {
+                                   bool quiet, std::vector<std::string> options) {
     if (!SafeNames::isWebAddress(url)) throw DownloadError("Not a web address: " + url);
     const std::string part = file + ".part";
     FileIO::removeFile(part);
@@ -28,6 +30,7 @@ Task<std::string> Download::toFile(std::string url, std::string file, std::funct
     try {
         std::vector<std::string> argv{"wget"};
         if (quiet) argv.push_back("-q");
+        argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), {"-O", part, "--", url});
         co_await CommandRunner().run(std::move(argv));
         text = co_await FileIO::readText(part);

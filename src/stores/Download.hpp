@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace torvia {
 
@@ -24,14 +25,20 @@ class Download {
 public:
     // Raises DownloadError for an address that is not http(s), a failed
     // wget run, or a text the check refused (the check raises); the part
-    // file is removed in every case. Returns the stored text.
+    // file is removed in every case. Returns the stored text. options go
+    // to wget before the address (a header, a start-up file).
     static Task<std::string> toFile(std::string url, std::string file,
-                                    std::function<void(const std::string&)> check = {}, bool quiet = true);
+                                    std::function<void(const std::string&)> check = {}, bool quiet = true,
+                                    std::vector<std::string> options = {});
 
     // The same for a JSON document: the answer must decode and pass the
     // shape check (which raises); returns the decoded document.
     static Task<nlohmann::json> json(std::string url, std::string file,
                                      std::function<void(const nlohmann::json&)> shape = {});
+
+    // Options for toFile: one short line per download in the echo (and in
+    // a failure's text), one retry, no endless wait on a silent server.
+    static std::vector<std::string> briefOptions();
 
     // Decodes a JSON text; raises DownloadError when it is not JSON or
     // nests deeper than an outside document may.

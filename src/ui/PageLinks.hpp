@@ -69,6 +69,9 @@ struct PageLinks {
     // The background backup of the given parts into the folder, on a
     // worker. Empty: no start-up backup runs.
     std::function<Task<void>(std::string home, nlohmann::ordered_json selection, std::string folder)> backupRun;
+    // Sets the main window's busy flag: while it is set the window is dimmed
+    // and ignores input (the tab calls the refresh callback after it).
+    std::function<void(bool busy)> setAppBusy;
     // The six tabs. Empty: a plain page naming the tab.
     TabMaker themeTab, iconsTab, configTab, extensionsTab, settingsTab, aboutTab;
     // The theme store ("Themes" or "Icons"), the extension store and the

@@ -10,6 +10,7 @@
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
 #include "support/MainLoop.hpp"
+#include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
 #include "ui/AdaptiveList.hpp"
@@ -211,11 +212,13 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     host.show();
     struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
         {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"},
-        {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "tab-page-Extensions"},
+        {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "extensionsTab"},
         {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
     for (auto c : cases) {
         click(test::findByName(main, c.tab));
         pump(40);
+        // The Extensions tab lists the extensions while the window is busy.
+        ASSERT_TRUE(test::waitFor([] { return !WidgetGTKState::appBusy; }, 10000)) << c.tab;
         EXPECT_EQ(WidgetGTKState::selectedTab, c.index) << c.tab;
         EXPECT_EQ(test::findByName(main, "Store") != nullptr, c.store) << c.tab;
         EXPECT_EQ(test::findByName(main, "Install from archive") != nullptr, c.archive) << c.tab;
@@ -226,9 +229,24 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
         ASSERT_EQ(tabs.size(), 6u);
         for (auto* t : tabs) EXPECT_EQ(t->selected(), std::string(t->get_name()) == c.tab) << c.tab;
     }
-    // A store button without its page says so.
+    // On the Extensions tab the store button opens the extension store.
+    test::SavedPageLinks saved;
+    pageLinks().extensionStorePage = [] {
+        auto stand = std::make_unique<Gtk::Box>();
+        stand->set_name("extension-store-stand-in");
+        return std::unique_ptr<Gtk::Widget>(std::move(stand));
+    };
     click(test::findByName(main, "tab-Extensions"));
     pump(40);
+    ASSERT_TRUE(test::waitFor([] { return !WidgetGTKState::appBusy; }, 10000));
+    click(test::findByName(main, "Store"));
+    ASSERT_TRUE(test::waitFor([&] {
+        return host.frame->top() && host.frame->top()->get_name() == "extension-store-stand-in";
+    }));
+    host.frame->pop(AppFrame::Transition::None);
+    pump(30);
+    // A store button without its page says so.
+    pageLinks().extensionStorePage = nullptr;
     click(test::findByName(main, "Store"));
     pump(40);
     Gtk::Window* msg = findWindow("not-available");

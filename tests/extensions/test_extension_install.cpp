@@ -82,12 +82,19 @@ TEST(DetailsInstall, InfoOutputs) {
         EXPECT_EQ(r.enable, c.r.enable) << c.text;
         EXPECT_EQ(r.vers, c.r.vers) << c.text;
     }
-    // Blocks of "list --details" belong to the listed UUIDs only: a
-    // description line that looks like a UUID starts no block.
-    const std::string details = "a@b\n  Name: A\n  Description: x\nc@d\n  State: ENABLED\n\nc@d\n  Name: C\n";
-    auto blocks = ExtensionUiState::splitDetails(details, {"a@b", "c@d"});
-    EXPECT_EQ(blocks["a@b"], "a@b\n  Name: A\n  Description: x\nc@d\n  State: ENABLED\n\n");
-    EXPECT_EQ(blocks["c@d"], "c@d\n  Name: C\n");
+    // Blocks of "list --details": a description that runs over lines, with
+    // an empty line and a UUID-like line of its own, stays in its block.
+    const std::string details = "a@b\n  Name: A\n  Description: x\n\nc@d\n  State: ENABLED\n\n"
+                                "c@d\n  Name: C\n  State: INITIALIZED\n\n"
+                                "--bad\n  Name: Bad\n  State: ERROR\n\n"
+                                "e@f\n  Name: E\n  State: ACTIVE\n";
+    const std::vector<std::pair<std::string, std::string>> blocks = {
+        {"a@b", "a@b\n  Name: A\n  Description: x\n\nc@d\n  State: ENABLED\n\n"},
+        {"c@d", "c@d\n  Name: C\n  State: INITIALIZED\n\n"},
+        {"e@f", "e@f\n  Name: E\n  State: ACTIVE\n"},
+    };
+    EXPECT_EQ(ExtensionUiState::splitDetails(details), blocks);
+    EXPECT_TRUE(ExtensionUiState::splitDetails("").empty());
 }
 
 } // namespace

@@ -270,9 +270,20 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     EXPECT_EQ(shownName, PThemes::descriptorAt(1)["theme_name"]);
     pageLinks().openPackPreview = nullptr;
 
-    // The online wallpaper page is not there yet.
+    // The online wallpaper icon follows its link; the wallpaper views load
+    // again once the page is closed.
+    int opened = 0;
+    bool closePage = false;
+    pageLinks().openOnlineWallpapers = [&](Gtk::Widget&) -> Task<void> {
+        ++opened;
+        while (!closePage) co_await sleepMs(10);
+    };
     ASSERT_TRUE(tap("onlineWallpapers"));
-    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return opened == 1; }));
+    ASSERT_TRUE(waitFor([&] { return page->state().wallpaperSample() != nullptr; }));
+    Gtk::Widget* sample = page->state().wallpaperSample();
+    closePage = true;
+    EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; }));
 }
 
 TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {

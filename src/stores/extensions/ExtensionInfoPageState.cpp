@@ -52,7 +52,7 @@ bool ExtensionInfoPageState::listed(const std::string& listOutput, const std::st
 Task<void> ExtensionInfoPageState::fetchMapFromList() {
     auto alive = life_.guard();
     try {
-        const std::string answer = co_await CommandRunner().text(GnomeCmd::shellVersion());
+        const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::shellVersion());
         if (!alive) co_return;
         const std::string key = versionKey(answer);
 
@@ -83,7 +83,7 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
             if (release.is_object() && release.contains("version")) version = asText(release["version"]);
         }
 
-        const std::string list = co_await CommandRunner().text(GnomeCmd::listExtensions());
+        const std::string list = co_await GnomeCmd::runner().text(GnomeCmd::listExtensions());
         if (!alive) co_return;
         installState = listed(list, opt_.uuid) ? "installed" : "notinstalled";
 
@@ -104,15 +104,16 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
 
 Task<void> ExtensionInfoPageState::install() {
     auto alive = life_.guard();
+    const std::string uuid = opt_.uuid;
     installState.reset();
     changed();
     std::string next = "notinstalled";
     try {
-        ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(opt_.uuid);
+        ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(uuid);
         const std::string* answer = std::get_if<std::string>(&r);
         if (answer && answer->find("cancelled") == std::string::npos) next = "installed";
     } catch (const std::exception& e) {
-        std::cout << "Could not install " << opt_.uuid << ": " << e.what() << std::endl;
+        std::cout << "Could not install " << uuid << ": " << e.what() << std::endl;
     }
     if (!alive) co_return;
     installState = next;
@@ -121,13 +122,14 @@ Task<void> ExtensionInfoPageState::install() {
 
 Task<void> ExtensionInfoPageState::uninstall() {
     auto alive = life_.guard();
+    const std::string uuid = opt_.uuid;
     installState.reset();
     changed();
     std::string next = "notinstalled";
     try {
-        co_await CommandRunner().run(GnomeCmd::uninstallExtension(opt_.uuid));
+        co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(uuid));
     } catch (const std::exception& e) {
-        std::cout << "Could not uninstall " << opt_.uuid << ": " << e.what() << std::endl;
+        std::cout << "Could not uninstall " << uuid << ": " << e.what() << std::endl;
         next = "installed";
     }
     if (!alive) co_return;
@@ -137,7 +139,7 @@ Task<void> ExtensionInfoPageState::uninstall() {
 
 Task<std::optional<std::string>> ExtensionInfoPageState::prefs() {
     try {
-        co_await CommandRunner().run(GnomeCmd::extensionPrefs(opt_.uuid));
+        co_await GnomeCmd::runner().run(GnomeCmd::extensionPrefs(opt_.uuid));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }

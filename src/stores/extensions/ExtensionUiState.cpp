@@ -9,7 +9,6 @@
 #include "platform/CommandRunner.hpp"
 
 #include <iostream>
-#include <set>
 #include <sstream>
 
 namespace torvia {
@@ -60,18 +59,28 @@ ExtensionRecord ExtensionUiState::getMap(const std::string& output) {
     return r;
 }
 
-std::map<std::string, std::string> ExtensionUiState::splitDetails(const std::string& details,
-                                                                  const std::vector<std::string>& uuids) {
-    const std::set<std::string> listed(uuids.begin(), uuids.end());
-    std::map<std::string, std::string> blocks;
-    std::string* current = nullptr;
-    bool afterBlank = true;
+std::vector<std::pair<std::string, std::string>> ExtensionUiState::splitDetails(const std::string& details) {
+    std::vector<std::pair<std::string, std::string>> blocks;
+    // A block starts at the first line, or at the line after the empty line
+    // that ends a block (its last line is its "State:").
+    bool atStart = true;
+    std::string lastLine;
     std::istringstream in(details);
     for (std::string line; std::getline(in, line);) {
-        if (afterBlank && listed.count(line) && !blocks.count(line)) current = &blocks[line];
-        if (current) *current += line + "\n";
-        afterBlank = text::trim(line).empty();
+        const bool blank = text::trim(line).empty();
+        if (atStart && !blank) {
+            if (ThemeManager::isExtensionUuid(line)) {
+                blocks.emplace_back(line, "");
+            } else {
+                std::cout << "Skipped a listed extension without a valid UUID: \"" << line << "\"" << std::endl;
+                blocks.emplace_back("", "");
+            }
+        }
+        if (!blocks.empty()) blocks.back().second += line + "\n";
+        atStart = blank ? (atStart || text::startsWith(lastLine, "  State:")) : false;
+        if (!blank) lastLine = line;
     }
+    std::erase_if(blocks, [](const auto& b) { return b.first.empty(); });
     return blocks;
 }
 
@@ -93,40 +102,14 @@ Task<void> ExtensionUiState::populate() {
     busy(true);
     std::exception_ptr failure;
     try {
-        // The details of every extension come in one run beside the list,
-        // in place of one "info" run per extension.
-        Started<CommandResult> details(CommandRunner().run(GnomeCmd::listExtensionDetails()));
-        CommandResult list = co_await CommandRunner().run(GnomeCmd::listExtensions());
-        CommandResult all = co_await details;
+        // One run lists every extension with what "info" would say of it.
+        CommandResult all = co_await GnomeCmd::runner().run(GnomeCmd::listExtensionDetails());
         if (!alive) {
             busy(false);
             co_return;
         }
-        std::vector<std::string> uuids;
-        for (const std::string& raw : list.lines()) {
-            const std::string line = text::trim(raw);
-            if (line.empty()) continue;
-            if (!ThemeManager::isExtensionUuid(line)) {
-                std::cout << "Skipped a listed extension without a valid UUID: \"" << line << "\"" << std::endl;
-                continue;
-            }
-            uuids.push_back(line);
-        }
-        const auto blocks = splitDetails(all.out, uuids);
-        for (const std::string& uuid : uuids) {
-            auto block = blocks.find(uuid);
-            std::string info;
-            if (block != blocks.end()) {
-                info = block->second;
-            } else {
-                // Installed after the details were read.
-                info = co_await CommandRunner().text(GnomeCmd::extensionInfo(uuid));
-                if (!alive) {
-                    busy(false);
-                    co_return;
-                }
-            }
-            installed.emplace_back(uuid, getMap(info));
+        for (auto& [uuid, block] : splitDetails(all.out)) {
+            installed.emplace_back(std::move(uuid), getMap(block));
             changed();
         }
         AppData::DataFile["maxExts"] = static_cast<int>(installed.size());
@@ -153,7 +136,7 @@ void ExtensionUiState::toggle(const std::string& uuid) {
 Task<void> ExtensionUiState::runToggle(std::string uuid, bool enable, unsigned serial) {
     auto alive = life_.guard();
     std::vector<std::string> argv = enable ? GnomeCmd::enableExtension(uuid) : GnomeCmd::disableExtension(uuid);
-    const CommandRunner runner({.raiseOnFailure = false});
+    const CommandRunner runner = GnomeCmd::runner({.raiseOnFailure = false});
     CommandResult r = co_await runner.run(std::move(argv));
     if (r.exitStatus == 0) co_return;
     std::string reason = text::trim(r.err.empty() ? r.out : r.err);
@@ -169,7 +152,7 @@ Task<void> ExtensionUiState::runToggle(std::string uuid, bool enable, unsigned s
 Task<void> ExtensionUiState::uninstall(std::string uuid) {
     auto alive = life_.guard();
     try {
-        co_await CommandRunner().run(GnomeCmd::uninstallExtension(uuid));
+        co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(uuid));
     } catch (const std::exception& e) {
         std::cout << "Could not uninstall " << uuid << ": " << e.what() << std::endl;
         co_return;

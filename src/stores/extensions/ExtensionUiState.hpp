@@ -67,11 +67,12 @@ public:
 
     // Parses one "gnome-extensions info" output.
     static ExtensionRecord getMap(const std::string& text);
-    // The blocks of "gnome-extensions list --details" by UUID: a block
-    // starts at a line that is one of the listed UUIDs, at the start or
-    // after an empty line, and runs up to the next one.
-    static std::map<std::string, std::string> splitDetails(const std::string& details,
-                                                           const std::vector<std::string>& uuids);
+    // The blocks of "gnome-extensions list --details", one per extension in
+    // listing order, each with its UUID: a block starts at the first line
+    // or after the empty line that follows a block's "State:" line, so a
+    // description running over several lines stays in its block. A block
+    // whose first line is no extension UUID is left out (printed).
+    static std::vector<std::pair<std::string, std::string>> splitDetails(const std::string& details);
 
 private:
     void changed() const;

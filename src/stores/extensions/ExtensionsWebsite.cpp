@@ -3,9 +3,11 @@
 
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Http.hpp"
 #include "platform/Worker.hpp"
+#include "stores/Download.hpp"
 
 #include "torvia_config.h"
 
@@ -31,29 +33,11 @@ std::string formValue(const std::string& text) {
 }
 
 Json parseObject(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) throw ExtensionsWebsite::AnswerError("The answer is not a JSON object");
-    return j;
-}
-
-bool isQueryAnswer(const std::string& text) {
     try {
-        ExtensionsWebsite::decodeQueryAnswer(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        return ExternalJson::parseObject<Json>(text, "The website's answer");
+    } catch (const ExternalJson::Error& e) {
+        throw ExtensionsWebsite::AnswerError(e.what());
     }
-}
-
-bool isObject(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
-    return !j.is_discarded() && j.is_object();
-}
-
-// wget with its progress left out of the echo; one retry, and no endless
-// wait on a silent server.
-std::vector<std::string> wgetTo(const std::string& target, const std::string& url) {
-    return {"wget", "-nv", "--tries=2", "--timeout=30", "-O", target, "--", url};
 }
 
 // curl with the answer on its standard output; an error status fails it.
@@ -121,23 +105,10 @@ void ExtensionsWebsite::moveUserThemesFirst(Json& extensions) {
     }
 }
 
-Task<void> ExtensionsWebsite::download(std::string url, std::string target, bool (*check)(const std::string&)) {
-    const std::string part = target + ".part";
-    try {
-        co_await CommandRunner().run(wgetTo(part, url));
-        const std::string text = co_await FileIO::readText(part);
-        if (!check(text)) throw AnswerError("The answer of " + url + " is not in the expected shape");
-        FileIO::rename(part, target);
-    } catch (...) {
-        FileIO::removeFile(part);
-        throw;
-    }
-}
-
 Task<Json> ExtensionsWebsite::loadHome(std::string cacheFile, std::string shellVersion) const {
     if (!FileIO::exists(cacheFile)) {
         FileIO::makeDirs(FileIO::parent(cacheFile));
-        co_await download(homeUrl(shellVersion), cacheFile, &isQueryAnswer);
+        co_await Download::toFile(homeUrl(shellVersion), cacheFile, &decodeQueryAnswer, false, Download::briefOptions());
     }
     const std::string text = co_await FileIO::readText(cacheFile);
     try {
@@ -157,8 +128,8 @@ Task<Json> ExtensionsWebsite::search(std::string terms, std::string shellVersion
 
 Task<Json> ExtensionsWebsite::fetchInfo(std::string uuid, std::string versionKey, std::string workingDir) const {
     const std::string file = workingDir + "/info.json";
-    co_await download(infoUrl(uuid, versionKey), file, &isObject);
-    co_return parseObject(co_await FileIO::readText(file));
+    const std::string text = co_await Download::toFile(infoUrl(uuid, versionKey), file, &parseObject, false, Download::briefOptions());
+    co_return parseObject(text);
 }
 
 } // namespace torvia

@@ -72,10 +72,6 @@ public:
     static void moveUserThemesFirst(Json& extensions);
 
 private:
-    // wget the address into target, through "<target>.part"; the part file
-    // replaces target only when check accepts its text.
-    static Task<void> download(std::string url, std::string target, bool (*check)(const std::string&));
-
     std::string base_;
 };
 

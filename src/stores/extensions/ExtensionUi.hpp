@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's "Extensions" tab: every installed GNOME Shell extension
+// with its name, version, description and switch. A click opens the
+// extension's details page, a right click offers to delete it.
+#pragma once
+
+#include "stores/extensions/ExtensionUiState.hpp"
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <memory>
+
+namespace torvia {
+
+class ExtensionUi : public Gtk::Box {
+public:
+    // The tab keeps one state across the main window's refreshes; once
+    // another tab is chosen (releaseTab) the next one lists afresh.
+    static std::unique_ptr<ExtensionUi> forTab(std::function<void()> refresh);
+    static void releaseTab();
+
+    ExtensionUi(std::function<void()> refresh, std::shared_ptr<ExtensionUiState> state);
+    ~ExtensionUi() override;
+
+    ExtensionUiState& state() { return *state_; }
+    void rebuild();
+
+    // Right click on a row: the "Delete this extension?" message.
+    void confirmDelete(const std::string& uuid);
+    // A click on a row: the details page; the tab lists again when it closes.
+    void openDetails(const std::string& uuid, const ExtensionRecord& record);
+
+private:
+    Gtk::Widget* row(int index);
+    std::shared_ptr<ExtensionUiState> state_;
+    std::function<void()> refresh_;
+};
+
+} // namespace torvia

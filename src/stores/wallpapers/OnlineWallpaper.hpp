@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The online wallpaper search: a search box, the credit, the pager and one
+// page of Pexels photos as tiles; a tile opens its photo page. The key
+// button stores the user's Pexels API key in the desktop's keyring.
+#pragma once
+
+#include "stores/wallpapers/OnlineWallpaperState.hpp"
+
+#include <gtkmm/box.h>
+
+#include <memory>
+
+namespace torvia {
+
+class OnlineWallpaper : public Gtk::Box {
+public:
+    struct Addresses {
+        std::string home;  // the photo service's home page (credit button)
+        std::string keys;  // where a user gets an API key
+        static Addresses production();
+    };
+
+    OnlineWallpaper(OnlineWallpaperState::Options options, Addresses addresses);
+    ~OnlineWallpaper() override;
+    static std::unique_ptr<OnlineWallpaper> production();
+
+    OnlineWallpaperState& state() { return *state_; }
+    void rebuild();
+
+    // The key dialog: a password entry, Save, and the page for a key.
+    void askForKey();
+
+private:
+    Gtk::Widget* header();
+    Gtk::Widget* grid();
+    Gtk::Widget* tile(size_t index, int width, int height);
+    void openPhoto(size_t index);
+
+    std::unique_ptr<OnlineWallpaperState> state_;
+    Addresses addresses_;
+    Liveness life_;
+};
+
+} // namespace torvia

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stores/wallpapers/Viewonlinewall.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "stores/wallpapers/PhotoApply.hpp"
+#include "ui/AdaptiveList.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WebPicture.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtkmm/overlay.h>
+
+namespace torvia {
+
+namespace {
+
+std::string src(const nlohmann::ordered_json& photo, const char* size) {
+    if (!photo.is_object() || !photo.contains("src") || !photo["src"].is_object()) return {};
+    const auto& s = photo["src"];
+    return s.contains(size) && s[size].is_string() ? s[size].get<std::string>() : std::string();
+}
+
+std::string text(const nlohmann::ordered_json& photo, const char* key) {
+    return photo.is_object() && photo.contains(key) && photo[key].is_string() ? photo[key].get<std::string>() : "";
+}
+
+} // namespace
+
+Viewonlinewall::Viewonlinewall(nlohmann::ordered_json photo)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), photo_(std::move(photo)) {
+    set_name("photoPage");
+    set_hexpand(true);
+    set_vexpand(true);
+    watch_ = PhotoApply::watch([this] { fillButton(); });
+    rebuild();
+}
+
+Viewonlinewall::~Viewonlinewall() {
+    PhotoApply::unwatch(watch_);
+    life_.revoke();
+}
+
+void Viewonlinewall::rebuild() {
+    while (auto* c = get_first_child()) remove(*c);
+    append(*WidsManager::gtkAppBar(*this));
+    auto* page = Gtk::make_managed<Gtk::Overlay>();
+    page->set_vexpand(true);
+    // The small picture, blurred and faint, behind everything.
+    auto* backdrop = Gtk::make_managed<WebPicture>(
+        src(photo_, "small"), WebPictureOptions{.fit = PictureFit::Cover, .opacity = 0.1, .blur = 50});
+    page->set_child(*backdrop);
+
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    row->set_margin(18);
+    row->set_valign(Gtk::Align::CENTER);
+    auto* pictures = Gtk::make_managed<Gtk::Overlay>();
+    pictures->set_child(*Gtk::make_managed<WebPicture>(
+        src(photo_, "small"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .blur = 5}));
+    auto* large = Gtk::make_managed<WebPicture>(
+        src(photo_, "large"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .fadeMs = 1000});
+    large->set_name("photoLarge");
+    ui::setAccessibleLabel(*large, text(photo_, "alt").empty() ? "Photo" : text(photo_, "alt"));
+    pictures->add_overlay(*large);
+    row->append(*pictures);
+    auto* spacer = Gtk::make_managed<Gtk::Box>();
+    spacer->set_hexpand(true);
+    row->append(*spacer);
+
+    auto* side = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    side->set_halign(Gtk::Align::END);
+    side->set_valign(Gtk::Align::CENTER);
+    side->set_size_request(-1, 150);
+    side->set_margin_end(10);
+    button_ = Gtk::make_managed<Gtk::Box>();
+    button_->set_halign(Gtk::Align::END);
+    side->append(*button_);
+    auto* who = WidsManager::getText(text(photo_, "photographer"), {.size = 20});
+    who->set_name("photographer");
+    who->set_halign(Gtk::Align::END);
+    who->set_margin_top(20);
+    side->append(*who);
+    auto* alt = WidsManager::getText(text(photo_, "alt"), {.right = true});
+    alt->set_wrap(true);
+    alt->set_size_request(200, -1);
+    alt->set_max_width_chars(28);
+    alt->set_halign(Gtk::Align::END);
+    side->append(*alt);
+    row->append(*side);
+    page->add_overlay(*row);
+    append(*page);
+    fillButton();
+}
+
+void Viewonlinewall::fillButton() {
+    if (!button_) return;
+    while (auto* c = button_->get_first_child()) button_->remove(*c);
+    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { apply(); }, .text = "Apply Wallpaper", .lighten = true});
+    b->set_name("applyWallpaper");
+    button_->append(*Gtk::make_managed<FutureWid>(b, PhotoApply::applyReady(), 100, 40));
+}
+
+void Viewonlinewall::apply() {
+    if (!PhotoApply::applyReady()) return;
+    spawn(applyRun(photo_, this, life_.guard()), "Applying the wallpaper");
+}
+
+Task<void> Viewonlinewall::applyRun(nlohmann::ordered_json photo, Viewonlinewall* page, Liveness::Guard alive) {
+    PhotoApply::Links links;
+    links.notify = [](std::string message) { spawn(WidsManager::notify(nullptr, std::move(message), "Info"), "notify"); };
+    // The error is shown on the page while it is there.
+    links.showError = [page, alive](std::string message) {
+        if (alive) WidsManager::showMessage(*page, message, "Error");
+    };
+    co_await PhotoApply::apply(std::move(photo), SystemInfo::homeDir, std::move(links));
+}
+
+} // namespace torvia

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The photo page: one photo of the wallpaper search large, with its
+// photographer and description, and "Apply Wallpaper", which downloads the
+// full-size picture into "~/PexelWallpapers" and makes it the wallpaper.
+#pragma once
+
+#include "platform/Task.hpp"
+
+#include <gtkmm/box.h>
+#include <nlohmann/json.hpp>
+
+namespace torvia {
+
+class Viewonlinewall : public Gtk::Box {
+public:
+    explicit Viewonlinewall(nlohmann::ordered_json photo);
+    ~Viewonlinewall() override;
+
+    const nlohmann::ordered_json& photo() const { return photo_; }
+    void rebuild();
+    // "Apply Wallpaper"; runs to its end also when the page is closed.
+    void apply();
+
+private:
+    // Only the button's place follows the program-wide apply.
+    void fillButton();
+    static Task<void> applyRun(nlohmann::ordered_json photo, Viewonlinewall* page, Liveness::Guard alive);
+
+    nlohmann::ordered_json photo_;
+    Gtk::Box* button_ = nullptr;
+    int watch_ = 0;
+    Liveness life_;
+};
+
+} // namespace torvia

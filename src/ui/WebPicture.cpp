@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/WebPicture.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "platform/Async.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/HttpDownload.hpp"
+#include "platform/ImageCodec.hpp"
+#include "platform/Worker.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdkmm/pixbuf.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace torvia {
+
+namespace {
+
+// The longest side a picture of unknown shown size is decoded at.
+constexpr int kLargest = 2048;
+
+bool webAddress(const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return false;
+    const std::string scheme = g_uri_get_scheme(uri);
+    const bool host = g_uri_get_host(uri) && *g_uri_get_host(uri);
+    g_uri_unref(uri);
+    return host && (scheme == "http" || scheme == "https");
+}
+
+// The picture of a file fitted to the box; an empty Image when it is none.
+Image decodeAt(std::string path, int width, int height) {
+    try {
+        if (width <= 0 && height <= 0) return ImageCodec::decodeFileToBox(path, kLargest, kLargest, ImageFit::Contain);
+        if (width <= 0 || height <= 0) {
+            const int side = std::max(width, height);
+            return ImageCodec::decodeFileToBox(path, width > 0 ? side : kLargest * 4, height > 0 ? side : kLargest * 4,
+                                               ImageFit::Contain);
+        }
+        return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Downloads in flight, by address: a second picture of the same address
+// waits for the first download instead of starting its own.
+struct Flight {
+    bool done = false;
+    std::vector<CallbackAwaiter<bool>::Completion> waiters;
+};
+std::map<std::string, std::shared_ptr<Flight>>& flights() {
+    static std::map<std::string, std::shared_ptr<Flight>> f;
+    return f;
+}
+
+CallbackAwaiter<bool> landed(std::shared_ptr<Flight> f) {
+    return CallbackAwaiter<bool>([f](CallbackAwaiter<bool>::Completion done) {
+        if (f->done) invokeOnMainLoop([done] { done(true); });
+        else f->waiters.push_back(done);
+    });
+}
+
+void land(const std::string& url) {
+    auto it = flights().find(url);
+    if (it == flights().end()) return;
+    auto f = it->second;
+    flights().erase(it);
+    f->done = true;
+    for (auto& w : f->waiters) invokeOnMainLoop([w] { w(true); });
+    f->waiters.clear();
+}
+
+Glib::RefPtr<Gdk::Texture> toTexture(const Image& image) {
+    if (image.empty()) return {};
+    return Gdk::Texture::create_for_pixbuf(Glib::wrap(GDK_PIXBUF(g_object_ref(image.pixbuf())), false));
+}
+
+} // namespace
+
+WebPicture::WebPicture(std::string url, WebPictureOptions options) : url_(std::move(url)), o_(std::move(options)) {
+    set_overflow(Gtk::Overflow::HIDDEN);
+    spawn(load(), "Loading a picture");
+}
+
+WebPicture::~WebPicture() { life_.revoke(); }
+
+std::string WebPicture::cacheFile(const std::string& url) {
+    gchar* sum = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), -1);
+    std::string name(sum);
+    g_free(sum);
+    return SystemInfo::homeDir + "/.RuoData/cache/pictures/" + name;
+}
+
+Task<Glib::RefPtr<Gdk::Texture>> WebPicture::fetch(std::string url, int width, int height,
+                                                   WebPictureOptions::Progress progress) {
+    if (!webAddress(url)) throw std::runtime_error("Not a web address: " + url);
+    const std::string file = cacheFile(url);
+    if (auto f = flights().find(url); f != flights().end()) {
+        co_await landed(f->second);
+        if (!FileIO::exists(file)) throw std::runtime_error("The picture at " + url + " could not be loaded");
+    }
+    if (FileIO::exists(file)) {
+        Image cached = co_await Worker::run(&decodeAt, file, width, height);
+        if (!cached.empty()) co_return toTexture(cached);
+        FileIO::removeFile(file);
+    }
+    FileIO::makeDirs(FileIO::parent(file));
+    const std::string part = file + ".part";
+    flights()[url] = std::make_shared<Flight>();
+    DownloadOptions options;
+    options.maxBytes = FileIO::pictureCap;
+    Image image;
+    std::exception_ptr failure;
+    try {
+        co_await HttpDownload::toFile(url, part, std::move(progress), options);
+        image = co_await Worker::run(&decodeAt, part, width, height);
+        if (image.empty()) throw std::runtime_error("The picture at " + url + " cannot be decoded");
+        FileIO::rename(part, file);
+    } catch (...) {
+        failure = std::current_exception();
+        FileIO::removeFile(part);
+    }
+    land(url);
+    if (failure) std::rethrow_exception(failure);
+    co_return toTexture(image);
+}
+
+Task<void> WebPicture::load() {
+    auto alive = life_.guard();
+    Glib::RefPtr<Gdk::Texture> texture;
+    try {
+        texture = co_await fetch(url_, o_.width, o_.height, o_.progress);
+    } catch (const std::exception& e) {
+        std::cout << "Picture not loaded: " << e.what() << std::endl;
+    }
+    if (!alive) co_return;
+    if (!texture && !o_.fallback.empty()) {
+        try {
+            texture = Gdk::Texture::create_from_resource(o_.fallback);
+        } catch (const Glib::Error&) {
+        }
+    }
+    if (!texture) {
+        state_ = State::Failed;
+        queue_draw();
+    } else {
+        show(texture);
+    }
+    if (o_.onDone) o_.onDone();
+}
+
+void WebPicture::show(Glib::RefPtr<Gdk::Texture> texture) {
+    texture_ = std::move(texture);
+    state_ = State::Loaded;
+    queue_resize();
+    fade_.start(o_.fadeMs, [this](double t) {
+        shown_ = t;
+        queue_draw();
+    });
+}
+
+Gtk::SizeRequestMode WebPicture::get_request_mode_vfunc() const {
+    return o_.fit == PictureFit::FitWidth ? Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH
+                                          : Gtk::SizeRequestMode::CONSTANT_SIZE;
+}
+
+void WebPicture::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    minB = natB = -1;
+    const bool horizontal = o == Gtk::Orientation::HORIZONTAL;
+    const int tw = texture_ ? texture_->get_intrinsic_width() : 0;
+    const int th = texture_ ? texture_->get_intrinsic_height() : 0;
+    if (o_.fit == PictureFit::FitWidth) {
+        if (horizontal) {
+            min = 0;
+            nat = o_.width > 0 ? o_.width : (tw > 0 ? tw : 10);
+        } else {
+            const int w = forSize > 0 ? forSize : (o_.width > 0 ? o_.width : tw);
+            const int h = tw > 0 ? static_cast<int>(static_cast<double>(w) * th / tw) : 10;
+            min = nat = o_.height > 0 ? std::min(o_.height, h) : h;
+        }
+        return;
+    }
+    // A size asked for is kept; otherwise the picture follows the room it
+    // is given (it covers or fits it) and only wishes for its own size.
+    const int asked = horizontal ? o_.width : o_.height;
+    const int own = horizontal ? tw : th;
+    nat = asked > 0 ? asked : (own > 0 ? own : 10);
+    min = asked > 0 ? asked : 0;
+}
+
+void WebPicture::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    if (!texture_ || shown_ <= 0) return;
+    const double w = get_width(), h = get_height();
+    const double tw = texture_->get_intrinsic_width(), th = texture_->get_intrinsic_height();
+    if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) return;
+    double scale = 1;
+    switch (o_.fit) {
+    case PictureFit::Cover: scale = std::max(w / tw, h / th); break;
+    case PictureFit::Contain: scale = std::min(w / tw, h / th); break;
+    case PictureFit::FitWidth: scale = w / tw; break;
+    }
+    const double dw = tw * scale, dh = th * scale;
+    graphene_rect_t dest = GRAPHENE_RECT_INIT(static_cast<float>((w - dw) / 2), static_cast<float>((h - dh) / 2),
+                                              static_cast<float>(dw), static_cast<float>(dh));
+    graphene_rect_t box = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(w), static_cast<float>(h));
+    graphene_rect_t clipArea;
+    graphene_rect_intersection(&box, &dest, &clipArea);
+
+    GtkSnapshot* s = snapshot->gobj();
+    GskRoundedRect clip;
+    gsk_rounded_rect_init_from_rect(&clip, &clipArea, static_cast<float>(o_.radius));
+    gtk_snapshot_push_rounded_clip(s, &clip);
+    gtk_snapshot_push_opacity(s, std::clamp(o_.opacity * shown_, 0.0, 1.0));
+    if (o_.blur > 0) gtk_snapshot_push_blur(s, o_.blur * 2);
+    gtk_snapshot_append_texture(s, texture_->gobj(), &dest);
+    if (o_.blur > 0) gtk_snapshot_pop(s);
+    gtk_snapshot_pop(s);
+    gtk_snapshot_pop(s);
+}
+
+} // namespace torvia

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Extensions tab, the extension store and the details page in windows
+// of their own (Xvfb, private session bus), with the real gnome-extensions
+// against the stand-in Shell interface and a loopback extensions website.
+#include "core/SystemInfo.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
+#include "desktop/DesktopSupport.hpp"
+#include "extensions/ExtensionsSite.hpp"
+#include "stores/extensions/ExtensionInfoPage.hpp"
+#include "stores/extensions/ExtensionUi.hpp"
+#include "stores/extensions/ExtsSurf.hpp"
+#include "support/SavedPageLinks.hpp"
+#include "support/TempHome.hpp"
+#include "theming/PageTest.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/PageLinks.hpp"
+#include "ui/WebPicture.hpp"
+
+using namespace torvia;
+using namespace torvia::test;
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+const std::vector<std::string> kInstalled = {ExtensionsSite::userThemes, ExtensionsSite::dashToDock,
+                                             "places-menu@gnome-shell-extensions.gcampax.github.com"};
+
+class ExtensionPages : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        SystemInfo::homeDir = home.path();
+        SystemInfo::shellVersion = "43";
+        ExtsSurfState::query.clear();
+        ExtsSurfState::showHome = true;
+        ExtsSurfState::results = ExtsSurfState::Json::object();
+    }
+    template <typename T>
+    std::vector<T*> all() {
+        std::vector<T*> out;
+        findAllOfType<T>(window, out);
+        return out;
+    }
+    std::vector<Gtk::Widget*> named(const std::string& name) {
+        std::vector<Gtk::Widget*> out;
+        findAllByName(window, name, out);
+        return out;
+    }
+    bool picturesSettled() {
+        for (auto* p : all<WebPicture>())
+            if (!p->loaded() && !p->failed()) return false;
+        return true;
+    }
+    TempHome home;
+    ExtensionsSite site;
+};
+
+TEST_F(ExtensionPages, TheTabListsAndSwitches) {
+    FakeShell shell("successful", home.at("record"), kInstalled);
+    ASSERT_TRUE(shell.ready());
+    SavedPageLinks saved;
+    std::vector<bool> busy;
+    pageLinks().setAppBusy = [&busy](bool b) { busy.push_back(b); };
+    int refreshes = 0;
+    auto page = ExtensionUi::forTab([&refreshes] { ++refreshes; });
+    ExtensionUi* tab = page.get();
+    showPage(page.release(), 1100, 760);
+    ASSERT_TRUE(waitFor([&] { return !tab->state().loading; }, 10000));
+    pump(100);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(named("extensionRow").size(), kInstalled.size());
+    screenshot("extensions-tab");
+
+    // gnome-extensions switches an extension off in the Shell's settings.
+    auto switches = all<GetToggleButton>();
+    ASSERT_EQ(switches.size(), kInstalled.size());
+    ASSERT_TRUE(switches[1]->value());
+    switches[1]->click();
+    EXPECT_FALSE(tab->state().installed[1].second.enable);
+    EXPECT_TRUE(waitFor([] {
+        return gsettingsGet("org.gnome.shell", "disabled-extensions").find(ExtensionsSite::dashToDock) != std::string::npos;
+    }, 10000));
+    EXPECT_FALSE(all<GetToggleButton>()[1]->value());
+    ExtensionUi::releaseTab();
+}
+
+TEST_F(ExtensionPages, StoreHomeSearchAndDetails) {
+    FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
+    ASSERT_TRUE(shell.ready());
+    auto* store = Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{
+        .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png",
+        .debounceMs = 100});
+    showPage(store, 1100, 760);
+    ASSERT_TRUE(waitFor([&] { return !store->state().loading; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !named("largeCard").empty() && picturesSettled(); }, 10000));
+    pump(400);
+    EXPECT_EQ(named("recommended").size(), 1u);
+    EXPECT_EQ(named("storeTile").size(), store->state().extensions.size() - 2);
+    EXPECT_EQ(named("quickSearch").size(), 5u);
+    screenshot("extension-store-home");
+
+    store->state().submit("Window");
+    ASSERT_TRUE(waitFor([&] { return !store->state().searching && !named("searchResult").empty(); }, 10000));
+    pump(200);
+    EXPECT_EQ(named("searchResult").size(), ExtsSurfState::results.size());
+    EXPECT_EQ(named("Home").size(), 1u);
+    screenshot("extension-store-search");
+
+    // Nothing found.
+    store->state().tx = "no such extension";
+    store->state().submit("no such extension");
+    ASSERT_TRUE(waitFor([&] { return !store->state().searching && !named("noResults").empty(); }, 10000));
+}
+
+TEST_F(ExtensionPages, DetailsOfAStoreEntry) {
+    FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
+    ASSERT_TRUE(shell.ready());
+    auto* page = Gtk::make_managed<ExtensionInfoPage>(ExtensionInfoPageState::Options{
+        .uuid = ExtensionsSite::dashToDock, .storeEntry = site.entry(ExtensionsSite::dashToDock),
+        .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+    showPage(page, 1100, 760);
+    ASSERT_TRUE(waitFor([&] { return page->state().installState.has_value(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !named("Install").empty() && picturesSettled(); }, 10000));
+    pump(400);
+    screenshot("extension-details");
+
+    // Install through the stand-in Shell: the page then offers Uninstall.
+    static_cast<GetButtons*>(named("Install")[0])->tapUp();
+    ASSERT_TRUE(waitFor([&] { return !named("Uninstall").empty(); }, 10000));
+    EXPECT_EQ(named("preferences").size(), 1u);
+
+    auto* bad = Gtk::make_managed<ExtensionInfoPage>(ExtensionInfoPageState::Options{
+        .uuid = "unknown@nowhere.org", .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+    window->set_child(*bad);
+    ASSERT_TRUE(waitFor([&] { return !named("extensionError").empty(); }, 10000));
+    pump(100);
+    screenshot("extension-details-error");
+}
+
+} // namespace

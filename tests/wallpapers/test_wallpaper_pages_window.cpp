@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The online wallpaper search and the photo page in a window of their own
+// (Xvfb, private session with the keyring and dconf), against a loopback
+// Pexels.
+#include "core/GnomeCmd.hpp"
+#include "core/SystemInfo.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
+#include "stores/wallpapers/OnlineWallpaper.hpp"
+#include "stores/wallpapers/PexelsKey.hpp"
+#include "stores/wallpapers/PhotoApply.hpp"
+#include "stores/wallpapers/Viewonlinewall.hpp"
+#include "theming/PageTest.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/GetTextBox.hpp"
+#include "ui/WebPicture.hpp"
+#include "ui/WidsManager.hpp"
+#include "wallpapers/PexelsSite.hpp"
+
+#include <cstdlib>
+
+using namespace torvia;
+using namespace torvia::test;
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+class WallpaperPages : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        SystemInfo::homeDir = std::getenv("HOME");
+        runUntilDone(PexelsKey::forget());
+    }
+    std::vector<Gtk::Widget*> named(Gtk::Widget* root, const std::string& name) {
+        std::vector<Gtk::Widget*> out;
+        findAllByName(root, name, out);
+        return out;
+    }
+    bool picturesSettled(Gtk::Widget* root) {
+        std::vector<WebPicture*> pics;
+        findAllOfType<WebPicture>(root, pics);
+        for (auto* p : pics)
+            if (!p->loaded() && !p->failed()) return false;
+        return !pics.empty();
+    }
+    PexelsSite site;
+};
+
+TEST_F(WallpaperPages, KeySearchAndPhoto) {
+    auto* page = Gtk::make_managed<OnlineWallpaper>(
+        OnlineWallpaperState::Options{.client = PexelsClient(site.baseUrl()), .apiKey = &PexelsKey::load},
+        OnlineWallpaper::Addresses{site.baseUrl() + "/", site.baseUrl() + "/api/"});
+    showPage(page, 1100, 760);
+    EXPECT_EQ(named(page, "emptyResults").size(), 1u);
+
+    // Without a key the page says how to add one.
+    page->state().submit("sea view");
+    ASSERT_TRUE(waitFor([&] { return !named(page, "keyHint").empty(); }));
+    screenshot("online-wallpapers-no-key");
+
+    // The key dialog stores the key; the search then runs.
+    page->askForKey();
+    Gtk::Window* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* w : Gtk::Window::list_toplevels())
+            if (std::string(w->get_name()) == "apiKeyDialog" && w->get_visible()) dialog = w;
+        return dialog != nullptr;
+    }));
+    std::vector<GetTextBox*> boxes;
+    findAllOfType<GetTextBox>(dialog, boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes[0]->tx()->set_text(PexelsSite::key);
+    GetButtons* save = nullptr;
+    std::vector<GetButtons*> buttons;
+    findAllOfType<GetButtons>(dialog, buttons);
+    for (auto* b : buttons)
+        if (b->text() == "Save") save = b;
+    ASSERT_TRUE(save);
+    save->tapUp();
+    ASSERT_TRUE(waitFor([&] { return runUntilDone(PexelsKey::load()) == PexelsSite::key; }));
+    ASSERT_TRUE(waitFor([&] { return named(page, "photoTile").size() == 16 && picturesSettled(page); }, 10000));
+    pump(300);
+    screenshot("online-wallpapers");
+
+    // The photo page sets the wallpaper.
+    const auto chosen = page->state().photos()[2];
+    auto* photo = Gtk::make_managed<Viewonlinewall>(chosen);
+    window->set_child(*photo);
+    ASSERT_TRUE(waitFor([&] { return picturesSettled(photo) && !named(photo, "applyWallpaper").empty(); }, 10000));
+    pump(1100);
+    screenshot("photo-page");
+    photo->apply();
+    EXPECT_FALSE(PhotoApply::applyReady());
+    ASSERT_TRUE(waitFor([] { return PhotoApply::applyReady(); }, 10000));
+    const std::string file = SystemInfo::homeDir + "/PexelWallpapers/" +
+                             PhotoApply::fileName(chosen["src"]["original"]);
+    EXPECT_EQ(gsettingsGet("org.gnome.desktop.background", "picture-uri"), "'" + GnomeCmd::fileUri(file) + "'");
+    EXPECT_EQ(named(photo, "applyWallpaper").size(), 1u);
+}
+
+} // namespace
