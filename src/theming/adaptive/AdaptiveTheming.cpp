@@ -37,8 +37,14 @@ bool runGoing = false;
 
 // Marks a run as going for its lifetime.
 struct RunMark {
-    RunMark() { runGoing = true; }
-    ~RunMark() { runGoing = false; }
+    RunMark() {
+        runGoing = true;
+        AdaptiveTheming::runningChanged.emit();
+    }
+    ~RunMark() {
+        runGoing = false;
+        AdaptiveTheming::runningChanged.emit();
+    }
     RunMark(const RunMark&) = delete;
     RunMark& operator=(const RunMark&) = delete;
 };
@@ -146,6 +152,7 @@ std::vector<std::string> entriesToCopy(const std::string& base) {
 } // namespace
 
 bool AdaptiveTheming::running() { return runGoing; }
+sigc::signal<void()> AdaptiveTheming::runningChanged;
 
 std::string AdaptiveTheming::baseFolder(const std::string& folder) {
     if (!text::endsWith(folder, suffix)) return folder;
