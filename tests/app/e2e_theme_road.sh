@@ -29,11 +29,6 @@ fallback_bg="353535"
 theme_dark_bg="121212"
 theme_light_bg="F9F9F9"
 
-
-
-gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
-dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
-
 # The Theme tab's page background, below its rows (the window fills the
 # 1280 by 800 screen below the top bar): at least three of four points.
 page_bg_is() {

@@ -20,8 +20,6 @@ a11y_py="$(readlink -f "$2")"
 DUMP_LINES=160
 source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
 
-gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
-snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
 no_clone_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
 
 [ -d /usr/share/themes/Arc/gtk-3.0 ] || fail "Arc is not installed"
