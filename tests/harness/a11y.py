@@ -50,16 +50,12 @@ def norm_role(text):
 
 
 def find_apps(app_name):
-    """The running programs of that name, with their trees read afresh: this
-    process runs no main loop, so the tree cached at an earlier look would
-    miss a window opened since (a message that appears while we wait)."""
     desktop = pyatspi.Registry.getDesktop(0)
     apps = []
     for i in range(desktop.childCount):
         try:
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == app_name:
-                app.clear_cache()
                 apps.append(app)
         except Exception:
             continue
