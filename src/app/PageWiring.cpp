@@ -93,7 +93,9 @@ Task<void> colourEditor(Gtk::Widget&, ColourEditorRequest r) {
 Task<void> newTheme(Gtk::Widget&, std::string baseThemeFolder) { co_await NewTheme::open(std::move(baseThemeFolder)); }
 
 // The pack preview page, pushed on the app frame until it is closed.
-Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
+Task<void> packPreview(Gtk::Widget&, nlohmann::json descriptor, int number) {
+    co_await KxPlusPreview::open(std::move(descriptor), number);
+}
 
 // The About tab takes no refresh callback.
 std::unique_ptr<Gtk::Widget> aboutTab(std::function<void()>) { return std::make_unique<AboutPage>(); }

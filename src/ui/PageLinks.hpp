@@ -100,9 +100,9 @@ struct PageLinks {
     std::function<Task<void>(std::string style)> genColours;
     // Opens the online wallpaper page; completes when it closes.
     std::function<Task<void>(Gtk::Widget& context)> openOnlineWallpapers;
-    // Opens the pack preview page on a descriptor and its position in the
-    // pack registry; completes when it closes.
-    std::function<Task<void>(Gtk::Widget& context, nlohmann::json descriptor, int position)> openPackPreview;
+    // Opens the pack preview page on a pack's descriptor and number;
+    // completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context, nlohmann::json descriptor, int number)> openPackPreview;
     // File choosers: the picked path, or nullopt when cancelled.
     std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFile;
     std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFolder;
