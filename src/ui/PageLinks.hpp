@@ -59,8 +59,9 @@ struct PageLinks {
     // The unattended start-up modes: the backup page in its create-config
     // mode writing into a folder, and the apply-config page applying an
     // archive unattended. Empty: a plain page naming the page.
-    std::function<std::unique_ptr<Gtk::Widget>(std::string folder)> createConfigPage;
-    std::function<std::unique_ptr<Gtk::Widget>(std::string archive)> applyConfigPage;
+    // onDone is the root's refresh.
+    std::function<std::unique_ptr<Gtk::Widget>(std::string folder, std::function<void()> onDone)> createConfigPage;
+    std::function<std::unique_ptr<Gtk::Widget>(std::string archive, std::function<void()> onDone)> applyConfigPage;
 
     // ---- Main window ----
 
@@ -105,6 +106,8 @@ struct PageLinks {
     // File choosers: the picked path, or nullopt when cancelled.
     std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFile;
     std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFolder;
+    // The same for a folder, the chooser opening in a given folder.
+    std::function<Task<std::optional<std::string>>(Gtk::Window* parent, std::string start)> pickFolderAt;
 
     // ---- Premium packs ----
 

@@ -24,6 +24,10 @@ namespace {
 
 // The longest side a picture of unknown shown size is decoded at.
 constexpr int kLargest = 2048;
+// From this blur (sigma, pixels) on, a picture is decoded this small and
+// stretched instead of blurred.
+constexpr double kTinyBlur = 20;
+constexpr int kTinySide = 24;
 
 bool webAddress(const std::string& url) {
     GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -136,7 +140,10 @@ Task<void> WebPicture::load() {
     auto alive = life_.guard();
     Glib::RefPtr<Gdk::Texture> texture;
     try {
-        texture = co_await fetch(url_, o_.width, o_.height, o_.progress);
+        // A strong blur is drawn as a tiny copy stretched over the place:
+        // it looks the same and costs nothing to draw.
+        const bool tiny = o_.blur >= kTinyBlur;
+        texture = co_await fetch(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height, o_.progress);
     } catch (const std::exception& e) {
         std::cout << "Picture not loaded: " << e.what() << std::endl;
     }
@@ -218,9 +225,10 @@ void WebPicture::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gsk_rounded_rect_init_from_rect(&clip, &clipArea, static_cast<float>(o_.radius));
     gtk_snapshot_push_rounded_clip(s, &clip);
     gtk_snapshot_push_opacity(s, std::clamp(o_.opacity * shown_, 0.0, 1.0));
-    if (o_.blur > 0) gtk_snapshot_push_blur(s, o_.blur * 2);
+    const bool blur = o_.blur > 0 && o_.blur < kTinyBlur;
+    if (blur) gtk_snapshot_push_blur(s, o_.blur * 2);
     gtk_snapshot_append_texture(s, texture_->gobj(), &dest);
-    if (o_.blur > 0) gtk_snapshot_pop(s);
+    if (blur) gtk_snapshot_pop(s);
     gtk_snapshot_pop(s);
     gtk_snapshot_pop(s);
 }

@@ -2,14 +2,13 @@
 #include "stores/extensions/ExtensionsWebsite.hpp"
 
 #include "core/ThemeManager.hpp"
+#include "core/WebServices.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Http.hpp"
 #include "platform/Worker.hpp"
 #include "stores/Download.hpp"
-
-#include "torvia_config.h"
 
 #include <iostream>
 
@@ -51,7 +50,7 @@ ExtensionsWebsite::ExtensionsWebsite(std::string baseUrl) : base_(std::move(base
     while (!base_.empty() && base_.back() == '/') base_.pop_back();
 }
 
-ExtensionsWebsite ExtensionsWebsite::production() { return ExtensionsWebsite(TORVIA_EXTENSIONS_URL); }
+ExtensionsWebsite ExtensionsWebsite::production() { return ExtensionsWebsite(WebServices::production().extensionsUrl); }
 
 std::string ExtensionsWebsite::homeUrl(const std::string& shellVersion) const {
     return Http::url(base_, "/extension-query/", {{"page", "1"}, {"shell_version", shellVersion}});

@@ -10,7 +10,7 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include "torvia_config.h"
+#include "core/WebServices.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/image.h>
@@ -56,7 +56,7 @@ ExtsSurf::~ExtsSurf() { state_->onChange = nullptr; }
 
 std::unique_ptr<ExtsSurf> ExtsSurf::production() {
     return std::make_unique<ExtsSurf>(ExtsSurfState::Options{.website = ExtensionsWebsite::production(),
-                                                             .userThemesPicture = TORVIA_USER_THEMES_PICTURE});
+                                                             .userThemesPicture = WebServices::production().userThemesPicture});
 }
 
 void ExtsSurf::size_allocate_vfunc(int width, int height, int baseline) {

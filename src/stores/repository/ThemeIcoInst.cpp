@@ -2,11 +2,11 @@
 #include "stores/repository/ThemeIcoInst.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "platform/Failure.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -26,16 +26,7 @@ ThemeIcoInst::ThemeIcoInst(std::vector<std::string> packages, bool forThemes, st
 
 ThemeIcoInst::~ThemeIcoInst() { alive_.revoke(); }
 
-void ThemeIcoInst::rebuild() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        rebuildQueued_ = false;
-        rebuildNow();
-    });
-}
+void ThemeIcoInst::rebuild() { idle_.queue(); }
 
 void ThemeIcoInst::rebuildNow() {
     while (auto* c = get_first_child()) remove(*c);
@@ -97,7 +88,7 @@ Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
     try {
         co_await self->state_.install();
     } catch (const std::exception& e) {
-        std::cout << "Install failed: " << e.what() << std::endl;
+        reportFailure("Install failed", e);
         co_return;
     }
     if (*open) wait->dismiss();

@@ -13,7 +13,7 @@
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 
-#include "torvia_config.h"
+#include "core/WebServices.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollermotion.h>
@@ -75,7 +75,7 @@ Task<void> saveKey(std::string key, std::shared_ptr<MessageDialog*> dialog, Onli
 } // namespace
 
 OnlineWallpaper::Addresses OnlineWallpaper::Addresses::production() {
-    return {TORVIA_PEXELS_HOME_URL, TORVIA_PEXELS_KEY_URL};
+    return {WebServices::production().pexelsHomeUrl, WebServices::production().pexelsKeyUrl};
 }
 
 OnlineWallpaper::OnlineWallpaper(OnlineWallpaperState::Options options, Addresses addresses)
@@ -246,7 +246,9 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
 Gtk::Widget* OnlineWallpaper::grid() {
     const int width = (get_width() > 0 ? get_width() : 1000) - 16;
     const int columns = std::max(1, width / 200);
-    const int tileWidth = (width - (columns - 1) * 8) / columns - 12;
+    // Room for the margins, the scroll bar and the buttons' frames, so the
+    // tiles never widen the window they are measured from.
+    const int tileWidth = (width - 40 - (columns - 1) * 8) / columns - 16;
     const int tileHeight = static_cast<int>(tileWidth / 1.4);
     auto* flow = Gtk::make_managed<Gtk::FlowBox>();
     flow->set_name("photoGrid");

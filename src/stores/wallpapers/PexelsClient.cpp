@@ -8,7 +8,7 @@
 #include "stores/Download.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
 
-#include "torvia_config.h"
+#include "core/WebServices.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -51,7 +51,7 @@ PexelsClient::PexelsClient(std::string apiBase) : base_(std::move(apiBase)) {
     while (!base_.empty() && base_.back() == '/') base_.pop_back();
 }
 
-PexelsClient PexelsClient::production() { return PexelsClient(TORVIA_PEXELS_API_URL); }
+PexelsClient PexelsClient::production() { return PexelsClient(WebServices::production().pexelsApiUrl); }
 
 std::string PexelsClient::encode(const std::string& text) { return Http::escape(text); }
 

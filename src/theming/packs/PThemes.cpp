@@ -5,6 +5,7 @@
 #include "platform/Async.hpp"
 #include "platform/Cipher.hpp"
 #include "platform/ExternalJson.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -116,7 +117,7 @@ Task<void> PThemes::populatePThemes() {
             failure = e.what();
         }
         if (!failure.empty()) {
-            std::cout << "Skipping theme pack " << entry.path << ": " << failure << std::endl;
+            reportFailure("Skipping theme pack " + entry.path, failure);
             continue;
         }
         if (descriptor) found[*number] = std::move(*descriptor);
