@@ -276,7 +276,7 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     // The preview page is not connected in this build of the tab.
     pageLinks().openPackPreview = nullptr;
     spawn(page->state().openPackPreview(0));
-    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
     closeDialogs();
     // A connected preview gets the card's descriptor and position.
     int shownPosition = -1;
@@ -293,7 +293,7 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
 
     // The online wallpaper page is not there yet.
     ASSERT_TRUE(tap("onlineWallpapers"));
-    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
 }
 
 TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {
