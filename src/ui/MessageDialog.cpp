@@ -23,6 +23,12 @@ void forget(MessageDialog* d) {
     open.erase(std::remove(open.begin(), open.end(), d), open.end());
 }
 
+// Assistive technologies see a dialog named by its title (the window's own
+// content stays beside it in the tree).
+void roleDialog(void* klass, void*) {
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_DIALOG);
+}
+
 } // namespace
 
 double MessageDialog::panelWidth(double w) { return w > 1200 ? w / 2.5 : 480; }
@@ -37,7 +43,7 @@ std::string MessageDialog::iconFor(const std::string& title) {
 }
 
 MessageDialog::MessageDialog(std::string title, bool dismissible)
-    : Glib::ObjectBase("TorviaMessageDialog"), title_(std::move(title)), dismissible_(dismissible) {
+    : Glib::ObjectBase("TorviaMessageDialog"), Glib::ExtraClassInit(&roleDialog), title_(std::move(title)), dismissible_(dismissible) {
     set_name("messageDialog");
     set_focusable(false);
     openDialogs().push_back(this);

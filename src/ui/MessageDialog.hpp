@@ -8,6 +8,7 @@
 
 #include "ui/UiSupport.hpp"
 
+#include <glibmm/extraclassinit.h>
 #include <glibmm/ustring.h>
 
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace torvia {
 
-class MessageDialog : public ui::Bin {
+class MessageDialog : public Glib::ExtraClassInit, public ui::Bin {
 public:
     MessageDialog(std::string title, bool dismissible);
     ~MessageDialog() override;

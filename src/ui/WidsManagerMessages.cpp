@@ -183,6 +183,8 @@ std::shared_ptr<Gtk::Widget*> watch(Gtk::Widget* w) {
 void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
     auto* root = dynamic_cast<Gtk::Window*>(context.get_root());
     Gtk::Widget* anchor = root ? root->get_child() : nullptr;
+    // Under the dialog layer, the bar points at the pages it holds.
+    if (auto* layer = dynamic_cast<DialogLayer*>(anchor)) anchor = layer->content();
     if (!anchor) return;
     auto* bar = Gtk::make_managed<Gtk::Popover>();
     bar->set_name("notifyBar");

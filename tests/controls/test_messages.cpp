@@ -56,6 +56,9 @@ TEST_F(MessagesTest, WarningHasIconCloseButtonAndNoCancelMark) {
     EXPECT_EQ(d->get_root(), window);
     EXPECT_NE(dynamic_cast<DialogLayer*>(d->get_parent()), nullptr);
     EXPECT_EQ(d->get_title(), "Warning");
+    // Assistive technologies see a dialog named by its title.
+    EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(d->gobj())), GTK_ACCESSIBLE_ROLE_DIALOG);
+    EXPECT_EQ(accessibleLabelMismatch(*d, "Warning"), "");
     auto* icon = dynamic_cast<Gtk::Image*>(findByName(d, "messageIcon"));
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->get_icon_name(), "dialog-warning-symbolic");
@@ -102,6 +105,7 @@ TEST_F(MessagesTest, ATapBesideADismissibleDialogOrEscapeClosesItFocusLossDoesNo
     auto* other = new Gtk::Window();
     other->set_default_size(200, 100);
     other->present();
+    EXPECT_TRUE(waitFor([&] { return other->is_active() && !window->is_active(); }));
     pump(100);
     other->destroy();
     delete other;
