@@ -4,6 +4,7 @@
 #include "app/PageWiring.hpp"
 #include "core/AppData.hpp"
 #include "platform/Fonts.hpp"
+#include "ui/DialogLayer.hpp"
 
 #include "torvia_config.h"
 
@@ -22,7 +23,8 @@ int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWind
         auto* win = new Gtk::ApplicationWindow(app);
         win->set_title("Torvia");
         win->set_default_size(1100, 720);
-        win->set_child(*Gtk::make_managed<MyApp>());
+        // The pages at the bottom, message dialogs above them in the window.
+        win->set_child(*Gtk::make_managed<DialogLayer>(Gtk::make_managed<MyApp>()));
         appWindow::setCloser([win] { win->close(); });
         win->present();
         if (onWindow) onWindow(*win);

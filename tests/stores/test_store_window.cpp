@@ -16,6 +16,7 @@
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 #include "stores/themestore/StoreHomeView.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
+#include "support/Dialogs.hpp"
 #include "support/UrlRecorder.hpp"
 #include "support/Render.hpp"
 #include "theming/PageTest.hpp"
@@ -32,22 +33,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-Gtk::Window* findWindow(const std::string& name) {
-    GListModel* list = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-        auto* w = GTK_WIDGET(g_list_model_get_item(list, i));
-        g_object_unref(w);
-        if (name == gtk_widget_get_name(w) && gtk_widget_get_visible(w)) return Glib::wrap(GTK_WINDOW(w));
-    }
-    return nullptr;
-}
-
 GetButtons* button(Gtk::Widget* root, const std::string& name) {
     return dynamic_cast<GetButtons*>(findByName(root, name));
 }
 
 // The text of a message dialog's body.
-std::string messageText(Gtk::Window* dlg) {
+std::string messageText(MessageDialog* dlg) {
     auto* l = dynamic_cast<Gtk::Label*>(findByName(dlg, "messageText"));
     return l ? std::string(l->get_text()) : std::string();
 }
@@ -88,9 +79,9 @@ protected:
         waitFor([&] { return top<T>() != nullptr; });
         return top<T>();
     }
-    Gtk::Window* waitWindow(const std::string& name) {
-        waitFor([&] { return findWindow(name) != nullptr; });
-        return findWindow(name);
+    MessageDialog* waitDialog(const std::string& name) {
+        waitFor([&] { return findDialog(name) != nullptr; });
+        return findDialog(name);
     }
 
     GitHubFixture gh;
@@ -246,7 +237,7 @@ TEST_F(StoreWindow, RepositoryInstallsThroughThePicker) {
     pump(100);
     screenshot("package-picker");
     button(picker, "pickerInstall")->tapUp();
-    auto* done = waitWindow("installed");
+    auto* done = waitDialog("installed");
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(messageText(done), ThemeIcoInstState::installedText);
     done->close();
@@ -270,7 +261,7 @@ TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
     frame->push(std::make_unique<ThemeicoInfo>(rec, true, context), AppFrame::Transition::None);
     auto* page = waitTop<ThemeicoInfo>();
     button(page, "Install")->tapUp();
-    auto* question = waitWindow("messageDialog");
+    auto* question = waitDialog("messageDialog");
     ASSERT_NE(question, nullptr);
     EXPECT_NE(messageText(question).find("maker/scripted"), std::string::npos);
     pump(100);
@@ -280,11 +271,11 @@ TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
     EXPECT_EQ(terminal.read("terminal.log"), "");
 
     button(page, "Install")->tapUp();
-    question = waitWindow("messageDialog");
+    question = waitDialog("messageDialog");
     ASSERT_NE(question, nullptr);
     button(question, "Run it")->tapUp();
     ASSERT_TRUE(waitFor([&] { return FileIO::exists(page->state().cloneFolder() + "/ran"); }));
-    auto* tried = waitWindow("repositoryInfo");
+    auto* tried = waitDialog("repositoryInfo");
     ASSERT_NE(tried, nullptr);
     EXPECT_EQ(messageText(tried), ThemeicoInfoLogic::officialTried);
     tried->close();
@@ -293,7 +284,7 @@ TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
     auto none = gh.addRepo("someone", "notes", [](const std::string& t) { FileIO::writeTextSync(t + "/README", "x"); });
     frame->push(std::make_unique<ThemeicoInfo>(none, true, context), AppFrame::Transition::None);
     button(waitTop<ThemeicoInfo>(), "Install")->tapUp();
-    auto* error = waitWindow("repositoryError");
+    auto* error = waitDialog("repositoryError");
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(messageText(error), ThemeicoInfoLogic::nothingInstallable);
     error->close();
@@ -316,10 +307,10 @@ TEST_F(StoreWindow, LocalInstallerInstallsAndReloadsTheThemeList) {
     EXPECT_NE(findByName(page, "folder-Papirus"), nullptr);
 
     button(page, "folder-Numix")->tapUp();
-    auto* question = waitWindow("installQuestion");
+    auto* question = waitDialog("installQuestion");
     ASSERT_NE(question, nullptr);
     button(question, "Install")->tapUp();
-    auto* done = waitWindow("installSuccess");
+    auto* done = waitDialog("installSuccess");
     ASSERT_NE(done, nullptr);
     done->close();
     EXPECT_TRUE(home.exists(".themes/Numix/gtk-3.0/gtk.css"));
