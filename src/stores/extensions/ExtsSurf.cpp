@@ -47,15 +47,6 @@ ExtsSurf::ExtsSurf(ExtsSurfState::Options options)
     set_name("extensionStore");
     set_hexpand(true);
     set_vexpand(true);
-    // The layout follows the window's width.
-    content_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    auto* watch = Gtk::make_managed<ui::WidthWatch>([this](int width) {
-        if (width != builtWidth_) rebuild();
-    });
-    watch->set_hexpand(true);
-    watch->set_vexpand(true);
-    watch->setChild(content_);
-    append(*watch);
     state_->onChange = [this] { rebuild(); };
     rebuild();
     state_->start();
@@ -68,15 +59,24 @@ std::unique_ptr<ExtsSurf> ExtsSurf::production() {
                                                              .userThemesPicture = WebServices::production().userThemesPicture});
 }
 
+void ExtsSurf::size_allocate_vfunc(int width, int height, int baseline) {
+    Gtk::Box::size_allocate_vfunc(width, height, baseline);
+    // The layout follows the window's width.
+    if (width != builtWidth_ && builtWidth_ >= 0) {
+        builtWidth_ = width;
+        Glib::signal_idle().connect_once([this] { rebuild(); });
+    }
+    builtWidth_ = width;
+}
+
 void ExtsSurf::open(const std::string& uuid, const ExtsSurfState::Json& entry) {
     if (auto* frame = AppFrame::get()) frame->push(ExtensionInfoPage::forStore(uuid, entry));
 }
 
 void ExtsSurf::rebuild() {
-    builtWidth_ = get_width();
-    while (auto* c = content_->get_first_child()) content_->remove(*c);
-    content_->append(*appBar());
-    content_->append(*body());
+    while (auto* c = get_first_child()) remove(*c);
+    append(*appBar());
+    append(*body());
 }
 
 Gtk::Widget* ExtsSurf::appBar() {

@@ -25,6 +25,9 @@ public:
     // The details page of an extension of the website.
     void open(const std::string& uuid, const ExtsSurfState::Json& entry);
 
+protected:
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+
 private:
     Gtk::Widget* appBar();
     Gtk::Widget* body();
@@ -36,7 +39,6 @@ private:
     Gtk::Widget* picture(const ExtsSurfState::Json& entry, double opacity, double blur);
 
     std::unique_ptr<ExtsSurfState> state_;
-    Gtk::Box* content_ = nullptr;  // the app bar and the body, remade by rebuild()
     int builtWidth_ = -1;
 };
 
