@@ -2,6 +2,7 @@
 #include "ControlTest.hpp"
 
 #include "support/Frames.hpp"
+#include "support/StallMeter.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
@@ -195,25 +196,6 @@ TEST_F(InputsTest, SvgRasterDrawsAtTheSizeAskedAndRefusesWhatItCannotRead) {
 
 namespace {
 
-// The longest time the main loop went without running a 2 ms timer.
-class StallMeter {
-public:
-    StallMeter() : last_(g_get_monotonic_time()) { id_ = g_timeout_add(2, &StallMeter::tick, this); }
-    ~StallMeter() { g_source_remove(id_); }
-    gint64 longestMs() const { return longest_ / 1000; }
-
-private:
-    static gboolean tick(gpointer self) {
-        auto* m = static_cast<StallMeter*>(self);
-        const gint64 now = g_get_monotonic_time();
-        m->longest_ = std::max(m->longest_, now - m->last_);
-        m->last_ = now;
-        return G_SOURCE_CONTINUE;
-    }
-    gint64 last_, longest_ = 0;
-    guint id_ = 0;
-};
-
 // An SVG holding a flat 4000 x 4000 picture: small on disk, slow to draw.
 std::string slowSvg() {
     GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4000, 4000);
@@ -251,7 +233,7 @@ TEST_F(InputsTest, SlowAndHugeSvgSamplesNeverStallTheMainLoop) {
 
     testing::internal::CaptureStdout();
     GetIcons* tile = nullptr;
-    gint64 longest = 0;
+    long long longest = 0;
     {
         StallMeter meter;
         tile = Gtk::make_managed<GetIcons>(h.at("Pack"), [] {});
@@ -262,7 +244,7 @@ TEST_F(InputsTest, SlowAndHugeSvgSamplesNeverStallTheMainLoop) {
     }
     const std::string printed = testing::internal::GetCapturedStdout();
     // Four slow samples on the main loop would stall it four times as long.
-    EXPECT_LT(longest, std::max<gint64>(oneMs, 100)) << "one slow sample takes " << oneMs << " ms";
+    EXPECT_LT(longest, std::max<long long>(oneMs, 100)) << "one slow sample takes " << oneMs << " ms";
     std::cout << "one slow sample: " << oneMs << " ms; longest main-loop stall: " << longest << " ms" << std::endl;
     EXPECT_FALSE(tile->corrupt());
     EXPECT_NE(printed.find("Not drawing the icon sample: Not reading " + h.at("Pack/apps/scalable/gnome-settings.svg") +
