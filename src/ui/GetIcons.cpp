@@ -174,14 +174,8 @@ void GetIcons::redraw() {
         for (int i = 0; i < 6; ++i) {
             Gtk::Widget* content = nullptr;
             const std::string& s = samples_[size_t(i)];
-            if (s == "NotFound") {
-                auto* img = Gtk::make_managed<Gtk::Image>();
-                img->set_from_icon_name("image-missing-symbolic");
-                img->set_pixel_size(int(errorIconSize_));
-                if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
-                content = Gtk::make_managed<FadeIn>(img);
-            } else if (undrawable_[size_t(i)]) {
-                // A sample that cannot be drawn shows as a missing one.
+            // A sample that cannot be drawn shows as a missing one.
+            if (s == "NotFound" || undrawable_[size_t(i)]) {
                 auto* img = Gtk::make_managed<Gtk::Image>();
                 img->set_from_icon_name("image-missing-symbolic");
                 img->set_pixel_size(int(errorIconSize_));
