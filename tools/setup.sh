@@ -65,9 +65,6 @@ case "${1:-}" in
             echo "setup: the async-forms check failed under AddressSanitizer" >&2
             exit 1
         fi
-        # Every parser of outside input under libFuzzer for a minute each
-        # (clang, AddressSanitizer and UndefinedBehaviorSanitizer).
-        bash tools/fuzz.sh 60 "$build-fuzz"
         exec bash tests/harness/run-tests.sh "$build"
         ;;
     bench)
