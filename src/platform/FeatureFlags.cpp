@@ -9,7 +9,7 @@
 
 namespace torvia {
 
-MainLoopClock::~MainLoopClock() { stop(); }
+MainLoopClock::~MainLoopClock() { MainLoopClock::stop(); }
 
 void MainLoopClock::start(unsigned intervalMs, std::function<void()> tick) {
     stop();

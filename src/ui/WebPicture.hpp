@@ -52,7 +52,7 @@ struct WebPictureOptions {
 
 class WebPicture : public Gtk::Widget {
 public:
-    WebPicture(std::string url, WebPictureOptions options = {});
+    explicit WebPicture(std::string url, WebPictureOptions options = {});
     ~WebPicture() override;
 
     const std::string& url() const { return url_; }
