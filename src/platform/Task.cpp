@@ -22,6 +22,8 @@ struct Detached {
 Detached runDetached(Task<void> task, std::string label) {
     try {
         co_await task;
+    } catch (const Cancelled&) {
+        // The page that started it has closed: nothing went wrong.
     } catch (const std::exception& e) {
         reportFailure((label.empty() ? std::string("background task") : label) + " failed", e);
     } catch (...) {

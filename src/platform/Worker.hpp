@@ -1,11 +1,11 @@
-// Background workers: run one function on its own thread with copies of its
-// inputs, then hand the result (or the failure) back on the main loop.
-// The function must not touch GTK or any process-wide field.
+// Background workers: run one function on a thread of the shared pool with
+// copies of its inputs, then hand the result (or the failure) back on the
+// main loop. The pool has one thread per processor; more jobs wait their
+// turn. The function must not touch GTK or any process-wide field.
 #pragma once
 
 #include "platform/Async.hpp"
 
-#include <thread>
 #include <tuple>
 #include <type_traits>
 
@@ -33,16 +33,21 @@ private:
     template <typename R>
     static CallbackAwaiter<R> startThread(std::function<R()> job) {
         return CallbackAwaiter<R>([job = std::move(job)](typename CallbackAwaiter<R>::Completion done) {
-            std::thread([job, done]() {
+            // The Completion is handed back to the main loop untouched: it
+            // is only ever used there.
+            post([job, done]() {
                 std::optional<R> out;
                 std::exception_ptr err;
                 try { out.emplace(job()); } catch (...) { err = std::current_exception(); }
                 invokeOnMainLoop([done, err, out = std::move(out)]() mutable {
                     if (err) done.fail(err); else done(std::move(*out));
                 });
-            }).detach();
+            });
         });
     }
+
+    // Queues a job on the shared pool.
+    static void post(std::function<void()> job);
 
     template <typename R>
     static Task<R> runValue(std::function<R()> job) {
@@ -50,6 +55,10 @@ private:
     }
 
     static Task<void> runVoid(std::function<void()> job);
+
+public:
+    // The most jobs that run at once: the number of processors.
+    static unsigned poolSize();
 };
 
 } // namespace torvia

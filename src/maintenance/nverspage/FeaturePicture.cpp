@@ -39,6 +39,7 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     };
     DownloadOptions options;
     options.maxBytes = ImageCodec::maxFileBytes;
+    options.cancellable = alive.cancellable();  // the page closing stops the download
     Image image;
     try {
         FileIO::makeDirs(dir);
