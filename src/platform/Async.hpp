@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+typedef struct _GCancellable GCancellable;
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -103,6 +105,13 @@ private:
 
 // Runs fn on the main loop at its next idle moment (from any thread).
 void invokeOnMainLoop(std::function<void()> fn);
+
+// Cancels an operation's own cancellable at the next idle moment. For the
+// "cancelled" handler of a caller's cancellable: an operation cancelled
+// right there may end at once, and its end disconnects from the caller's
+// cancellable, which GLib does not allow (it waits for the handler to
+// return: a deadlock) while that handler runs.
+void cancelOnMainLoop(GCancellable* cancellable);
 
 // A task that starts at once and runs while the caller goes on with other
 // work; awaiting the Started object then gives the task's result (or raises

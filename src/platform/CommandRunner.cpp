@@ -71,13 +71,14 @@ struct SpawnCtx {
 };
 
 // The caller cancelled: the program is killed and the reading given up, as
-// at the time limit.
+// at the time limit (a moment later: this runs inside the caller's
+// "cancelled" signal).
 void onExternalCancel(GCancellable*, gpointer data) {
     auto* ctx = static_cast<SpawnCtx*>(data);
     if (ctx->cancelled || ctx->timedOut) return;
     ctx->cancelled = true;
     g_subprocess_force_exit(ctx->proc);
-    g_cancellable_cancel(ctx->cancel);
+    cancelOnMainLoop(ctx->cancel);
 }
 
 // The time limit passed: the program is killed, and the reading of its

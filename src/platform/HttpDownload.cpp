@@ -52,10 +52,11 @@ gboolean onTimeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// Inside the caller's "cancelled" signal: the transfer ends a moment later.
 void onExternalCancel(GCancellable*, gpointer data) {
     auto* t = static_cast<Transfer*>(data);
     t->cancelledByCaller = true;
-    g_cancellable_cancel(t->cancel);
+    cancelOnMainLoop(t->cancel);
 }
 
 void arm(Transfer* t, unsigned ms) {

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <giomm/cancellable.h>
+#include <giomm/init.h>
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace torvia {
 
@@ -39,7 +41,7 @@ public:
         std::weak_ptr<int> flag_;
         Glib::RefPtr<Gio::Cancellable> cancellable_;
     };
-    Liveness() : flag_(std::make_shared<int>(0)), cancellable_(Gio::Cancellable::create()) {}
+    Liveness() : flag_(std::make_shared<int>(0)), cancellable_(makeCancellable()) {}
     Liveness(const Liveness&) = delete;
     Liveness& operator=(const Liveness&) = delete;
     ~Liveness() { cancellable_->cancel(); }
@@ -48,10 +50,16 @@ public:
     // is closing, or starts afresh); later guards are live again.
     void revoke() {
         flag_ = std::make_shared<int>(0);
-        auto old = std::exchange(cancellable_, Gio::Cancellable::create());
+        auto old = std::exchange(cancellable_, makeCancellable());
         old->cancel();
     }
 private:
+    // giomm's wrappers need it set up once; a program without a toolkit
+    // (a logic test, a background tool) may not have done so yet.
+    static Glib::RefPtr<Gio::Cancellable> makeCancellable() {
+        Gio::init();
+        return Gio::Cancellable::create();
+    }
     std::shared_ptr<int> flag_;
     Glib::RefPtr<Gio::Cancellable> cancellable_;
 };

@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace torvia {
@@ -74,15 +75,25 @@ struct PromiseBase {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 };
 
+// What a task hands back: a value (kept until it is awaited) or nothing.
+template <typename T>
+struct ResultPromise : PromiseBase {
+    std::optional<T> value;
+    template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+};
+
+template <>
+struct ResultPromise<void> : PromiseBase {
+    void return_void() noexcept {}
+};
+
 } // namespace detail
 
 template <typename T>
 class [[nodiscard]] Task {
 public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
+    struct promise_type : detail::ResultPromise<T> {
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
     };
 
     Task() = default;
@@ -103,40 +114,7 @@ public:
     T await_resume() {
         auto& p = h_.promise();
         if (p.error) std::rethrow_exception(p.error);
-        return std::move(*p.value);
-    }
-
-private:
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    void reset() { if (h_) { h_.destroy(); h_ = {}; } }
-    std::coroutine_handle<promise_type> h_;
-};
-
-template <>
-class [[nodiscard]] Task<void> {
-public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() noexcept {}
-    };
-
-    Task() = default;
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) { reset(); h_ = std::exchange(o.h_, {}); }
-        return *this;
-    }
-    Task(const Task&) = delete;
-    Task& operator=(const Task&) = delete;
-    ~Task() { reset(); }
-
-    bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> cont) noexcept {
-        h_.promise().continuation = cont;
-        return h_;
-    }
-    void await_resume() {
-        if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+        if constexpr (!std::is_void_v<T>) return std::move(*p.value);
     }
 
 private:

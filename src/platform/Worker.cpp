@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Worker.hpp"
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +26,15 @@ GThreadPool* pool() {
 unsigned Worker::poolSize() {
     static const unsigned n = std::max(1u, g_get_num_processors());
     return n;
+}
+
+std::shared_ptr<GCancellable> Worker::holdCancellable(const Glib::RefPtr<Gio::Cancellable>& c) {
+    if (!c) return {};
+    return std::shared_ptr<GCancellable>(G_CANCELLABLE(g_object_ref(c->gobj())), &g_object_unref);
+}
+
+void Worker::throwIfCancelled(GCancellable* c) {
+    if (c && g_cancellable_is_cancelled(c)) throw Cancelled("the work was cancelled");
 }
 
 void Worker::post(std::function<void()> job) {

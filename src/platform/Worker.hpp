@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Background workers: run one function on a thread of the shared pool with
 // copies of its inputs, then hand the result (or the failure) back on the
 // main loop. The pool has one thread per processor; more jobs wait their
@@ -6,6 +7,9 @@
 
 #include "platform/Async.hpp"
 
+#include <giomm/cancellable.h>
+
+#include <memory>
 #include <tuple>
 #include <type_traits>
 
@@ -27,7 +31,41 @@ public:
             return runValue<R>(std::move(job));
     }
 
+    // The same for the work of a page: a job still waiting for a thread
+    // when the cancellable is cancelled (the page closed) is skipped, and
+    // the task raises Cancelled. A job already running finishes; its
+    // result is dropped the same way.
+    template <typename Fn, typename... Args>
+    static auto runUnless(const Glib::RefPtr<Gio::Cancellable>& cancellable, Fn fn, Args... args)
+        -> Task<std::invoke_result_t<Fn, Args...>> {
+        using R = std::invoke_result_t<Fn, Args...>;
+        std::shared_ptr<GCancellable> cancel = holdCancellable(cancellable);
+        std::function<R()> job = [cancel, fn = std::move(fn), tup = std::make_tuple(std::move(args)...)]() mutable {
+            throwIfCancelled(cancel.get());
+            if constexpr (std::is_void_v<R>) {
+                std::apply(fn, std::move(tup));
+                throwIfCancelled(cancel.get());
+            } else {
+                R out = std::apply(fn, std::move(tup));
+                throwIfCancelled(cancel.get());
+                return out;
+            }
+        };
+        if constexpr (std::is_void_v<R>)
+            return runVoid(std::move(job));
+        else
+            return runValue<R>(std::move(job));
+    }
+
+    // The most jobs that run at once: the number of processors.
+    static unsigned poolSize();
+
 private:
+    // A reference the worker thread may hold and drop (plain GObject
+    // reference counting is thread-safe); null for none.
+    static std::shared_ptr<GCancellable> holdCancellable(const Glib::RefPtr<Gio::Cancellable>& c);
+    static void throwIfCancelled(GCancellable* c);
+
     // Plain functions (not coroutines) start the thread, so no lambda
     // capture lives inside a coroutine frame.
     template <typename R>
@@ -55,10 +93,6 @@ private:
     }
 
     static Task<void> runVoid(std::function<void()> job);
-
-public:
-    // The most jobs that run at once: the number of processors.
-    static unsigned poolSize();
 };
 
 } // namespace torvia

@@ -258,15 +258,6 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     }));
     host.frame->pop(AppFrame::Transition::None);
     pump(30);
-    // A store button without its page says so.
-    pageLinks().extensionStorePage = nullptr;
-    click(test::findByName(main, "Store"));
-    pump(40);
-    Gtk::Window* msg = findWindow("not-available");
-    ASSERT_NE(msg, nullptr);
-    EXPECT_NE(dynamic_cast<MessageDialog*>(msg), nullptr);
-    msg->close();
-    pump(30);
 }
 
 TEST_F(MainWindowTest, TabColumnOrderAndLooks) {

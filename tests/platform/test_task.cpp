@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -151,13 +152,33 @@ TEST(Started, RunsAtOnceAndIsAwaitedLater) {
     EXPECT_EQ(order, (std::vector<std::string>{"slow begins", "other begins", "other ends", "slow ends"}));
 }
 
+// The threads of this process now (the "Threads:" line of its status).
+int liveThreads() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Threads:", 0) != 0) continue;
+        const std::string n = line.substr(line.find_first_not_of(" \t", 8));
+        int count = 0;
+        std::from_chars(n.data(), n.data() + n.size(), count);
+        return count;
+    }
+    return 0;
+}
+
 // A thousand jobs at once share the pool: never more running together than
-// there are processors, and every result comes back to its own awaiter.
+// there are processors, never more threads alive than the pool's (a thread
+// per job gave hundreds), and every result comes back to its own awaiter.
 TEST(Worker, ManyJobsShareABoundedPool) {
-    std::atomic<int> running{0}, most{0};
-    auto job = [&running, &most](int i) {
+    // One job first, so the pool and GLib's helper thread exist before the
+    // count is taken.
+    runUntilDone(Worker::run([] { return 0; }));
+    const int before = liveThreads();
+    std::atomic<int> running{0}, most{0}, mostThreads{0};
+    auto job = [&running, &most, &mostThreads](int i) {
         int now = ++running;
         for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {}
+        const int threads = liveThreads();
+        for (int seen = mostThreads.load(); threads > seen && !mostThreads.compare_exchange_weak(seen, threads);) {}
         std::this_thread::sleep_for(std::chrono::microseconds(200));  // long enough for jobs to overlap
         --running;
         return i * 2;
@@ -174,6 +195,49 @@ TEST(Worker, ManyJobsShareABoundedPool) {
     for (int i = 0; i < jobs; ++i) ASSERT_EQ(results[i], i * 2) << i;
     EXPECT_LE(most.load(), static_cast<int>(Worker::poolSize()));
     EXPECT_GE(most.load(), 1);
+    // GLib may keep up to two idle threads beside the pool's for reuse.
+    EXPECT_LE(mostThreads.load(), before + static_cast<int>(Worker::poolSize()) + 2)
+        << "threads before: " << before << ", pool: " << Worker::poolSize();
+}
+
+// A page's job still waiting for a thread when the page closes is skipped:
+// the pool is kept busy, a job is queued behind it for a page that then
+// closes, and that job never runs.
+TEST(Worker, AClosedPagesQueuedJobIsSkipped) {
+    std::atomic<bool> release{false};
+    std::atomic<int> busy{0};
+    int blockersDone = 0;
+    auto block = [](std::atomic<bool>* go, std::atomic<int>* count) {
+        ++*count;
+        while (!go->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    };
+    auto blocker = [](std::function<int(std::atomic<bool>*, std::atomic<int>*)> fn, std::atomic<bool>* go,
+                      std::atomic<int>* count, int* finished) -> Task<void> {
+        (void)co_await Worker::run(fn, go, count);
+        ++*finished;
+    };
+    const int threads = static_cast<int>(Worker::poolSize());
+    for (int i = 0; i < threads; ++i) spawn(blocker(block, &release, &busy, &blockersDone));
+    ASSERT_TRUE(test::waitFor([&] { return busy.load() == threads; }));
+
+    auto page = std::make_unique<Liveness>();
+    std::atomic<bool> ran{false};
+    std::string end;
+    auto queued = [](Liveness::Guard g, std::atomic<bool>* flag, std::string* out) -> Task<void> {
+        try {
+            co_await Worker::runUnless(g.cancellable(), [](std::atomic<bool>* f) { f->store(true); }, flag);
+            *out = "ran";
+        } catch (const Cancelled&) {
+            *out = "cancelled";
+        }
+    };
+    spawn(queued(page->guard(), &ran, &end));
+    page.reset();  // the page closes while its job waits
+    release = true;
+    ASSERT_TRUE(test::waitFor([&] { return !end.empty() && blockersDone == threads; }));
+    EXPECT_EQ(end, "cancelled");
+    EXPECT_FALSE(ran.load());
 }
 
 // The page's guard carries its cancellable: revoking (or destroying) the
@@ -205,8 +269,9 @@ TEST(Liveness, AClosedPageStopsItsProgramAndItsDownload) {
     auto program = [](Liveness::Guard g, std::string pidFile, std::string* end) -> Task<void> {
         CommandOptions options;
         options.cancellable = g.cancellable();
+        std::vector<std::string> argv{"bash", "-c", "echo $$ > \"$0\"; exec sleep 600", pidFile};
         try {
-            co_await CommandRunner(options).run({"bash", "-c", "echo $$ > \"$0\"; exec sleep 600", pidFile});
+            co_await CommandRunner(options).run(std::move(argv));
             *end = "finished";
         } catch (const Cancelled&) {
             *end = "cancelled";
@@ -242,6 +307,7 @@ TEST(Liveness, AClosedPageStopsItsProgramAndItsDownload) {
     CommandOptions gone;
     gone.cancellable = Gio::Cancellable::create();
     gone.cancellable->cancel();
-    EXPECT_THROW(runUntilDone(CommandRunner(gone).run({"touch", home.at("started")})), Cancelled);
+    std::vector<std::string> touch{"touch", home.at("started")};
+    EXPECT_THROW(runUntilDone(CommandRunner(gone).run(touch)), Cancelled);
     EXPECT_FALSE(home.exists("started"));
 }

@@ -14,7 +14,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace torvia {
 
@@ -44,11 +43,11 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     try {
         FileIO::makeDirs(dir);
         co_await HttpDownload::toFile(address, file, progress, options);
-        image = co_await Worker::run(
-            [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
+        image = co_await Worker::runUnless(
+            alive.cancellable(), [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
     } catch (const std::exception& e) {
-        reportFailure("Feature picture " + address, e);
         if (alive) {
+            reportFailure("Feature picture " + address, e);
             self->failed_ = true;
             self->queue_draw();
         }

@@ -8,8 +8,6 @@
 #include "stores/repository/ThemePackager.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 
-#include <iostream>
-
 namespace torvia {
 
 std::string ThemeicoInfoState::clonedDir;
@@ -25,7 +23,7 @@ struct ThemeicoInfoState::Clone {
         try {
             FileIO::removeTree(dir);
         } catch (const std::exception& e) {
-            std::cout << e.what() << std::endl;
+            reportFailure("Removing the install clone", e);
         }
         if (clonedDir == dir) clonedDir.clear();
         dir.clear();
@@ -134,7 +132,7 @@ Task<void> ThemeicoInfoState::watchTerminal(std::shared_ptr<Clone> clone, Livene
     } catch (const CommandError& e) {
         // The script's own failure shows in its terminal; a terminal that
         // cannot start is the page's to report.
-        std::cout << e.what() << std::endl;
+        reportFailure("The install script's terminal", e);
         if (e.exitStatus == -1) failure = e.what();
     }
     --clone->terminals;

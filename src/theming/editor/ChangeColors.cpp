@@ -18,7 +18,6 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace torvia {
 
@@ -38,7 +37,7 @@ ChangeColors::ChangeColors(std::string cssPath, std::optional<bool> updateAppCol
     try {
         state.load();
     } catch (const std::exception& e) {
-        std::cout << "Opening " << state.cssPath << " failed: " << e.what() << std::endl;
+        reportFailure("Opening " + state.cssPath + " failed", e);
         // The message needs the page in its window.
         signal_map().connect([this] {
             if (!state.invalidTheme) return;
@@ -336,7 +335,7 @@ Task<void> ChangeColors::resetColors() {
     try {
         state.load();
     } catch (const std::exception& e) {
-        std::cout << "Reloading " << css << " failed: " << e.what() << std::endl;
+        reportFailure("Reloading " + css + " failed", e);
     }
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     bodyHolder_ = nullptr;
@@ -373,7 +372,7 @@ Task<void> ChangeColors::applySystem() {
     try {
         state.load();
     } catch (const std::exception& e) {
-        std::cout << "Reloading " << css << " failed: " << e.what() << std::endl;
+        reportFailure("Reloading " + css + " failed", e);
     }
     refreshPage();
 }
