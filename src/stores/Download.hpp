@@ -34,8 +34,9 @@ public:
                                     std::vector<std::string> options = {},
                                     Glib::RefPtr<Gio::Cancellable> cancellable = {});
 
-    // The same for a JSON document: the answer must decode and pass the
-    // shape check (which raises); returns the decoded document.
+    // The same for a JSON document, with briefOptions(): the answer must
+    // decode and pass the shape check (which raises); returns the decoded
+    // document.
     static Task<nlohmann::json> json(std::string url, std::string file,
                                      std::function<void(const nlohmann::json&)> shape = {});
 
