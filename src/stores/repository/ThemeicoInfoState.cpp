@@ -52,9 +52,10 @@ Task<void> ThemeicoInfoState::fetchRes() {
     auto alive = alive_.guard();
     std::vector<std::string> links;
     try {
-        links = co_await ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo);
+        // Closing the page stops the download of its web page.
+        links = co_await ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo, alive.cancellable());
     } catch (const std::exception& e) {
-        reportFailure("No screenshots", e);
+        if (alive) reportFailure("No screenshots", e);
         co_return;
     }
     if (!alive) co_return;
