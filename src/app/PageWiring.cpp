@@ -142,8 +142,7 @@ Task<void> adaptiveSettings(Gtk::Widget&, std::function<void()> refresh) {
 
 } // namespace
 
-// One line per link. A helper that builds a page sets its link here; the
-// lines marked "not built yet" keep the "not available yet" behaviour.
+// One line per link; every link is set.
 void wirePageLinks() {
     PageLinks& l = pageLinks();
 

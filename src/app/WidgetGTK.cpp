@@ -74,22 +74,12 @@ const char* tabName(int tab) {
     return "About";
 }
 
-// The page of a tab from its link; without one, a plain page naming the tab.
+// The page of a tab from its link (the About tab takes no refresh).
 std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
     const PageLinks& l = pageLinks();
     const PageLinks::TabMaker* makers[] = {&l.themeTab,      &l.iconsTab,    &l.configTab,
                                            &l.extensionsTab, &l.settingsTab, &l.aboutTab};
-    const PageLinks::TabMaker& make = *makers[tab];
-    if (make) {
-        if (auto made = make(tab == 5 ? std::function<void()>() : std::move(refresh))) return made;
-    }
-    auto page = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    page->set_name(std::string("tab-page-") + tabName(tab));
-    auto* title = WidsManager::getText(tabName(tab), {.fontWeight = 300, .size = 30});
-    title->set_halign(Gtk::Align::START);
-    title->set_margin_top(14);
-    page->append(*title);
-    return page;
+    return (*makers[tab])(tab == 5 ? std::function<void()>() : std::move(refresh));
 }
 
 } // namespace
@@ -320,33 +310,20 @@ void WidgetGTK::showSecondTerms() {
     (*second)->set_name("terms-dialog-2");
 }
 
-void WidgetGTK::notAvailable(const std::string& what) {
-    WidsManager::showMessage(*this, what + " is not available yet.", "Info")->set_name("not-available");
-}
-
 void WidgetGTK::openStore() {
     auto* frame = AppFrame::get();
     int tab = WidgetGTKState::selectedTab;
-    std::unique_ptr<Gtk::Widget> page;
-    if (tab == 3) {
-        if (pageLinks().extensionStorePage) page = pageLinks().extensionStorePage();
-        if (!page) return notAvailable("The extension store");
-    } else {
-        if (pageLinks().themeStorePage) page = pageLinks().themeStorePage(tab == 1 ? "Icons" : "Themes");
-        if (!page) return notAvailable(tab == 1 ? "The icon store" : "The theme store");
-    }
+    std::unique_ptr<Gtk::Widget> page =
+        tab == 3 ? pageLinks().extensionStorePage() : pageLinks().themeStorePage(tab == 1 ? "Icons" : "Themes");
     if (frame) frame->push(std::move(page), AppFrame::Transition::Fade);
 }
 
 void WidgetGTK::openArchive() {
-    std::unique_ptr<Gtk::Widget> page;
-    if (pageLinks().installerPage) page = pageLinks().installerPage([this] { queueRebuild(); });
-    if (!page) return notAvailable("The local installer");
+    std::unique_ptr<Gtk::Widget> page = pageLinks().installerPage([this] { queueRebuild(); });
     if (auto* frame = AppFrame::get()) frame->push(std::move(page), AppFrame::Transition::Fade);
 }
 
 void WidgetGTK::openUpdate() {
-    if (!pageLinks().showNewVersionPage) return notAvailable("The new-version page");
     spawn(pageLinks().showNewVersionPage(true), "new-version page");
 }
 

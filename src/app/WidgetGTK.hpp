@@ -29,7 +29,6 @@ private:
     void relayout(int width, int height);
     void showTerms();
     void showSecondTerms();
-    void notAvailable(const std::string& what);
     void openStore();
     void openArchive();
     void openUpdate();

@@ -127,8 +127,7 @@ Task<void> AppData::fetchDataFile() {
             std::cout << "The settings file " << path << " does not hold a settings document; moved it to "
                       << aside << " and starting with defaults." << std::endl;
         } catch (const std::exception& e) {
-            std::cout << "The settings file " << path
-                      << " does not hold a settings document and cannot be moved aside: " << e.what() << std::endl;
+            reportFailure("The settings file " + path + " does not hold a settings document and cannot be moved aside", e);
         }
     }
     spawn(createInTurn(path), "creating the settings file");

@@ -3,8 +3,7 @@
 #include "core/InstallFolder.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
-
-#include <iostream>
+#include "platform/Failure.hpp"
 
 namespace torvia {
 
@@ -25,7 +24,7 @@ Task<bool> Notifications::send(std::string summary, std::string body) {
         CommandResult r = co_await CommandRunner(opts).run(command(summary, body));
         co_return r.exitStatus == 0;
     } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
+        reportFailure("Sending a notification", e);
         co_return false;
     }
 }

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Async.hpp"
+
+#include <gio/gio.h>
 
 namespace torvia {
 
@@ -19,6 +22,16 @@ void invokeOnMainLoop(std::function<void()> fn) {
     g_source_set_callback(src, &runInvoked, new std::function<void()>(std::move(fn)), &freeInvoked);
     g_source_attach(src, g_main_context_default());
     g_source_unref(src);
+}
+
+void cancelOnMainLoop(GCancellable* cancellable) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer c) {
+            g_cancellable_cancel(G_CANCELLABLE(c));
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        g_object_ref(cancellable), &g_object_unref);
 }
 
 

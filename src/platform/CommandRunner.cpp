@@ -101,6 +101,7 @@ std::string failureDetail(const CommandRunner& runner, const std::string& text) 
 struct Outcome {
     bool started = false;
     bool timedOut = false;
+    bool cancelled = false;
     std::string startError;
     int status = 0;
     std::string out;
@@ -113,13 +114,28 @@ struct SpawnCtx {
     GCancellable* cancel = nullptr;
     guint timer = 0;
     bool timedOut = false;
+    GCancellable* external = nullptr;  // the caller's
+    gulong externalHandler = 0;
+    bool cancelled = false;
 };
+
+// The caller cancelled: the program is killed and the reading given up, as
+// at the time limit (a moment later: this runs inside the caller's
+// "cancelled" signal).
+void onExternalCancel(GCancellable*, gpointer data) {
+    auto* ctx = static_cast<SpawnCtx*>(data);
+    if (ctx->cancelled || ctx->timedOut) return;
+    ctx->cancelled = true;
+    g_subprocess_force_exit(ctx->proc);
+    cancelOnMainLoop(ctx->cancel);
+}
 
 // The time limit passed: the program is killed, and the reading of its
 // output given up (a child it started may still hold the pipes open).
 gboolean onTimeLimit(gpointer data) {
     auto* ctx = static_cast<SpawnCtx*>(data);
     ctx->timer = 0;
+    if (ctx->cancelled) return G_SOURCE_REMOVE;
     ctx->timedOut = true;
     g_subprocess_force_exit(ctx->proc);
     g_cancellable_cancel(ctx->cancel);
@@ -130,9 +146,14 @@ void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
     auto* ctx = static_cast<SpawnCtx*>(data);
     if (ctx->timer) g_source_remove(ctx->timer);
     ctx->timer = 0;
+    if (ctx->external) {
+        g_cancellable_disconnect(ctx->external, ctx->externalHandler);
+        g_object_unref(ctx->external);
+    }
     Outcome o;
     o.started = true;
     o.timedOut = ctx->timedOut;
+    o.cancelled = ctx->cancelled;
     GBytes* outb = nullptr;
     GBytes* errb = nullptr;
     GError* error = nullptr;
@@ -151,7 +172,7 @@ void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
     };
     o.out = take(outb);
     o.err = take(errb);
-    if (o.startError.empty() && !o.timedOut) {
+    if (o.startError.empty() && !o.timedOut && !o.cancelled) {
         if (g_subprocess_get_if_exited(ctx->proc))
             o.status = g_subprocess_get_exit_status(ctx->proc);
         else
@@ -169,6 +190,12 @@ void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
 // coroutine frame.
 CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOptions opts) {
     return CallbackAwaiter<Outcome>([argv = std::move(argv), opts = std::move(opts)](CallbackAwaiter<Outcome>::Completion done) {
+        if (opts.cancellable && opts.cancellable->is_cancelled()) {
+            Outcome gone;
+            gone.cancelled = true;
+            invokeOnMainLoop([done, gone] { done(gone); });
+            return;
+        }
         GSubprocessFlags flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
                                                   (opts.input ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
@@ -193,6 +220,10 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
         if (opts.input) in = g_bytes_new(opts.input->data(), opts.input->size());
         auto* ctx = new SpawnCtx{proc, done, g_cancellable_new()};
         if (opts.timeoutMs) ctx->timer = g_timeout_add(opts.timeoutMs, &onTimeLimit, ctx);
+        if (opts.cancellable) {
+            ctx->external = G_CANCELLABLE(g_object_ref(opts.cancellable->gobj()));
+            ctx->externalHandler = g_cancellable_connect(ctx->external, G_CALLBACK(&onExternalCancel), ctx, nullptr);
+        }
         g_subprocess_communicate_async(proc, in, ctx->cancel, &onCommunicated, ctx);
         if (in) g_bytes_unref(in);
     });
@@ -217,6 +248,7 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
         }
         std::cout.flush();
     }
+    if (o.cancelled) throw Cancelled(shown + " was cancelled");
     if (o.timedOut) {
         // Like a program that cannot be started, one that was stopped has
         // no outcome to hand back.

@@ -3,10 +3,13 @@
 // Two forms: run(argv) takes an argument vector (every value-carrying call uses
 // it), runScript(text) takes one or more command lines, splits each with
 // shell-like quoting and runs them in order. Every command and its output are
-// echoed to standard output, with masked values replaced.
+// echoed to standard output, with masked values replaced. A run ends early
+// at its time limit or when its cancellable is cancelled.
 #pragma once
 
 #include "platform/Task.hpp"
+
+#include <giomm/cancellable.h>
 
 #include <optional>
 #include <stdexcept>
@@ -45,6 +48,10 @@ struct CommandOptions {
     // then is killed and the run raises CommandError (exit status -1),
     // whether or not failures raise.
     unsigned timeoutMs = 0;
+    // Cancelling it (a page that closed: Liveness::Guard::cancellable())
+    // kills the program and the run raises Cancelled; a cancelled one never
+    // starts.
+    Glib::RefPtr<Gio::Cancellable> cancellable;
 };
 
 class CommandRunner {

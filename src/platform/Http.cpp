@@ -115,8 +115,14 @@ gboolean onTotalTimeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// Inside the caller's "cancelled" signal: the exchange ends a moment later.
 void onExternalCancel(GCancellable*, gpointer data) {
-    stop(static_cast<Exchange*>(data), HttpError::Kind::Cancelled, "cancelled");
+    auto* ex = static_cast<Exchange*>(data);
+    if (ex->stopReason.empty()) {
+        ex->stopKind = HttpError::Kind::Cancelled;
+        ex->stopReason = "cancelled";
+    }
+    cancelOnMainLoop(ex->cancel);
 }
 
 std::string tooLarge(const Exchange* ex) {

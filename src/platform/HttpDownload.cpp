@@ -36,6 +36,9 @@ struct Transfer {
     std::uint64_t received = 0;
     guint timer = 0;
     const char* timedOut = nullptr;
+    GCancellable* external = nullptr;  // the caller's
+    gulong externalHandler = 0;
+    bool cancelledByCaller = false;
     Done done;
 
     explicit Transfer(Done d) : done(std::move(d)) {}
@@ -47,6 +50,13 @@ gboolean onTimeout(gpointer data) {
     t->timedOut = "no answer in time";
     g_cancellable_cancel(t->cancel);
     return G_SOURCE_REMOVE;
+}
+
+// Inside the caller's "cancelled" signal: the transfer ends a moment later.
+void onExternalCancel(GCancellable*, gpointer data) {
+    auto* t = static_cast<Transfer*>(data);
+    t->cancelledByCaller = true;
+    cancelOnMainLoop(t->cancel);
 }
 
 void arm(Transfer* t, unsigned ms) {
@@ -63,7 +73,14 @@ void onActivity(SoupMessage*, gpointer data) {
 void finish(Transfer* t, std::string failure, HttpError::Kind kind = HttpError::Kind::Network) {
     if (t->timer) g_source_remove(t->timer);
     g_signal_handlers_disconnect_by_data(t->msg, t);
-    if (t->timedOut && !failure.empty()) {
+    if (t->external) {
+        g_cancellable_disconnect(t->external, t->externalHandler);
+        g_object_unref(t->external);
+    }
+    if (t->cancelledByCaller && !failure.empty()) {
+        failure = "cancelled";
+        kind = HttpError::Kind::Cancelled;
+    } else if (t->timedOut && !failure.empty()) {
         failure = "timed out (" + std::string(t->timedOut) + ")";
         kind = HttpError::Kind::Timeout;
     }
@@ -188,6 +205,11 @@ CallbackAwaiter<DownloadResult> start(std::string url, std::string path, HttpDow
         g_signal_connect(msg, "wrote-headers", G_CALLBACK(&onActivity), t);
         g_signal_connect(msg, "got-headers", G_CALLBACK(&onActivity), t);
         arm(t, options.connectTimeoutMs);
+        if (options.cancellable) {
+            t->external = G_CANCELLABLE(g_object_ref(options.cancellable->gobj()));
+            // Runs at once when it was cancelled already.
+            t->externalHandler = g_cancellable_connect(t->external, G_CALLBACK(&onExternalCancel), t, nullptr);
+        }
         soup_session_send_async(t->session, msg, G_PRIORITY_DEFAULT, t->cancel, &onSent, t);
     });
 }

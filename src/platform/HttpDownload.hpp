@@ -23,6 +23,9 @@ struct DownloadOptions {
     unsigned ioTimeoutMs = 20000;       // longest silence while receiving
     std::uint64_t maxBytes = 0;         // 0: no limit
     std::string userAgent = "Torvia";
+    // Cancelling it stops the download (HttpError of kind Cancelled; the
+    // partly written file is removed).
+    Glib::RefPtr<Gio::Cancellable> cancellable;
 };
 
 struct DownloadResult {

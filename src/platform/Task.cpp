@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Task.hpp"
 
 #include "platform/Failure.hpp"
+#include "platform/Http.hpp"
 
 #include <iostream>
 
@@ -22,6 +24,11 @@ struct Detached {
 Detached runDetached(Task<void> task, std::string label) {
     try {
         co_await task;
+    } catch (const Cancelled&) {
+        // The page that started it has closed: nothing went wrong.
+    } catch (const HttpError& e) {
+        if (e.kind != HttpError::Kind::Cancelled)
+            reportFailure((label.empty() ? std::string("background task") : label) + " failed", e);
     } catch (const std::exception& e) {
         reportFailure((label.empty() ? std::string("background task") : label) + " failed", e);
     } catch (...) {

@@ -26,10 +26,13 @@
 //    plain function taking its inputs as parameters, and build callbacks in
 //    plain (non-coroutine) functions, so no capture lives in a frame.
 // 4. "Started without waiting" is spawn(task, label): a failure that escapes
-//    is printed with the label. Anything else that starts a task awaits it.
+//    is printed with the label (Cancelled is not a failure: it is dropped).
+//    Anything else that starts a task awaits it.
 // 5. A page's task holds a Liveness::Guard of the page's state object and
 //    checks it after every co_await; once the page is gone it stops
-//    quietly (src/ui/README.md).
+//    quietly (src/ui/README.md). The requests and commands it starts carry
+//    the guard's cancellable, so they end when the page closes
+//    (platform/Liveness.hpp).
 // 6. A failure is an exception carrying its text; it travels through
 //    co_await to the page that started the action.
 // 7. Background work goes through Worker::run (platform/Worker.hpp): the
@@ -37,12 +40,15 @@
 //    field, and hands back a value or a failure on the main loop.
 #pragma once
 
+#include "platform/Liveness.hpp"
+
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace torvia {
@@ -69,15 +75,25 @@ struct PromiseBase {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 };
 
+// What a task hands back: a value (kept until it is awaited) or nothing.
+template <typename T>
+struct ResultPromise : PromiseBase {
+    std::optional<T> value;
+    template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+};
+
+template <>
+struct ResultPromise<void> : PromiseBase {
+    void return_void() noexcept {}
+};
+
 } // namespace detail
 
 template <typename T>
 class [[nodiscard]] Task {
 public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
+    struct promise_type : detail::ResultPromise<T> {
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
     };
 
     Task() = default;
@@ -98,40 +114,7 @@ public:
     T await_resume() {
         auto& p = h_.promise();
         if (p.error) std::rethrow_exception(p.error);
-        return std::move(*p.value);
-    }
-
-private:
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    void reset() { if (h_) { h_.destroy(); h_ = {}; } }
-    std::coroutine_handle<promise_type> h_;
-};
-
-template <>
-class [[nodiscard]] Task<void> {
-public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() noexcept {}
-    };
-
-    Task() = default;
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) { reset(); h_ = std::exchange(o.h_, {}); }
-        return *this;
-    }
-    Task(const Task&) = delete;
-    Task& operator=(const Task&) = delete;
-    ~Task() { reset(); }
-
-    bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> cont) noexcept {
-        h_.promise().continuation = cont;
-        return h_;
-    }
-    void await_resume() {
-        if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+        if constexpr (!std::is_void_v<T>) return std::move(*p.value);
     }
 
 private:
@@ -141,7 +124,7 @@ private:
 };
 
 // Starts a task without waiting for it. A failure that escapes it is printed
-// with the given label instead of being lost.
+// with the given label instead of being lost; Cancelled ends it quietly.
 void spawn(Task<void> task, std::string label = {});
 
 // Same, for a task with a result nobody needs.
@@ -150,28 +133,5 @@ void spawn(Task<T> task, std::string label = {}) {
     auto drop = [](Task<T> t) -> Task<void> { (void)co_await t; };
     spawn(drop(std::move(task)), std::move(label));
 }
-
-// Tells a coroutine whether the page that started it is still there.
-// The page owns a Liveness; the coroutine keeps a Guard and checks it after
-// each co_await, stopping quietly once the page is gone.
-class Liveness {
-public:
-    class Guard {
-    public:
-        explicit operator bool() const noexcept { return !flag_.expired(); }
-    private:
-        friend class Liveness;
-        explicit Guard(std::weak_ptr<int> f) : flag_(std::move(f)) {}
-        std::weak_ptr<int> flag_;
-    };
-    Liveness() : flag_(std::make_shared<int>(0)) {}
-    Liveness(const Liveness&) = delete;
-    Liveness& operator=(const Liveness&) = delete;
-    Guard guard() const { return Guard(flag_); }
-    // Ends every guard handed out so far (the page is closing).
-    void revoke() { flag_ = std::make_shared<int>(0); }
-private:
-    std::shared_ptr<int> flag_;
-};
 
 } // namespace torvia

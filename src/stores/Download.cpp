@@ -12,7 +12,8 @@ namespace torvia {
 std::vector<std::string> Download::briefOptions() { return {"-nv", "--tries=2", "--timeout=30"}; }
 
 Task<std::string> Download::toFile(std::string url, std::string file, std::function<void(const std::string&)> check,
-                                   bool quiet, std::vector<std::string> options) {
+                                   bool quiet, std::vector<std::string> options,
+                                   Glib::RefPtr<Gio::Cancellable> cancellable) {
     if (!SafeNames::isWebAddress(url)) throw DownloadError("Not a web address: " + url);
     const std::string part = file + ".part";
     FileIO::removeFile(part);
@@ -23,7 +24,9 @@ Task<std::string> Download::toFile(std::string url, std::string file, std::funct
         if (quiet) argv.push_back("-q");
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), {"-O", part, "--", url});
-        co_await CommandRunner().run(std::move(argv));
+        CommandOptions run;
+        run.cancellable = std::move(cancellable);
+        co_await CommandRunner(run).run(std::move(argv));
         text = co_await FileIO::readText(part);
         if (check) check(text);
         FileIO::rename(part, file);

@@ -7,6 +7,7 @@
 
 #include "platform/Task.hpp"
 
+#include <giomm/cancellable.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -26,10 +27,12 @@ public:
     // Raises DownloadError for an address that is not http(s), a failed
     // wget run, or a text the check refused (the check raises); the part
     // file is removed in every case. Returns the stored text. options go
-    // to wget before the address (a header, a start-up file).
+    // to wget before the address (a header, a start-up file). Cancelling
+    // the cancellable (the page closed) stops wget and raises Cancelled.
     static Task<std::string> toFile(std::string url, std::string file,
                                     std::function<void(const std::string&)> check = {}, bool quiet = true,
-                                    std::vector<std::string> options = {});
+                                    std::vector<std::string> options = {},
+                                    Glib::RefPtr<Gio::Cancellable> cancellable = {});
 
     // The same for a JSON document, with briefOptions(): the answer must
     // decode and pass the shape check (which raises); returns the decoded

@@ -2,6 +2,7 @@
 #include "stores/StoreWidgets.hpp"
 
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 #include "stores/SafeNames.hpp"
 #include "ui/Buttons.hpp"
@@ -43,24 +44,6 @@ GetButtons* StoreWidgets::iconButton(const std::string& iconName, const std::str
     b->set_name(tooltip);
     ui::setAccessibleLabel(*b, tooltip);
     return b;
-}
-
-int StoreWidgets::windowWidth(const Gtk::Widget& w) {
-    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
-    if (!win) return 0;
-    if (win->get_width() > 0) return win->get_width();
-    int dw = 0, dh = 0;
-    win->get_default_size(dw, dh);
-    return std::max(dw, 0);
-}
-
-int StoreWidgets::windowHeight(const Gtk::Widget& w) {
-    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
-    if (!win) return 0;
-    if (win->get_height() > 0) return win->get_height();
-    int dw = 0, dh = 0;
-    win->get_default_size(dw, dh);
-    return std::max(dh, 0);
 }
 
 namespace {
@@ -152,7 +135,7 @@ void StoreWidgets::openLink(const std::string& address) {
     try {
         UrlLauncher::launch(address);
     } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
+        reportFailure("Opening the web page", e);
     }
 }
 

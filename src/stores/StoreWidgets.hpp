@@ -42,10 +42,6 @@ public:
     static GetButtons* iconButton(const std::string& iconName, const std::string& tooltip, std::function<void()> onTap,
                                   int size = 17, std::optional<double> lightenFactor = std::nullopt,
                                   bool border = false);
-    // The size of the window the widget is in (its default size before it
-    // is shown; 0 without a window).
-    static int windowWidth(const Gtk::Widget& w);
-    static int windowHeight(const Gtk::Widget& w);
 
     // Shows a message with a default "Cancel" and a second button; true
     // only when that button was pressed (closing the dialog is Cancel).

@@ -124,6 +124,27 @@ void addKeys(Gtk::Widget& w, std::function<bool(guint key, bool big)> step, std:
     w.add_controller(keys);
 }
 
+// A part of the wheel: focusable, named and labelled for the accessibility
+// tree, and moved by the arrow keys: `step` changes a copy of the colour for
+// a key (false: not its key), `moved` tells the wheel (true once the keys
+// are released).
+void keyedPart(Gtk::Widget& part, const char* name, const char* label, HSVColor& hsv,
+               std::function<void(bool ended)> moved, std::function<bool(HSVColor&, guint key, bool big)> step) {
+    part.set_focusable(true);
+    part.set_name(name);
+    setAccessibleLabel(part, label);
+    addKeys(
+        part,
+        [&hsv, moved, step](guint key, bool big) {
+            HSVColor c = hsv;
+            if (!step(c, key, big)) return false;
+            hsv = c;
+            moved(false);
+            return true;
+        },
+        [moved] { moved(true); });
+}
+
 } // namespace
 
 // The hue ring: the whole wheel's area; its hole is left to the square.
@@ -131,23 +152,15 @@ class HueRing : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     explicit HueRing(ColourWheel& wheel)
         : Glib::ObjectBase("TorviaHueRing"), Glib::ExtraClassInit(&roleSlider), wheel_(wheel) {
-        set_focusable(true);
-        set_name("hue-ring");
-        setAccessibleLabel(*this, "Hue");
-        addKeys(
-            *this,
-            [this](guint key, bool big) {
-                const double d = big ? 10 : 1;
-                HSVColor c = wheel_.hsv_;
-                if (key == GDK_KEY_Right || key == GDK_KEY_Up) c.hue += d;
-                else if (key == GDK_KEY_Left || key == GDK_KEY_Down) c.hue -= d;
-                else return false;
-                c.hue = std::fmod(c.hue + 360.0, 360.0);
-                wheel_.hsv_ = c;
-                wheel_.moved(false);
-                return true;
-            },
-            [this] { wheel_.moved(true); });
+        keyedPart(*this, "hue-ring", "Hue", wheel_.hsv_, [this](bool ended) { wheel_.moved(ended); },
+                  [](HSVColor& c, guint key, bool big) {
+                      const double d = big ? 10 : 1;
+                      if (key == GDK_KEY_Right || key == GDK_KEY_Up) c.hue += d;
+                      else if (key == GDK_KEY_Left || key == GDK_KEY_Down) c.hue -= d;
+                      else return false;
+                      c.hue = std::fmod(c.hue + 360.0, 360.0);
+                      return true;
+                  });
     }
 
 protected:
@@ -187,26 +200,18 @@ class ToneSquare : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     explicit ToneSquare(ColourWheel& wheel)
         : Glib::ObjectBase("TorviaToneSquare"), Glib::ExtraClassInit(&roleSlider), wheel_(wheel) {
-        set_focusable(true);
-        set_name("tone-square");
-        setAccessibleLabel(*this, "Saturation and value");
-        addKeys(
-            *this,
-            [this](guint key, bool big) {
-                const double d = big ? 0.1 : 0.01;
-                HSVColor c = wheel_.hsv_;
-                if (key == GDK_KEY_Right) c.saturation += d;
-                else if (key == GDK_KEY_Left) c.saturation -= d;
-                else if (key == GDK_KEY_Up) c.value += d;
-                else if (key == GDK_KEY_Down) c.value -= d;
-                else return false;
-                c.saturation = std::clamp(c.saturation, 0.0, 1.0);
-                c.value = std::clamp(c.value, 0.0, 1.0);
-                wheel_.hsv_ = c;
-                wheel_.moved(false);
-                return true;
-            },
-            [this] { wheel_.moved(true); });
+        keyedPart(*this, "tone-square", "Saturation and value", wheel_.hsv_,
+                  [this](bool ended) { wheel_.moved(ended); }, [](HSVColor& c, guint key, bool big) {
+                      const double d = big ? 0.1 : 0.01;
+                      if (key == GDK_KEY_Right) c.saturation += d;
+                      else if (key == GDK_KEY_Left) c.saturation -= d;
+                      else if (key == GDK_KEY_Up) c.value += d;
+                      else if (key == GDK_KEY_Down) c.value -= d;
+                      else return false;
+                      c.saturation = std::clamp(c.saturation, 0.0, 1.0);
+                      c.value = std::clamp(c.value, 0.0, 1.0);
+                      return true;
+                  });
     }
 
 protected:

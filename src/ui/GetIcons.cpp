@@ -108,7 +108,8 @@ GetIcons::GetIcons(std::string path, std::function<void()> refresh)
 GetIcons::~GetIcons() { liveness_.revoke(); }
 
 Task<void> GetIcons::load(GetIcons* self, Liveness::Guard alive, std::string path) {
-    Samples found = co_await Worker::run(&GetIcons::lookupSamples, path);
+    // A tile that goes before its turn on the pool comes is skipped.
+    Samples found = co_await Worker::runUnless(alive.cancellable(), &GetIcons::lookupSamples, path);
     if (!alive) co_return;
     self->samples_ = found;
     int missing = 0;

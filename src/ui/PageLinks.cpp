@@ -8,6 +8,4 @@ PageLinks& pageLinks() {
     return links;
 }
 
-std::string notAvailableText(const std::string& page) { return "The " + page + " page is not available yet."; }
-
 } // namespace torvia

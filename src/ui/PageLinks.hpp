@@ -6,11 +6,11 @@
 // so feature folders stay independent of each other.
 //
 // Production values are set in one place, wirePageLinks() in
-// src/app/PageWiring.cpp, the only code that knows every page. A link left
-// empty there means its page is not part of the program yet: the page that
-// uses it says "The ... page is not available yet." (notAvailableText), or
-// skips the step where the link is an optional step. Tests replace single
-// links and put the production set back afterwards (test::SavedPageLinks).
+// src/app/PageWiring.cpp, the only code that knows every page; every link
+// is set there, and a page calls its links without asking whether they
+// are (an empty one raises std::bad_function_call: a fault of the wiring).
+// Tests replace single links and put the production set back afterwards
+// (test::SavedPageLinks).
 #pragma once
 
 #include "platform/CommandRunner.hpp"
@@ -58,8 +58,7 @@ struct PageLinks {
     std::function<Task<void>(bool skippable)> showNewVersionPage;
     // The unattended start-up modes: the backup page in its create-config
     // mode writing into a folder, and the apply-config page applying an
-    // archive unattended. Empty: a plain page naming the page.
-    // onDone is the root's refresh.
+    // archive unattended. onDone is the root's refresh.
     std::function<std::unique_ptr<Gtk::Widget>(std::string folder, std::function<void()> onDone)> createConfigPage;
     std::function<std::unique_ptr<Gtk::Widget>(std::string archive, std::function<void()> onDone)> applyConfigPage;
 
@@ -73,11 +72,10 @@ struct PageLinks {
     // Sets the main window's busy flag: while it is set the window is dimmed
     // and ignores input (the tab calls the refresh callback after it).
     std::function<void(bool busy)> setAppBusy;
-    // The six tabs. Empty: a plain page naming the tab.
+    // The six tabs.
     TabMaker themeTab, iconsTab, configTab, extensionsTab, settingsTab, aboutTab;
     // The theme store ("Themes" or "Icons"), the extension store and the
-    // local installer (onClose: the installer went). Empty: the button says
-    // the page is not available.
+    // local installer (onClose: the installer went).
     std::function<std::unique_ptr<Gtk::Widget>(std::string type)> themeStorePage;
     PageMaker extensionStorePage;
     std::function<std::unique_ptr<Gtk::Widget>(std::function<void()> onClose)> installerPage;
@@ -131,8 +129,5 @@ struct PageLinks {
 
 // The process's links (UI thread only).
 PageLinks& pageLinks();
-
-// The text shown by a link whose page is not there yet.
-std::string notAvailableText(const std::string& page);
 
 } // namespace torvia

@@ -7,6 +7,7 @@
 #include "core/ThemeDt.hpp"
 #include "ui/AppTheme.hpp"
 
+#include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace torvia::ui {
 
@@ -196,14 +198,51 @@ void WidthWatch::size_allocate_vfunc(int w, int h, int baseline) {
     });
 }
 
+namespace {
+
+// The size of the window w is in, each side its default while the window has
+// none yet; 0 without a window.
+std::pair<int, int> rootSize(const Gtk::Widget& w) {
+    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
+    if (!win) return {0, 0};
+    int dw = 0, dh = 0;
+    win->get_default_size(dw, dh);
+    return {win->get_width() > 0 ? win->get_width() : dw, win->get_height() > 0 ? win->get_height() : dh};
+}
+
+} // namespace
+
 int windowWidth(const Gtk::Widget& w, int fallback) {
-    if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root())) {
-        if (win->get_width() > 0) return win->get_width();
-        int dw = 0, dh = 0;
-        win->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return fallback;
+    const int width = rootSize(w).first;
+    return width > 0 ? width : fallback;
+}
+
+int windowHeight(const Gtk::Widget& w, int fallback) {
+    const int height = rootSize(w).second;
+    return height > 0 ? height : fallback;
+}
+
+void snapshotChildScaled(Gtk::Widget& parent, Gtk::Widget& child, const Glib::RefPtr<Gtk::Snapshot>& snap, double sx,
+                         double sy, double opacity, double blur) {
+    GtkSnapshot* s = snap->gobj();
+    gtk_snapshot_save(s);
+    float cx = parent.get_width() / 2.f, cy = parent.get_height() / 2.f;
+    graphene_point_t c = GRAPHENE_POINT_INIT(cx, cy), back = GRAPHENE_POINT_INIT(-cx, -cy);
+    gtk_snapshot_translate(s, &c);
+    gtk_snapshot_scale(s, float(sx), float(sy));
+    gtk_snapshot_translate(s, &back);
+    gtk_snapshot_push_opacity(s, opacity);
+    if (blur > 0.01) gtk_snapshot_push_blur(s, blur);
+    gtk_widget_snapshot_child(parent.gobj(), child.gobj(), s);
+    if (blur > 0.01) gtk_snapshot_pop(s);
+    gtk_snapshot_pop(s);
+    gtk_snapshot_restore(s);
+}
+
+Gtk::Widget* gap(int height) {
+    auto* g = Gtk::make_managed<Gtk::Box>();
+    g->set_size_request(-1, height);
+    return g;
 }
 
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label) {

@@ -133,6 +133,17 @@ private:
 // The width of the window w is in (its default width while it has not been
 // shown yet); fallback when w is in no window.
 int windowWidth(const Gtk::Widget& w, int fallback = 1100);
+// The same for its height.
+int windowHeight(const Gtk::Widget& w, int fallback);
+
+// Draws parent's child scaled by (sx, sy) about the parent's centre, at that
+// opacity and, when blur is above 0, blurred by that radius in pixels: the
+// pop-in of messages and pictures.
+void snapshotChildScaled(Gtk::Widget& parent, Gtk::Widget& child, const Glib::RefPtr<Gtk::Snapshot>& snap, double sx,
+                         double sy, double opacity, double blur = 0);
+
+// An empty box `height` pixels high, between the parts of a column.
+Gtk::Widget* gap(int height);
 
 // Sets the accessible label of a widget.
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label);

@@ -3,6 +3,7 @@
 
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/HttpDownload.hpp"
 #include "platform/ImageCodec.hpp"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,9 +55,12 @@ Image decodeAt(std::string path, int width, int height) {
 }
 
 // Downloads in flight, by address: a second picture of the same address
-// waits for the first download instead of starting its own.
+// waits for the first download instead of starting its own. When the
+// picture that started it goes first, its download stops and a waiting one
+// starts its own.
 struct Flight {
     bool done = false;
+    bool cancelled = false;
     std::vector<CallbackAwaiter<bool>::Completion> waiters;
 };
 std::map<std::string, std::shared_ptr<Flight>>& flights() {
@@ -72,12 +75,13 @@ CallbackAwaiter<bool> landed(std::shared_ptr<Flight> f) {
     });
 }
 
-void land(const std::string& url) {
+void land(const std::string& url, bool cancelled) {
     auto it = flights().find(url);
     if (it == flights().end()) return;
     auto f = it->second;
     flights().erase(it);
     f->done = true;
+    f->cancelled = cancelled;
     for (auto& w : f->waiters) invokeOnMainLoop([w] { w(true); });
     f->waiters.clear();
 }
@@ -120,20 +124,26 @@ std::string WebPicture::cacheFile(const std::string& url) {
 }
 
 Task<Glib::RefPtr<Gdk::Texture>> WebPicture::fetch(std::string url, int width, int height,
-                                                   WebPictureOptions::Progress progress) {
-    Image image = co_await fetchImage(std::move(url), width, height, std::move(progress));
+                                                   WebPictureOptions::Progress progress,
+                                                   Glib::RefPtr<Gio::Cancellable> cancellable) {
+    Image image = co_await fetchImage(std::move(url), width, height, std::move(progress), std::move(cancellable));
     co_return toTexture(image);
 }
 
-Task<Image> WebPicture::fetchImage(std::string url, int width, int height, WebPictureOptions::Progress progress) {
+Task<Image> WebPicture::fetchImage(std::string url, int width, int height, WebPictureOptions::Progress progress,
+                                   Glib::RefPtr<Gio::Cancellable> cancellable) {
     if (!webAddress(url)) throw std::runtime_error("Not a web address: " + url);
     const std::string file = cacheFile(url);
-    if (auto f = flights().find(url); f != flights().end()) {
-        co_await landed(f->second);
+    for (auto f = flights().find(url); f != flights().end(); f = flights().find(url)) {
+        std::shared_ptr<Flight> flight = f->second;
+        co_await landed(flight);
+        if (cancellable && cancellable->is_cancelled()) throw Cancelled("the picture is no longer shown");
+        if (flight->cancelled) continue;  // its picture went: download it here
         if (!FileIO::exists(file)) throw std::runtime_error("The picture at " + url + " could not be loaded");
+        break;
     }
     if (FileIO::exists(file)) {
-        Image cached = co_await Worker::run(&decodeAt, file, width, height);
+        Image cached = co_await Worker::runUnless(cancellable, &decodeAt, file, width, height);
         if (!cached.empty()) co_return cached;
         FileIO::removeFile(file);
     }
@@ -142,18 +152,19 @@ Task<Image> WebPicture::fetchImage(std::string url, int width, int height, WebPi
     flights()[url] = std::make_shared<Flight>();
     DownloadOptions options;
     options.maxBytes = FileIO::pictureCap;
+    options.cancellable = cancellable;
     Image image;
     std::exception_ptr failure;
     try {
         co_await HttpDownload::toFile(url, part, std::move(progress), options);
-        image = co_await Worker::run(&decodeAt, part, width, height);
+        image = co_await Worker::runUnless(cancellable, &decodeAt, part, width, height);
         if (image.empty()) throw std::runtime_error("The picture at " + url + " cannot be decoded");
         FileIO::rename(part, file);
     } catch (...) {
         failure = std::current_exception();
         FileIO::removeFile(part);
     }
-    land(url);
+    land(url, failure && cancellable && cancellable->is_cancelled());
     if (failure) std::rethrow_exception(failure);
     co_return image;
 }
@@ -166,12 +177,14 @@ Task<void> WebPicture::load() {
         // it looks the same and costs nothing to draw.
         const bool tiny = o_.blur >= kTinyBlur;
         Image image = co_await fetchImage(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height,
-                                          o_.progress);
+                                          o_.progress, alive.cancellable());
         if (o_.fade || o_.fit == PictureFit::FitWidth)
-            image = co_await Worker::run(&prepare, image, o_.width, o_.height, o_.fit, o_.fade);
+            image = co_await Worker::runUnless(alive.cancellable(), &prepare, image, o_.width, o_.height, o_.fit,
+                                               o_.fade);
         texture = toTexture(image);
     } catch (const std::exception& e) {
-        std::cout << "Picture not loaded: " << e.what() << std::endl;
+        // A picture taken off the screen stops loading: nothing failed then.
+        if (alive) reportFailure("Picture not loaded", e);
     }
     if (!alive) co_return;
     if (!texture && !o_.fallback.empty()) {

@@ -12,6 +12,7 @@
 #include "ui/UiSupport.hpp"
 
 #include <gdkmm/texture.h>
+#include <giomm/cancellable.h>
 #include <gtkmm/widget.h>
 
 #include <cstdint>
@@ -64,11 +65,15 @@ public:
     // The cached file of an address.
     static std::string cacheFile(const std::string& url);
     // Fetches the picture (cache first) and decodes it to fit w x h
-    // (0: full size); raises when it cannot.
+    // (0: full size); raises when it cannot, and Cancelled (or HttpError of
+    // kind Cancelled) once the cancellable is cancelled. A widget's own
+    // download stops when the widget is destroyed.
     static Task<Glib::RefPtr<Gdk::Texture>> fetch(std::string url, int width, int height,
-                                                  WebPictureOptions::Progress progress = {});
+                                                  WebPictureOptions::Progress progress = {},
+                                                  Glib::RefPtr<Gio::Cancellable> cancellable = {});
     // The same as a decoded picture, for work on a worker before it shows.
-    static Task<Image> fetchImage(std::string url, int width, int height, WebPictureOptions::Progress progress = {});
+    static Task<Image> fetchImage(std::string url, int width, int height, WebPictureOptions::Progress progress = {},
+                                  Glib::RefPtr<Gio::Cancellable> cancellable = {});
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;

@@ -278,6 +278,18 @@ Gtk::Widget* WidsManager::gtkColumn(const std::vector<Gtk::Widget*>& children, c
 
 // ---- App bar ----
 
+Gtk::Widget* WidsManager::cardTitle(const std::string& title, const std::string& subtitle) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
+    auto* t = getText(title, {.fontWeight = ThemeDt::boldText});
+    t->set_halign(Gtk::Align::START);
+    box->append(*t);
+    auto* s = getText(subtitle, {.color = "altfg"});
+    s->set_halign(Gtk::Align::START);
+    box->append(*s);
+    box->append(*ui::gap(13));
+    return box;
+}
+
 Gtk::Widget* WidsManager::gtkAppBar(Gtk::Widget&, const AppBarOptions& o) {
     BoxStyle s;
     s.fill = o.backgroundColor ? o.backgroundColor : paletteColor("bg");

@@ -95,6 +95,9 @@ public:
     static Gtk::Widget* getTooltip(Gtk::Widget* child, const std::string& message);
     static Gtk::Widget* gtkColumn(const std::vector<Gtk::Widget*>& children, const ColumnOptions& o = {});
     static Gtk::Widget* gtkAppBar(Gtk::Widget& context, const AppBarOptions& o = {});
+    // The title of a settings card: the title in bold, the subtitle in
+    // "altfg" under it, then 13 pixels of room.
+    static Gtk::Widget* cardTitle(const std::string& title, const std::string& subtitle);
     static Task<Gtk::Widget*> getWallpaperSample();
 
     // Opens the dialog and returns at once; the caller may keep the pointer

@@ -52,18 +52,7 @@ public:
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
-        GtkSnapshot* s = snap->gobj();
-        if (!child_) return;
-        gtk_snapshot_save(s);
-        float cx = get_width() / 2.f, cy = get_height() / 2.f;
-        graphene_point_t c = GRAPHENE_POINT_INIT(cx, cy), back = GRAPHENE_POINT_INIT(-cx, -cy);
-        gtk_snapshot_translate(s, &c);
-        gtk_snapshot_scale(s, float(sx_), float(sy_));
-        gtk_snapshot_translate(s, &back);
-        gtk_snapshot_push_opacity(s, opacity_);
-        snapshot_child(*child_, snap);
-        gtk_snapshot_pop(s);
-        gtk_snapshot_restore(s);
+        if (child_) snapshotChildScaled(*this, *child_, snap, sx_, sy_, opacity_);
     }
 
 private:

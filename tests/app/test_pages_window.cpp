@@ -253,14 +253,6 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     }));
     host.frame->pop(AppFrame::Transition::None);
     pump(30);
-    // A store button without its page says so.
-    pageLinks().extensionStorePage = nullptr;
-    click(test::findByName(main, "Store"));
-    pump(40);
-    MessageDialog* msg = test::findDialog("not-available");
-    ASSERT_NE(msg, nullptr);
-    msg->close();
-    pump(30);
 }
 
 TEST_F(MainWindowTest, TabColumnOrderAndLooks) {

@@ -7,6 +7,8 @@
 #include "platform/FileIO.hpp"
 #include "stores/extensions/ExtensionsWebsite.hpp"
 #include "stores/extensions/ExtsSurfState.hpp"
+#include "support/ChildProcesses.hpp"
+#include "support/SilentServer.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
@@ -227,6 +229,29 @@ TEST_F(StoreTest, StaleAnswersAreDropped) {
     s.reset();
     ASSERT_TRUE(waitFor([&] { return ExtsSurfState::droppedAnswers == dropped + 2; }));
     EXPECT_TRUE(ExtsSurfState::results.empty());
+}
+
+// Closing the store while its search waits for a website that never answers
+// kills the curl run at once (long before curl's own 30-second limit), so
+// the connection closes, and the closed page's answer is dropped quietly.
+TEST_F(StoreTest, ClosingTheStoreKillsItsRunningSearch) {
+    SilentServer hung;
+    auto s = std::make_unique<ExtsSurfState>(
+        ExtsSurfState::Options{.website = ExtensionsWebsite(hung.baseUrl()), .debounceMs = 0});
+    const unsigned dropped = ExtsSurfState::droppedAnswers;
+    testing::internal::CaptureStdout();
+    s->submit("Dock");
+    const bool started = waitFor([&] { return hung.open() == 1 && runningChildren("curl").size() == 1; });
+    s.reset();  // the page closes
+    const bool killed = waitFor([] { return runningChildren("curl").empty(); });
+    const bool hungUp = waitFor([&] { return hung.open() == 0; });
+    const bool droppedIt = waitFor([&] { return ExtsSurfState::droppedAnswers == dropped + 1; });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started) << out;
+    EXPECT_TRUE(killed) << "curl still runs";
+    EXPECT_TRUE(hungUp) << "the connection to the website is still open";
+    EXPECT_TRUE(droppedIt);
+    EXPECT_EQ(out.find("failed"), std::string::npos) << out;
 }
 
 TEST_F(StoreTest, HistoryGoesBackAndForth) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 using namespace torvia;
@@ -79,4 +80,80 @@ TEST_F(AsyncFormsDeathTest, MakingATaskBeforeAwaitingItLosesItsTemporaries) {
 
 TEST_F(AsyncFormsDeathTest, AnAggregateTemporaryInACoAwaitIsDestroyedTwice) {
     EXPECT_DEATH((void)runUntilDone(aggregateInAwait()), "double-free");
+}
+
+// A coroutine destroyed while it waits must never be resumed afterwards:
+// not by its timer, not by a late callback, not by the end of a task it
+// started. Each case destroys the waiting frame, then lets the main loop run
+// past the moment it would have woken; an AddressSanitizer build reports a
+// resumed (freed) frame as heap-use-after-free.
+namespace {
+
+// A coroutine the test can destroy while it is suspended.
+struct Held {
+    struct promise_type {
+        Held get_return_object() { return Held{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+Task<void> nap(unsigned ms) { co_await sleepMs(ms); }
+
+Held sleeping(bool* woke) {
+    co_await nap(20);
+    *woke = true;
+}
+
+CallbackAwaiter<int> parked(std::optional<CallbackAwaiter<int>::Completion>* slot) {
+    return CallbackAwaiter<int>([slot](CallbackAwaiter<int>::Completion done) { *slot = done; });
+}
+
+Held waitingForCallback(std::optional<CallbackAwaiter<int>::Completion>* slot, bool* woke) {
+    (void)co_await parked(slot);
+    *woke = true;
+}
+
+Held waitingForStarted(bool* woke) {
+    Started<> started(nap(20));
+    co_await started;
+    *woke = true;
+}
+
+// Turns the main loop until a timer of that length, set now, has fired.
+void runPast(unsigned ms) {
+    bool passed = false;
+    g_timeout_add(ms, [](gpointer p) { *static_cast<bool*>(p) = true; return gboolean(G_SOURCE_REMOVE); }, &passed);
+    while (!passed) g_main_context_iteration(nullptr, TRUE);
+}
+
+} // namespace
+
+TEST(AsyncForms, ATaskDestroyedWhileSuspendedIsNeverResumed) {
+    bool woke = false;
+    sleeping(&woke).handle.destroy();
+    runPast(60);
+    EXPECT_FALSE(woke) << "the sleep resumed a destroyed task";
+
+    std::optional<CallbackAwaiter<int>::Completion> slot;
+    Held callback = waitingForCallback(&slot, &woke);
+    ASSERT_TRUE(slot.has_value());
+    EXPECT_TRUE(slot->awaited());
+    callback.handle.destroy();
+    EXPECT_FALSE(slot->awaited());
+    (*slot)(7);  // the operation ends after its waiter has gone
+    EXPECT_FALSE(woke) << "a late callback resumed a destroyed task";
+
+    waitingForStarted(&woke).handle.destroy();
+    runPast(60);
+    EXPECT_FALSE(woke) << "a started task's end resumed a destroyed waiter";
+
+    // Not destroyed, each wakes as before.
+    Held alive = sleeping(&woke);
+    runPast(60);
+    EXPECT_TRUE(woke);
+    alive.handle.destroy();
 }

@@ -271,15 +271,10 @@ TEST_F(UpperArea, AutoplayOffInTheSettingsKeepsTheCarouselStill) {
     EXPECT_FALSE(page->state().swipCtrl.autoplay());
 }
 
-TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
+TEST_F(UpperArea, PackMenuAndLinkedPages) {
     installPacks();
     openTab();
-    // The preview page is not connected in this build of the tab.
-    pageLinks().openPackPreview = nullptr;
-    spawn(page->state().openPackPreview(PThemes::numberAt(0), PThemes::descriptorAt(0)));
-    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
-    closeDialogs();
-    // A connected preview gets the card's descriptor and pack number.
+    // The preview gets the card's descriptor and pack number.
     int shownNumber = -1;
     std::string shownName;
     pageLinks().openPackPreview = [&](Gtk::Widget&, nlohmann::json d, int number) -> Task<void> {

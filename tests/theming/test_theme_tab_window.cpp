@@ -316,12 +316,6 @@ TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
     EXPECT_EQ(opened[1].cssPath, home.at(".themes/Numix/gtk-3.0/gtk.css"));
     EXPECT_TRUE(opened[1].keepSystem);
     EXPECT_FALSE(opened[1].updateAppColours);
-
-    // Without the colour editor the button says the page is not there yet.
-    pageLinks().openColourEditor = nullptr;
-    pageLinks().openNewTheme = nullptr;
-    ASSERT_TRUE(tap("openCssFile"));
-    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
 }
 
 // ---- Empty states ----

@@ -7,6 +7,7 @@
 #include "support/Dialogs.hpp"
 #include "support/MainLoop.hpp"
 #include "support/RunUntilDone.hpp"
+#include "support/SilentServer.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
@@ -18,7 +19,10 @@
 #include "ui/WidsManager.hpp"
 #include "wallpapers/PexelsSite.hpp"
 
+#include <gtkmm/box.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -95,6 +99,49 @@ TEST_F(WallpaperPages, KeySearchAndPhoto) {
                              PhotoApply::fileName(chosen["src"]["original"]);
     EXPECT_EQ(gsettingsGet("org.gnome.desktop.background", "picture-uri"), "'" + GnomeCmd::fileUri(file) + "'");
     EXPECT_EQ(named(photo, "applyWallpaper").size(), 1u);
+}
+
+// Closing the photo page while its pictures wait for a server that never
+// answers ends their downloads at once: the server sees the connections
+// close, nothing is reported as a failure and no partial file stays. Of two
+// pictures sharing one download, the one left starts its own when the
+// other goes.
+TEST_F(WallpaperPages, ClosingThePhotoPageStopsItsDownloads) {
+    SilentServer hung;
+    const std::string base = hung.baseUrl() + "/";
+    nlohmann::ordered_json photo = {{"id", 1}, {"photographer", "Nobody"},
+                                    {"src", {{"small", base + "small.jpg"}, {"large", base + "large.jpg"},
+                                             {"original", base + "original.jpg"}}}};
+    testing::internal::CaptureStdout();
+    auto* page = Gtk::make_managed<Viewonlinewall>(photo);
+    showPage(page, 1100, 760);
+    // The two pictures of the small size share one download.
+    const bool loading = waitFor([&] { return hung.open() == 2; });
+    window->unset_child();  // the page closes
+    const bool closed = waitFor([&] { return hung.open() == 0; });
+
+    auto* box = Gtk::make_managed<Gtk::Box>();
+    auto* first = Gtk::make_managed<WebPicture>(base + "shared.jpg");
+    box->append(*first);
+    box->append(*Gtk::make_managed<WebPicture>(base + "shared.jpg"));
+    window->set_child(*box);
+    const bool shared = waitFor([&] { return hung.open() == 1 && hung.accepted() == 3; });
+    box->remove(*first);
+    const bool handedOn = waitFor([&] { return hung.open() == 1 && hung.accepted() == 4; });
+    window->unset_child();
+    const bool allClosed = waitFor([&] { return hung.open() == 0; });
+    drainMainLoop();
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(loading) << out;
+    EXPECT_TRUE(closed) << "a download of the closed page still runs";
+    EXPECT_TRUE(shared);
+    EXPECT_TRUE(handedOn) << "the picture left did not start its own download";
+    EXPECT_TRUE(allClosed);
+    EXPECT_EQ(out.find("Picture not loaded"), std::string::npos) << out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(SystemInfo::homeDir + "/.RuoData/cache/pictures", ec))
+        EXPECT_NE(e.path().extension(), ".part") << e.path();
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 
 #include "torvia_config.h"
 
-#include <iostream>
-
 namespace torvia {
 
 namespace {
@@ -89,7 +87,7 @@ void AboutPageState::openSupporterPage() const {
     try {
         launchUrl(hooks_.supporterPage);
     } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
+        reportFailure("Opening the web page", e);
     }
 }
 

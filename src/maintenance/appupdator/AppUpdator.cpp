@@ -21,8 +21,15 @@ AppUpdator::AppUpdator(std::string link, std::string sha256, AppUpdatorState::Ho
     column->set_valign(Gtk::Align::CENTER);
     column->set_margin(18);
     setChild(column);
-    hooks.redraw = [this] { redraw(); };
-    state_ = std::make_unique<AppUpdatorState>(SystemInfo::homeDir, std::move(link), std::move(sha256), std::move(hooks));
+    // Leaving the page (only possible once the update failed, or when the
+    // program closes) stops a download still running; the install steps
+    // are never cut short.
+    auto alive = alive_.guard();
+    hooks.redraw = [this, alive] {
+        if (alive) redraw();
+    };
+    hooks.download.cancellable = alive.cancellable();
+    state_ = std::make_shared<AppUpdatorState>(SystemInfo::homeDir, std::move(link), std::move(sha256), std::move(hooks));
 
     title_ = WidsManager::getText("Downloading Update", {.center = true, .size = 30});
     title_->set_name("updater-title");
@@ -39,7 +46,7 @@ AppUpdator::AppUpdator(std::string link, std::string sha256, AppUpdatorState::Ho
     failure_->set_margin_top(18);
     column->append(*failure_);
     redraw();
-    spawn(run(this, alive_.guard()), "update");
+    spawn(run(this, alive, state_), "update");
 }
 
 AppUpdator::~AppUpdator() { alive_.revoke(); }
@@ -48,10 +55,10 @@ Task<void> AppUpdator::open(std::string link, std::string sha256) {
     co_await AppFrame::pushAndWait(std::make_unique<AppUpdator>(std::move(link), std::move(sha256)));
 }
 
-Task<void> AppUpdator::run(AppUpdator* self, Liveness::Guard alive) {
-    // The state lives as long as the page; the update is never left half
-    // way by the page (it has no way back while it runs).
-    co_await self->state_->start();
+Task<void> AppUpdator::run(AppUpdator* self, Liveness::Guard alive, std::shared_ptr<AppUpdatorState> state) {
+    // The state lives until the update has ended, also when the page went
+    // meanwhile.
+    co_await state->start();
     if (alive) self->redraw();
 }
 

@@ -36,14 +36,14 @@ protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
 
 private:
-    static Task<void> run(AppUpdator* self, Liveness::Guard alive);
-    std::unique_ptr<AppUpdatorState> state_;
+    static Task<void> run(AppUpdator* self, Liveness::Guard alive, std::shared_ptr<AppUpdatorState> state);
+    Liveness alive_;
+    std::shared_ptr<AppUpdatorState> state_;
     Gtk::Label* title_ = nullptr;
     UpdateProgressBar* bar_ = nullptr;
     Gtk::Label* note_ = nullptr;
     Gtk::Box* failure_ = nullptr;
     int width_ = 0;
-    Liveness alive_;
 };
 
 } // namespace torvia

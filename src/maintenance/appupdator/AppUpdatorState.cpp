@@ -9,7 +9,6 @@
 #include "platform/FileIO.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <stdexcept>
 
 namespace torvia {
@@ -101,6 +100,9 @@ Task<void> AppUpdatorState::downloadFile() {
     DownloadResult got;
     try {
         got = co_await HttpDownload::toFile(link_, archivePath(), progress, hooks_.download);
+    } catch (const HttpError& e) {
+        if (e.kind == HttpError::Kind::Cancelled) throw Cancelled("the update's download was stopped");
+        throw StepFailed(std::string("The update could not be downloaded: ") + e.what());
     } catch (const std::exception& e) {
         throw StepFailed(std::string("The update could not be downloaded: ") + e.what());
     }
@@ -121,6 +123,10 @@ Task<void> AppUpdatorState::start() {
             throw StepFailed(std::string("The update archive was refused: ") + e.what());
         }
         co_await install();
+    } catch (const Cancelled&) {
+        // The page went while the archive was downloading: nothing is
+        // installed, nothing failed.
+        co_return;
     } catch (const std::exception& e) {
         error = e.what();
         reportFailure("Update", error);

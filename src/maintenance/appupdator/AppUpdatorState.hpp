@@ -37,7 +37,8 @@ public:
     std::string error;            // set when the update stopped
 
     // Download, check, install, restart. Never raises: a failure ends in
-    // `error` and a redraw.
+    // `error` and a redraw; a download cancelled through
+    // Hooks::download.cancellable ends it quietly.
     Task<void> start();
 
     // The release archive's check: one top folder holding every entry, no

@@ -8,6 +8,7 @@
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -104,7 +105,7 @@ Gtk::Widget* ApplyConfig::partsCard(int width) {
         rows.push_back(configui::row(label, toggle, width - 24));
     }
     auto* card = WidsManager::gtkColumn(
-        rows, {.title = configui::cardTitle("Config Data", "The following data are available and will be used."),
+        rows, {.title = WidsManager::cardTitle("Config Data", "The following data are available and will be used."),
                .width = double(width)});
     card->set_name("apply-parts-card");
     return card;
@@ -195,7 +196,7 @@ void ApplyConfig::rebuild() {
     body->set_size_request(width, -1);
     body->set_halign(Gtk::Align::START);
     if (state_->unattended()) {
-        body->append(*configui::gap(windowHeight() / 3));
+        body->append(*ui::gap(windowHeight() / 3));
         auto centred = [&](Gtk::Widget* w) {
             w->set_halign(Gtk::Align::CENTER);
             body->append(*w);

@@ -160,7 +160,7 @@ Task<void> ApplyConfigState::ready() {
     } catch (const std::exception& e) {
         failed = true;
         failure = e.what();
-        std::cout << corruptText << " " << configPath << ": " << failure << std::endl;
+        reportFailure(std::string(corruptText) + " " + configPath, failure);
     }
     if (!alive) co_return;
     isLoading = false;

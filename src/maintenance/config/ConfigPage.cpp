@@ -10,6 +10,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -296,7 +297,7 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         rows.push_back(extsCell);
     }
     auto* card = WidsManager::gtkColumn(
-        rows, {.title = configui::cardTitle("Backup Data", "Select which of the following you want to backup"),
+        rows, {.title = WidsManager::cardTitle("Backup Data", "Select which of the following you want to backup"),
                .width = double(width)});
     card->set_name("config-parts-card");
     if (!state_->isLocActive) {
@@ -344,12 +345,12 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
                                             "Choose between better or faster compression");
     settingRow("Smaller configs (better for sharing)", "smallerConfig", smaller);
     return WidsManager::gtkColumn(
-        rows, {.title = configui::cardTitle("More options", "Some more available options"), .width = double(width)});
+        rows, {.title = WidsManager::cardTitle("More options", "Some more available options"), .width = double(width)});
 }
 
 void ConfigPage::buildCreateMode() {
     const int gapTop = std::max(0, windowHeight() / 2 - 100);
-    column_->append(*configui::gap(gapTop));
+    column_->append(*ui::gap(gapTop));
     auto centred = [&](Gtk::Widget* w) {
         w->set_halign(Gtk::Align::CENTER);
         column_->append(*w);
@@ -358,7 +359,7 @@ void ConfigPage::buildCreateMode() {
     centred(WidsManager::getText("Torvia is creating a config!", {.size = 15}));
     centred(WidsManager::getText(
         "Thanks for supporting me on Patreon and thanks for making open source apps better.", {.size = 10}));
-    column_->append(*configui::gap(20));
+    column_->append(*ui::gap(20));
     centred(progressColumn(createProgressWidth));
 }
 
@@ -373,7 +374,7 @@ void ConfigPage::rebuild() {
     column_->set_size_request(width, std::max(0, windowHeight() - 70));
     column_->set_halign(Gtk::Align::START);
     column_->append(*statusRow(width));
-    column_->append(*configui::gap(20));
+    column_->append(*ui::gap(20));
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroll->set_size_request(width, static_cast<int>(windowHeight() / 1.7));

@@ -10,18 +10,6 @@
 
 namespace torvia::configui {
 
-Gtk::Widget* cardTitle(const std::string& title, const std::string& subtitle) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    auto* t = WidsManager::getText(title, {.fontWeight = ThemeDt::boldText});
-    t->set_halign(Gtk::Align::START);
-    box->append(*t);
-    auto* s = WidsManager::getText(subtitle, {.color = "altfg"});
-    s->set_halign(Gtk::Align::START);
-    box->append(*s);
-    box->append(*gap(13));
-    return box;
-}
-
 Gtk::Box* row(Gtk::Widget* label, Gtk::Widget* control, int width) {
     auto* r = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     r->set_size_request(width, 40);
@@ -41,12 +29,6 @@ Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
     text->set_wrap(true);
     text->set_xalign(0);
     return row(text, control, width);
-}
-
-Gtk::Widget* gap(int h) {
-    auto* g = Gtk::make_managed<Gtk::Box>();
-    g->set_size_request(-1, h);
-    return g;
 }
 
 Gtk::ProgressBar* progressBar(const std::string& key) {

@@ -17,20 +17,7 @@ void AppearEffect::play() {
 }
 
 void AppearEffect::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {
-    if (!child_) return;
-    GtkSnapshot* s = snap->gobj();
-    gtk_snapshot_save(s);
-    float cx = get_width() / 2.f, cy = get_height() / 2.f;
-    graphene_point_t c = GRAPHENE_POINT_INIT(cx, cy), back = GRAPHENE_POINT_INIT(-cx, -cy);
-    gtk_snapshot_translate(s, &c);
-    gtk_snapshot_scale(s, float(scale_), float(scale_));
-    gtk_snapshot_translate(s, &back);
-    gtk_snapshot_push_opacity(s, opacity_);
-    if (blur_ > 0.01) gtk_snapshot_push_blur(s, blur_);
-    snapshot_child(*child_, snap);
-    if (blur_ > 0.01) gtk_snapshot_pop(s);
-    gtk_snapshot_pop(s);
-    gtk_snapshot_restore(s);
+    if (child_) ui::snapshotChildScaled(*this, *child_, snap, scale_, scale_, opacity_, blur_);
 }
 
 } // namespace torvia

@@ -14,7 +14,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace torvia {
 
@@ -39,15 +38,16 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     };
     DownloadOptions options;
     options.maxBytes = ImageCodec::maxFileBytes;
+    options.cancellable = alive.cancellable();  // the page closing stops the download
     Image image;
     try {
         FileIO::makeDirs(dir);
         co_await HttpDownload::toFile(address, file, progress, options);
-        image = co_await Worker::run(
-            [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
+        image = co_await Worker::runUnless(
+            alive.cancellable(), [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
     } catch (const std::exception& e) {
-        reportFailure("Feature picture " + address, e);
         if (alive) {
+            reportFailure("Feature picture " + address, e);
             self->failed_ = true;
             self->queue_draw();
         }

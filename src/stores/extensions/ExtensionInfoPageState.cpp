@@ -7,7 +7,6 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 
-#include <iostream>
 #include <sstream>
 
 namespace torvia {
@@ -53,7 +52,10 @@ bool ExtensionInfoPageState::listed(const std::string& listOutput, const std::st
 Task<void> ExtensionInfoPageState::fetchMapFromList() {
     auto alive = life_.guard();
     try {
-        const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::shellVersion());
+        // Closing the page stops its commands and downloads (Cancelled).
+        CommandOptions stopWithPage;
+        stopWithPage.cancellable = alive.cancellable();
+        const std::string answer = co_await GnomeCmd::runner(stopWithPage).text(GnomeCmd::shellVersion());
         if (!alive) co_return;
         const std::string key = versionKey(answer);
 
@@ -61,7 +63,7 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
         if (opt_.storeEntry) {
             entry = *opt_.storeEntry;
         } else {
-            entry = co_await opt_.website.fetchInfo(opt_.uuid, key, opt_.workingDir);
+            entry = co_await opt_.website.fetchInfo(opt_.uuid, key, opt_.workingDir, alive.cancellable());
             if (!alive) co_return;
         }
         if (!entry.is_object()) throw std::runtime_error("The website's answer is not an object");
@@ -84,7 +86,7 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
             if (release.is_object() && release.contains("version")) version = asText(release["version"]);
         }
 
-        const std::string list = co_await GnomeCmd::runner().text(GnomeCmd::listExtensions());
+        const std::string list = co_await GnomeCmd::runner(stopWithPage).text(GnomeCmd::listExtensions());
         if (!alive) co_return;
         installState = listed(list, opt_.uuid) ? "installed" : "notinstalled";
 
@@ -103,11 +105,24 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
     changed();
 }
 
-Task<void> ExtensionInfoPageState::install() {
+Liveness::Guard ExtensionInfoPageState::busy() {
     auto alive = life_.guard();
-    const std::string uuid = opt_.uuid;
     installState.reset();
     changed();
+    return alive;
+}
+
+void ExtensionInfoPageState::settle(const Liveness::Guard& alive, std::string next) {
+    if (!alive) return;
+    installState = std::move(next);
+    changed();
+}
+
+// Install and Uninstall reach the desktop: they run to their end whether or
+// not the page is still open, and only their outcome on the page is dropped.
+Task<void> ExtensionInfoPageState::install() {
+    auto alive = busy();
+    const std::string uuid = opt_.uuid;
     std::string next = "notinstalled";
     try {
         ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(uuid);
@@ -116,16 +131,12 @@ Task<void> ExtensionInfoPageState::install() {
     } catch (const std::exception& e) {
         reportFailure("Could not install " + uuid, e);
     }
-    if (!alive) co_return;
-    installState = next;
-    changed();
+    settle(alive, next);
 }
 
 Task<void> ExtensionInfoPageState::uninstall() {
-    auto alive = life_.guard();
+    auto alive = busy();
     const std::string uuid = opt_.uuid;
-    installState.reset();
-    changed();
     std::string next = "notinstalled";
     try {
         co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(uuid));
@@ -133,9 +144,7 @@ Task<void> ExtensionInfoPageState::uninstall() {
         reportFailure("Could not uninstall " + uuid, e);
         next = "installed";
     }
-    if (!alive) co_return;
-    installState = next;
-    changed();
+    settle(alive, next);
 }
 
 Task<std::optional<std::string>> ExtensionInfoPageState::prefs() {

@@ -66,6 +66,10 @@ public:
 
 private:
     void changed() const;
+    // The action's placeholder shows (installState unset) until settle()
+    // sets the state it leaves, on a page that is still open.
+    Liveness::Guard busy();
+    void settle(const Liveness::Guard& alive, std::string next);
 
     Options opt_;
     Liveness life_;

@@ -142,8 +142,8 @@ Task<void> ExtensionUiState::runToggle(std::string uuid, bool enable, unsigned s
     CommandResult r = co_await runner.run(std::move(argv));
     if (r.exitStatus == 0) co_return;
     std::string reason = text::trim(r.err.empty() ? r.out : r.err);
-    std::cout << "Could not " << (enable ? "enable " : "disable ") << uuid << " (exit status " << r.exitStatus
-              << ")" << (reason.empty() ? "" : ": " + reason) << std::endl;
+    reportFailure(std::string("Could not ") + (enable ? "enable " : "disable ") + uuid,
+                  "exit status " + std::to_string(r.exitStatus) + (reason.empty() ? "" : ", " + reason));
     // Only the last click of this switch decides where it stands.
     if (!alive || toggleSerial_[uuid] != serial) co_return;
     for (auto& [id, record] : installed)

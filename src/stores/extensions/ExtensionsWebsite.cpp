@@ -50,10 +50,12 @@ std::string ExtensionsWebsite::infoUrl(const std::string& uuid, const std::strin
     return Http::url(base_, "/extension-info/", {{"uuid", uuid}, {"shell_version", versionKey}});
 }
 
-Task<Json> ExtensionsWebsite::loadHome(std::string cacheFile, std::string shellVersion) const {
+Task<Json> ExtensionsWebsite::loadHome(std::string cacheFile, std::string shellVersion,
+                                       Glib::RefPtr<Gio::Cancellable> cancellable) const {
     if (!FileIO::exists(cacheFile)) {
         FileIO::makeDirs(FileIO::parent(cacheFile));
-        co_await Download::toFile(homeUrl(shellVersion), cacheFile, &decodeQueryAnswer, false, Download::briefOptions());
+        co_await Download::toFile(homeUrl(shellVersion), cacheFile, &decodeQueryAnswer, false, Download::briefOptions(),
+                                  std::move(cancellable));
     }
     const std::string text = co_await FileIO::readText(cacheFile);
     try {
@@ -64,16 +66,21 @@ Task<Json> ExtensionsWebsite::loadHome(std::string cacheFile, std::string shellV
     }
 }
 
-Task<Json> ExtensionsWebsite::search(std::string terms, std::string shellVersion) const {
+Task<Json> ExtensionsWebsite::search(std::string terms, std::string shellVersion,
+                                     Glib::RefPtr<Gio::Cancellable> cancellable) const {
     const std::string url = searchUrl(terms, shellVersion);
-    CommandResult r = co_await CommandRunner().run(curlOut(url));
-    co_return co_await Worker::run([](std::string text) { return resultMap(decodeQueryAnswer(text)); },
-                                   std::move(r.out));
+    CommandOptions options;
+    options.cancellable = cancellable;
+    CommandResult r = co_await CommandRunner(options).run(curlOut(url));
+    co_return co_await Worker::runUnless(cancellable, [](std::string text) { return resultMap(decodeQueryAnswer(text)); },
+                                         std::move(r.out));
 }
 
-Task<Json> ExtensionsWebsite::fetchInfo(std::string uuid, std::string versionKey, std::string workingDir) const {
+Task<Json> ExtensionsWebsite::fetchInfo(std::string uuid, std::string versionKey, std::string workingDir,
+                                        Glib::RefPtr<Gio::Cancellable> cancellable) const {
     const std::string file = workingDir + "/info.json";
-    const std::string text = co_await Download::toFile(infoUrl(uuid, versionKey), file, &decodeInfoAnswer, false, Download::briefOptions());
+    const std::string text = co_await Download::toFile(infoUrl(uuid, versionKey), file, &decodeInfoAnswer, false,
+                                                       Download::briefOptions(), std::move(cancellable));
     co_return decodeInfoAnswer(text);
 }
 

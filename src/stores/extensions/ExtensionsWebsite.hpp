@@ -6,6 +6,7 @@
 
 #include "platform/Task.hpp"
 
+#include <giomm/cancellable.h>
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -48,19 +49,25 @@ public:
     // Raises when it cannot be downloaded or is not an object with an
     // "extensions" list; a cache file that does not decode is removed, so
     // that the next opening downloads it again.
-    Task<Json> loadHome(std::string cacheFile, std::string shellVersion) const;
+    //
+    // Each download and search stops when its cancellable is cancelled (the
+    // page closed), raising Cancelled.
+    Task<Json> loadHome(std::string cacheFile, std::string shellVersion,
+                        Glib::RefPtr<Gio::Cancellable> cancellable = {}) const;
 
     // The website's answer to a search as a map from UUID to extension
     // object, in the answer's order; entries without a UUID of the extension
     // form are left out with a printed line. Raises when curl fails or the
     // answer is not in the website's shape. The answer is decoded on a
     // background worker.
-    Task<Json> search(std::string terms, std::string shellVersion) const;
+    Task<Json> search(std::string terms, std::string shellVersion,
+                      Glib::RefPtr<Gio::Cancellable> cancellable = {}) const;
 
     // The website's object for one extension, downloaded into
     // "<workingDir>/info.json" (through a part file) and read back from there.
     // Raises with the failure's text.
-    Task<Json> fetchInfo(std::string uuid, std::string versionKey, std::string workingDir) const;
+    Task<Json> fetchInfo(std::string uuid, std::string versionKey, std::string workingDir,
+                         Glib::RefPtr<Gio::Cancellable> cancellable = {}) const;
 
     // The pure parts.
     // An info answer: a JSON object, else AnswerError.

@@ -9,7 +9,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace torvia {
 
@@ -63,7 +62,7 @@ Task<void> ExtsSurfState::loadHome() {
     homeError.clear();
     changed();
     try {
-        Json answer = co_await opt_.website.loadHome(homeCacheFile(), SystemInfo::shellVersion);
+        Json answer = co_await opt_.website.loadHome(homeCacheFile(), SystemInfo::shellVersion, alive.cancellable());
         if (!alive) co_return;
         homeData = std::move(answer);
         extensions = Json::array();
@@ -127,9 +126,10 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
     Json found = Json::object();
     bool failed = false;
     try {
-        found = co_await opt_.website.search(query, SystemInfo::shellVersion);
+        found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
     } catch (const std::exception& e) {
-        reportFailure("Extension search failed", e);
+        // Closing the page stops the search: nothing failed then.
+        if (alive) reportFailure("Extension search failed", e);
         failed = true;
     }
     // A newer search, Home, or the page's closing makes this answer stale.
@@ -168,9 +168,10 @@ Task<void> ExtsSurfState::refresh() {
     changed();
     Json found = Json::object();
     try {
-        found = co_await opt_.website.search(query, SystemInfo::shellVersion);
+        found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
     } catch (const std::exception& e) {
-        reportFailure("Extension search failed", e);
+        // Closing the page stops the search: nothing failed then.
+        if (alive) reportFailure("Extension search failed", e);
     }
     if (!alive || serial != serial_) {
         ++droppedAnswers;

@@ -38,7 +38,7 @@ void Installer::rebuild() { idle_.queue(); }
 
 void Installer::rebuildNow() {
     while (auto* c = get_first_child()) remove(*c);
-    const int W = std::max(StoreWidgets::windowWidth(*this), 400);
+    const int W = std::max(ui::windowWidth(*this, 0), 400);
     append(*topBar(W));
     if (state_.listing.size() == 0) {
         auto* empty = WidsManager::getText(InstallerLogic::emptyText, {.size = W / 30.0});

@@ -2,9 +2,8 @@
 #include "stores/installer/InstallerState.hpp"
 
 #include "core/ThemeManager.hpp"
+#include "platform/Failure.hpp"
 #include "platform/Worker.hpp"
-
-#include <iostream>
 
 namespace torvia {
 
@@ -59,7 +58,7 @@ Task<bool> InstallerState::install(size_t index) {
     try {
         co_await InstallerLogic::install(home_, folder, kind);
     } catch (const std::exception& e) {
-        std::cout << "Install of " << folder << " failed: " << e.what() << std::endl;
+        reportFailure("Install of " + folder + " failed", e);
         co_return false;
     }
     co_return true;

@@ -18,7 +18,8 @@
 namespace torvia {
 
 Task<std::vector<std::string>> ThemeicoInfoLogic::screenshots(StoreHosts hosts, std::string cacheRoot,
-                                                              nlohmann::json record) {
+                                                              nlohmann::json record,
+                                                              Glib::RefPtr<Gio::Cancellable> cancellable) {
     auto file = pageCacheFile(cacheRoot, record);
     auto address = pageAddress(hosts.web, record);
     if (!file || !address) throw RepositoryError("The record names no repository page");
@@ -28,10 +29,10 @@ Task<std::vector<std::string>> ThemeicoInfoLogic::screenshots(StoreHosts hosts, 
     if (FileIO::exists(*file))
         html = co_await FileIO::readText(*file);
     else
-        html = co_await Download::toFile(*address, *file, anyPage, false, Download::briefOptions());
-    co_return co_await Worker::run(
-        [](std::string text, std::string raw) { return unique(extractPngLinks(text, raw)); }, std::move(html),
-        hosts.raw);
+        html = co_await Download::toFile(*address, *file, anyPage, false, Download::briefOptions(), cancellable);
+    co_return co_await Worker::runUnless(
+        cancellable, [](std::string text, std::string raw) { return unique(extractPngLinks(text, raw)); },
+        std::move(html), hosts.raw);
 }
 
 std::string ThemeicoInfoLogic::makeCloneFolder(const std::string& tempRoot) {

@@ -7,6 +7,7 @@
 #include "platform/Task.hpp"
 #include "stores/StoreHosts.hpp"
 
+#include <giomm/cancellable.h>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -37,8 +38,10 @@ public:
 
     // The screenshots of a repository: its web page from the cache or
     // downloaded into it, its links rewritten and de-duplicated. Raises
-    // when the page cannot be had.
-    static Task<std::vector<std::string>> screenshots(StoreHosts hosts, std::string cacheRoot, nlohmann::json record);
+    // when the page cannot be had, and Cancelled once the cancellable is
+    // cancelled (the page closed).
+    static Task<std::vector<std::string>> screenshots(StoreHosts hosts, std::string cacheRoot, nlohmann::json record,
+                                                      Glib::RefPtr<Gio::Cancellable> cancellable = {});
 
     // A new private folder for clones under tempRoot (mode 0700).
     static std::string makeCloneFolder(const std::string& tempRoot);

@@ -8,8 +8,6 @@
 #include "stores/repository/ThemePackager.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 
-#include <iostream>
-
 namespace torvia {
 
 std::string ThemeicoInfoState::clonedDir;
@@ -25,7 +23,7 @@ struct ThemeicoInfoState::Clone {
         try {
             FileIO::removeTree(dir);
         } catch (const std::exception& e) {
-            std::cout << e.what() << std::endl;
+            reportFailure("Removing the install clone", e);
         }
         if (clonedDir == dir) clonedDir.clear();
         dir.clear();
@@ -54,9 +52,10 @@ Task<void> ThemeicoInfoState::fetchRes() {
     auto alive = alive_.guard();
     std::vector<std::string> links;
     try {
-        links = co_await ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo);
+        // Closing the page stops the download of its web page.
+        links = co_await ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo, alive.cancellable());
     } catch (const std::exception& e) {
-        reportFailure("No screenshots", e);
+        if (alive) reportFailure("No screenshots", e);
         co_return;
     }
     if (!alive) co_return;
@@ -134,7 +133,7 @@ Task<void> ThemeicoInfoState::watchTerminal(std::shared_ptr<Clone> clone, Livene
     } catch (const CommandError& e) {
         // The script's own failure shows in its terminal; a terminal that
         // cannot start is the page's to report.
-        std::cout << e.what() << std::endl;
+        reportFailure("The install script's terminal", e);
         if (e.exitStatus == -1) failure = e.what();
     }
     --clone->terminals;

@@ -22,12 +22,6 @@ namespace torvia {
 
 namespace {
 
-Gtk::Widget* gap(int height) {
-    auto* g = Gtk::make_managed<Gtk::Box>();
-    g->set_size_request(-1, height);
-    return g;
-}
-
 // The small orange-bordered "archived" badge.
 Gtk::Widget* archivedBadge() {
     ui::BoxStyle s;
@@ -70,7 +64,7 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     tb.kind = "src";
     tb.hint = "Search here";
     tb.height = 40;
-    tb.width = std::max(200.0, StoreWidgets::windowWidth(*this) / 3.5);
+    tb.width = std::max(200.0, ui::windowWidth(*this, 0) / 3.5);
     tb.controller = txcont_;
     tb.onDone = [this](const std::string& text) { state_->submitted(text); };
     box_ = Gtk::make_managed<GetTextBox>(tb);
@@ -86,7 +80,7 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     // The home view's cards and the result tiles follow the window's width;
     // the first layout may have been made before the page was in a window.
     auto* watch = Gtk::make_managed<ui::WidthWatch>([this](int) {
-        if (StoreWidgets::windowWidth(*this) != builtFor_) rebuild();
+        if (ui::windowWidth(*this, 0) != builtFor_) rebuild();
     });
     watch->set_vexpand(true);
     watch->setChild(scroll_);
@@ -142,16 +136,16 @@ Gtk::Widget* ThemeIconInstaller::barTail() {
 }
 
 Gtk::Widget* ThemeIconInstaller::body() {
-    builtFor_ = StoreWidgets::windowWidth(*this);
+    builtFor_ = ui::windowWidth(*this, 0);
     const int W = std::max(builtFor_, 400);
-    const int H = std::max(StoreWidgets::windowHeight(*this), 400);
+    const int H = std::max(ui::windowHeight(*this, 0), 400);
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     col->set_name("storeBody");
     col->set_margin(20);
     if (state_->isHome) {
         if (auto* cards = StoreHomeView::promotedCards(W)) col->append(*cards);
     }
-    col->append(*gap(20));
+    col->append(*ui::gap(20));
     if (state_->isHome) {
         if (auto* groups = StoreHomeView::suggestionGroups(*this, W)) col->append(*groups);
     }

@@ -111,7 +111,7 @@ Task<void> ThemeIconInstallerState::runDelayed(ThemeIconInstallerState* self, Li
     try {
         co_await runRequest(self, alive, serial, q, false);
     } catch (const std::exception& e) {
-        std::cout << "Search for \"" << q << "\" failed: " << e.what() << std::endl;
+        reportFailure("Search for \"" + q + "\" failed", e);
         failed = true;
     }
     if (!alive || serial != self->serial_) co_return;

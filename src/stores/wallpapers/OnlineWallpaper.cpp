@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 
+#include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
 #include "stores/wallpapers/Viewonlinewall.hpp"
@@ -24,7 +25,6 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <cmath>
-#include <iostream>
 
 namespace torvia {
 
@@ -164,7 +164,7 @@ Gtk::Widget* OnlineWallpaper::header() {
             try {
                 UrlLauncher::launch(home);
             } catch (const std::exception& e) {
-                std::cout << e.what() << std::endl;
+                reportFailure("Opening the web page", e);
             }
         },
         .text = "Photos provided by Pexels", .textColor = "bg", .opacity = 0.15});
@@ -286,7 +286,7 @@ void OnlineWallpaper::askForKey() {
         try {
             UrlLauncher::launch(keys);
         } catch (const std::exception& e) {
-            std::cout << e.what() << std::endl;
+            reportFailure("Opening the web page", e);
         }
     }, .text = "Get a key"}));
     row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog] {

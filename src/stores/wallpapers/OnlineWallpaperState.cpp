@@ -2,9 +2,8 @@
 #include "stores/wallpapers/OnlineWallpaperState.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
-
-#include <iostream>
 
 namespace torvia {
 
@@ -61,14 +60,15 @@ Task<void> OnlineWallpaperState::fetch(std::string text, int page) {
         if (!FileIO::exists(file)) {
             std::optional<std::string> key = co_await opt_.apiKey();
             if (!key) throw PexelsClient::KeyRefused(noKeyHint);
-            co_await opt_.client.download(text, page, std::move(*key), file);
+            co_await opt_.client.download(text, page, std::move(*key), file, alive.cancellable());
         }
         answer = PexelsClient::decodeAnswer(co_await FileIO::readText(file));
     } catch (const PexelsClient::KeyRefused& e) {
         hint = e.what() == std::string(noKeyHint) ? noKeyHint : refusedKeyHint;
     } catch (const std::exception& e) {
-        // No network or a failing service: the tiles shown stay.
-        std::cout << "Wallpaper search failed: " << e.what() << std::endl;
+        // No network or a failing service: the tiles shown stay. Closing
+        // the page stops the download: nothing failed then.
+        if (alive) reportFailure("Wallpaper search failed", e);
     }
     if (!alive || serial != serial_) {
         ++droppedAnswers;

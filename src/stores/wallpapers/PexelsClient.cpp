@@ -65,7 +65,8 @@ std::string PexelsClient::cacheFile(const std::string& home, const std::string& 
     return cacheDir(home) + "/" + encode(text) + std::to_string(page) + ".json";
 }
 
-Task<void> PexelsClient::download(std::string text, int page, std::string apiKey, std::string target) const {
+Task<void> PexelsClient::download(std::string text, int page, std::string apiKey, std::string target,
+                                  Glib::RefPtr<Gio::Cancellable> cancellable) const {
     if (!PexelsKey::wellFormed(apiKey)) throw KeyRefused("The API key is not a key of the photo service");
     const std::string config = writeKeyConfig(apiKey);
     std::fill(apiKey.begin(), apiKey.end(), '\0');
@@ -73,7 +74,8 @@ Task<void> PexelsClient::download(std::string text, int page, std::string apiKey
     try {
         std::vector<std::string> options = Download::briefOptions();
         options.push_back("--config=" + config);
-        co_await Download::toFile(searchUrl(text, page), target, &decodeAnswer, false, std::move(options));
+        co_await Download::toFile(searchUrl(text, page), target, &decodeAnswer, false, std::move(options),
+                                  std::move(cancellable));
     } catch (const CommandError& e) {
         failure = e.exitStatus == kWgetAuthFailure
                       ? std::make_exception_ptr(KeyRefused("The photo service did not accept the API key"))

@@ -5,6 +5,7 @@
 
 #include "platform/Task.hpp"
 
+#include <giomm/cancellable.h>
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -46,8 +47,9 @@ public:
     // part file, kept only when it is an answer). The key reaches wget in a
     // configuration file only its owner can read, removed after the run.
     // Raises KeyRefused when the service refuses the key, else the
-    // download's failure.
-    Task<void> download(std::string text, int page, std::string apiKey, std::string target) const;
+    // download's failure, or Cancelled once the cancellable is cancelled.
+    Task<void> download(std::string text, int page, std::string apiKey, std::string target,
+                        Glib::RefPtr<Gio::Cancellable> cancellable = {}) const;
 
 private:
     std::string base_;

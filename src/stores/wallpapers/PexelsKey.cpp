@@ -2,11 +2,11 @@
 #include "stores/wallpapers/PexelsKey.hpp"
 
 #include "core/Text.hpp"
+#include "platform/Failure.hpp"
 #include "platform/SecretStore.hpp"
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <stdexcept>
 
 namespace torvia {
@@ -34,7 +34,7 @@ Task<std::optional<std::string>> PexelsKey::load() {
     try {
         co_return co_await keyring().lookup(which());
     } catch (const std::exception& e) {
-        std::cout << "The photo service's API key cannot be read: " << e.what() << std::endl;
+        reportFailure("The photo service's API key cannot be read", e);
     }
     co_return std::nullopt;
 }

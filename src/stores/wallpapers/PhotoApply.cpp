@@ -3,6 +3,7 @@
 
 #include "core/ThemeDt.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/ImageCodec.hpp"
 #include "platform/Worker.hpp"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <map>
 
 namespace torvia {
@@ -108,7 +108,7 @@ Task<bool> PhotoApply::apply(Json photo, std::string home, Links links) {
         co_await ThemeDt::setWallpaper(file);
         set = true;
     } catch (const std::exception& e) {
-        std::cout << "Setting the wallpaper failed: " << e.what() << std::endl;
+        reportFailure("Setting the wallpaper failed", e);
     }
     if (set && links.notify) links.notify(successText);
     if (!set && links.showError) links.showError(failureText);

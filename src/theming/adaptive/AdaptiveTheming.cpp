@@ -83,7 +83,7 @@ Task<CommandResult> histogram(std::string program, std::string picture) {
     try {
         result = co_await CommandRunner(options).run(argv);
     } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
+        reportFailure("Reading the wallpaper's colours", e);
     }
     co_return result;
 }

@@ -8,6 +8,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/IconButton.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/pixbuf.h>
@@ -58,12 +59,6 @@ Gtk::Widget* square(Color c, double side) {
     auto* box = Gtk::make_managed<AnimatedBox>(s, 0u);
     box->set_valign(Gtk::Align::CENTER);
     return box;
-}
-
-Gtk::Widget* gap(int height) {
-    auto* g = Gtk::make_managed<Gtk::Box>();
-    g->set_size_request(-1, height);
-    return g;
 }
 
 // The slider colours of the page, one small provider of its own.
@@ -187,12 +182,12 @@ Gtk::Widget* AdaptiveThemingSettings::buildBody() {
     auto* menu = buildSettingsMenu();
     menu->set_halign(Gtk::Align::END);
     column->append(*menu);
-    column->append(*gap(40));
+    column->append(*ui::gap(40));
     column->append(*buildWallpaperBox());
-    column->append(*gap(20));
+    column->append(*ui::gap(20));
     auto* prompt = WidsManager::getText("Select a style.   ");
     column->append(*prompt);
-    column->append(*gap(23));
+    column->append(*ui::gap(23));
     stylesHolder_ = Gtk::make_managed<ui::Bin>();
     stylesHolder_->set_name("adaptiveStyles");
     column->append(*stylesHolder_);
@@ -242,7 +237,7 @@ Gtk::Widget* AdaptiveThemingSettings::buildHsvPanel() {
     val_ = makeSlider("Val.", 2);
     val_->add_css_class("adaptive-preview");
     for (auto [label, scale] : {std::pair{"Hue.", hue_}, std::pair{"Sat.", sat_}, std::pair{"Val.", val_}}) {
-        panel->append(*gap(10));
+        panel->append(*ui::gap(10));
         panel->append(*WidsManager::getText(label));
         panel->append(*scale);
     }
@@ -324,7 +319,7 @@ void AdaptiveThemingSettings::refreshSample() {
     dots->set_halign(Gtk::Align::END);
     for (Color c : {0xFF4CAF50u, 0xFFFF9800u, 0xFFFF5252u}) dots->append(*square(c, 6));
     col->append(*dots);
-    col->append(*gap(12));
+    col->append(*ui::gap(12));
     // Both texts twice at the same place: in "fg", and over it in the
     // sample's text colour.
     auto texts = [](Color c) {

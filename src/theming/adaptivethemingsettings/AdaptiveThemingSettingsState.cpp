@@ -3,8 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-
-#include <iostream>
+#include "platform/Failure.hpp"
 
 namespace torvia {
 
@@ -48,7 +47,7 @@ Task<void> AdaptiveThemingSettingsState::loadPicture() {
     try {
         shown = co_await Logic::wallpaperPicture(SystemInfo::homeDir);
     } catch (const std::exception& e) {
-        std::cout << "Adaptive Theming: no wallpaper to show: " << e.what() << std::endl;
+        reportFailure("Adaptive Theming: no wallpaper to show", e);
     }
     if (!alive) co_return;
     picture = std::move(shown);
@@ -61,7 +60,7 @@ Task<void> AdaptiveThemingSettingsState::loadPage() {
     try {
         colours = co_await AdaptiveTheming::colorGenerator();
     } catch (const std::exception& e) {
-        std::cout << "Adaptive Theming preview: " << e.what() << std::endl;
+        reportFailure("Adaptive Theming preview", e);
     }
     if (!alive) co_return;
     preview.previewColours = std::move(colours);
@@ -90,7 +89,7 @@ Task<void> AdaptiveThemingSettingsState::applyTheme() {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    if (!failure.empty()) std::cout << "Adaptive Theming failed: " << failure << std::endl;
+    if (!failure.empty()) reportFailure("Adaptive Theming failed", failure);
     if (!alive) co_return;
     loading = false;
     applying = false;

@@ -6,6 +6,7 @@
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -93,15 +94,7 @@ Appearances::~Appearances() {
 
 int Appearances::windowWidth() const { return ui::windowWidth(*this); }
 
-int Appearances::windowHeight() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_height() > 0) return w->get_height();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dh > 0) return dh;
-    }
-    return 720;
-}
+int Appearances::windowHeight() const { return ui::windowHeight(*this, 720); }
 
 void Appearances::detachSample() {
     if (*sampleSlot_) (*sampleSlot_)->setChild(nullptr);

@@ -84,10 +84,6 @@ void AppearancesState::showMessage(const std::string& message, const std::string
     else std::cout << title << ": " << message << std::endl;
 }
 
-void AppearancesState::notAvailable(const std::string& page) {
-    showMessage(notAvailableText(page), "Info");
-}
-
 bool AppearancesState::checkGlobal(const std::string& folder) const {
     return AppearancesLogic::checkGlobal(supportMap(), folder);
 }
@@ -128,7 +124,7 @@ Task<void> AppearancesState::setVals() {
     if (!alive) co_return;
     if (!failure.empty()) {
         // The page still shows what it knows rather than staying invisible.
-        std::cout << "The Theme tab could not read the desktop's themes:\n" << failure << std::endl;
+        reportFailure("The Theme tab could not read the desktop's themes", failure);
         loadFailure = failure;
     } else {
         loadFailure.clear();
@@ -303,10 +299,7 @@ Task<void> AppearancesState::edit(ThemeRow row) {
         showMessage(AppearancesLogic::editMissingMessage, "Error");
         co_return;
     }
-    if (!pageLinks().openColourEditor || !page_) {
-        notAvailable("colour editor");
-        co_return;
-    }
+    if (!page_) co_return;
     {
         ColourEditorRequest request{target.cssPath, target.updateAppColours, false};
         co_await pageLinks().openColourEditor(*page_, request);
@@ -320,10 +313,7 @@ Task<void> AppearancesState::modify() {
         showMessage(*refusal, "Error");
         co_return;
     }
-    if (!pageLinks().openNewTheme || !page_) {
-        notAvailable("new theme");
-        co_return;
-    }
+    if (!page_) co_return;
     co_await pageLinks().openNewTheme(*page_, ThemeDt::gtkThemePath);
     if (alive) spawn(setVals(), "Theme tab loading");
 }
@@ -332,10 +322,7 @@ Task<void> AppearancesState::openCssFile() {
     auto alive = life_.guard();
     auto picked = co_await pageLinks().pickFile(window());
     if (!alive || !picked) co_return;
-    if (!pageLinks().openColourEditor || !page_) {
-        notAvailable("colour editor");
-        co_return;
-    }
+    if (!page_) co_return;
     {
         ColourEditorRequest request{*picked, false, true};
         co_await pageLinks().openColourEditor(*page_, request);
@@ -373,10 +360,7 @@ Task<void> AppearancesState::albumTileTapped(std::string path) {
 
 Task<void> AppearancesState::openOnlineWallpapers() {
     auto alive = life_.guard();
-    if (!pageLinks().openOnlineWallpapers || !page_) {
-        notAvailable("online wallpaper");
-        co_return;
-    }
+    if (!page_) co_return;
     co_await pageLinks().openOnlineWallpapers(*page_);
     if (!alive) co_return;
     co_await remakeSample();
@@ -411,10 +395,7 @@ void AppearancesState::setPackHover(bool hover) { packHover = hover; }
 
 Task<void> AppearancesState::openPackPreview(int number, nlohmann::json descriptor) {
     auto alive = life_.guard();
-    if (!pageLinks().openPackPreview || !page_) {
-        notAvailable("pack preview");
-        co_return;
-    }
+    if (!page_) co_return;
     co_await pageLinks().openPackPreview(*page_, std::move(descriptor), number);
     co_await ThemeDt::setTheme();
     ThemeDt::setAppTheme();

@@ -114,7 +114,6 @@ private:
     Task<void> wallpaperTail();
     Task<void> remakeSample();
     void showMessage(const std::string& message, const std::string& title);
-    void notAvailable(const std::string& page);
     Gtk::Window* window() const;
 
     std::function<void()> refresh_;

@@ -19,7 +19,6 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace torvia {
 
@@ -60,7 +59,7 @@ Task<void> ChangeColors::loadColours(ChangeColors* self, Liveness::Guard alive, 
     if (failure.empty()) {
         self->state.loaded(std::move(read));
     } else {
-        std::cout << "Opening " << cssPath << " failed: " << failure << std::endl;
+        reportFailure("Opening " + cssPath + " failed", failure);
         self->state.loadFailed();
     }
     self->showLoaded();

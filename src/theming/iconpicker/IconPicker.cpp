@@ -6,6 +6,7 @@
 #include "theming/iconpicker/IconPickerLogic.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetIcons.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -22,16 +23,6 @@
 namespace torvia {
 
 namespace {
-
-// The width of the window a widget is in (0 before it has one).
-int windowWidth(const Gtk::Widget& w) {
-    auto* win = dynamic_cast<const Gtk::Window*>(w.get_root());
-    if (!win) return 0;
-    if (win->get_width() > 0) return win->get_width();
-    int dw = 0, dh = 0;
-    win->get_default_size(dw, dh);
-    return std::max(dw, 0);
-}
 
 // The tiles in square cells, as many columns as the window's width gives
 // (see IconPickerLogic::columns), 10 apart both ways. A cell is never
@@ -59,7 +50,7 @@ public:
     void add(Gtk::Widget& tile) { tile.set_parent(*this); }
 
     int currentColumns() const {
-        int ww = windowWidth(*this);
+        int ww = ui::windowWidth(*this, 0);
         return IconPickerLogic::columns(ww, WindowWidth::isWide(ww));
     }
     int laidOutColumns() const { return laidOutColumns_; }
@@ -190,7 +181,7 @@ void IconPicker::fadeTo(double opacity) {
 }
 
 int IconPicker::columns() const {
-    int ww = windowWidth(*this);
+    int ww = ui::windowWidth(*this, 0);
     return IconPickerLogic::columns(ww, WindowWidth::isWide(ww));
 }
 

@@ -10,6 +10,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -24,12 +25,6 @@ namespace torvia {
 const std::string AppSettings::resetText = "All related settings reset. Torvia will close now.";
 
 namespace {
-
-Gtk::Widget* gap(int h) {
-    auto* g = Gtk::make_managed<Gtk::Box>();
-    g->set_size_request(-1, h);
-    return g;
-}
 
 // A row: the label at the left, the control at the right, width wide.
 Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
@@ -55,18 +50,6 @@ Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const 
     b->set_name(name);
     ui::setAccessibleLabel(*b, label);
     return b;
-}
-
-Gtk::Widget* cardTitle(const std::string& title, const std::string& subtitle) {
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    auto* t = WidsManager::getText(title, {.fontWeight = ThemeDt::boldText});
-    t->set_halign(Gtk::Align::START);
-    box->append(*t);
-    auto* s = WidsManager::getText(subtitle, {.color = "altfg"});
-    s->set_halign(Gtk::Align::START);
-    box->append(*s);
-    box->append(*gap(13));
-    return box;
 }
 
 } // namespace
@@ -127,9 +110,9 @@ void AppSettings::rebuild() {
     app.push_back(chevronRow("Custom Bash Scripts", true, inner, "customScripts",
                              [this] { later([this] { spawn(customScriptsTapped(), "Custom scripts"); }); }));
     column_->append(*WidsManager::gtkColumn(
-        app, {.title = cardTitle("App Settings", "App specific settings. These do not affect the system."),
+        app, {.title = WidsManager::cardTitle("App Settings", "App specific settings. These do not affect the system."),
               .width = double(W)}));
-    column_->append(*gap(25));
+    column_->append(*ui::gap(25));
 
     std::vector<Gtk::Widget*> theme;
     const auto& fp = AppSettingsLogic::flatpakSwitch;
@@ -141,9 +124,9 @@ void AppSettings::rebuild() {
     theme.push_back(chevronRow("Make Default Shell Editable", false, inner, "shellEditable",
                                [this] { later([this] { makeShellEditable(); }); }));
     column_->append(*WidsManager::gtkColumn(
-        theme, {.title = cardTitle("Theme Settings", "System level changes. May require admin privileges"),
+        theme, {.title = WidsManager::cardTitle("Theme Settings", "System level changes. May require admin privileges"),
                 .width = double(W)}));
-    column_->append(*gap(24));
+    column_->append(*ui::gap(24));
 
     auto* reset = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [this] { later([this] { spawn(resetTapped(), "Reset Settings"); }); },
@@ -178,12 +161,7 @@ void AppSettings::clearCacheTapped() {
 }
 
 Task<void> AppSettings::customScriptsTapped() {
-    auto& open = pageLinks().openCustomScripts;
-    if (!open) {
-        WidsManager::showMessage(*this, notAvailableText("custom scripts"), "Info");
-        co_return;
-    }
-    co_await open(*this);
+    co_await pageLinks().openCustomScripts(*this);
 }
 
 Task<void> AppSettings::resetTapped() {
