@@ -57,6 +57,7 @@ std::string quoteForEcho(const std::string& a) {
 constexpr std::size_t kEchoCap = 16 * 1024;
 constexpr std::size_t kDetailLines = 6;
 constexpr std::size_t kDetailCap = 2048;
+constexpr std::size_t kShownCap = 200;
 
 std::size_t longestMasked(const CommandRunner& runner) {
     std::size_t longest = 0;
@@ -262,7 +263,10 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
         throw CommandError(argv[0] + ": cannot run: " + self.mask(o.startError), -1);
     }
     if (o.status != 0 && self.options_.raiseOnFailure) {
-        std::string msg = shown + " failed with exit status " + std::to_string(o.status);
+        // A long command line (a copy of many files) is cut, so that the
+        // reason after it stays in view.
+        std::string msg = (shown.size() > kShownCap ? shown.substr(0, kShownCap) + " ..." : shown) +
+                          " failed with exit status " + std::to_string(o.status);
         std::string detail = failureDetail(self, o.err.empty() ? o.out : o.err);
         if (!detail.empty()) msg += ": " + detail;
         throw CommandError(msg, o.status, self.mask(o.out), self.mask(o.err));

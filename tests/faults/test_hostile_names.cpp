@@ -149,16 +149,6 @@ void makeTheme(const TempHome& h, const std::string& folder) {
     h.write(folder + "/gnome-shell/gnome-shell.css", "stage { color: #ffffff; }\n");
 }
 
-template <typename T>
-std::string failureOf(Task<T> task) {
-    try {
-        runUntilDone(std::move(task));
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
-
 // No command substitution ran anywhere the program could have run one.
 void expectNothingInjected(const std::string& home) {
     for (const DirEntry& e : FileIO::listTree(home)) EXPECT_NE(e.name, "pwned") << e.path;
@@ -191,11 +181,11 @@ TEST_F(HostileNames, ThemesAppliedCopiedBakedAndMade) {
         runUntilDone(ThemeDt::setShell(n));
         if (!folderName(n)) continue;
         makeTheme(home, "downloads/" + n);
-        EXPECT_EQ(failureOf(PackageCopy::copy(home.at("downloads/" + n), home.at(".themes"))), "");
+        EXPECT_EQ(failureText(PackageCopy::copy(home.at("downloads/" + n), home.at(".themes"))), "");
         EXPECT_TRUE(FileIO::isDir(home.at(".themes/" + n + "/gtk-3.0")));
         runUntilDone(ThemeDt::setGTK4(home.at(".themes/" + n)));
         ThemeDt::gtkThemePath = home.at(".themes/" + n);
-        const std::string bake = failureOf(AdaptiveTheming::bakeTheme());
+        const std::string bake = failureText(AdaptiveTheming::bakeTheme());
         if (n == kLong) EXPECT_NE(bake, "");  // the copy's name would be too long: an error, nothing else
         else EXPECT_EQ(bake, "");
     }
@@ -205,13 +195,13 @@ TEST_F(HostileNames, ThemesAppliedCopiedBakedAndMade) {
         NewThemeLogic::Choices c;
         c.name = n + "-new";
         c.modOf = home.at(".themes/Base");
-        const std::string failure = failureOf(NewThemeLogic::generateTheme(home.path(), c));
+        const std::string failure = failureText(NewThemeLogic::generateTheme(home.path(), c));
         if (n == ".." || n == kLong) EXPECT_NE(failure, "");
         else EXPECT_TRUE(FileIO::isDir(home.at(".themes/" + c.name + "/gtk-3.0"))) << failure;
     }
-    EXPECT_EQ(failureOf(NewThemeLogic::generateTheme(home.path(), {"..", home.at(".themes/Base")})),
+    EXPECT_EQ(failureText(NewThemeLogic::generateTheme(home.path(), {"..", home.at(".themes/Base")})),
               NewThemeLogic::badNameMessage);
-    EXPECT_EQ(failureOf(NewThemeLogic::generateTheme(home.path(), {"../escaped", home.at(".themes/Base")})),
+    EXPECT_EQ(failureText(NewThemeLogic::generateTheme(home.path(), {"../escaped", home.at(".themes/Base")})),
               NewThemeLogic::badNameMessage);
     EXPECT_FALSE(FileIO::exists(home.at("escaped")));
 }
@@ -244,7 +234,7 @@ TEST_F(HostileNames, ExtensionUuidsAreRefused) {
     for (const std::string& n : kNames) {
         SCOPED_TRACE(n);
         for (const std::string& uuid : {n, n + "@example.com"}) {
-            EXPECT_NE(failureOf(ThemeManager::extensionInstaller(uuid)), "") << "installed \"" << uuid << "\"";
+            EXPECT_NE(failureText(ThemeManager::extensionInstaller(uuid)), "") << "installed \"" << uuid << "\"";
         }
     }
     for (const auto& argv : recorder.commands())

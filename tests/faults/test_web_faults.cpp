@@ -18,6 +18,7 @@
 #include "stores/wallpapers/PexelsClient.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/RunUntilDone.hpp"
+#include "support/StallMeter.hpp"
 #include "support/TempHome.hpp"
 
 #include <glib.h>
@@ -25,13 +26,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <signal.h>
 #include <sstream>
 
 using namespace torvia;
+using torvia::test::StallMeter;
 using torvia::test::TempHome;
 
 namespace {
@@ -42,43 +43,6 @@ namespace {
 // 30 s; only its length differs here).
 constexpr unsigned kSlowMs = 1500;
 constexpr unsigned kShortDeadlineMs = 400;
-
-// The longest time the main loop went without running its timer, less the
-// time this thread waited for a processor meanwhile (a loaded machine's
-// delay is not the program's stall).
-class StallMeter {
-public:
-    StallMeter() : lastWall_(g_get_monotonic_time()), lastQueued_(queuedNs()) {
-        source_ = g_timeout_add(10, &StallMeter::tick, this);
-    }
-    ~StallMeter() { g_source_remove(source_); }
-    long longestMs() {
-        tick(this);
-        return static_cast<long>(worstUs_ / 1000);
-    }
-
-private:
-    static long long queuedNs() {
-        std::ifstream in("/proc/thread-self/schedstat");
-        long long onCpu = 0, queued = 0;
-        in >> onCpu >> queued;
-        return queued;
-    }
-    static gboolean tick(gpointer data) {
-        auto* self = static_cast<StallMeter*>(data);
-        const gint64 now = g_get_monotonic_time();
-        const long long queued = queuedNs();
-        const long long gap = (now - self->lastWall_) - (queued - self->lastQueued_) / 1000;
-        self->worstUs_ = std::max(self->worstUs_, gap);
-        self->lastWall_ = now;
-        self->lastQueued_ = queued;
-        return G_SOURCE_CONTINUE;
-    }
-    guint source_ = 0;
-    gint64 lastWall_;
-    long long lastQueued_;
-    long long worstUs_ = 0;
-};
 
 // fault_web.py, started once for the whole test program.
 class FaultServer {
@@ -243,7 +207,7 @@ TEST(WebFaults, EveryServiceUnderEveryFault) {
             const gint64 started = g_get_monotonic_time();
             StallMeter meter;
             Outcome o = runUntilDone(outcomeOf(service.call(server().base(fault), home.path())));
-            const long stall = meter.longestMs();
+            const long stall = static_cast<long>(meter.longestMs());
             worstStall = std::max(worstStall, stall);
             std::cout << service.name << " / " << fault << ": " << (o.failed ? "failed: " : "gave: ")
                       << o.text.substr(0, 160) << " (" << (g_get_monotonic_time() - started) / 1000 << " ms, longest stall "

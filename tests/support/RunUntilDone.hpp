@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace torvia {
 
@@ -47,6 +48,18 @@ inline void runUntilDone(Task<void> task) {
     spawn(wrap(std::move(task)));
     detail::iterateUntil(done);
     if (err) std::rethrow_exception(err);
+}
+
+// Runs a task to its end: the text of its failure, or empty when it ended
+// without one.
+template <typename T>
+std::string failureText(Task<T> task) {
+    try {
+        runUntilDone(std::move(task));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
 }
 
 } // namespace torvia

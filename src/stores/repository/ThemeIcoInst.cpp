@@ -85,14 +85,20 @@ Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
     // The dialog goes when the user closes it; only a dialog still there is closed.
     auto open = std::make_shared<bool>(true);
     wait->signal_hide().connect([open] { *open = false; });
+    std::string failure;
     try {
         co_await self->state_.install();
     } catch (const std::exception& e) {
         reportFailure("Install failed", e);
-        co_return;
+        failure = e.what();
     }
     if (*open) wait->dismiss();
     if (!alive) co_return;
+    // A copy that failed (a full disk, say) is said, never left at "Installing".
+    if (!failure.empty()) {
+        WidsManager::showMessage(*self, failure, "Error")->set_name("installFailed");
+        co_return;
+    }
     WidsManager::showMessage(*self, ThemeIcoInstState::installedText, "Info")->set_name("installed");
 }
 

@@ -80,12 +80,8 @@ Task<void> AdaptiveThemingSettingsState::applyTheme() {
     applying = true;
     rebuild();
     std::string failure;
-    bool refused = false;
     try {
         co_await AdaptiveTheming::genColours(style, adjustments);
-    } catch (const AdaptiveRefusal& e) {
-        failure = e.what();
-        refused = true;
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -94,7 +90,9 @@ Task<void> AdaptiveThemingSettingsState::applyTheme() {
     loading = false;
     applying = false;
     rebuild();
-    if (refused && onError) onError(failure);
+    // A refusal says why the run cannot start; any other failure (a full
+    // disk under the copy, say) is said the same way.
+    if (!failure.empty() && onError) onError(failure);
     if (failure.empty() && refresh) refresh();
 }
 

@@ -202,12 +202,13 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     adaptiveBusy = true;
     rebuild();
     std::exception_ptr failure;
-    std::string refusal;
+    std::string failureText;
     try {
         co_await pageLinks().genColours("tint");
-    } catch (const AdaptiveRefusal& e) {
-        // The current theme has no folder to bake a copy from: say so.
-        refusal = e.what();
+    } catch (const std::exception& e) {
+        // The current theme has no folder to bake a copy from, or the copy
+        // failed (a full disk): say so.
+        failureText = e.what();
         failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
@@ -215,7 +216,7 @@ Task<void> AppearancesState::setAdaptiveTheme() {
     if (!alive) co_return;
     adaptiveBusy = false;
     rebuild();
-    if (!refusal.empty()) showMessage(refusal, "Error");
+    if (!failureText.empty()) showMessage(failureText, "Error");
     if (failure) std::rethrow_exception(failure);
 }
 
