@@ -20,6 +20,7 @@
 #include "support/RunUntilDone.hpp"
 
 #include <glib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,15 +74,35 @@ std::uintmax_t fill(const std::string& root, const std::string& target, std::uin
     return total;
 }
 
-double medianMs(int n, const std::function<void()>& fn) {
-    std::vector<double> ms;
+// CPU time (user and system) of this process and its finished children.
+double cpuMs() {
+    double ms = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        ms += (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    }
+    return ms;
+}
+
+struct Timing {
+    double wallMs;
+    double cpuMs;
+};
+
+// The medians of n runs' wall and CPU times.
+Timing median(int n, const std::function<void()>& fn) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < n; ++i) {
         const gint64 t0 = g_get_monotonic_time();
+        const double c0 = cpuMs();
         fn();
-        ms.push_back((g_get_monotonic_time() - t0) / 1000.0);
+        wall.push_back((g_get_monotonic_time() - t0) / 1000.0);
+        cpu.push_back(cpuMs() - c0);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
@@ -121,7 +142,7 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json parts = {{"theme", true}, {"icon", true}, {"kx+", true}, {"wal", true}};
     const std::string backups = home + "/Backups";
     bool ok = true;
-    const double backup = medianMs(rounds, [&] {
+    const Timing backup = median(rounds, [&] {
         try {
             BackupJob job{.home = home, .backupLocation = backups};
             runUntilDone(BackUpRunner::prepare(job));
@@ -133,7 +154,7 @@ int main(int argc, char** argv) {
         }
     });
     // The same folders, zipped as they lie.
-    const double plain = medianMs(rounds, [&] {
+    const Timing plain = median(rounds, [&] {
         fs::remove(home + "/plain.zip", ec);
         ok = quiet({"zip", "-r", "-y", "-q", "-1", "plain.zip", ".themes", ".icons", "Pictures/Walls"}, home) && ok;
     });
@@ -152,9 +173,11 @@ int main(int argc, char** argv) {
     const bool same = files >= plainFiles + 1;
 
     std::printf("look: %.0f MB, %zu files\n", bytes / 1048576.0, plainFiles);
-    std::printf("backup into config.zip   %8.0f ms\n", backup);
-    std::printf("zip -r of the same tree  %8.0f ms\n", plain);
-    std::printf("ratio backup / zip -r    %8.2f (goal: at most 1.10)\n", backup / plain);
+    std::printf("                          wall ms    CPU ms\n");
+    std::printf("backup into config.zip   %8.0f  %8.0f\n", backup.wallMs, backup.cpuMs);
+    std::printf("zip -r of the same tree  %8.0f  %8.0f\n", plain.wallMs, plain.cpuMs);
+    std::printf("ratio backup / zip -r    %8.2f  %8.2f (goal: at most 1.10)\n", backup.wallMs / plain.wallMs,
+                backup.cpuMs / plain.cpuMs);
     quiet({"rm", "-rf", home});
     if (!ok || !same) {
         std::printf("sanity check failed: %zu files in config.zip, %zu in the plain archive\n", files, plainFiles);

@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +176,34 @@ std::vector<DirEntry> FileIO::listTree(const std::string& dir) {
     std::vector<DirEntry> out;
     walk(dir, out);
     return out;
+}
+
+void FileIO::walkTree(const std::string& dir, const std::function<void(const std::string&, TreeKind)>& visit) {
+    std::vector<std::string> pending = {""};
+    while (!pending.empty()) {
+        const std::string rel = std::move(pending.back());
+        pending.pop_back();
+        const std::string folder = rel.empty() ? dir : dir + "/" + rel;
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) throw FileError("Cannot list " + folder + ": " + std::strerror(errno));
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            const std::string path = rel.empty() ? std::string(e->d_name) : rel + "/" + e->d_name;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::lstat((dir + "/" + path).c_str(), &st) == 0)
+                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+            }
+            const TreeKind kind = type == DT_DIR   ? TreeKind::Dir
+                                  : type == DT_LNK ? TreeKind::Link
+                                  : type == DT_REG ? TreeKind::File
+                                                   : TreeKind::Other;
+            visit(path, kind);
+            if (kind == TreeKind::Dir) pending.push_back(path);
+        }
+        ::closedir(d);
+    }
 }
 
 Task<std::string> FileIO::readText(std::string path, std::size_t maxBytes) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
     // entries sorted by name; links are listed (isLink, isDir false) but
     // never followed. Raises FileError when a folder cannot be listed.
     static std::vector<DirEntry> listTree(const std::string& dir);
+    // The same walk for big trees: every entry below `dir` in folder order
+    // (unsorted), its path relative to `dir`, its kind read from the folder
+    // listing itself (no stat of each file). Links are never followed.
+    enum class TreeKind { Dir, File, Link, Other };
+    static void walkTree(const std::string& dir,
+                         const std::function<void(const std::string& path, TreeKind kind)>& visit);
     static std::string parent(const std::string& path);
     static std::string baseName(const std::string& path);
 

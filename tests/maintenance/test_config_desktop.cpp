@@ -17,6 +17,8 @@
 
 #include <set>
 
+#include <unistd.h>
+
 using namespace torvia;
 using namespace torvia::test;
 using nlohmann::ordered_json;
@@ -177,6 +179,7 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         std::string script;
         bool background;
         const char* says;
+        const char* outsideLink = nullptr;  // made below the home for the case
     };
     const std::vector<Case> cases = {
         {"zip fails halfway", "zip", "head -c 1000 /usr/bin/zip > \"$5\"; exit 12\n", false, "exit status 12"},
@@ -185,10 +188,14 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         // does not answer.
         {"no extension list", "gnome-extensions", "echo 'Failed to connect to GNOME Shell' >&2; exit 2\n", false,
          "Failed to connect to GNOME Shell"},
+        // Deep in a theme, a link the apply would refuse.
+        {"a link out of the archive", "zip", "exec /usr/bin/zip \"$@\"\n", false, "could not be applied again",
+         ".themes/Arc-Dark/gtk-3.0/system.css"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bin.add(c.program, c.script);
+        if (c.outsideLink) ASSERT_EQ(symlink("/usr/share/themes/Arc-Dark/gtk-3.0/gtk.css", home.at(c.outsideLink).c_str()), 0);
         Shown shown;
         AppData::DataFile = {{"backUPLoc", backupDir()}, {"bgUpdateBackup", c.background}};
         ConfigPageState page([] {}, std::nullopt, home.path(), pageHooks(shown));
@@ -206,6 +213,7 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         EXPECT_EQ(digest(ConfigArchive::stagedZip(home.path())), stagedBefore);
         EXPECT_FALSE(FileIO::exists(ConfigArchive::workDir(home.path()) + "/config-partial.zip"));
         page.end();
+        if (c.outsideLink) FileIO::removeFile(home.at(c.outsideLink));
         FileIO::removeFile(bin.at("zip"));
         bin.add("gnome-extensions", extensions);
     }

@@ -130,6 +130,7 @@ TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
     dynamic_cast<GetButtons*>(named("config-ext-options"))->tapUp();
     ASSERT_TRUE(waitFor([&] { return named("config-ext-sub") && height("config-ext-sub") == 70; }, 3000));
     EXPECT_EQ(top("config-part-kx+") - top("config-part-exts"), pitch + 70);
+    pump(50);
     screenshot("config.tab-ext-options");
     dynamic_cast<GetButtons*>(named("config-ext-options"))->tapUp();
     ASSERT_TRUE(waitFor([&] { return named("config-ext-sub") && height("config-ext-sub") == 0; }, 3000));

@@ -42,6 +42,10 @@ ApplyConfig::ApplyConfig(std::string configPath, std::function<void()> onDone, s
     state_ = std::make_unique<ApplyConfigState>(std::move(configPath), std::move(onDone), std::move(mode),
                                                 SystemInfo::homeDir, std::move(hooks));
     rebuild();
+    // Made before it is in a window, the page is laid out again for that
+    // window's size once it is in one (a page laid out for another width
+    // would hold the window at that width).
+    signal_realize().connect([this] { rebuild(); });
     state_->start();
 }
 
@@ -49,23 +53,6 @@ ApplyConfig::~ApplyConfig() { alive_.revoke(); }
 
 Gtk::Window* ApplyConfig::window() const {
     return dynamic_cast<Gtk::Window*>(const_cast<ApplyConfig*>(this)->get_root());
-}
-
-int ApplyConfig::windowWidth() const {
-    if (auto* w = window(); w && w->get_width() > 0) return w->get_width();
-    return 1100;
-}
-
-int ApplyConfig::windowHeight() const {
-    if (auto* w = window(); w && w->get_height() > 0) return w->get_height();
-    return 720;
-}
-
-int ApplyConfig::pageWidth() const {
-    const int w = windowWidth();
-    if (w > 1000) return 900;
-    if (w > 600) return w - 170;
-    return w;
 }
 
 void ApplyConfig::later(std::function<void()> fn) {
@@ -136,7 +123,7 @@ Gtk::Widget* ApplyConfig::actions() {
     auto* append = button("Append", "Appends config files with existing files.", "apply-append",
                           &ApplyConfig::appendTapped);
     auto* buttons = Gtk::make_managed<Gtk::Box>();
-    buttons->set_size_request(windowWidth() / 4 > 200 ? 200 : 100, -1);
+    buttons->set_size_request(configui::windowWidth(*this) / 4 > 200 ? 200 : 100, -1);
     buttons->append(*Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{replace, append}, buttons, 5));
 
     auto* stack = Gtk::make_managed<Gtk::Stack>();
@@ -192,11 +179,11 @@ void ApplyConfig::rebuild() {
     if (!state_->unattended()) column_->append(*WidsManager::gtkAppBar(*this));
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     body->set_margin(18);
-    const int width = pageWidth();
+    const int width = configui::pageWidth(*this);
     body->set_size_request(width, -1);
     body->set_halign(Gtk::Align::START);
     if (state_->unattended()) {
-        body->append(*ui::gap(windowHeight() / 3));
+        body->append(*ui::gap(configui::windowHeight(*this) / 3));
         auto centred = [&](Gtk::Widget* w) {
             w->set_halign(Gtk::Align::CENTER);
             body->append(*w);

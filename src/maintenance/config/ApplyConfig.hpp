@@ -31,9 +31,6 @@ public:
 
 private:
     Gtk::Window* window() const;
-    int windowWidth() const;
-    int windowHeight() const;
-    int pageWidth() const;
     Gtk::Widget* partsCard(int width);
     Gtk::Widget* actions();
     void later(std::function<void()> fn);

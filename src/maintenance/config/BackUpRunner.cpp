@@ -104,17 +104,20 @@ Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
 }
 
 // What the apply's check would refuse in the staging folder, as zip will
-// store it: its entries named from the work folder.
+// store it. A walked folder cannot hold absolute paths, "..", a name twice
+// or entries below a link, so only what can be refused is handed to the
+// check: the links with their targets and names holding a backslash (zip
+// leaves special files out).
 std::optional<std::string> stagingProblem(std::string workDir) {
     std::vector<ArchiveEntry> entries = {{"bckup", ArchiveEntry::Kind::Dir, 0, {}}};
     const std::string staging = workDir + "/bckup";
-    for (const DirEntry& e : FileIO::listTree(staging)) {
-        ArchiveEntry a;
-        a.path = "bckup" + e.path.substr(staging.size());
-        a.kind = e.isLink ? ArchiveEntry::Kind::Symlink : e.isDir ? ArchiveEntry::Kind::Dir : ArchiveEntry::Kind::File;
-        if (e.isLink) a.linkTarget = FileIO::linkTarget(e.path);
-        entries.push_back(std::move(a));
-    }
+    FileIO::walkTree(staging, [&](const std::string& path, FileIO::TreeKind kind) {
+        if (kind == FileIO::TreeKind::Link)
+            entries.push_back({"bckup/" + path, ArchiveEntry::Kind::Symlink, 0, FileIO::linkTarget(staging + "/" + path)});
+        else if (path.find('\\') != std::string::npos)
+            entries.push_back({"bckup/" + path, kind == FileIO::TreeKind::Dir ? ArchiveEntry::Kind::Dir
+                                                                              : ArchiveEntry::Kind::File, 0, {}});
+    });
     return ArchiveAudit::findProblem(entries, ConfigArchive::entryRules());
 }
 

@@ -119,6 +119,10 @@ ConfigPage::ConfigPage(std::function<void()> onDone, std::optional<std::string> 
     }
     state_->attach(this, [this] { rebuild(); });
     rebuild();
+    // Made before it is in a window, the page is laid out again for that
+    // window's size once it is in one (a page laid out for another width
+    // would hold the window at that width).
+    signal_realize().connect([this] { rebuild(); });
     if (fresh) state_->start();
 }
 
@@ -128,23 +132,6 @@ ConfigPage::~ConfigPage() {
 }
 
 Gtk::Window* ConfigPage::window() const { return dynamic_cast<Gtk::Window*>(const_cast<ConfigPage*>(this)->get_root()); }
-
-int ConfigPage::windowWidth() const {
-    if (auto* w = window(); w && w->get_width() > 0) return w->get_width();
-    return 1100;
-}
-
-int ConfigPage::windowHeight() const {
-    if (auto* w = window(); w && w->get_height() > 0) return w->get_height();
-    return 720;
-}
-
-int ConfigPage::pageWidth() const {
-    const int w = windowWidth();
-    if (w > 1000) return 900;
-    if (w > 600) return w - 170;
-    return w;
-}
 
 void ConfigPage::later(std::function<void()> fn) {
     auto alive = alive_.guard();
@@ -216,7 +203,7 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
     last->set_halign(Gtk::Align::START);
     info->append(*last);
 
-    const int third = windowWidth() / 3;
+    const int third = configui::windowWidth(*this) / 3;
     auto* run = toolkitButton(reachable ? "Run Backup" : "Refresh Loc.", reachable ? kRunTip : kRefreshTip,
                               "config-run", [this] { runBackupTapped(); });
     auto* apply = toolkitButton("Apply Config", kApplyTip, "config-apply", [this] { applyConfigTapped(); });
@@ -290,7 +277,10 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         });
         only->set_name("config-instEnabledExts");
         ui::setAccessibleLabel(*only, "Only backup enabled extension");
-        subBox->append(*configui::row("Only backup enabled extension", only, inner - 20));
+        auto* onlyRow = configui::row("Only backup enabled extension", only, inner - 20);
+        onlyRow->set_vexpand(true);
+        onlyRow->set_valign(Gtk::Align::CENTER);
+        subBox->append(*onlyRow);
         sub->set_child(*subBox);
         sub->set_reveal_child(state_->showExtOptions);
         extsCell->append(*sub);
@@ -349,7 +339,7 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
 }
 
 void ConfigPage::buildCreateMode() {
-    const int gapTop = std::max(0, windowHeight() / 2 - 100);
+    const int gapTop = std::max(0, configui::windowHeight(*this) / 2 - 100);
     column_->append(*ui::gap(gapTop));
     auto centred = [&](Gtk::Widget* w) {
         w->set_halign(Gtk::Align::CENTER);
@@ -370,14 +360,14 @@ void ConfigPage::rebuild() {
         buildCreateMode();
         return;
     }
-    const int width = pageWidth();
-    column_->set_size_request(width, std::max(0, windowHeight() - 70));
+    const int width = configui::pageWidth(*this);
+    column_->set_size_request(width, std::max(0, configui::windowHeight(*this) - 70));
     column_->set_halign(Gtk::Align::START);
     column_->append(*statusRow(width));
     column_->append(*ui::gap(20));
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroll->set_size_request(width, static_cast<int>(windowHeight() / 1.7));
+    scroll->set_size_request(width, static_cast<int>(configui::windowHeight(*this) / 1.7));
     scroll->add_css_class(ui::DynCss::klass("border-radius: 10px;"));
     scroll->set_overflow(Gtk::Overflow::HIDDEN);
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 20);

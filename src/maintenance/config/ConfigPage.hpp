@@ -51,9 +51,6 @@ public:
 
 private:
     Gtk::Window* window() const;
-    int windowWidth() const;
-    int windowHeight() const;
-    int pageWidth() const;
     Gtk::Widget* progressColumn(int width);
     Gtk::Widget* statusRow(int width);
     Gtk::Widget* partsCard(int width);

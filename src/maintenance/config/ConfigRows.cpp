@@ -4,9 +4,11 @@
 #include "core/ThemeDt.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/progressbar.h>
+#include <gtkmm/window.h>
 
 namespace torvia::configui {
 
@@ -42,5 +44,19 @@ Gtk::ProgressBar* progressBar(const std::string& key) {
     bar->set_hexpand(true);
     return bar;
 }
+
+int windowWidth(const Gtk::Widget& page) { return ui::windowWidth(page, 1100); }
+
+int windowHeight(const Gtk::Widget& page) {
+    if (auto* win = dynamic_cast<const Gtk::Window*>(page.get_root())) {
+        if (win->get_height() > 0) return win->get_height();
+        int w = 0, h = 0;
+        win->get_default_size(w, h);
+        if (h > 0) return h;
+    }
+    return 720;
+}
+
+int pageWidth(const Gtk::Widget& page) { return WindowWidth::fixedContent(windowWidth(page)); }
 
 } // namespace torvia::configui

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces the backup and apply-config pages share: a row with its label at
-// the left and a control at the right, and the progress bar.
+// the left and a control at the right, the progress bar, and the window
+// sizes they are laid out for.
 #pragma once
 
 #include <string>
@@ -14,5 +15,13 @@ Gtk::Box* row(Gtk::Widget* label, Gtk::Widget* control, int width);
 Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width);
 // A linear progress bar in the palette colour `key` (or white).
 Gtk::ProgressBar* progressBar(const std::string& key = {});
+
+// The size of the window `page` is in (its default size before it is
+// shown; 1100 x 720 outside a window), and the pages' content width: 900
+// pixels when very wide, the window less 170 pixels when wide, else the
+// window's width.
+int windowWidth(const Gtk::Widget& page);
+int windowHeight(const Gtk::Widget& page);
+int pageWidth(const Gtk::Widget& page);
 
 } // namespace torvia::configui
