@@ -39,6 +39,10 @@ struct Transfer {
     GCancellable* external = nullptr;  // the caller's
     gulong externalHandler = 0;
     bool cancelledByCaller = false;
+    // The file is being made, and whether it was there before: a transfer
+    // stopped while it is made may leave it behind without a stream.
+    bool creating = false;
+    bool existedBefore = false;
     Done done;
 
     explicit Transfer(Done d) : done(std::move(d)) {}
@@ -94,7 +98,8 @@ void finish(Transfer* t, std::string failure, HttpError::Kind kind = HttpError::
         g_clear_error(&error);
         g_object_unref(t->out);
     }
-    if (!failure.empty() && t->file && t->out) g_file_delete(t->file, nullptr, nullptr);
+    if (!failure.empty() && t->file && (t->out || (t->creating && !t->existedBefore)))
+        g_file_delete(t->file, nullptr, nullptr);
     if (t->pending) g_bytes_unref(t->pending);
     if (t->in) g_object_unref(t->in);
     if (t->file) g_object_unref(t->file);
@@ -182,6 +187,8 @@ void onSent(GObject* src, GAsyncResult* res, gpointer data) {
     if (t->total && t->options.maxBytes && *t->total > t->options.maxBytes)
         return finish(t, "the answer is larger than " + std::to_string(t->options.maxBytes) + " bytes");
     arm(t, t->options.ioTimeoutMs);
+    t->existedBefore = g_file_query_exists(t->file, nullptr);
+    t->creating = true;
     g_file_replace_async(t->file, nullptr, FALSE, G_FILE_CREATE_NONE, G_PRIORITY_DEFAULT, t->cancel, &onOpened, t);
 }
 
