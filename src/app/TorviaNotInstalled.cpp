@@ -210,7 +210,9 @@ Gtk::Widget* TorviaNotInstalled::buildRow(int i) {
 
 void TorviaNotInstalled::placeDownload() {
     if (row5Area_) row5Area_->queue_allocate();
-    if (downloadButton_) downloadButton_->set_can_target(hover_.value() > 0.5);
+    // Tappable only while it is (or is coming) in place, never while it
+    // slides out.
+    if (downloadButton_) downloadButton_->set_can_target(state_->showDownload() && hover_.value() > 0.5);
 }
 
 void TorviaNotInstalled::rebuild() {

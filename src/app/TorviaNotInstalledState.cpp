@@ -157,6 +157,9 @@ Task<void> TorviaNotInstalledState::check() {
 
 Task<void> TorviaNotInstalledState::download() {
     auto alive = live_.guard();
+    // Only a missing row has the button; a tap while the button slides
+    // out after the first one finds the row pending and asks nothing more.
+    if (rowStatus[4] != std::optional<bool>(false)) co_return;
     rowStatus[4] = std::nullopt;
     allGood = false;
     downloadHover = false;

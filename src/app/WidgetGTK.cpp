@@ -219,9 +219,11 @@ void WidgetGTK::rebuild() {
     dim->add_css_class(ui::DynCss::klass("background-color: rgba(0, 0, 0, 0.2);"));
     dim->set_name("dim-layer");
     auto tap = Gtk::GestureClick::create();
+    // The rebuild replaces this layer: it runs after the tap, as the Menu
+    // button's does.
     tap->signal_released().connect([this](int, double, double) {
         WidgetGTKState::sideBarOpen = !WidgetGTKState::sideBarOpen;
-        rebuild();
+        queueRebuild();
     });
     dim->add_controller(tap);
     root_->put(*dim, [this](int ww, int hh, int, int) {

@@ -164,6 +164,18 @@ public:
         box_->set_parent(*this);
         alt_ = paletteColor("altbg").value_or(0xFF595757);
         fg_ = paletteColor("fg").value_or(0xFFFFFFFF);
+        // The band moves only while the placeholder is shown: a hidden
+        // placeholder (its content has arrived) lets the frame clock rest.
+        signal_map().connect([this] { startSweep(); });
+        signal_unmap().connect([this] { stopSweep(); });
+        destroyConn_ = signal_destroy().connect([this] { stop(); });
+    }
+    ~Shimmer() override {
+        destroyConn_.disconnect();
+        stop();
+    }
+    void startSweep() {
+        if (tick_ || !box_) return;
         tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
             gint64 now = clock->get_frame_time();
             if (start_ < 0) start_ = now;
@@ -171,15 +183,13 @@ public:
             queue_draw();
             return true;
         });
-        destroyConn_ = signal_destroy().connect([this] { stop(); });
     }
-    ~Shimmer() override {
-        destroyConn_.disconnect();
-        stop();
-    }
-    void stop() {
+    void stopSweep() {
         if (tick_ && gobj()) remove_tick_callback(tick_);
         tick_ = 0;
+    }
+    void stop() {
+        stopSweep();
         if (box_) box_->unparent();
         box_ = nullptr;
     }

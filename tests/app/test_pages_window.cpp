@@ -182,26 +182,39 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    click(test::findByName(main, "Menu"));
-    pump(ThemeDt::d + 150);
-    EXPECT_TRUE(WidgetGTKState::sideBarOpen);
+    // The left edge of a laid-out control (-1000 before it is laid out).
     auto pos = [main](const char* name) {
-        graphene_point_t o = GRAPHENE_POINT_INIT(0, 0), at;
-        gtk_widget_compute_point(test::findByName(main, name)->gobj(), GTK_WIDGET(main->gobj()), &o, &at);
-        return at.x;
+        graphene_rect_t r;
+        Gtk::Widget* w = test::findByName(main, name);
+        if (!w || w->get_width() == 0 || !gtk_widget_compute_bounds(w->gobj(), GTK_WIDGET(main->gobj()), &r))
+            return -1000.0f;
+        return r.origin.x;
     };
-    EXPECT_EQ(pos("side-column"), 0);
-    EXPECT_EQ(pos("dim-layer"), 0);
+    click(test::findByName(main, "Menu"));
+    // The column slides in and the page dims, however long the slide takes.
+    ASSERT_TRUE(waitFor([&] { return WidgetGTKState::sideBarOpen && pos("side-column") == 0 && pos("dim-layer") == 0; }));
     screenshot("narrow-open");
     // A tap on the dimmed page (right of the column) closes it.
     auto* picked = main->pick(400, 300);
     ASSERT_NE(picked, nullptr);
-    EXPECT_EQ(std::string(picked->get_name()), "dim-layer");
-    WidgetGTKState::sideBarOpen = false;
-    main->rebuild();
-    pump(ThemeDt::d + 150);
-    EXPECT_EQ(pos("side-column"), -190);
-    EXPECT_GE(pos("dim-layer"), 500);
+    ASSERT_EQ(std::string(picked->get_name()), "dim-layer");
+    GtkGesture* tap = nullptr;
+    GListModel* controllers = gtk_widget_observe_controllers(picked->gobj());
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !tap; ++i) {
+        auto* c = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+        if (GTK_IS_GESTURE_CLICK(c)) tap = GTK_GESTURE(c);
+        g_object_unref(c);
+    }
+    g_object_unref(controllers);
+    ASSERT_NE(tap, nullptr);
+    g_object_ref(picked->gobj());
+    g_signal_emit_by_name(tap, "released", 1, 400.0, 300.0);
+    // The window is rebuilt after the tap, never inside its handler: the
+    // tapped layer is still in place when the handler returns.
+    EXPECT_NE(gtk_widget_get_parent(picked->gobj()), nullptr);
+    g_object_unref(picked->gobj());
+    EXPECT_FALSE(WidgetGTKState::sideBarOpen);
+    EXPECT_TRUE(waitFor([&] { return pos("side-column") == -190 && pos("dim-layer") >= 500; }));
 }
 
 TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
@@ -468,6 +481,11 @@ Task<bool> never(bool) {
 Task<bool> yes(bool) { co_return true; }
 Task<bool> yesUuid(std::string) { co_return true; }
 Task<bool> noUuid(std::string) { co_return false; }
+int installsAsked = 0;
+Task<std::string> countInstall(std::string) {
+    ++installsAsked;
+    co_return "cancelled";
+}
 
 TEST(Splash, ShowsTheIconWhileChecking) {
     test::TempHome home;
@@ -531,6 +549,7 @@ TEST(DependencyPage, RowsBarAndDownloadHover) {
     TorviaNotInstalledState::Hooks dep;
     dep.runner = CommandRunner(CommandOptions{.echo = false});
     dep.extensionInstalled = &noUuid;
+    dep.installExtension = &countInstall;
     dep.isLatestUpdate = &yes;
     auto page = std::make_unique<TorviaNotInstalled>(dep);
     auto* p = page.get();
@@ -556,15 +575,23 @@ TEST(DependencyPage, RowsBarAndDownloadHover) {
     }
     EXPECT_EQ(p->state().rowStatus[2], std::optional<bool>(false)); // no curl
     p->state().setHover(true);
-    pump(1200);
     auto* dl = test::findByName(p, "install-user-themes");
     ASSERT_NE(dl, nullptr);
-    EXPECT_TRUE(dl->get_can_target());
+    ASSERT_TRUE(waitFor([dl] { return dl->get_can_target(); }, 3000));
     EXPECT_TRUE(states[5]->hasValue());
+    pump(1100);
     screenshot("download-hover");
     p->state().setHover(false);
-    pump(1200);
+    ASSERT_TRUE(waitFor([dl] { return !dl->get_can_target(); }, 3000));
+    // A second tap while the button slides out asks for no second install.
+    p->state().setHover(true);
+    ASSERT_TRUE(waitFor([dl] { return dl->get_can_target(); }, 3000));
+    installsAsked = 0;
+    click(dl);
     EXPECT_FALSE(dl->get_can_target());
+    click(dl);
+    ASSERT_TRUE(waitFor([p] { return p->state().rowStatus[4].has_value(); }, 5000));
+    EXPECT_EQ(installsAsked, 1);
     g_setenv("PATH", oldPath.c_str(), TRUE);
 }
 

@@ -352,6 +352,9 @@ TEST(Dependencies, FailedInstallShowsRow5MissingAgain) {
         }();
     };
     TorviaNotInstalledState st(hooks);
+    // The download button is there only while row 5 is missing.
+    runUntilDone(st.check());
+    ASSERT_EQ(st.rowStatus[4], std::optional<bool>(false));
     runUntilDone(st.download());
     EXPECT_EQ(st.rowStatus[4], std::optional<bool>(false));
     EXPECT_FALSE(st.allGood);

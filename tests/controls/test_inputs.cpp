@@ -1,6 +1,7 @@
 // Text box, icon tile, adaptive list and placeholder.
 #include "ControlTest.hpp"
 
+#include "support/Frames.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
@@ -224,8 +225,11 @@ TEST_F(InputsTest, FutureWidShimmersThenShowsContent) {
     ASSERT_TRUE(shimmer);
     EXPECT_EQ(shimmer->get_width(), 120);
     EXPECT_EQ(shimmer->get_height(), 40);
+    // The shimmer moves: the clock runs.
+    EXPECT_GT(framesIn(*f, 300), 1);
     f->setValue(true);
-    pump(800);
     EXPECT_EQ(std::string(f->stack()->get_visible_child_name()), "content");
-    EXPECT_TRUE(content->get_mapped());
+    ASSERT_TRUE(waitFor([&] { return content->get_mapped() && !shimmer->get_mapped(); }, 3000));
+    // Once the content is there nothing moves, and the clock rests.
+    EXPECT_TRUE(comesToRest(*f));
 }

@@ -5,6 +5,8 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "support/Finalized.hpp"
+#include "support/Frames.hpp"
 #include "support/TempHome.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
 #include "ui/Buttons.hpp"
@@ -116,6 +118,20 @@ TEST_F(IconPickerTest, RealIconThemesAndABrokenOne) {
     EXPECT_EQ(accessibleLabelMismatch(*papirus->tile(), "Papirus"), "");
     pump(400);
     screenshot("icons-tab");
+}
+
+TEST_F(IconPickerTest, AnIdleTabLetsTheClockRestAndLeavingItFreesIt) {
+    for (auto t : {"Papirus", "Adwaita"}) linkSystemTheme(t);
+    showPage(makePicker(), 1000, 700);
+    ASSERT_TRUE(waitFor([&] { return picker->get_opacity() == 1 && tilesReady(); }, 8000));
+    // Nothing moves once the tiles are drawn: no frame runs.
+    EXPECT_TRUE(comesToRest(*window));
+    std::vector<GetIcons*> shown = tiles();
+    ASSERT_FALSE(shown.empty());
+    Finalized pageGone(*picker), tileGone(*shown.front());
+    window->unset_child();
+    picker = nullptr;
+    EXPECT_TRUE(waitFor([&] { return pageGone() && tileGone(); }, 3000));
 }
 
 TEST_F(IconPickerTest, ApplyingAndUndoReachTheDesktop) {

@@ -4,6 +4,7 @@
 #include "PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "support/Finalized.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/packs/KxPlusPreview.hpp"
@@ -263,9 +264,12 @@ TEST_F(PackPreviewTest, OpenedOnTheFrameUntilPopped) {
     EXPECT_EQ(top->position, 0);
     auto* back = dynamic_cast<Gtk::Button*>(findByName(top, "appBarBack"));
     ASSERT_TRUE(back);
+    Finalized gone(*top);
     back->activate();
     ASSERT_TRUE(waitFor([&] { return closed; }, 3000));
     EXPECT_EQ(frame->depth(), 1u);
+    // Leaving the page frees it.
+    EXPECT_TRUE(waitFor([&] { return gone(); }, 3000));
 }
 
 } // namespace

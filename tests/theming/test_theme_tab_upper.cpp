@@ -6,6 +6,7 @@
 
 #include "core/GnomeCmd.hpp"
 #include "platform/Async.hpp"
+#include "support/Finalized.hpp"
 #include "support/RunUntilDone.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
@@ -224,6 +225,27 @@ TEST_F(UpperArea, WithPacksTheCarouselTurnsUntilItsBackgroundIsTapped) {
     ASSERT_TRUE(gtk_widget_compute_bounds(cards[0]->gobj(), GTK_WIDGET(carousel->gobj()), &b));
     EXPECT_TRUE(carousel->controlAt(b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2));
     EXPECT_FALSE(carousel->controlAt(carousel->get_width() - 15, carousel->get_height() - 15));
+}
+
+TEST_F(UpperArea, LeavingTheTabFreesItsStateWithPacksAndAUserTheme) {
+    installPacks();
+    openTab();
+    // A user theme is applied (the Adaptive Theming card shows) and packs
+    // exist (their cards show): every control the tab has is there.
+    ASSERT_NE(find("adaptiveCard"), nullptr);
+    std::vector<Gtk::Widget*> cards;
+    findAllByName(window, "packCard", cards);
+    ASSERT_EQ(cards.size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return page->state().thumbnails.size() == 3; }));
+    // A refresh makes a new page around the same state, as the main window does.
+    refresh();
+    pump(50);
+    std::weak_ptr<AppearancesState> state = page->statePtr();
+    Finalized pageGone(*page);
+    // Another tab is chosen: the page goes, and with it its state.
+    holder->remove(*page);
+    page = nullptr;
+    EXPECT_TRUE(waitFor([&] { return state.expired() && pageGone(); }, 3000));
 }
 
 TEST_F(UpperArea, ApplyThemePackRunsThePackThenRecolours) {

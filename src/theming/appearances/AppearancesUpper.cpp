@@ -217,13 +217,16 @@ Gtk::Widget* Appearances::buildPackPage() {
         card->onTap = [stp, pos] {
             later(stp, [pos](AppearancesState& s) { return s.openPackPreview(pos); }, "Pack preview");
         };
+        // The handler belongs to the gesture, which belongs to the card: it
+        // holds neither the gesture nor the state, so both go with the page.
         auto click = Gtk::GestureClick::create();
         click->set_button(0);
-        click->signal_released().connect([this, stp, pos, card, click](int, double x, double y) {
-            if (click->get_current_button() == GDK_BUTTON_SECONDARY) {
+        Gtk::GestureClick* gesture = click.get();
+        std::weak_ptr<AppearancesState> weak = stp;
+        click->signal_released().connect([this, weak, pos, card, gesture](int, double x, double y) {
+            if (gesture->get_current_button() == GDK_BUTTON_SECONDARY) {
                 double px = x, py = y;
                 card->translate_coordinates(*this, x, y, px, py);
-                std::weak_ptr<AppearancesState> weak = stp;
                 showMenuAt("Apply Theme-Pack", "packMenu", px, py, [weak, pos] {
                     if (auto s = weak.lock()) spawn(s->applyPackFromTab(pos), "Apply Theme-Pack");
                 });
@@ -278,8 +281,11 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     overlay->set_name("adaptiveCard");
     ui::setAccessibleLabel(*overlay, "Adaptive Colours");
     overlay->onMenu = [this] { showAdaptiveMenu(); };
-    overlay->onTap = [stp] {
-        later(stp, [](AppearancesState& s) { return s.adaptiveCardTapped(); }, "Adaptive Theming settings");
+    // The card holds the state weakly: the state outlives no page.
+    std::weak_ptr<AppearancesState> weak = stp;
+    overlay->onTap = [weak] {
+        if (auto s = weak.lock())
+            later(s, [](AppearancesState& st) { return st.adaptiveCardTapped(); }, "Adaptive Theming settings");
     };
     return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
 }

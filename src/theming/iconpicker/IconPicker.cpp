@@ -42,12 +42,6 @@ public:
     IconGrid() : Glib::ObjectBase("TorviaIconGrid") {
         set_name("iconGrid");
         set_hexpand(true);
-        // Follows the window's width: the column count changes with it.
-        tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
-            int cols = currentColumns();
-            if (cols != laidOutColumns_) queue_resize();
-            return true;
-        });
         // Children go before the toolkit finalizes this widget.
         destroyConn_ = signal_destroy().connect([this] { clear(); });
     }
@@ -58,8 +52,7 @@ public:
     void clear() {
         if (cleared_) return;
         cleared_ = true;
-        if (tick_) remove_tick_callback(tick_);
-        tick_ = 0;
+        relayout_.disconnect();
         while (auto* c = get_first_child()) c->unparent();
     }
     void add(Gtk::Widget& tile) { tile.set_parent(*this); }
@@ -76,6 +69,7 @@ protected:
     void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override {
         minB = natB = -1;
         int cols = currentColumns();
+        measuredColumns_ = cols;
         if (o == Gtk::Orientation::HORIZONTAL) {
             min = cols * tileMinWidth() + (cols - 1) * gap;
             nat = min;
@@ -89,7 +83,15 @@ protected:
     }
 
     void size_allocate_vfunc(int width, int, int) override {
+        // The column count follows the window's width, which every change
+        // of the window's size brings here; when it differs from the one
+        // the height was measured for, the grid is measured again.
         int cols = currentColumns();
+        if (cols != measuredColumns_ && !relayout_.connected())
+            relayout_ = Glib::signal_idle().connect([this] {
+                queue_resize();
+                return false;
+            });
         laidOutColumns_ = cols;
         int cell = cellSize(width, cols);
         int rowH = std::max(cell, tileMinHeight(cell));
@@ -129,8 +131,9 @@ private:
         int cell = (width - (cols - 1) * gap) / std::max(cols, 1);
         return std::max(cell, tileMinWidth());
     }
-    guint tick_ = 0;
+    sigc::connection relayout_;
     int laidOutColumns_ = 0;
+    mutable int measuredColumns_ = 0;
     sigc::connection destroyConn_;
     bool cleared_ = false;
 };
