@@ -5,9 +5,12 @@
 #include "platform/UrlLauncher.hpp"
 #include "stores/SafeNames.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/AnimatedBox.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
 #include <gtkmm/window.h>
@@ -101,8 +104,41 @@ CallbackAwaiter<bool> askAwaiter(Gtk::Widget& context, std::string message, std:
 
 } // namespace
 
+void IdleRebuild::queue() {
+    if (queued_) return;
+    queued_ = true;
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([this, alive] {
+        if (!alive) return;
+        queued_ = false;
+        rebuild_();
+    });
+}
+
 Task<bool> StoreWidgets::ask(Gtk::Widget& context, std::string message, std::string title, std::string yes) {
     co_return co_await askAwaiter(context, std::move(message), std::move(title), std::move(yes));
+}
+
+Gtk::Widget* StoreWidgets::webPicture(const std::string& address, int width, int height, double radius, bool contain,
+                                      double blur) {
+    ui::BoxStyle s;
+    s.width = width;
+    s.height = height;
+    s.radius = radius;
+    s.fill = ui::paletteColor("altbg");
+    auto* box = Gtk::make_managed<ui::AnimatedBox>(s, 0u);
+    box->setClipChild(true);
+    WebPictureOptions o{.width = width,
+                        .height = height,
+                        .fit = contain ? PictureFit::Contain : PictureFit::Cover,
+                        .radius = radius,
+                        .blur = blur,
+                        .fadeMs = 1000};
+    auto* picture = Gtk::make_managed<WebPicture>(address, o);
+    picture->set_size_request(width, height);
+    box->setChild(picture);
+    box->set_name("webPicture");
+    return box;
 }
 
 void StoreWidgets::openLink(const std::string& address) {

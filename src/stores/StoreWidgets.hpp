@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the store's pages share: palette-coloured icons, icon
 // buttons with their accessible name, the window's size, a question
-// dialog that is awaited, and opening a web address.
+// dialog that is awaited, opening a web address, and the queued rebuild.
 #pragma once
 
 #include "platform/Task.hpp"
@@ -15,6 +15,24 @@
 namespace torvia {
 
 class GetButtons;
+
+// A page's rebuild, run once at the next idle moment however often it is
+// asked for: a tap that changes the state may come from a control the
+// rebuild replaces, so the page is redrawn once that tap has returned.
+// Nothing runs once the owner (and so this) is gone.
+class IdleRebuild {
+public:
+    explicit IdleRebuild(std::function<void()> rebuild) : rebuild_(std::move(rebuild)) {}
+    ~IdleRebuild() { alive_.revoke(); }
+    IdleRebuild(const IdleRebuild&) = delete;
+    IdleRebuild& operator=(const IdleRebuild&) = delete;
+    void queue();
+
+private:
+    std::function<void()> rebuild_;
+    bool queued_ = false;
+    Liveness alive_;
+};
 
 class StoreWidgets {
 public:
@@ -36,6 +54,12 @@ public:
     // Opens an http or https address in the default browser; anything
     // else, and a failure, is printed.
     static void openLink(const std::string& address);
+
+    // A picture from the web in a box of its size and the palette's
+    // "altbg": the box stays empty while it loads and when it cannot be
+    // loaded. blur > 0 shows a blurred copy.
+    static Gtk::Widget* webPicture(const std::string& address, int width, int height, double radius,
+                                   bool contain = false, double blur = 0);
 };
 
 } // namespace torvia

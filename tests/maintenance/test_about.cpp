@@ -4,10 +4,13 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "maintenance/aboutpage/AboutPageState.hpp"
+#include "platform/Async.hpp"
+#include "support/MainLoop.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace torvia;
@@ -34,6 +37,27 @@ TEST(AboutPage, CheckAnswersAndFailures) {
     AboutPageState fresh(hooks);
     runUntilDone(fresh.check());
     EXPECT_TRUE(fresh.isLatest);
+}
+
+// The check's answer is static: the hook outlives the page it was given to.
+bool slowAnswerDue = false, slowCheckDone = false;
+
+TEST(AboutPage, AnAnswerAfterTheTabWasLeftIsDropped) {
+    int redraws = 0;
+    AboutPageState::Hooks hooks = AboutPageState::Hooks::defaults();
+    hooks.redraw = [&redraws] { ++redraws; };
+    hooks.isLatestUpdate = []() -> Task<bool> {
+        while (!slowAnswerDue) co_await sleepMs(5);
+        slowCheckDone = true;
+        co_return false;
+    };
+    auto state = std::make_unique<AboutPageState>(hooks);
+    spawn(state->check(), "update check");
+    state.reset();
+    slowAnswerDue = true;
+    ASSERT_TRUE(torvia::test::waitFor([] { return slowCheckDone; }));
+    torvia::test::drainMainLoop();
+    EXPECT_EQ(redraws, 0);
 }
 
 TEST(AboutPage, Texts) {

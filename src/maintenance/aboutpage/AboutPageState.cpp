@@ -65,13 +65,20 @@ AboutPageState::Hooks AboutPageState::Hooks::defaults() {
 
 AboutPageState::AboutPageState(Hooks hooks) : hooks_(std::move(hooks)) {}
 
+AboutPageState::~AboutPageState() { life_.revoke(); }
+
 Task<void> AboutPageState::check() {
+    auto alive = life_.guard();
+    bool latest = true;
     try {
-        isLatest = co_await hooks_.isLatestUpdate();
+        latest = co_await hooks_.isLatestUpdate();
     } catch (const std::exception& e) {
         std::cout << "update check failed: " << e.what() << std::endl;
         co_return;
     }
+    // The user may have left the tab while the check ran.
+    if (!alive) co_return;
+    isLatest = latest;
     if (hooks_.redraw) hooks_.redraw();
 }
 

@@ -38,11 +38,15 @@ public:
     };
 
     explicit AboutPageState(Hooks hooks);
+    ~AboutPageState();
+    AboutPageState(const AboutPageState&) = delete;
+    AboutPageState& operator=(const AboutPageState&) = delete;
 
     bool isLatest = true;
 
     // Asks the update check again; a check that raises leaves isLatest as it
-    // was and is printed.
+    // was and is printed. An answer that comes after the page has gone is
+    // dropped.
     Task<void> check();
     void launchUrl(const std::string& address) const;
     // "Patreon": the supporter page in the browser; a failure to ask it is
@@ -60,6 +64,7 @@ public:
 
 private:
     Hooks hooks_;
+    Liveness life_;
 };
 
 } // namespace torvia

@@ -42,7 +42,10 @@ ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi"), state_([this] { re
     area_->set_halign(Gtk::Align::CENTER);
     area_->set_valign(Gtk::Align::START);
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    content_->set_halign(Gtk::Align::START);
+    // The content spans the box: the add button and each row's switch sit
+    // at its right edge.
+    content_->set_halign(Gtk::Align::FILL);
+    content_->set_hexpand(true);
     content_->set_valign(Gtk::Align::START);
     area_->setChild(content_);
     page->append(*area_);
@@ -104,6 +107,9 @@ Gtk::Widget* ScriptsUi::row(size_t index) {
     where->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
     texts->append(*where);
     line->append(*texts);
+    auto* gap = Gtk::make_managed<Gtk::Box>();
+    gap->set_hexpand(true);
+    line->append(*gap);
 
     auto self = std::make_shared<GetToggleButton*>(nullptr);
     auto* toggle = Gtk::make_managed<GetToggleButton>(CustomScripts::runs(entry), [this, index, self] {
@@ -155,6 +161,8 @@ void ScriptsUi::rebuild() {
     for (size_t i = 0; i < list.size(); ++i) rows.push_back(row(i));
     auto* card = WidsManager::gtkColumn(rows);
     card->set_name("scripts-card");
+    card->set_halign(Gtk::Align::FILL);
+    for (auto* r : rows) r->set_halign(Gtk::Align::FILL);
     content_->append(*card);
 }
 

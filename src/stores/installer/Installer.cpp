@@ -10,7 +10,6 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -35,16 +34,7 @@ Installer::~Installer() { alive_.revoke(); }
 
 int Installer::columns(int windowWidth) { return std::max(1, windowWidth / 120); }
 
-void Installer::rebuild() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        rebuildQueued_ = false;
-        rebuildNow();
-    });
-}
+void Installer::rebuild() { idle_.queue(); }
 
 void Installer::rebuildNow() {
     while (auto* c = get_first_child()) remove(*c);

@@ -5,6 +5,7 @@
 // inventory and calls onClose.
 #pragma once
 
+#include "stores/StoreWidgets.hpp"
 #include "stores/installer/InstallerState.hpp"
 
 #include <gtkmm/box.h>
@@ -38,7 +39,7 @@ private:
 
     std::function<void()> onClose_;
     InstallerState state_;
-    bool rebuildQueued_ = false;
+    IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;
 };
 

@@ -6,7 +6,6 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -26,16 +25,7 @@ ThemeIcoInst::ThemeIcoInst(std::vector<std::string> packages, bool forThemes, st
 
 ThemeIcoInst::~ThemeIcoInst() { alive_.revoke(); }
 
-void ThemeIcoInst::rebuild() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        rebuildQueued_ = false;
-        rebuildNow();
-    });
-}
+void ThemeIcoInst::rebuild() { idle_.queue(); }
 
 void ThemeIcoInst::rebuildNow() {
     while (auto* c = get_first_child()) remove(*c);

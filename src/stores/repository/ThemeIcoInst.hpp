@@ -4,6 +4,7 @@
 // into "~/.themes" or "~/.icons".
 #pragma once
 
+#include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeIcoInstState.hpp"
 
 #include <gtkmm/box.h>
@@ -30,7 +31,7 @@ private:
     void rebuildNow();
     static Task<void> runInstall(ThemeIcoInst* self, Liveness::Guard alive);
     ThemeIcoInstState state_;
-    bool rebuildQueued_ = false;
+    IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;
 };
 

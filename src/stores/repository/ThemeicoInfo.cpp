@@ -13,7 +13,6 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
@@ -80,16 +79,7 @@ ThemeicoInfo::ThemeicoInfo(nlohmann::json repo, bool forThemes, StoreContext con
 
 ThemeicoInfo::~ThemeicoInfo() { alive_.revoke(); }
 
-void ThemeicoInfo::rebuild() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        rebuildQueued_ = false;
-        rebuildNow();
-    });
-}
+void ThemeicoInfo::rebuild() { idle_.queue(); }
 
 void ThemeicoInfo::rebuildNow() {
     while (auto* c = get_first_child()) remove(*c);
@@ -189,12 +179,8 @@ Gtk::Widget* ThemeicoInfo::screenshotStrip() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 18);
     row->set_name("screenshots");
     for (const auto& link : state_->screenshots) {
-        ui::BoxStyle s;
-        s.width = 500;
-        s.height = 300;
-        s.radius = 10;
-        s.fill = ui::paletteColor("altbg");
-        auto* shot = Gtk::make_managed<ui::AnimatedBox>(s, 0u);
+        // Each fitted into 500 x 500 pixels.
+        auto* shot = StoreWidgets::webPicture(link, 500, 500, 10, true);
         shot->set_name("screenshot");
         shot->set_tooltip_text(link);
         row->append(*shot);

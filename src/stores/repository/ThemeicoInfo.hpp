@@ -4,6 +4,7 @@
 // "Open Repo". Closing the page removes the clone its install made.
 #pragma once
 
+#include "stores/StoreWidgets.hpp"
 #include "stores/StoreContext.hpp"
 #include "stores/repository/ThemeicoInfoState.hpp"
 
@@ -38,7 +39,7 @@ private:
 
     StoreContext context_;
     std::unique_ptr<ThemeicoInfoState> state_;
-    bool rebuildQueued_ = false;
+    IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;
 };
 

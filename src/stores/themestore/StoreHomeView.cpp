@@ -9,6 +9,7 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/overlay.h>
@@ -26,16 +27,8 @@ std::string field(const ordered_json& o, const char* key) {
     return o[key].get<std::string>();
 }
 
-// A picture from the web: an empty box of its size while it loads.
-Gtk::Widget* picture(const std::string& /*address*/, int width, int height, double radius) {
-    ui::BoxStyle s;
-    s.width = width;
-    s.height = height;
-    s.radius = radius;
-    if (auto c = ui::paletteColor("altbg")) s.fill = *c;
-    auto* box = Gtk::make_managed<ui::AnimatedBox>(s, 0u);
-    box->set_name("webPicture");
-    return box;
+Gtk::Widget* picture(const std::string& address, int width, int height, double radius) {
+    return StoreWidgets::webPicture(address, width, height, radius);
 }
 
 // One promoted card: the picture, a gradient of the page colour rising from
@@ -45,7 +38,17 @@ Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
     const int width = std::max(outerWidth - 16, 100), height = 300 - 16;
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     overlay->set_size_request(width, height);
-    overlay->set_child(*picture(field(c, "thumbnail"), width, height, 10));
+    const std::string thumbnail = field(c, "thumbnail");
+    if (main) {
+        overlay->set_child(*picture(thumbnail, width, height, 10));
+    } else {
+        // A blurred copy behind the sharp picture fitted to the width.
+        overlay->set_child(*StoreWidgets::webPicture(thumbnail, width, height, 10, false, 12));
+        auto* sharp = Gtk::make_managed<WebPicture>(
+            thumbnail, WebPictureOptions{.width = width, .height = height, .fit = PictureFit::FitWidth, .fadeMs = 1000});
+        sharp->set_valign(Gtk::Align::START);
+        overlay->add_overlay(*sharp);
+    }
     auto* shade = Gtk::make_managed<Gtk::Box>();
     if (auto bg = ui::paletteColor("bg")) {
         std::string b = ui::cssColor(ui::withOpacity(*bg, 0.95)), m = ui::cssColor(ui::withOpacity(*bg, 0.6));

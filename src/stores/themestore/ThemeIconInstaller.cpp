@@ -13,7 +13,6 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -92,18 +91,7 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
 
 ThemeIconInstaller::~ThemeIconInstaller() { alive_.revoke(); }
 
-void ThemeIconInstaller::rebuild() {
-    // A tap that changes the state may come from a control the rebuild
-    // replaces: the page is redrawn once that tap has returned.
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        rebuildQueued_ = false;
-        rebuildNow();
-    });
-}
+void ThemeIconInstaller::rebuild() { idle_.queue(); }
 
 void ThemeIconInstaller::rebuildNow() {
     if (tail_) bar_->remove(*tail_);

@@ -5,6 +5,7 @@
 // or a suggestion opens the repository page.
 #pragma once
 
+#include "stores/StoreWidgets.hpp"
 #include "stores/StoreContext.hpp"
 #include "stores/themestore/ThemeIconInstallerState.hpp"
 
@@ -50,7 +51,7 @@ private:
     Gtk::Widget* tail_ = nullptr;
     Gtk::ScrolledWindow* scroll_ = nullptr;
     std::unique_ptr<ThemeIconInstallerState> state_;
-    bool rebuildQueued_ = false;
+    IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;
 };
 
