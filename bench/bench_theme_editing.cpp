@@ -4,6 +4,7 @@
 // about 2000 comments into sections plus 100 section replacements, against
 // grep counting the same comments.
 //   bench-theme-editing [--quick] [benchmark flags]
+#include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
@@ -78,6 +79,8 @@ void setUp() {
     gchar* d = g_dir_make_tmp("torvia-bench-edit-XXXXXX", nullptr);
     gDir = d;
     g_free(d);
+    // The stylesheet lies in this home, so its working copy sits beside it.
+    SystemInfo::homeDir = gDir;
     auto sheets = realSheets();
 
     // 1 MB of real CSS, plus rules of our own so it holds about 500 colours

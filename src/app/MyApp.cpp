@@ -5,30 +5,11 @@
 #include "ui/AppTheme.hpp"
 #include "ui/PageLinks.hpp"
 
-#include <gtkmm/label.h>
+#include <glibmm/main.h>
 
 #include <iostream>
 
 namespace torvia {
-
-namespace {
-
-// Stands in for a page that is not part of this build yet: a plain label
-// that says which page belongs here.
-std::unique_ptr<Gtk::Widget> placeholder(const std::string& name, const std::string& text, int margin = 0) {
-    auto box = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    box->set_name(name);
-    box->set_margin(margin);
-    auto* label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_name(name + "-label");
-    label->set_wrap(true);
-    label->set_hexpand(true);
-    label->set_vexpand(true);
-    box->append(*label);
-    return box;
-}
-
-} // namespace
 
 MyApp::MyApp() : Gtk::Box(Gtk::Orientation::VERTICAL) {
     set_name("root");
@@ -39,17 +20,26 @@ MyApp::MyApp() : Gtk::Box(Gtk::Orientation::VERTICAL) {
     spawn(state_.initiateTheme(), "start-up");
 }
 
+MyApp::~MyApp() { live_.revoke(); }
+
 void MyApp::state() { build(); }
+
+std::function<void()> MyApp::refresher() const {
+    auto* self = const_cast<MyApp*>(this);
+    auto alive = live_.guard();
+    return [self, alive] {
+        Glib::signal_idle().connect_once([self, alive] {
+            if (alive) self->state();
+        });
+    };
+}
 
 std::unique_ptr<Gtk::Widget> MyApp::homePage() const {
     switch (state_.home()) {
     case MyAppState::Home::CreateConfig:
-        if (pageLinks().createConfigPage) return pageLinks().createConfigPage(state_.createConfigArg);
-        // The backup page sits on a plain page with a 30-pixel margin.
-        return placeholder("config-page", "Backup page (create-config mode) for " + state_.createConfigArg, 30);
+        return pageLinks().createConfigPage(state_.createConfigArg, refresher());
     case MyAppState::Home::ApplyConfig:
-        if (pageLinks().applyConfigPage) return pageLinks().applyConfigPage(state_.configZipPath);
-        return placeholder("apply-config-page", "Apply-config page (unattended) for " + state_.configZipPath);
+        return pageLinks().applyConfigPage(state_.configZipPath, refresher());
     case MyAppState::Home::Splash:
     case MyAppState::Home::Loading:
         break;
@@ -57,6 +47,17 @@ std::unique_ptr<Gtk::Widget> MyApp::homePage() const {
     auto splash = std::make_unique<CheckValidity>();
     splash->set_name("splash");
     return splash;
+}
+
+std::string MyApp::homeDetail() const {
+    switch (state_.home()) {
+    case MyAppState::Home::CreateConfig: return "backing up into " + state_.createConfigArg;
+    case MyAppState::Home::ApplyConfig: return "applying " + state_.configZipPath;
+    case MyAppState::Home::Splash:
+    case MyAppState::Home::Loading:
+        break;
+    }
+    return "Splash";
 }
 
 void MyApp::build() {
@@ -74,9 +75,7 @@ void MyApp::build() {
     frame_ = Gtk::make_managed<AppFrame>();
     frame_->set_name("app-frame");
     auto page = homePage();
-    auto* label = dynamic_cast<Gtk::Label*>(page->get_first_child());
-    std::cout << "Home page: " << page->get_name() << " | " << (label ? label->get_text() : Glib::ustring("Splash"))
-              << std::endl;
+    std::cout << "Home page: " << page->get_name() << " | " << homeDetail() << std::endl;
     frame_->setHome(std::move(page));
     append(*frame_);
     shown_ = frame_;

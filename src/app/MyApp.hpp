@@ -3,10 +3,13 @@
 #pragma once
 
 #include "app/MyAppState.hpp"
+#include "platform/Task.hpp"
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace torvia {
 
@@ -16,10 +19,14 @@ class MyApp : public Gtk::Box {
 public:
     // Starts the start-up sequence without waiting for it.
     MyApp();
+    ~MyApp() override;
 
     // The root's refresh: rebuilds it with no other change (the home page
     // chosen at start stays).
     void state();
+    // A callable form of state() for the pages the root shows; it runs once
+    // the caller's own handler has returned, while the root lives.
+    std::function<void()> refresher() const;
 
     const MyAppState& appState() const { return state_; }
     AppFrame* frame() const { return frame_; }
@@ -27,10 +34,13 @@ public:
 private:
     void build();
     std::unique_ptr<Gtk::Widget> homePage() const;
+    // What the home page works on, for the start-up's printed line.
+    std::string homeDetail() const;
 
     MyAppState state_;
     Gtk::Widget* shown_ = nullptr;
     AppFrame* frame_ = nullptr;
+    Liveness live_;
 };
 
 } // namespace torvia

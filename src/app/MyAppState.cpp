@@ -1,9 +1,11 @@
 #include "app/MyAppState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/InstallFolder.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <iostream>
@@ -20,7 +22,7 @@ std::optional<std::string> readLock(const std::string& path) {
     try {
         return FileIO::readTextSync(path);
     } catch (const std::exception& e) {
-        std::cout << "Cannot read " << path << ": " << e.what() << std::endl;
+        reportFailure("Cannot read " + path, e);
         return std::nullopt;
     }
 }
@@ -31,7 +33,7 @@ void removeLineBreaks(std::string& s) {
 
 } // namespace
 
-std::string MyAppState::installDir(const std::string& homeDir) { return homeDir + "/ruo/apps/Torvia"; }
+std::string MyAppState::installDir(const std::string& homeDir) { return InstallFolder::in(homeDir); }
 
 void MyAppState::rebuild() const {
     if (onRebuild) onRebuild();

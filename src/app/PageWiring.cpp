@@ -3,13 +3,16 @@
 
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
+#include "app/WidgetGTKState.hpp"
 #include "core/AppData.hpp"
 #include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "maintenance/aboutpage/AboutPage.hpp"
 #include "maintenance/appupdator/AppUpdator.hpp"
+#include "maintenance/config/ApplyConfig.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
+#include "maintenance/config/ConfigPage.hpp"
 #include "maintenance/nverspage/NVersPage.hpp"
 #include "maintenance/scriptsui/ExecuteScript.hpp"
 #include "maintenance/scriptsui/ScriptsUi.hpp"
@@ -31,6 +34,7 @@
 #include "ui/FileChooser.hpp"
 #include "ui/PageLinks.hpp"
 
+#include <gtkmm/box.h>
 #include <gtkmm/widget.h>
 
 namespace torvia {
@@ -89,7 +93,9 @@ Task<void> colourEditor(Gtk::Widget&, ColourEditorRequest r) {
 Task<void> newTheme(Gtk::Widget&, std::string baseThemeFolder) { co_await NewTheme::open(std::move(baseThemeFolder)); }
 
 // The pack preview page, pushed on the app frame until it is closed.
-Task<void> packPreview(Gtk::Widget&, nlohmann::json, int position) { co_await KxPlusPreview::open(position); }
+Task<void> packPreview(Gtk::Widget&, nlohmann::json descriptor, int number) {
+    co_await KxPlusPreview::open(std::move(descriptor), number);
+}
 
 // The About tab takes no refresh callback.
 std::unique_ptr<Gtk::Widget> aboutTab(std::function<void()>) { return std::make_unique<AboutPage>(); }
@@ -97,6 +103,32 @@ std::unique_ptr<Gtk::Widget> aboutTab(std::function<void()>) { return std::make_
 void executeScripts() { spawn(ExecuteScript::execute(), "custom scripts"); }
 
 Task<void> customScripts(Gtk::Widget&) { co_await ScriptsUi::open(); }
+
+// The main window's flags, for the backup and apply-config pages.
+ConfigPage::Links mainWindowFlags() {
+    return {.setAppBusy = &setAppBusy,
+            .bgBackupRunning = [] { return WidgetGTKState::bgBackupRunning; },
+            .setBgBackupRunning = [](bool running) { WidgetGTKState::bgBackupRunning = running; }};
+}
+
+std::unique_ptr<Gtk::Widget> configTab(std::function<void()> refresh) {
+    return ConfigPage::forTab(std::move(refresh), mainWindowFlags());
+}
+
+// The unattended modes: the backup page on a plain page with a 30-pixel
+// margin, and the apply-config page.
+std::unique_ptr<Gtk::Widget> createConfigPage(std::string folder, std::function<void()> onDone) {
+    auto plain = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    plain->set_name("create-config");
+    plain->set_margin(30);
+    plain->append(*Gtk::manage(new ConfigPage(std::move(onDone), std::move(folder), mainWindowFlags())));
+    return plain;
+}
+
+std::unique_ptr<Gtk::Widget> applyConfigPage(std::string archive, std::function<void()> onDone) {
+    return std::make_unique<ApplyConfig>(std::move(archive), std::move(onDone), std::string("aply"),
+                                         mainWindowFlags().setAppBusy);
+}
 
 // Adaptive Theming: the Theme tab's runs ("tint", no adjustments) and its
 // settings page.
@@ -122,15 +154,15 @@ void wirePageLinks() {
     l.dependencyPage = &dependencyPage;
     l.mainWindow = &mainWindow;
     l.showNewVersionPage = &NVersPage::open;
-    l.createConfigPage = nullptr;     // not built yet: the backup page (create-config mode)
-    l.applyConfigPage = nullptr;      // not built yet: the apply-config page (unattended)
+    l.createConfigPage = &createConfigPage;
+    l.applyConfigPage = &applyConfigPage;
 
     // Main window
     l.suggestionsFetch = &fetchRemoteSettings;
     l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
-    l.configTab = nullptr;            // not built yet: the Config tab
+    l.configTab = &configTab;
     l.setAppBusy = &setAppBusy;
     l.extensionsTab = &extensionsTab;
     l.settingsTab = &settingsTab;
@@ -149,6 +181,7 @@ void wirePageLinks() {
     l.openPackPreview = &packPreview;
     l.pickFile = &FileChooser::pickFile;
     l.pickFolder = &FileChooser::pickFolder;
+    l.pickFolderAt = &FileChooser::pickFolderAt;
 
     // Premium packs
     l.setWallpaper = &ThemeDt::setWallpaper;

@@ -1,8 +1,11 @@
 #include "app/SplashSequence.hpp"
 
 #include "core/AppData.hpp"
+#include "core/InstallFolder.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -13,12 +16,12 @@
 namespace torvia {
 
 std::string SplashSequence::installedProgramPath() {
-    return SystemInfo::homeDir + "/ruo/apps/Torvia/torviadesk";
+    return InstallFolder::program(SystemInfo::homeDir);
 }
 
 bool SplashSequence::consumeSkip() {
     auto& doc = AppData::DataFile;
-    auto it = doc.find("lastVersSkipped");
+    auto it = doc.find(keys::lastVersSkipped);
     if (it == doc.end() || !it->is_object() || it->empty()) return false;
     auto first = it->begin();
     if (!first->is_number_integer()) return false;
@@ -62,7 +65,7 @@ Task<int> answer(std::function<Task<bool>(bool)> check, bool minCheck) {
         bool upToDate = co_await check(minCheck);
         co_return upToDate ? 1 : 0;
     } catch (const std::exception& e) {
-        std::cout << "update check failed: " << e.what() << std::endl;
+        reportFailure("update check failed", e);
     }
     co_return -1;
 }

@@ -1,5 +1,6 @@
 #include "app/TorviaNotInstalledState.hpp"
 
+#include "platform/Failure.hpp"
 #include "ui/PageLinks.hpp"
 
 #include <iostream>
@@ -41,7 +42,7 @@ Task<std::optional<bool>> extensionState(std::function<Task<bool>(std::string)> 
         bool installed = co_await test(userThemesUuid);
         co_return std::optional<bool>(installed);
     } catch (const std::exception& e) {
-        std::cout << "listing the installed extensions failed: " << e.what() << std::endl;
+        reportFailure("listing the installed extensions failed", e);
     }
     co_return std::optional<bool>();
 }
@@ -51,7 +52,7 @@ Task<std::optional<bool>> updateState(std::function<Task<bool>(bool)> check) {
         bool upToDate = co_await check(false);
         co_return std::optional<bool>(upToDate);
     } catch (const std::exception& e) {
-        std::cout << "update check failed: " << e.what() << std::endl;
+        reportFailure("update check failed", e);
     }
     co_return std::optional<bool>();
 }
@@ -61,7 +62,7 @@ Task<void> installQuietly(std::function<Task<std::string>(std::string)> install)
         std::string answer = co_await install(userThemesUuid);
         std::cout << answer << std::endl;
     } catch (const std::exception& e) {
-        std::cout << "installing the User Themes extension failed: " << e.what() << std::endl;
+        reportFailure("installing the User Themes extension failed", e);
     }
 }
 

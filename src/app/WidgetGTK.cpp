@@ -1,7 +1,9 @@
 #include "app/WidgetGTK.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/ThemeDt.hpp"
+#include "maintenance/config/ConfigPage.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
@@ -29,12 +31,6 @@ namespace {
 
 struct Tab { const char* label; int index; };
 constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
-
-bool flag(const char* key) {
-    auto it = AppData::DataFile.find(key);
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
-
 // An icon in the palette's "fg" in a styled container, clickable.
 Gtk::Button* iconButton(const char* icon, const std::string& name) {
     auto* b = Gtk::make_managed<Gtk::Button>();
@@ -60,7 +56,7 @@ Gtk::Widget* TabbedInterface(std::function<void()> refresh) {
     col->set_margin_start(8);
     col->set_margin_top(8);
     for (const auto& t : tabs) {
-        if (t.index == 5 && flag("GNOMEUI")) continue;
+        if (t.index == 5 && AppData::boolSetting(keys::GNOMEUI)) continue;
         // Named "tab-<label>"; a click sets the window's selectedTab.
         auto* b = Gtk::make_managed<TabButton>(t.label, t.index, refresh, WidgetGTKState::selectedTab);
         b->set_halign(Gtk::Align::START);
@@ -100,9 +96,10 @@ std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
 Gtk::Widget* MainView(std::function<void()> refresh) {
     int tab = WidgetGTKState::selectedTab;
     if (tab < 0 || tab > 5) tab = 5;
-    // The Theme tab keeps one state across the window's refreshes and loads
-    // afresh once another tab was chosen.
+    // The Theme, Config and Extensions tabs keep one state across the
+    // window's refreshes and load afresh once another tab was chosen.
     if (tab != 0) Appearances::releaseTab();
+    if (tab != 2) ConfigPage::releaseTab();
     if (tab != 3) ExtensionUi::releaseTab();
     Gtk::Widget* page = Gtk::manage(tabPage(tab, std::move(refresh)).release());
     page->set_hexpand(true);

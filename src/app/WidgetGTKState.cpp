@@ -1,12 +1,15 @@
 #include "app/WidgetGTKState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <iostream>
 
@@ -21,8 +24,8 @@ bool WidgetGTKState::sideBarOpen = false;
 
 MainLayout MainLayout::compute(int width, int) {
     MainLayout l;
-    l.isWide = width > 600;
-    l.isVeryWide = width > 1000;
+    l.isWide = WindowWidth::isWide(width);
+    l.isVeryWide = WindowWidth::isVeryWide(width);
     l.pageWidth = l.isWide ? std::max(0, width - sideWidth) : width;
     l.pageX = width - l.pageWidth;
     l.menuButton = !l.isWide;
@@ -40,16 +43,11 @@ MainLayout MainLayout::compute(int width, int) {
 
 namespace {
 
-bool setting(const char* key) {
-    auto it = AppData::DataFile.find(key);
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
-
 Task<void> fetchSuggestions() { return pageLinks().suggestionsFetch(); }
 
 void writeLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
-void printError(std::string message) { std::cout << "Error: " << message << std::endl; }
+void printError(std::string message) { reportFailure("Error", message); }
 
 // The worker's run, with its failure turned into text.
 Task<std::string> backupOutcome(std::function<Task<void>(std::string, nlohmann::ordered_json, std::string)> run,
@@ -89,12 +87,12 @@ void WidgetGTKState::notify(std::string head, std::string message) {
 
 void WidgetGTKState::start() {
     auto& doc = AppData::DataFile;
-    if (!doc.contains("autoUpdateBackup")) doc["autoUpdateBackup"] = false;
-    doc["GNOMEUI"] = false;
+    if (!doc.contains(keys::autoUpdateBackup)) doc[keys::autoUpdateBackup] = false;
+    doc[keys::GNOMEUI] = false;
     spawn(fetchImage(), "wallpaper preview");
     if (hooks_.suggestionsFetch) spawn(hooks_.suggestionsFetch(), "remote settings");
     spawn(setLaunch(), "start-up backup");
-    if (!doc.contains("DONE")) spawn(showMessage(), "terms dialog");
+    if (!doc.contains(keys::DONE)) spawn(showMessage(), "terms dialog");
 }
 
 std::function<void()> WidgetGTKState::refresher() {
@@ -116,7 +114,7 @@ Task<void> WidgetGTKState::state() {
         rebuild();
         co_return;
     }
-    if (setting("AUTOTHEMECOLOR")) {
+    if (AppData::boolSetting(keys::AUTOTHEMECOLOR)) {
         AppData::holdAdaptivePreview(true);
         rebuild();
         lastWallpaperSeen = current;
@@ -137,12 +135,12 @@ Task<void> WidgetGTKState::showMessage() {
 }
 
 void WidgetGTKState::termsAccepted() {
-    AppData::DataFile["DONE"] = "TRUE";
+    AppData::DataFile[keys::DONE] = "TRUE";
     if (hooks_.writeDataFile) hooks_.writeDataFile();
 }
 
 nlohmann::ordered_json WidgetGTKState::backupSelection() {
-    auto it = AppData::DataFile.find("confData");
+    auto it = AppData::DataFile.find(keys::confData);
     if (it != AppData::DataFile.end() && it->is_object()) return *it;
     return ConfigArchive::defaultSelection();
 }
@@ -152,8 +150,8 @@ Task<void> WidgetGTKState::setLaunch() {
     co_await sleepMs(hooks_.backupDelay);
     if (!alive) co_return;
     auto& doc = AppData::DataFile;
-    auto loc = doc.find("backUPLoc");
-    bool wanted = setting("autoUpdateBackup") && loc != doc.end() && loc->is_string() && !loc->get<std::string>().empty();
+    auto loc = doc.find(keys::backUPLoc);
+    bool wanted = AppData::boolSetting(keys::autoUpdateBackup) && loc != doc.end() && loc->is_string() && !loc->get<std::string>().empty();
     if (wanted && hooks_.backupRun) {
         std::string folder = loc->get<std::string>();
         bgBackupRunning = true;
@@ -165,7 +163,7 @@ Task<void> WidgetGTKState::setLaunch() {
         }
         if (failure.empty()) {
             notify("Info", "Config updated successfully!");
-            AppData::DataFile["lastBackUp"] = BackUpRunner::backupTime(hooks_.now());
+            AppData::DataFile[keys::lastBackUp] = BackUpRunner::backupTime(hooks_.now());
             hooks_.writeDataFile();
         } else if (hooks_.showError) {
             hooks_.showError(failure);
@@ -181,7 +179,7 @@ Task<void> WidgetGTKState::setLaunch() {
 
 Task<void> WidgetGTKState::fetchImage() {
     auto alive = live_.guard();
-    if (!setting("AUTOTHEMECOLOR")) co_return;
+    if (!AppData::boolSetting(keys::AUTOTHEMECOLOR)) co_return;
     AppData::holdAdaptivePreview(true);
     co_await sleepMs(hooks_.previewDelay);
     co_await sleepMs(hooks_.previewHold);

@@ -1,9 +1,11 @@
 #include "core/AppData.hpp"
 
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include "torvia-resources.h"
@@ -79,22 +81,22 @@ Task<void> createInTurn(std::string path) {
     try {
         co_await FileIO::createEmpty(path);
     } catch (const std::exception& e) {
-        std::cout << "Cannot create " << path << ": " << e.what() << std::endl;
+        reportFailure("Cannot create " + path, e);
     }
 }
 
 const std::map<std::string, bool>& boolDefaults() {
     static const std::map<std::string, bool> m = {
-        {"GNOMEUI", false},         {"ANIMATE", true},          {"HCONTRAST", false},
-        {"MAXSIZE", false},         {"NOTIFIMPUPDATESONLY", false}, {"FLATPAK", false},
-        {"AUTOTHEMECOLOR", false},  {"AUTOPLAY", true},         {"autoUpdateBackup", false},
-        {"bgUpdateBackup", false},  {"smallerConfig", false},   {"instEnabledExts", false},
+        {keys::GNOMEUI, false},        {keys::ANIMATE, true},          {keys::HCONTRAST, false},
+        {keys::MAXSIZE, false},        {keys::NOTIFIMPUPDATESONLY, false}, {keys::FLATPAK, false},
+        {keys::AUTOTHEMECOLOR, false}, {keys::AUTOPLAY, true},         {keys::autoUpdateBackup, false},
+        {keys::bgUpdateBackup, false}, {keys::smallerConfig, false},   {keys::instEnabledExts, false},
     };
     return m;
 }
 
 const std::map<std::string, long long>& intDefaults() {
-    static const std::map<std::string, long long> m = {{"maxExts", 10}};
+    static const std::map<std::string, long long> m = {{keys::maxExts, 10}};
     return m;
 }
 
@@ -158,7 +160,7 @@ Task<void> AppData::writeDataFile() {
     try {
         co_await FileIO::writeText(path, std::move(text));
     } catch (const std::exception& e) {
-        std::cout << "Cannot write the settings file " << path << ": " << e.what() << std::endl;
+        reportFailure("Cannot write the settings file " + path, e);
     }
 }
 
@@ -178,7 +180,7 @@ std::string AppData::getReleaseNotes() {
     GBytes* bytes = g_resource_lookup_data(torvia_get_resource(), "/io/github/torvia/Torvia/assets/release_notes.txt",
                                            G_RESOURCE_LOOKUP_FLAGS_NONE, &err);
     if (!bytes) {
-        std::cout << "Cannot read the release notes: " << (err ? err->message : "not found") << std::endl;
+        reportFailure("Cannot read the release notes", (err ? err->message : "not found"));
         g_clear_error(&err);
         return {};
     }
@@ -210,7 +212,7 @@ void AppData::holdAdaptivePreview(bool held) {
     if (released) adaptivePreviewReleased.emit();
 }
 
-bool AppData::adaptiveColoursShown() { return boolSetting("AUTOTHEMECOLOR") && !adaptivePreviewHeld; }
+bool AppData::adaptiveColoursShown() { return boolSetting(keys::AUTOTHEMECOLOR) && !adaptivePreviewHeld; }
 
 std::string AppData::textSetting(const std::string& key, const std::string& fallback) {
     auto it = DataFile.find(key);

@@ -2,6 +2,7 @@
 #include "core/ImageResizer.hpp"
 
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/ImageCodec.hpp"
 #include "platform/Worker.hpp"
@@ -54,7 +55,7 @@ Task<void> ImageResizer::reduceImageSizeAndQuality(std::string picturePath, std:
         else FileIO::removeFile(part);
     } catch (const std::exception& e) {
         FileIO::removeFile(part);
-        std::cout << "No downscaled wallpaper: " << e.what() << std::endl;
+        reportFailure("No downscaled wallpaper", e);
     }
     oneEnded();
 }

@@ -1,5 +1,6 @@
 #include "core/Notifications.hpp"
 
+#include "core/InstallFolder.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
 
@@ -7,7 +8,7 @@
 
 namespace torvia {
 
-std::string Notifications::iconFile() { return SystemInfo::homeDir + "/ruo/apps/Torvia/iconfile.png"; }
+std::string Notifications::iconFile() { return InstallFolder::iconFile(SystemInfo::homeDir); }
 
 std::vector<std::string> Notifications::command(const std::string& summary, const std::string& body) {
     // "--" ends the options, so a summary or body that starts with "-" is

@@ -4,6 +4,7 @@
 #include "core/OnlineConfigs.hpp"
 #include "platform/ExternalJson.hpp"
 
+#include "platform/Failure.hpp"
 #include "torvia_config.h"
 
 #include <iostream>
@@ -68,7 +69,7 @@ Task<void> Suggestions::fetch() {
         if (!vers.is_object()) throw std::runtime_error("remote setting \"latestappvers\" is not a JSON object");
         AppData::latestVers = std::move(vers);
     } catch (const std::exception& e) {
-        std::cout << "Remote settings: " << e.what() << std::endl;
+        reportFailure("Remote settings", e);
     }
 }
 

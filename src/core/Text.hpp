@@ -1,4 +1,5 @@
-// Small text helpers shared by the back end.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small text helpers shared by every layer above platform.
 #pragma once
 
 #include <string>
@@ -16,5 +17,25 @@ inline std::string trim(const std::string& s) {
 }
 
 inline bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+inline bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The text with every occurrence of what removed (also those that the
+// removal itself brings together).
+inline std::string stripAll(std::string s, const std::string& what) {
+    if (what.empty()) return s;
+    for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
+    return s;
+}
+
+// The last segment of a path, trailing "/" ignored: "/a/b/" gives "b", "/"
+// and "" give "".
+inline std::string lastSegment(std::string path) {
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    auto pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
 
 } // namespace torvia::text

@@ -1,5 +1,6 @@
 // The theme appliers and readers: the only code that changes or reads the
 // desktop's look.
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 
 #include "core/ImageResizer.hpp"
@@ -9,6 +10,7 @@
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <glib.h>
@@ -35,22 +37,12 @@ namespace {
 // "default" stands for Adwaita.
 std::string desktopName(const std::string& name) { return name == "default" ? "Adwaita" : name; }
 
-// The last path segment, trailing "/" ignored.
-std::string lastSegment(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    std::string name = FileIO::baseName(path);
-    name.erase(std::remove(name.begin(), name.end(), '/'), name.end());
-    return name;
-}
-
 std::string withoutFinalBreak(std::string text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 
-void printFailure(const char* what, const std::exception& e) {
-    std::cout << what << " failed: " << e.what() << std::endl;
-}
+void printFailure(const char* what, const std::exception& e) { reportFailure(std::string(what) + " failed", e); }
 
 // Replaces "<home>/.config/gtk-4.0" with a copy of the theme's "gtk-4.0"
 // folder plus "theme-info.json". The copy is made beside the user's folder
@@ -77,7 +69,7 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
     FileIO::removeTree(staging);
     try {
         co_await CommandRunner().run(themecmd::copyTree(realSource, staging));
-        const std::string name = lastSegment(themeFolder);
+        const std::string name = text::lastSegment(themeFolder);
         nlohmann::json record = nlohmann::json::object();
         record["THEME_NAME"] = name;
         co_await FileIO::writeText(staging + "/theme-info.json", record.dump());
@@ -187,7 +179,7 @@ Task<void> ThemeDt::applyFlatpakTheme(std::string themeFolder, std::string passw
         // Adwaita ("default") is built into GTK and a bare name names no
         // folder: the sandboxes are given a folder only when there is one.
         if (!themeFolder.empty() && themeFolder[0] == '/') co_await sudo.run(themecmd::flatpakFilesystem(themeFolder));
-        co_await sudo.run(themecmd::flatpakGtkTheme(desktopName(lastSegment(themeFolder))));
+        co_await sudo.run(themecmd::flatpakGtkTheme(desktopName(text::lastSegment(themeFolder))));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -8,6 +8,7 @@
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include "core/Easing.hpp"
@@ -236,7 +237,7 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
                     } catch (const std::exception& e) {
                         keepError = e.what();
                     }
-                    if (!keepError.empty()) std::cout << "Cannot write " << themeCss << ": " << keepError << std::endl;
+                    if (!keepError.empty()) reportFailure("Cannot write " + themeCss, keepError);
                     lines = splitLines(css);
                 }
             }
@@ -273,7 +274,7 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    if (!failure.empty()) std::cout << "Cannot read the colours of " << stylesheet << ": " << failure << std::endl;
+    if (!failure.empty()) reportFailure("Cannot read the colours of " + stylesheet, failure);
 
     if (!colors.contains("rowSltBG")) {
         auto bg = colors.find("bg");

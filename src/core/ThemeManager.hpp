@@ -54,12 +54,13 @@ public:
     static std::string replaceColors(const std::string& text,
                                      const std::vector<std::pair<Color, Color>>& edits);
 
-    // The colours of the working copy "<css>-new" (made from the CSS file
-    // when missing), in text order, duplicates included.
-    static std::vector<Color> extractColorsFromFile(const std::string& cssPath);
+    // The colours of the working copy, "<css>-new" unless another path is
+    // given (made from the CSS file when missing, with its folders), in
+    // text order, duplicates included.
+    static std::vector<Color> extractColorsFromFile(const std::string& cssPath, const std::string& workingCopy = {});
     // The distinct colours (all 32 bits compared), first occurrence order.
     static std::vector<Color> removeColorsWithDifferentOpacity(const std::vector<Color>& colors);
-    static std::vector<Color> convertFile(const std::string& cssPath);
+    static std::vector<Color> convertFile(const std::string& cssPath, const std::string& workingCopy = {});
 
     // Rewrites oldColors[k] into newColors[k] for every k of indices in the
     // CSS file (or its working copy), then rebuilds the palette from it

@@ -258,10 +258,13 @@ std::string ThemeManager::replaceColors(const std::string& t,
     return out;
 }
 
-std::vector<Color> ThemeManager::extractColorsFromFile(const std::string& cssPath) {
+std::vector<Color> ThemeManager::extractColorsFromFile(const std::string& cssPath, const std::string& workingCopy) {
     const std::string text = FileIO::readTextSync(cssPath);
-    const std::string copy = cssPath + "-new";
-    if (!FileIO::exists(copy)) FileIO::writeTextSync(copy, text);
+    const std::string copy = workingCopy.empty() ? cssPath + "-new" : workingCopy;
+    if (!FileIO::exists(copy)) {
+        FileIO::makeDirs(FileIO::parent(copy));
+        FileIO::writeTextSync(copy, text);
+    }
     return parseColors(FileIO::readTextSync(copy));
 }
 
@@ -273,8 +276,8 @@ std::vector<Color> ThemeManager::removeColorsWithDifferentOpacity(const std::vec
     return out;
 }
 
-std::vector<Color> ThemeManager::convertFile(const std::string& cssPath) {
-    return removeColorsWithDifferentOpacity(extractColorsFromFile(cssPath));
+std::vector<Color> ThemeManager::convertFile(const std::string& cssPath, const std::string& workingCopy) {
+    return removeColorsWithDifferentOpacity(extractColorsFromFile(cssPath, workingCopy));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The update check: compares the newest public release of the remote version
 // document ("latestappvers") with this build.
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/Suggestions.hpp"
 
 #include <charconv>
@@ -59,14 +60,6 @@ int intMember(const nlohmann::ordered_json& obj, const char* name, const char* w
     return static_cast<int>(v.get<long long>());
 }
 
-// "NOTIFIMPUPDATESONLY" of the settings document (false unless a true bool).
-bool importantOnly() {
-    const auto& d = AppData::DataFile;
-    if (!d.is_object()) return false;
-    auto it = d.find("NOTIFIMPUPDATESONLY");
-    return it != d.end() && it->is_boolean() && it->get<bool>();
-}
-
 // "publicrelease"."notify"; absent (or not a bool) counts as false.
 bool releaseIsImportant() {
     const auto& pr = AppData::latestVers.at("publicrelease");
@@ -102,7 +95,7 @@ Task<bool> AppData::isLatestUpdate(bool minCheck) {
     if (latestVers.empty()) co_await Suggestions::fetch();
     bool upToDate = versionNumFetch(minCheck) <= currentRelease;
     isUpToDate = upToDate;
-    if (!upToDate && !minCheck && importantOnly()) co_return !releaseIsImportant();
+    if (!upToDate && !minCheck && AppData::boolSetting(keys::NOTIFIMPUPDATESONLY)) co_return !releaseIsImportant();
     co_return upToDate;
 }
 

@@ -271,7 +271,28 @@ void copyBytes(const std::string& from, int in, const std::string& to, int out) 
     if (::fsync(out) != 0) throw FileError(errnoText("Cannot write", to));
 }
 
+// A second name for the same bytes, when both lie on one file system.
+bool linkReplacingSync(const std::string& from, const std::string& to) {
+    syncPath(from, O_RDONLY);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = to + ".part-" + std::to_string(g_random_int());
+        if (::link(from.c_str(), temp.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (std::rename(temp.c_str(), to.c_str()) != 0) {
+            std::string msg = errnoText("Cannot write", to);
+            ::unlink(temp.c_str());
+            throw FileError(msg);
+        }
+        syncPath(FileIO::parent(to), O_RDONLY | O_DIRECTORY);
+        return true;
+    }
+    return false;
+}
+
 void copyReplacingSync(const std::string& from, const std::string& to) {
+    if (linkReplacingSync(from, to)) return;
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw FileError(errnoText("Cannot read", from));
     std::string temp = to + ".part-XXXXXX";

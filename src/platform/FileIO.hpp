@@ -79,10 +79,12 @@ public:
     // The path made absolute with links and "." and ".." resolved as far
     // as the path exists.
     static std::string canonical(const std::string& path);
-    // On a worker: replaces `to` with a copy of the bytes of `from`, written
-    // to a temporary file beside `to`, flushed to disk and renamed over it,
-    // so `to` is either the old file or the whole new one. Raises FileError
-    // and leaves `to` as it was when anything fails.
+    // On a worker: replaces `to` with the bytes of `from`, flushed to disk
+    // and put in place by a rename, so `to` is either the old file or the
+    // whole new one. On one file system `to` becomes a second name of the
+    // same file (callers never write into either); elsewhere the bytes are
+    // copied to a temporary file beside `to`. Raises FileError and leaves
+    // `to` as it was when anything fails.
     static Task<void> copyReplacing(std::string from, std::string to);
     // On a worker: flushes a file, then renames it over `to` and flushes
     // the folder, so the rename survives a crash.

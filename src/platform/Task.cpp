@@ -1,5 +1,7 @@
 #include "platform/Task.hpp"
 
+#include "platform/Failure.hpp"
+
 #include <iostream>
 
 namespace torvia {
@@ -21,7 +23,7 @@ Detached runDetached(Task<void> task, std::string label) {
     try {
         co_await task;
     } catch (const std::exception& e) {
-        std::cout << (label.empty() ? std::string("background task") : label) << " failed: " << e.what() << std::endl;
+        reportFailure((label.empty() ? std::string("background task") : label) + " failed", e);
     } catch (...) {
         std::cout << (label.empty() ? std::string("background task") : label) << " failed" << std::endl;
     }

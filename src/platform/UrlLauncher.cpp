@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/UrlLauncher.hpp"
+#include "platform/Failure.hpp"
 
 #include <gio/gio.h>
 
@@ -14,7 +15,7 @@ void UrlLauncher::launch(const std::string& address) {
     GError* error = nullptr;
     if (web && g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) return;
     if (error) {
-        std::cout << "Opening " << address << ": " << error->message << std::endl;
+        reportFailure("Opening " + address, error->message);
         g_error_free(error);
     }
     throw std::runtime_error("Could not launch " + address);

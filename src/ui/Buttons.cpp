@@ -1,5 +1,7 @@
 #include "ui/Buttons.hpp"
 
+#include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/WidsManager.hpp"
@@ -327,7 +329,7 @@ void GetPopMenuButton::close() { menu_->popdown(); }
 
 TabButton::TabButton(std::string label, int index, std::function<void()> refresh, int& selectedTab)
     : Glib::ObjectBase("TorviaTabButton"), Glib::ExtraClassInit(&roleTab), text_(std::move(label)), index_(index),
-      refresh_(std::move(refresh)), selected_(selectedTab), palette_(paletteNow()), hcontrast_(uiFlag("HCONTRAST")) {
+      refresh_(std::move(refresh)), selected_(selectedTab), palette_(paletteNow()), hcontrast_(AppData::boolSetting(keys::HCONTRAST)) {
     set_focusable(true);
     set_cursor("pointer");
     set_name("tab-" + text_);

@@ -81,6 +81,16 @@ void marker(GtkSnapshot* s, double cx, double cy, double r) {
     gtk_snapshot_append_border(s, &rr, w, wh);
 }
 
+// The keyboard focus: a 2-pixel frame in the palette's "fg".
+void focusFrame(GtkSnapshot* s, const graphene_rect_t& b, double radius) {
+    GskRoundedRect rr;
+    gsk_rounded_rect_init_from_rect(&rr, &b, float(radius));
+    const float fw[4] = {2, 2, 2, 2};
+    const GdkRGBA fg = toGdk(paletteColor("fg").value_or(0xFFFFFFFFu));
+    const GdkRGBA fc[4] = {fg, fg, fg, fg};
+    gtk_snapshot_append_border(s, &rr, fw, fc);
+}
+
 void setAccessibleValue(Gtk::Widget& w, double now, double max, const std::string& text) {
     GtkAccessibleProperty props[] = {GTK_ACCESSIBLE_PROPERTY_VALUE_MIN, GTK_ACCESSIBLE_PROPERTY_VALUE_MAX,
                                      GTK_ACCESSIBLE_PROPERTY_VALUE_NOW, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
@@ -165,14 +175,7 @@ protected:
         gtk_snapshot_pop(s);
         const double a = wheel_.hsv_.hue * M_PI / 180.0, rm = (ro + ri) / 2;
         marker(s, cx + rm * std::sin(a), cy - rm * std::cos(a), (ro - ri) / 2 - 1);
-        if (has_focus()) {
-            GskRoundedRect rr;
-            gsk_rounded_rect_init_from_rect(&rr, &b, float(ro));
-            const float fw[4] = {2, 2, 2, 2};
-            GdkRGBA fg = toGdk(paletteColor("fg").value_or(0xFFFFFFFFu));
-            GdkRGBA fc[4] = {fg, fg, fg, fg};
-            gtk_snapshot_append_border(s, &rr, fw, fc);
-        }
+        if (has_focus()) focusFrame(s, b, ro);
     }
 
 private:
@@ -223,14 +226,7 @@ protected:
         graphene_point_init(&p1, 0, float(h));
         gtk_snapshot_append_linear_gradient(s, &b, &p0, &p1, black, 2);
         marker(s, wheel_.hsv_.saturation * w, (1 - wheel_.hsv_.value) * h, 7);
-        if (has_focus()) {
-            GskRoundedRect rr;
-            gsk_rounded_rect_init_from_rect(&rr, &b, 0);
-            const float fw[4] = {2, 2, 2, 2};
-            GdkRGBA fg = toGdk(paletteColor("fg").value_or(0xFFFFFFFFu));
-            GdkRGBA fc[4] = {fg, fg, fg, fg};
-            gtk_snapshot_append_border(s, &rr, fw, fc);
-        }
+        if (has_focus()) focusFrame(s, b, 0);
     }
 
 private:

@@ -17,11 +17,12 @@ namespace {
 // function (not a coroutine), so the callbacks' captures live outside any
 // coroutine frame.
 CallbackAwaiter<std::optional<std::string>> chooseWith(Gtk::Window* parent, Gtk::FileChooser::Action action,
-                                                        std::string title) {
+                                                        std::string title, std::string start = {}) {
     return CallbackAwaiter<std::optional<std::string>>(
-        [parent, action, title](CallbackAwaiter<std::optional<std::string>>::Completion done) {
+        [parent, action, title, start](CallbackAwaiter<std::optional<std::string>>::Completion done) {
             auto chooser = Gtk::FileChooserNative::create(title, action, "Open", "Cancel");
             if (parent) chooser->set_transient_for(*parent);
+            if (!start.empty()) chooser->set_current_folder(Gio::File::create_for_path(start));
             chooser->set_modal(true);
             auto keep = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(chooser);
             chooser->signal_response().connect([keep, done](int response) {
@@ -49,6 +50,10 @@ Task<std::optional<std::string>> FileChooser::pickFile(Gtk::Window* parent) {
 
 Task<std::optional<std::string>> FileChooser::pickFolder(Gtk::Window* parent) {
     co_return co_await chooseWith(parent, Gtk::FileChooser::Action::SELECT_FOLDER, "Choose an Album");
+}
+
+Task<std::optional<std::string>> FileChooser::pickFolderAt(Gtk::Window* parent, std::string start) {
+    co_return co_await chooseWith(parent, Gtk::FileChooser::Action::SELECT_FOLDER, "Choose a folder", std::move(start));
 }
 
 } // namespace torvia

@@ -18,6 +18,8 @@ public:
     static Task<std::optional<std::string>> pickFile(Gtk::Window* parent);
     // One folder (the wallpaper album).
     static Task<std::optional<std::string>> pickFolder(Gtk::Window* parent);
+    // One folder, the chooser opening in `start` (the backup folder).
+    static Task<std::optional<std::string>> pickFolderAt(Gtk::Window* parent, std::string start);
 };
 
 } // namespace torvia

@@ -16,7 +16,7 @@ double bezier(double x1, double y1, double x2, double y2, double t) { return cub
 double linear(double t) { return std::clamp(t, 0.0, 1.0); }
 double easeOut(double t) { return bezier(0.25, 0.1, 0.25, 1.0, t); }
 double easeOutCubic(double t) { return bezier(0.215, 0.61, 0.355, 1.0, t); }
-double easeOutExpo(double t) { return bezier(0.19, 1.0, 0.22, 1.0, t); }
+double easeOutExpoBezier(double t) { return bezier(0.19, 1.0, 0.22, 1.0, t); }
 double emphasizedInOut(double t) {
     // Slow start, quick middle, long gentle landing.
     if (t <= 0) return 0;

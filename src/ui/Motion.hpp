@@ -16,7 +16,7 @@ namespace curves {
 double linear(double t);
 double easeOut(double t);            // cubic Bezier (0.25, 0.1), (0.25, 1)
 double easeOutCubic(double t);       // (0.215, 0.61), (0.355, 1)
-double easeOutExpo(double t);
+double easeOutExpoBezier(double t);  // (0.19, 1), (0.22, 1): close to 1 - 2^(-10t)
 double emphasizedInOut(double t);    // a strong ease-in-out
 // Value of the cubic Bezier curve through (0,0), (x1,y1), (x2,y2), (1,1) at x = t.
 double bezier(double x1, double y1, double x2, double y2, double t);

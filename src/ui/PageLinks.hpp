@@ -59,8 +59,9 @@ struct PageLinks {
     // The unattended start-up modes: the backup page in its create-config
     // mode writing into a folder, and the apply-config page applying an
     // archive unattended. Empty: a plain page naming the page.
-    std::function<std::unique_ptr<Gtk::Widget>(std::string folder)> createConfigPage;
-    std::function<std::unique_ptr<Gtk::Widget>(std::string archive)> applyConfigPage;
+    // onDone is the root's refresh.
+    std::function<std::unique_ptr<Gtk::Widget>(std::string folder, std::function<void()> onDone)> createConfigPage;
+    std::function<std::unique_ptr<Gtk::Widget>(std::string archive, std::function<void()> onDone)> applyConfigPage;
 
     // ---- Main window ----
 
@@ -99,12 +100,14 @@ struct PageLinks {
     std::function<Task<void>(std::string style)> genColours;
     // Opens the online wallpaper page; completes when it closes.
     std::function<Task<void>(Gtk::Widget& context)> openOnlineWallpapers;
-    // Opens the pack preview page on a descriptor and its position in the
-    // pack registry; completes when it closes.
-    std::function<Task<void>(Gtk::Widget& context, nlohmann::json descriptor, int position)> openPackPreview;
+    // Opens the pack preview page on a pack's descriptor and number;
+    // completes when it closes.
+    std::function<Task<void>(Gtk::Widget& context, nlohmann::json descriptor, int number)> openPackPreview;
     // File choosers: the picked path, or nullopt when cancelled.
     std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFile;
     std::function<Task<std::optional<std::string>>(Gtk::Window* parent)> pickFolder;
+    // The same for a folder, the chooser opening in a given folder.
+    std::function<Task<std::optional<std::string>>(Gtk::Window* parent, std::string start)> pickFolderAt;
 
     // ---- Premium packs ----
 

@@ -1,5 +1,7 @@
 #include "ui/UiSupport.hpp"
 
+#include <gtkmm/window.h>
+
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
 
@@ -31,13 +33,6 @@ ColorMap paletteNow() {
 
 PaletteScope::PaletteScope(const ColorMap& use) : saved_(ThemeDt::themeColors) { ThemeDt::themeColors = use; }
 PaletteScope::~PaletteScope() { ThemeDt::themeColors = saved_; }
-
-bool uiFlag(const std::string& key) {
-    const auto& d = AppData::DataFile;
-    if (!d.is_object()) return false;
-    auto it = d.find(key);
-    return it != d.end() && it->is_boolean() && it->get<bool>();
-}
 
 Color withOpacity(Color c, double opacity) {
     double a = ((c >> 24) & 0xFF) * std::clamp(opacity, 0.0, 1.0);
@@ -76,7 +71,7 @@ Color mix(Color a, Color b, double t) {
 }
 
 double ease(double t) { return ThemeDt::c(std::clamp(t, 0.0, 1.0)); }
-double easeOutExpo(double t) { return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }
+double exponentialEaseOut(double t) { return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }
 
 // ---- Animator ----
 
@@ -181,6 +176,16 @@ void Bin::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int
 
 void Bin::size_allocate_vfunc(int w, int h, int baseline) {
     if (child_ && child_->get_visible()) child_->size_allocate(Gtk::Allocation(0, 0, w, h), baseline);
+}
+
+int windowWidth(const Gtk::Widget& w, int fallback) {
+    if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root())) {
+        if (win->get_width() > 0) return win->get_width();
+        int dw = 0, dh = 0;
+        win->get_default_size(dw, dh);
+        if (dw > 0) return dw;
+    }
+    return fallback;
 }
 
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label) {

@@ -4,7 +4,9 @@
 // base that holds a single child.
 #pragma once
 
+#include "core/AppData.hpp"
 #include "core/Color.hpp"
+#include "core/SettingsKeys.hpp"
 
 #include <gdkmm/rgba.h>
 #include <gtkmm/snapshot.h>
@@ -38,10 +40,9 @@ private:
     ColorMap saved_;
 };
 
-// A bool key of the settings document; absent or not a bool counts as false.
-bool uiFlag(const std::string& key);
-inline bool plainStyle() { return uiFlag("GNOMEUI"); }
-inline bool maxSize() { return uiFlag("MAXSIZE"); }
+// The "GNOMEUI" and "MAXSIZE" settings.
+inline bool plainStyle() { return AppData::boolSetting(keys::GNOMEUI); }
+inline bool maxSize() { return AppData::boolSetting(keys::MAXSIZE); }
 
 // Colour with its alpha multiplied by opacity.
 Color withOpacity(Color c, double opacity);
@@ -55,8 +56,8 @@ Color mix(Color a, Color b, double t);
 
 // Eases t (0..1) with the standard curve.
 double ease(double t);
-// Ease-out exponential.
-double easeOutExpo(double t);
+// The exponential ease-out 1 - 2^(-10t) (exactly 1 at t = 1).
+double exponentialEaseOut(double t);
 
 // Runs a frame-clock animation on a widget: onFrame receives the eased
 // progress 0..1 on every frame. A new start() replaces the running one.
@@ -110,6 +111,10 @@ protected:
     Gtk::Widget* child_ = nullptr;
     sigc::connection destroyConn_;
 };
+
+// The width of the window w is in (its default width while it has not been
+// shown yet); fallback when w is in no window.
+int windowWidth(const Gtk::Widget& w, int fallback = 1100);
 
 // Sets the accessible label of a widget.
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label);

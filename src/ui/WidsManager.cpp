@@ -1,9 +1,11 @@
 #include "ui/WidsManager.hpp"
 
 #include "core/GnomeCmd.hpp"
+#include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AnimatedBox.hpp"
@@ -363,7 +365,7 @@ Task<std::string> readPicture(std::string file) {
     try {
         bytes = co_await FileIO::readText(file, FileIO::pictureCap);
     } catch (const std::exception& e) {
-        std::cout << "Wallpaper sample: " << e.what() << std::endl;
+        reportFailure("Wallpaper sample", e);
     }
     co_return bytes;
 }
@@ -382,7 +384,7 @@ Gtk::Widget* makeWallpaperSample(const std::string& bytes) {
 } // namespace
 
 Task<Gtk::Widget*> WidsManager::getWallpaperSample() {
-    std::string file = SystemInfo::homeDir + "/.RuoData/compressed/img.jpg";
+    std::string file = ImageResizer::copyPath(SystemInfo::homeDir);
     if (!FileIO::exists(file)) {
         file = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
     }

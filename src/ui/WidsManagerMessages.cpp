@@ -39,12 +39,12 @@ public:
             sx_ = 0.8 + 0.2 * t;
             sy_ = 0.1 + 0.9 * t;
             queue_draw();
-        }, easeOutExpo);
+        }, exponentialEaseOut);
         if (d == 0) {
             opacity_ = 1;
         } else {
             unsigned delay = d > 200 ? d - 200 : 0;
-            fadeAnim_.start(d, [this](double t) { opacity_ = t; queue_draw(); }, easeOutExpo, delay);
+            fadeAnim_.start(d, [this](double t) { opacity_ = t; queue_draw(); }, exponentialEaseOut, delay);
         }
     }
     double opacity() const { return opacity_; }

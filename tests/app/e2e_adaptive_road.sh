@@ -22,8 +22,6 @@ a11y_py="$(readlink -f "$2")"
 DUMP_LINES=150
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
-dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
 gtk4_is() {
     /usr/bin/python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1])) != {"THEME_NAME": sys.argv[2]})' \
         "$HOME/.config/gtk-4.0/theme-info.json" "$1" 2>/dev/null
@@ -34,7 +32,6 @@ applied_everywhere() {
 }
 sum_of() { md5sum "$1" 2>/dev/null | cut -d' ' -f1; }
 changed_from() { [ -f "$copy_css" ] && [ "$(sum_of "$copy_css")" != "$1" ]; }
-snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
 
 [ -d /usr/share/themes/Materia/gtk-4.0 ] || fail "Materia is not installed"
 [ ! -e "$HOME/.themes" ] || fail "the home is not fresh"

@@ -42,6 +42,18 @@ poll() {
     "$@"
 }
 
+# Shell screenshots: snap NAME saves one as $shots/NAME and makes it the
+# current one; pixel X Y prints the current one's colour there (RRGGBB).
+shot=""
+snap() {
+    shot="$shots/$1"
+    bash "$shot_tool" "$shot" >/dev/null || fail "no Shell screenshot $1"
+}
+pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#'; }
+# The desktop's settings as the scripts compare them.
+gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
+dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
+
 # The system's theme folders are read-only to the program, as they are for
 # any user: the session's private mount namespace makes them so, and the
 # program (run as root here) cannot leave files in them. Returns non-zero

@@ -78,9 +78,7 @@ a11y --timeout 5 wait-gone "Okay" "push button" || fail "the second terms dialog
 # 1280 by 800 screen below the top bar; the Theme tab's page is empty below
 # its title, so most of these points are the page background.
 sleep 1
-shot="$shots/e2e.main-road-theme-tab.png"
-bash "$shot_tool" "$shot" >/dev/null || fail "no Shell screenshot"
-pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#'; }
+snap e2e.main-road-theme-tab.png
 hits=0
 for at in "640 400" "900 300" "500 600" "1000 550"; do
     # shellcheck disable=SC2086

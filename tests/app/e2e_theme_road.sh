@@ -29,17 +29,6 @@ fallback_bg="353535"
 theme_dark_bg="121212"
 theme_light_bg="F9F9F9"
 
-
-
-gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
-dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
-
-shot=""
-snap() {
-    shot="$shots/$1"
-    bash "$shot_tool" "$shot" >/dev/null || fail "no Shell screenshot $1"
-}
-pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#'; }
 # The Theme tab's page background, below its rows (the window fills the
 # 1280 by 800 screen below the top bar): at least three of four points.
 page_bg_is() {

@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     host.show();
     struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
         {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"},
-        {"tab-Config", 2, false, false, "tab-page-Config"}, {"tab-Extensions", 3, true, false, "extensionsTab"},
+        {"tab-Config", 2, false, false, "config-page"}, {"tab-Extensions", 3, true, false, "extensionsTab"},
         {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
     for (auto c : cases) {
         click(test::findByName(main, c.tab));

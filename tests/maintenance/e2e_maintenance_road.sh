@@ -21,7 +21,6 @@ server_py="$(readlink -f "$3")"
 DUMP_LINES=160
 source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
 
-snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
 json_is() {
     /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(eval(sys.argv[2]) is not True)' "$@"
 }

@@ -24,11 +24,23 @@ namespace {
 const std::string kUserTheme = "user-theme@gnome-shell-extensions.gcampax.github.com";
 const std::string kIndicator = "workspace-indicator@gnome-shell-extensions.gcampax.github.com";
 
-std::vector<std::string> enabledExtensions() {
+// The enabled extensions, sorted, once the Shell answers: just after
+// extensions were enabled or installed it can be too busy to answer at once
+// ("gnome-extensions list" then fails).
+std::vector<std::string> enabledExtensions(const std::vector<std::string>& expected = {}) {
     std::vector<std::string> out;
-    std::istringstream in(output({"gnome-extensions", "list", "--enabled"}));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    std::sort(out.begin(), out.end());
+    bool answered = false;
+    test::waitFor([&] {
+        Run r = run({"gnome-extensions", "list", "--enabled"});
+        if (r.status != 0) return false;
+        answered = true;
+        out.clear();
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        std::sort(out.begin(), out.end());
+        return expected.empty() || out == expected;
+    });
+    EXPECT_TRUE(answered) << "gnome-extensions list --enabled never answered";
     return out;
 }
 
@@ -59,7 +71,7 @@ std::vector<std::string> backUp(const std::string& home, const std::string& fold
 
 TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     EXPECT_EQ(run({"gnome-extensions", "enable", kIndicator}).status, 0);
-    test::waitFor([] { return output({"gnome-extensions", "info", kIndicator}).find("State: ENABLED") != std::string::npos; });
+    test::waitFor([] { return run({"gnome-extensions", "info", kIndicator}).out.find("State: ENABLED") != std::string::npos; });
     const auto enabledA = enabledExtensions();
     ASSERT_NE(std::find(enabledA.begin(), enabledA.end(), kIndicator), enabledA.end());
 
@@ -111,7 +123,7 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     EXPECT_EQ(waitFor({"gsettings", "get", "org.gnome.desktop.interface", "icon-theme"}, "'Papirus-Light'"),
               "'Papirus-Light'");
     EXPECT_EQ(output({"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}), "'Arc-Dark'");
-    EXPECT_EQ(enabledExtensions(), enabledA);
+    EXPECT_EQ(enabledExtensions(enabledA), enabledA);
     auto settings = ordered_json::parse(b.read(".RuoData/Torvia/data.json"));
     EXPECT_EQ(settings["CUSTOMSCRIPTS"][0]["run"], false);
     EXPECT_EQ(settings["instEnabledExts"], true);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program with a fresh home for each lock-file case and
 # checks what it did: data.json created, the shell probe echoed, the lock
-# files consumed, the right home page shown (screenshots kept).
+# files consumed, the right home page shown (screenshots kept); the
+# unattended modes close the program by themselves, create-config having
+# written its archive.
 # Runs under in-xvfb.sh.   run_program.sh TORVIA_EXECUTABLE SCREENSHOT_DIR
 set -uo pipefail
 exe="$1"
@@ -16,13 +18,19 @@ if ! command -v gnome-shell >/dev/null; then
     chmod +x "$base/bin/gnome-shell"
     export PATH="$base/bin:$PATH"
 fi
+# No GNOME Shell under Xvfb: the extension list is a stand-in (none).
+mkdir -p "$base/bin"
+printf '#!/bin/sh\nexit 0\n' >"$base/bin/gnome-extensions"
+chmod +x "$base/bin/gnome-extensions"
+export PATH="$base/bin:$PATH"
 passed=0
 failed=0
 fail() { echo "not ok: $case: $*"; failed=$((failed + 1)); ok=0; }
 
 # case name | loadconfig.lock ("-" none) | createconfig.lock ("-" none) | expected page | expected text
+# | "closes" when the program must end by itself | an archive it must write
 run_case() {
-    case="$1" load="$2" create="$3" page="$4" text="$5"
+    case="$1" load="$2" create="$3" page="$4" text="$5" closes="${6:-}" writes="${7:-}"
     ok=1
     home="$base/$case"
     mkdir -p "$home/Documents" "$home/.config"
@@ -30,7 +38,7 @@ run_case() {
     lockdir="$home/ruo/apps/Torvia"
     mkdir -p "$lockdir"
     [ "$load" = "-" ] || printf '%b' "$load" >"$lockdir/loadconfig.lock"
-    [ "$create" = "-" ] || printf '%b' "$create" >"$lockdir/createconfig.lock"
+    [ "$create" = "-" ] || printf '%b' "${create//<home>/$home}" >"$lockdir/createconfig.lock"
     out="$base/$case.out"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" "$exe" >"$out" 2>&1 &
@@ -45,6 +53,12 @@ run_case() {
     [ ! -e "$lockdir/loadconfig.lock" ] || fail "loadconfig.lock left"
     [ ! -e "$lockdir/createconfig.lock" ] || fail "createconfig.lock left"
     import -window root "$shots/$case.png" || fail "no screenshot"
+    if [ -n "$closes" ]; then
+        # The deadline only ends a hung program; the loop ends when it exits.
+        for _ in $(seq 1 1200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -0 "$pid" 2>/dev/null && fail "the program did not close by itself"
+    fi
+    [ -z "$writes" ] || [ -s "${writes//<home>/$home}" ] || fail "no ${writes//<home>/$home}"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=""
@@ -52,9 +66,10 @@ run_case() {
 }
 
 run_case none - - splash "Splash"
-run_case empty-load "" - apply-config-page "Apply-config page (unattended) for <home>/KX/config.zip"
+run_case empty-load "" - apply-config-page "applying <home>/KX/config.zip" closes
 run_case only-breaks '\n\n' - splash "Splash"
-run_case both '/tmp/c.zip' '/backups' config-page "Backup page (create-config mode) for /backups"
-run_case empty-create '/tmp/a\nb.zip' "" apply-config-page "Apply-config page (unattended) for /tmp/ab.zip"
+run_case both '/tmp/c.zip' '<home>/backups' create-config "backing up into <home>/backups" closes \
+    '<home>/backups/config.zip'
+run_case empty-create '/tmp/a\nb.zip' "" apply-config-page "applying /tmp/ab.zip" closes
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

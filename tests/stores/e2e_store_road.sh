@@ -20,8 +20,6 @@ a11y_py="$(readlink -f "$2")"
 DUMP_LINES=160
 source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
 
-gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
-snap() { bash "$shot_tool" "$shots/$1" >/dev/null || fail "no Shell screenshot $1"; }
 no_clone_left() { [ -z "$(ls -A "$TMPDIR")" ]; }
 
 [ -d /usr/share/themes/Arc/gtk-3.0 ] || fail "Arc is not installed"
@@ -164,10 +162,12 @@ a11y --timeout 30 --window Warning wait-for "Run it" "push button" || fail "no q
 sleep 0.5
 snap e2e.store-road-script-question.png
 a11y --timeout 5 --window Warning click "Run it" "push button" || fail "agree to run the script"
+# The terminal joins the accessibility bus: a driver already waiting when a
+# program joins loses track of the others, so look once the terminal runs.
+poll 150 test -f "$HOME/script-started" || fail "no terminal runs the script"
 a11y --timeout 10 --window Info wait-for "Official install method tried." || fail "no message after starting the script"
 a11y --timeout 5 --window Info click "Close" "push button" || fail "close the script message"
 a11y --timeout 5 click "Back" "push button" || fail "leave the script repository's page"
-poll 150 test -f "$HOME/script-started" || fail "no terminal runs the script"
 [ -n "$(ls -A "$TMPDIR")" ] || fail "the clone went while its terminal still runs"
 touch "$HOME/go-ahead"
 poll 150 test -f "$HOME/script-ran-in-numix-installer" || fail "the script did not run in the clone"

@@ -198,7 +198,31 @@ TEST_F(AdaptiveSettingsPage, TheWallpaperWaitsWhileTheMainWindowHoldsThePreview)
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(page->state().picture.empty());
     EXPECT_FALSE(picture->get_paintable());
+    // Meanwhile a wide wallpaper's copy has been made: shown afresh, it
+    // covers its 550 x 360 and does not widen the page.
+    output({"convert", "-size", "1000x200", "xc:#2E7D32", "jpg:" + ImageResizer::copyPath(home.path())});
     AppData::holdAdaptivePreview(false);
     ASSERT_TRUE(waitFor([&] { return bool(picture->get_paintable()); }, 15000));
-    EXPECT_FALSE(page->state().picture.empty());
+    EXPECT_EQ(page->state().picture.width(), 1000);
+    ASSERT_TRUE(waitFor([&] { return picture->get_width() == 550; }));
+    EXPECT_EQ(picture->get_height(), 360);
+    EXPECT_EQ(findByName(page, "adaptiveWallpaper")->get_width(), 640);
+}
+
+TEST_F(AdaptiveSettingsPage, ApplyThemeWaitsForARunStartedElsewhere) {
+    show(1100);
+    auto* apply = dynamic_cast<GetButtons*>(findByName(page, "applyAdaptive"));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_TRUE(apply->get_sensitive());
+    bool done = false;
+    auto elsewhere = [&]() -> Task<void> {
+        const AdaptiveAdjustments none;
+        co_await AdaptiveTheming::genColours("tint", none);
+        done = true;
+    };
+    spawn(elsewhere());
+    EXPECT_FALSE(apply->get_sensitive());
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    EXPECT_TRUE(apply->get_sensitive());
+    EXPECT_FALSE(page->state().loading);
 }

@@ -168,7 +168,7 @@ TEST_F(EditorFiles, WriteApplyAndResetOnMateria) {
     s.load();
     s.tapTile(0);
     (void)runUntilDone(s.changeColor(opaque(0x00FF00)));
-    runUntilDone(ChangeColorsState::discardWorkingCopy(s.cssPath, s.updateAppColours));
+    runUntilDone(ChangeColorsState::discardWorkingCopy(s.copy.path, s.cssPath, s.updateAppColours));
     EXPECT_FALSE(FileIO::exists(css + "-new"));
     EXPECT_EQ(ThemeDt::themeColors.at("bg"), opaque(0x204A87));
     s.load();
@@ -240,6 +240,49 @@ TEST_F(EditorFiles, PaletteFailureIsReportedApart) {
     const std::string copy = FileIO::readTextSync(s.cssPath + "-new");
     EXPECT_EQ(copy.find("0000fe"), std::string::npos);
     EXPECT_NE(copy.find("0000fd"), std::string::npos);
+}
+
+// A stylesheet outside the home folder (a system theme, or a theme in
+// ~/.themes that links to one): the edits go to the cache under the home
+// folder, never beside the file, and Apply leaves the file as it was.
+TEST(EditorOutsideHome, EditsStayInTheHomeCache) {
+    TempHome root;
+    SystemInfo::homeDir = root.at("user");
+    ThemeDt::themeColors = ThemeDt::startPalette();
+    std::filesystem::create_directories(root.at("user/.themes"));
+    std::filesystem::create_directories(root.at("system"));
+    std::filesystem::copy("/usr/share/themes/Materia", root.at("system/Materia"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(root.at("system/Materia"), root.at("user/.themes/Linked"));
+    const std::string real = FileIO::canonical(root.at("system/Materia/gtk-3.0/gtk.css"));
+    const std::string original = FileIO::readTextSync(real);
+    const std::string cached = root.at("user/.RuoData/cache/editor") + real + "-new";
+
+    for (const std::string& css : {real, root.at("user/.themes/Linked/gtk-3.0/gtk.css")}) {
+        SCOPED_TRACE(css);
+        ChangeColorsState s(css, false, true);
+        EXPECT_FALSE(s.copy.inHome);
+        EXPECT_EQ(s.copy.path, cached);
+        s.load();
+        EXPECT_EQ(FileIO::readTextSync(cached), original);
+        s.tapTile(0);
+        EXPECT_EQ(runUntilDone(s.changeColor(opaque(0x123456))), std::nullopt);
+        EXPECT_NE(FileIO::readTextSync(cached).find("123456"), std::string::npos);
+        EXPECT_FALSE(s.moveWorkingCopy());
+        EXPECT_EQ(FileIO::readTextSync(real), original);
+        EXPECT_FALSE(FileIO::exists(real + "-new"));
+        runUntilDone(ChangeColorsState::discardWorkingCopy(s.copy.path, s.cssPath, false));
+        EXPECT_FALSE(FileIO::exists(cached));
+    }
+    // The rule itself: the home folder's own files keep their copy beside them.
+    EXPECT_EQ(Logic::workingCopy(root.at("user/.themes/X/gtk.css"), root.at("user")).path,
+              root.at("user/.themes/X/gtk.css-new"));
+    EXPECT_TRUE(Logic::workingCopy(root.at("user/.themes/X/gtk.css"), root.at("user")).inHome);
+    EXPECT_FALSE(Logic::workingCopy(root.at("user2/gtk.css"), root.at("user")).inHome);
+    EXPECT_TRUE(Logic::workingCopy(real, "").path.empty());
+    SystemInfo::homeDir = "";
+    ChangeColorsState noHome(real, false, true);
+    EXPECT_ANY_THROW(noHome.load());
 }
 
 TEST_F(EditorFiles, UnreadableAndColourlessFiles) {

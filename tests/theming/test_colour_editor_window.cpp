@@ -59,8 +59,13 @@ TEST_F(EditorWindow, VeryWidePicksThroughTheCodeBoxAndApplies) {
     EXPECT_EQ(page->tiles()->columns(), 8);
     auto* picker = findType<ColourPicker>(page);
     ASSERT_NE(picker, nullptr) << "the very wide layout shows the panel beside the tiles";
-    pump(300);
+    pump(100);
     screenshot("editor-very-wide");
+    // Drawn at once: the tiles have their place in the window.
+    EXPECT_GT(page->tiles()->tile(0)->get_width(), 20);
+    Pixels shown = render(*page->tiles());
+    EXPECT_TRUE(near(shown.at(shown.width / 16, shown.width / 16), page->state.colours[0] | 0xFF000000u, 40))
+        << hex(shown.at(shown.width / 16, shown.width / 16));
 
     const auto bg = std::find(page->state.colours.begin(), page->state.colours.end(), 0xFFF9F9F9u);
     ASSERT_NE(bg, page->state.colours.end());

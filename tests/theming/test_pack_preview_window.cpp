@@ -64,8 +64,9 @@ protected:
         ASSERT_TRUE(gdk_pixbuf_save(pb, home.at(rel).c_str(), "png", nullptr, nullptr));
         g_object_unref(pb);
     }
+    // The page of the pack at a position of the registry, as its card opens it.
     KxPlusPreview* show(int position) {
-        page = Gtk::make_managed<KxPlusPreview>(position);
+        page = Gtk::make_managed<KxPlusPreview>(PThemes::descriptorAt(position), PThemes::numberAt(position));
         showPage(page, 1100, 800);
         return page;
     }
@@ -232,6 +233,20 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     ASSERT_TRUE(waitFor([&] { return started.size() == 4 && !page->state.loading; }, 3000));
 }
 
+TEST_F(PackPreviewTest, ApplyRunsThePackShownWhateverALaterScanFound) {
+    pack(9, descriptor({{"apply", "./nine.sh"}}));
+    show(0);
+    // A scan meanwhile: pack 10 comes first and pack 9 now says otherwise.
+    home.write("KX/UID10/tv.json", descriptor({{"apply", "./ten.sh"}}).dump());
+    pack(9, descriptor({{"apply", "./changed.sh"}}));
+    ASSERT_EQ(PThemes::numberAt(0), 10);
+    click(findByName(page, "applyPackButton"));
+    ASSERT_TRUE(waitFor([&] { return !page->state.loading && !started.empty(); }, 3000));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].argv, (std::vector<std::string>{"bash", "-c", "./nine.sh"}));
+    EXPECT_EQ(started[0].workingDir, home.at("KX/UID9"));
+}
+
 TEST_F(PackPreviewTest, AFailingApplyIsSwallowed) {
     pack(9, descriptor({}));
     // A weather script that cannot be read: the apply fails before its command.
@@ -253,7 +268,7 @@ TEST_F(PackPreviewTest, OpenedOnTheFrameUntilPopped) {
     pump(50);
     bool closed = false;
     auto opener = [](bool* done) -> Task<void> {
-        co_await KxPlusPreview::open(0);
+        co_await KxPlusPreview::open(PThemes::descriptorAt(0), PThemes::numberAt(0));
         *done = true;
     };
     spawn(opener(&closed));
@@ -261,7 +276,7 @@ TEST_F(PackPreviewTest, OpenedOnTheFrameUntilPopped) {
     EXPECT_EQ(frame->depth(), 2u);
     auto* top = dynamic_cast<KxPlusPreview*>(frame->top());
     ASSERT_TRUE(top);
-    EXPECT_EQ(top->position, 0);
+    EXPECT_EQ(top->number, 9);
     auto* back = dynamic_cast<Gtk::Button*>(findByName(top, "appBarBack"));
     ASSERT_TRUE(back);
     Finalized gone(*top);

@@ -7,6 +7,7 @@
 #include "platform/FileIO.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 
+#include "support/MainLoop.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "CipherFixtures.hpp"
@@ -97,6 +98,9 @@ protected:
     unsigned savedPause = 0;
 };
 
+// Applies the pack at a position of the registry as it is now.
+Task<void> applyAt(int position) { return PThemes::applyPack(PThemes::numberAt(position), PThemes::descriptorAt(position)); }
+
 } // namespace
 
 TEST_F(PThemesTest, ScanReadsPlainAndEncipheredAndSkipsWhatItCannotRead) {
@@ -142,6 +146,20 @@ TEST_F(PThemesTest, ScanRebuildsTheRegistryAndFailsWithoutPackFolder) {
     FileIO::removeTree(home.at("KX/UID6"));
     runUntilDone(PThemes::populatePThemes());
     EXPECT_EQ(numbers(), (std::vector<int>{9}));
+
+    // While a scan reads the descriptors, the registry shown stays whole;
+    // the new one takes its place in one step at the end.
+    home.write("KX/UID10/tv.json", descriptorText("Ten"));
+    bool scanned = false;
+    auto scan = [](bool* done) -> Task<void> {
+        co_await PThemes::populatePThemes();
+        *done = true;
+    };
+    spawn(scan(&scanned));
+    EXPECT_FALSE(scanned);
+    EXPECT_EQ(numbers(), (std::vector<int>{9}));
+    ASSERT_TRUE(test::waitFor([&] { return scanned; }));
+    EXPECT_EQ(numbers(), (std::vector<int>{10, 9}));
 
     FileIO::removeTree(home.at("KX"));
     EXPECT_THROW(runUntilDone(PThemes::populatePThemes()), FileError);
@@ -205,7 +223,7 @@ TEST_F(PThemesTest, ApplyRunsThePackCommandInItsFolderAndQuietsTheWeatherScript)
     runUntilDone(PThemes::populatePThemes());
     ASSERT_EQ(numbers(), (std::vector<int>{10, 11, 9}));
 
-    runUntilDone(PThemes::applyPack(2));
+    runUntilDone(applyAt(2));
     ASSERT_EQ(rec.commands.size(), 1u);
     EXPECT_EQ(rec.commands[0].argv, (std::vector<std::string>{"bash", "-c", "./install.sh --all"}));
     EXPECT_EQ(rec.commands[0].options.workingDir, home.at("KX/UID9"));
@@ -218,15 +236,15 @@ TEST_F(PThemesTest, ApplyRunsThePackCommandInItsFolderAndQuietsTheWeatherScript)
     EXPECT_TRUE(rec.wallpapers.empty());
 
     // Applying again leaves the quiet script alone.
-    runUntilDone(PThemes::applyPack(2));
+    runUntilDone(applyAt(2));
     EXPECT_EQ(home.read("KX/UID9/conky/weather.sh"), "#!/bin/bash\nwget -q -O w.xml \"$1\"\n");
 
     rec.commands.clear();
-    runUntilDone(PThemes::applyPack(0)); // no "apply": nothing started
+    runUntilDone(applyAt(0)); // no "apply": nothing started
     EXPECT_TRUE(rec.commands.empty());
-    runUntilDone(PThemes::applyPack(1));
+    runUntilDone(applyAt(1));
     EXPECT_EQ(home.read("KX/UID11/weather.sh"), "wget -q -O top.xml\n");
-    EXPECT_THROW(runUntilDone(PThemes::applyPack(3)), std::out_of_range);
+    EXPECT_THROW(runUntilDone(applyAt(3)), std::out_of_range);
 }
 
 TEST_F(PThemesTest, UnreadableWeatherScriptFailsBeforeTheCommandStarts) {
@@ -234,7 +252,7 @@ TEST_F(PThemesTest, UnreadableWeatherScriptFailsBeforeTheCommandStarts) {
     home.write("KX/UID9/tv.json", descriptorText("Nine"));
     FileIO::makeDirs(home.at("KX/UID9/weather.sh")); // exists, cannot be read as a file
     runUntilDone(PThemes::populatePThemes());
-    EXPECT_ANY_THROW(runUntilDone(PThemes::applyPack(0)));
+    EXPECT_ANY_THROW(runUntilDone(applyAt(0)));
     EXPECT_TRUE(rec.commands.empty());
 }
 
@@ -249,7 +267,7 @@ TEST_F(PThemesTest, SpecialPacksSetTheWallpaperThenCopyAfterThePause) {
         runUntilDone(PThemes::populatePThemes());
         rec = Recorder{};
         auto started = std::chrono::steady_clock::now();
-        runUntilDone(PThemes::applyPack(0));
+        runUntilDone(applyAt(0));
         ASSERT_EQ(rec.commands.size(), 2u) << c.n;
         EXPECT_EQ(rec.commands[0].argv[0], "bash");
         EXPECT_EQ(rec.wallpapers, (std::vector<std::string>{home.at(c.picture)}));
@@ -275,7 +293,7 @@ TEST_F(PThemesTest, RealCommandsRunDetachedAndAFailingPackCommandChangesNothing)
     runUntilDone(PThemes::populatePThemes());
     ASSERT_EQ(PThemes::themeMap.size(), 1u);
 
-    EXPECT_NO_THROW(runUntilDone(PThemes::applyPack(0)));
+    EXPECT_NO_THROW(runUntilDone(applyAt(0)));
     EXPECT_TRUE(waitFor(h + "/KX/UID6/ran-here", ""));
     EXPECT_TRUE(waitFor(h + "/.config/gtk-4.0/gtk.css", "window {}"));
     runUntilDone(pause(50)); // lets both commands report back

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace torvia;
 using namespace torvia::test;
 namespace fs = std::filesystem;
@@ -175,11 +177,26 @@ TEST_F(PagesWindow, MakerReplacesThroughItsMenusAndSaves) {
     const std::string dark = shell.source.fetchNamedPortion(shell.source.getNamedIndex("Calendar"));
     auto* save = findByName(maker, "saveTheme");
     ASSERT_NE(save, nullptr);
-    tap(dynamic_cast<GetButtons*>(save));
-    ASSERT_TRUE(waitFor([&] {
+    // The page is left while it saves: the save goes on to the last file.
+    const std::string gtk3 = home.at(".themes/Arc-MOD/gtk-3.0/gtk.css");
+    const std::string gtk4 = home.at(".themes/Arc-MOD/gtk-4.0/gtk.css");
+    const auto inode = [](const std::string& f) {
+        struct stat st {};
+        return ::stat(f.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t gtk3Before = inode(gtk3), gtk4Before = inode(gtk4);
+    ASSERT_NE(gtk4Before, ino_t(0));
+    // What the save icon starts, with the page popped at once after it.
+    bool gone = false;
+    maker->signal_destroy().connect([&gone] { gone = true; });
+    spawn(maker->save(), "Saving the theme");
+    frame->pop(AppFrame::Transition::None);
+    ASSERT_TRUE(waitFor([&] { return gone; }));
+    EXPECT_TRUE(waitFor([&] {
         return FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css")).find(dark) != std::string::npos;
     }));
-    EXPECT_TRUE(waitFor([&] { return shell.modded.editedIndices.empty(); }));
+    EXPECT_TRUE(waitFor([&] { return inode(gtk3) != gtk3Before && inode(gtk4) != gtk4Before; }));
+    pump(100);
 }
 
 TEST_F(PagesWindow, SettingsTabSwitchesCacheShellCopyAndReset) {

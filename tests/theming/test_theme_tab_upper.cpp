@@ -255,7 +255,7 @@ TEST_F(UpperArea, ApplyThemePackRunsThePackThenRecolours) {
     ASSERT_EQ(PThemes::numberAt(position), 9);
     int before = refreshes;
     gint64 start = g_get_monotonic_time();
-    spawn(page->state().applyPackFromTab(position));
+    spawn(page->state().applyPackFromTab(9, PThemes::descriptorAt(position)));
     ASSERT_TRUE(waitFor([&] { return refreshes > before; }, 8000));
     // The pause of 3 seconds comes before the palette is read again.
     EXPECT_GE(g_get_monotonic_time() - start, 3'000'000);
@@ -276,19 +276,19 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     openTab();
     // The preview page is not connected in this build of the tab.
     pageLinks().openPackPreview = nullptr;
-    spawn(page->state().openPackPreview(0));
+    spawn(page->state().openPackPreview(PThemes::numberAt(0), PThemes::descriptorAt(0)));
     ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
     closeDialogs();
-    // A connected preview gets the card's descriptor and position.
-    int shownPosition = -1;
+    // A connected preview gets the card's descriptor and pack number.
+    int shownNumber = -1;
     std::string shownName;
-    pageLinks().openPackPreview = [&](Gtk::Widget&, nlohmann::json d, int pos) -> Task<void> {
-        shownPosition = pos;
+    pageLinks().openPackPreview = [&](Gtk::Widget&, nlohmann::json d, int number) -> Task<void> {
+        shownNumber = number;
         shownName = d["theme_name"];
         co_return;
     };
-    spawn(page->state().openPackPreview(1));
-    ASSERT_TRUE(waitFor([&] { return shownPosition == 1; }));
+    spawn(page->state().openPackPreview(PThemes::numberAt(1), PThemes::descriptorAt(1)));
+    ASSERT_TRUE(waitFor([&] { return shownNumber == PThemes::numberAt(1); }));
     EXPECT_EQ(shownName, PThemes::descriptorAt(1)["theme_name"]);
     pageLinks().openPackPreview = nullptr;
 

@@ -11,6 +11,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <gdkmm/texture.h>
 #include <glibmm/main.h>
@@ -264,7 +265,7 @@ void AboutPage::measure_vfunc(Gtk::Orientation, int, int& min, int& nat, int& mi
 void AboutPage::relayout(int width, int height) {
     auto [ww, wh] = windowSize(*this);
     (void)wh;
-    const bool isWide = ww > 600, isVeryWide = ww > 1000;
+    const bool isWide = WindowWidth::isWide(ww), isVeryWide = WindowWidth::isVeryWide(ww);
     int cls = isVeryWide ? 2 : (isWide ? 1 : 0);
     AboutLayout target = AboutLayout::compute(width, height, isWide, isVeryWide);
     const bool first = widthClass_ < 0;

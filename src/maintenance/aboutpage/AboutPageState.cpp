@@ -4,6 +4,7 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "maintenance/appupdator/AppUpdate.hpp"
+#include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 
 #include "torvia_config.h"
@@ -73,7 +74,7 @@ Task<void> AboutPageState::check() {
     try {
         latest = co_await hooks_.isLatestUpdate();
     } catch (const std::exception& e) {
-        std::cout << "update check failed: " << e.what() << std::endl;
+        reportFailure("update check failed", e);
         co_return;
     }
     // The user may have left the tab while the check ran.

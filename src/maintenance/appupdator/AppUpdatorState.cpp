@@ -2,8 +2,10 @@
 #include "maintenance/appupdator/AppUpdatorState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/InstallFolder.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <algorithm>
@@ -82,7 +84,7 @@ AppUpdatorState::AppUpdatorState(std::string home, std::string link, std::string
 
 std::string AppUpdatorState::archivePath() const { return home_ + "/torvia.zip"; }
 std::string AppUpdatorState::unpackDir() const { return home_ + "/torviaUpdate"; }
-std::string AppUpdatorState::installDir() const { return home_ + "/ruo/apps/Torvia"; }
+std::string AppUpdatorState::installDir() const { return InstallFolder::in(home_); }
 
 void AppUpdatorState::step(double progress) {
     installProgress = progress;
@@ -121,7 +123,7 @@ Task<void> AppUpdatorState::start() {
         co_await install();
     } catch (const std::exception& e) {
         error = e.what();
-        std::cout << "Update: " << error << std::endl;
+        reportFailure("Update", error);
         if (hooks_.redraw) hooks_.redraw();
         co_return;
     }
@@ -204,7 +206,7 @@ Task<void> AppUpdatorState::installBundle(std::string bundle) {
         try {
             FileIO::removeTree(staging);
         } catch (const std::exception& e2) {
-            std::cout << "Update: " << e2.what() << std::endl;
+            reportFailure("Update", e2);
         }
         throw StepFailed("The update could not be installed: " + why);
     }

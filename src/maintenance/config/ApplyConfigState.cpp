@@ -3,12 +3,15 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/SettingsKeys.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigRestore.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <iostream>
@@ -20,10 +23,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool isOn(const ordered_json& map, const std::string& key) {
     auto it = map.find(key);
     return it != map.end() && it->is_boolean() && it->get<bool>();
@@ -32,7 +31,7 @@ bool isOn(const ordered_json& map, const std::string& key) {
 // Scripts that come with a settings document from elsewhere never run by
 // themselves: the user switches them on after reading them.
 ordered_json withScriptsOff(ordered_json doc) {
-    auto scripts = doc.find("CUSTOMSCRIPTS");
+    auto scripts = doc.find(keys::CUSTOMSCRIPTS);
     if (scripts != doc.end() && scripts->is_array())
         for (auto& entry : *scripts)
             if (entry.is_object()) entry["run"] = false;
@@ -138,7 +137,7 @@ Task<void> ApplyConfigState::stage() {
 
 Task<void> ApplyConfigState::ready() {
     auto alive = live_.guard();
-    const bool isZip = endsWith(configPath, ".zip");
+    const bool isZip = text::endsWith(configPath, ".zip");
     const bool there = isZip && FileIO::exists(configPath);
     if (!there && !unattended()) {
         if (!isZip) co_await sleepMs(hooks_.notZipDelay);
@@ -179,7 +178,7 @@ Task<void> ApplyConfigState::ready() {
             try {
                 co_await FileIO::remove(configPath);
             } catch (const std::exception& e) {
-                std::cout << "Cannot remove " << configPath << ": " << e.what() << std::endl;
+                reportFailure("Cannot remove " + configPath, e);
             }
         }
     }

@@ -9,8 +9,14 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
 
+#include <glib.h>
+
+#include <coroutine>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <iostream>
 #include <limits>
 
@@ -40,10 +46,23 @@ bool setting(const ordered_json& settings, const char* key) {
     return it != settings.end() && it->is_boolean() && it->get<bool>();
 }
 
-Task<void> copyInto(std::string source, std::string target) {
-    // "-H": a saved folder that is itself a link is saved as what it holds.
-    std::vector<std::string> argv = {"cp", "-r", "-H", source, target};
-    co_await CommandRunner().run(std::move(argv));
+// Copies a saved folder into the staging folder as `copy`. The staging copy
+// is only read by zip and then removed, so its files are hard links to the
+// originals where the file system allows (nothing ever writes into them);
+// elsewhere they are copied. A saved folder that is itself a link is saved
+// as what it holds.
+Task<void> copyInto(std::string source, std::string copy) {
+    const std::string from = FileIO::isLink(source) ? FileIO::canonical(source) : source;
+    std::vector<std::string> linked = {"cp", "-r", "-P", "-l", from, copy};
+    CommandRunner quietFailure(CommandOptions{.raiseOnFailure = false, .echo = false});
+    CommandResult r = co_await quietFailure.run(std::move(linked));
+    if (r.exitStatus == 0) co_return;
+    // Another file system, or files the user may not link: a real copy, into
+    // an empty place so no linked file is written through.
+    std::vector<std::string> clear = {"rm", "-rf", copy};
+    co_await CommandRunner().run(std::move(clear));
+    std::vector<std::string> copied = {"cp", "-r", "-P", from, copy};
+    co_await CommandRunner().run(std::move(copied));
 }
 
 // A link at the top of a saved folder (a theme linked from elsewhere, a
@@ -78,9 +97,65 @@ Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
     const std::string staging = dir + "/bckup";
     for (const std::string& source : sources) {
         if (!FileIO::isDir(source)) continue;
-        co_await copyInto(source, staging);
-        co_await resolveOutsideLinks(source, staging + "/" + FileIO::baseName(source));
+        const std::string copy = staging + "/" + FileIO::baseName(source);
+        co_await copyInto(source, copy);
+        co_await resolveOutsideLinks(source, copy);
     }
+}
+
+// What the apply's check would refuse in the staging folder, as zip will
+// store it: its entries named from the work folder.
+std::optional<std::string> stagingProblem(std::string workDir) {
+    std::vector<ArchiveEntry> entries = {{"bckup", ArchiveEntry::Kind::Dir, 0, {}}};
+    const std::string staging = workDir + "/bckup";
+    for (const DirEntry& e : FileIO::listTree(staging)) {
+        ArchiveEntry a;
+        a.path = "bckup" + e.path.substr(staging.size());
+        a.kind = e.isLink ? ArchiveEntry::Kind::Symlink : e.isDir ? ArchiveEntry::Kind::Dir : ArchiveEntry::Kind::File;
+        if (e.isLink) a.linkTarget = FileIO::linkTarget(e.path);
+        entries.push_back(std::move(a));
+    }
+    return ArchiveAudit::findProblem(entries, ConfigArchive::entryRules());
+}
+
+// The check of the staging folder, run on a worker while zip runs.
+struct PendingCheck {
+    bool done = false;
+    std::optional<std::string> problem;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+
+    struct Wait {
+        std::shared_ptr<PendingCheck> p;
+        bool await_ready() const noexcept { return p->done; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { p->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+};
+
+Task<void> checkStaging(std::shared_ptr<PendingCheck> pending, std::string workDir) {
+    try {
+        pending->problem = co_await Worker::run(&stagingProblem, std::move(workDir));
+    } catch (...) {
+        pending->error = std::current_exception();
+    }
+    pending->done = true;
+    if (auto waiter = std::exchange(pending->waiter, {})) waiter.resume();
+}
+
+// Moves a finished staging folder aside and removes it without waiting: the
+// next backup or apply finds no "bckup" left.
+void dropStaging(const std::string& workDir) {
+    const std::string staging = workDir + "/bckup";
+    const std::string aside = workDir + "/.bckup-" + std::to_string(g_get_real_time());
+    try {
+        FileIO::rename(staging, aside);
+    } catch (const FileError& e) {
+        std::cout << e.what() << std::endl;
+        spawn(removeTree(staging), "removing the staging folder");
+        return;
+    }
+    spawn(removeTree(aside), "removing the staging folder");
 }
 
 Task<std::string> answer(GnomeCmd::Argv argv) {
@@ -238,20 +313,28 @@ Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
     FileIO::removeFile(partial);
     const bool smaller = setting(job.settings, "smallerConfig");
     CommandRunner inWorkDir(CommandOptions{.workingDir = dir});
+    // The staging folder is checked while zip runs: a backup never delivers
+    // an archive that the apply would refuse.
+    auto pending = std::make_shared<PendingCheck>();
+    spawn(checkStaging(pending, dir), "checking the staging folder");
+    std::exception_ptr zipFailure;
     try {
         std::vector<std::string> argv = {"zip", "-r", "-y", "-q", smaller ? "-9" : "-1", kPartialZip, "bckup"};
         co_await inWorkDir.run(std::move(argv));
-        // Never deliver an archive that the apply would refuse.
-        (void)co_await ArchiveAudit::check(partial, ConfigArchive::entryRules());
-    } catch (const ArchiveError& e) {
-        FileIO::removeFile(partial);
-        throw std::runtime_error(std::string("The new config.zip could not be applied again, so it was not saved: ") +
-                                 e.what());
     } catch (...) {
-        FileIO::removeFile(partial);
-        throw;
+        zipFailure = std::current_exception();
     }
-    co_await removeTree(staging);
+    // Named: this compiler destroys a braced temporary inside a co_await twice.
+    PendingCheck::Wait checked{pending};
+    co_await checked;
+    if (zipFailure || pending->error || pending->problem) {
+        FileIO::removeFile(partial);
+        if (zipFailure) std::rethrow_exception(zipFailure);
+        if (pending->error) std::rethrow_exception(pending->error);
+        throw std::runtime_error("The new config.zip could not be applied again, so it was not saved: " +
+                                 *pending->problem);
+    }
+    dropStaging(dir);
 
     // The staged archive stays in the work folder; the backup folder gets
     // its own copy unless it is the work folder.

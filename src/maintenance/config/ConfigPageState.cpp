@@ -2,9 +2,11 @@
 #include "maintenance/config/ConfigPageState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <cmath>
@@ -22,14 +24,25 @@ ConfigPageState::ConfigPageState(std::function<void()> onDone, std::optional<std
     if (!hooks_.now) hooks_.now = &BackUpRunner::localNow;
 }
 
-ConfigPageState::~ConfigPageState() { live_.revoke(); }
+ConfigPageState::~ConfigPageState() { end(); }
+
+void ConfigPageState::attach(const void* page, std::function<void()> rebuild) {
+    page_ = page;
+    hooks_.rebuild = std::move(rebuild);
+}
+
+void ConfigPageState::detach(const void* page) {
+    if (page != page_) return;
+    page_ = nullptr;
+    hooks_.rebuild = nullptr;
+}
 
 void ConfigPageState::rebuild() {
     if (hooks_.rebuild) hooks_.rebuild();
 }
 
 void ConfigPageState::start() {
-    auto stored = AppData::DataFile.find("confData");
+    auto stored = AppData::DataFile.find(keys::confData);
     if (!createConfigMode() && stored != AppData::DataFile.end() && stored->is_object() && !stored->empty())
         backupChoices = *stored;
     else
@@ -39,8 +52,9 @@ void ConfigPageState::start() {
 
 void ConfigPageState::end() {
     live_.revoke();
-    if (createConfigMode()) return;
-    AppData::DataFile["confData"] = backupChoices;
+    if (ended_ || createConfigMode()) return;
+    ended_ = true;
+    AppData::DataFile[keys::confData] = backupChoices;
     spawn(AppData::writeDataFile(), "writing the settings");
 }
 
@@ -59,10 +73,7 @@ void ConfigPageState::flipPart(const std::string& key) {
     rebuild();
 }
 
-bool ConfigPageState::settingOn(const std::string& key) {
-    auto it = AppData::DataFile.find(key);
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
+bool ConfigPageState::settingOn(const std::string& key) { return AppData::boolSetting(key); }
 
 void ConfigPageState::flipSetting(const std::string& key) {
     const bool was = settingOn(key);
@@ -76,18 +87,18 @@ void ConfigPageState::toggleExtOptions() {
 }
 
 std::string ConfigPageState::locationText() {
-    auto it = AppData::DataFile.find("backUPLoc");
+    auto it = AppData::DataFile.find(keys::backUPLoc);
     return std::string("Update Location : ") + (it != AppData::DataFile.end() && it->is_string() ? it->get<std::string>() : "null");
 }
 
 std::string ConfigPageState::lastUpdatedText() {
-    return "last updated : " + AppData::textSetting("lastBackUp", "never");
+    return "last updated : " + AppData::textSetting(keys::lastBackUp, "never");
 }
 
 namespace {
 
 void stampLastBackUp(const std::function<std::tm()>& now) {
-    AppData::DataFile["lastBackUp"] = BackUpRunner::backupTime(now());
+    AppData::DataFile[keys::lastBackUp] = BackUpRunner::backupTime(now());
     spawn(AppData::writeDataFile(), "writing the settings");
 }
 
@@ -99,14 +110,14 @@ Task<void> ConfigPageState::checkifActive() {
         co_return;
     }
     auto alive = live_.guard();
-    auto loc = AppData::DataFile.find("backUPLoc");
+    auto loc = AppData::DataFile.find(keys::backUPLoc);
     bool active = false;
     if (loc != AppData::DataFile.end() && loc->is_string() && !loc->get<std::string>().empty()) {
         try {
             FileIO::makeDirs(loc->get<std::string>());
             active = true;
         } catch (const std::exception& e) {
-            std::cout << "The backup folder is not reachable: " << e.what() << std::endl;
+            reportFailure("The backup folder is not reachable", e);
         }
     }
     if (!alive) co_return;
@@ -117,14 +128,14 @@ Task<void> ConfigPageState::checkifActive() {
 Task<void> ConfigPageState::createConfig() {
     std::string location = *autoBackupLoc;
     for (auto pos = location.find('\n'); pos != std::string::npos; pos = location.find('\n', pos)) location.erase(pos, 1);
-    AppData::DataFile["backUPLoc"] = location;
+    AppData::DataFile[keys::backUPLoc] = location;
     isLocActive = true;
     isBackingUp = true;
     if (hooks_.setAppBusy) hooks_.setAppBusy(true);
     try {
         if (!co_await runBackUp(location)) std::cout << "The backup folder " << location << " is not reachable" << std::endl;
     } catch (const std::exception& e) {
-        std::cout << "The backup failed: " << e.what() << std::endl;
+        reportFailure("The backup failed", e);
     }
     isBackingUp = false;
     if (hooks_.setAppBusy) hooks_.setAppBusy(false);
@@ -140,7 +151,7 @@ Task<bool> ConfigPageState::runBackUp(std::string location) {
     try {
         co_await BackUpRunner::prepare(job);
     } catch (const std::exception& e) {
-        std::cout << "The backup folder is not reachable: " << e.what() << std::endl;
+        reportFailure("The backup folder is not reachable", e);
         if (alive) {
             isLocActive = false;
             rebuild();
@@ -186,7 +197,7 @@ Task<void> ConfigPageState::runBackup() {
         if (hooks_.message) hooks_.message("Error", ConfigBusy::refusal);
         co_return;
     }
-    const std::string location = AppData::textSetting("backUPLoc");
+    const std::string location = AppData::textSetting(keys::backUPLoc);
     // Copies: the page may be gone when the backup ends.
     auto hooks = hooks_;
     auto done = onDone;
@@ -212,14 +223,17 @@ Task<void> ConfigPageState::runBackup() {
             if (hooks.message) hooks.message("Error", e.what());
         }
     }
-    if (alive) isBackingUp = false;
+    if (alive) {
+        isBackingUp = false;
+        rebuild();
+    }
     if (hooks.setAppBusy) hooks.setAppBusy(false);
     if (done) done();
 }
 
 Task<void> ConfigPageState::setLocation(std::string folder) {
     auto alive = live_.guard();
-    AppData::DataFile["backUPLoc"] = folder;
+    AppData::DataFile[keys::backUPLoc] = folder;
     rebuild();
     co_await AppData::writeDataFile();
     if (!alive) co_return;

@@ -63,8 +63,13 @@ public:
     // create-config mode) without waiting.
     void start();
     // Stores the selection as "confData" and starts writing data.json
-    // (not in create-config mode).
+    // (not in create-config mode); once, at the latest when the state goes.
     void end();
+    // The page that shows this state now (a tab page is made anew at each
+    // refresh of the main window while its state stays).
+    void attach(const void* page, std::function<void()> rebuild);
+    // The page goes; a page attached since stays.
+    void detach(const void* page);
 
     Task<void> checkifActive();
     // The foreground backup into `location`; false when the folder could not
@@ -94,6 +99,8 @@ private:
     std::string home_;
     Hooks hooks_;
     Liveness live_;
+    bool ended_ = false;
+    const void* page_ = nullptr;
 };
 
 } // namespace torvia

@@ -85,7 +85,7 @@ void NewTextField::redraw() {
         double from = labelTop_;
         labelTop_ = to;
         labelMove_.start(500, [this, from, to](double t) { labelText_->set_margin_top(int(from + (to - from) * t)); },
-                         ui::easeOutExpo);
+                         ui::exponentialEaseOut);
     } else {
         labelText_->set_margin_top(int(to));
     }

@@ -2,6 +2,7 @@
 #include "maintenance/nverspage/FeaturePicture.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/HttpDownload.hpp"
 #include "platform/ImageCodec.hpp"
@@ -45,7 +46,7 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
         image = co_await Worker::run(
             [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
     } catch (const std::exception& e) {
-        std::cout << "Feature picture " << address << ": " << e.what() << std::endl;
+        reportFailure("Feature picture " + address, e);
         if (alive) {
             self->failed_ = true;
             self->queue_draw();

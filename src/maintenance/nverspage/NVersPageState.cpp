@@ -2,6 +2,7 @@
 #include "maintenance/nverspage/NVersPageState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "maintenance/appupdator/AppUpdate.hpp"
 #include "platform/Task.hpp"
 
@@ -65,7 +66,7 @@ bool NVersPageState::skip() {
         number = AppData::versionNumFetch(false);
     } catch (const std::exception&) {
     }
-    AppData::DataFile["lastVersSkipped"] = nlohmann::ordered_json{{std::to_string(number), 1}};
+    AppData::DataFile[keys::lastVersSkipped] = nlohmann::ordered_json{{std::to_string(number), 1}};
     spawn(AppData::writeDataFile(), "writing data.json");
     return true;
 }

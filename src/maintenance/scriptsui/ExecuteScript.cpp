@@ -4,6 +4,7 @@
 #include "core/SystemInfo.hpp"
 #include "maintenance/scriptsui/CustomScripts.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <iostream>
@@ -28,7 +29,7 @@ Task<void> runDetached(std::vector<std::string> argv) {
     try {
         co_await tolerant().run(std::move(argv));
     } catch (const std::exception& e) {
-        std::cout << "Custom script: " << e.what() << std::endl;
+        reportFailure("Custom script", e);
     }
 }
 
@@ -48,7 +49,7 @@ Task<void> ExecuteScript::execute() {
         try {
             co_await tolerant().run(std::move(chmod));
         } catch (const std::exception& e) {
-            std::cout << "Custom script: " << e.what() << std::endl;
+            reportFailure("Custom script", e);
         }
         spawn(runDetached(runCommand(path)), "custom script");
     }

@@ -8,6 +8,7 @@
 #include "ui/IconButton.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/window.h>
@@ -23,8 +24,6 @@ std::pair<int, int> windowSize(const Gtk::Widget& w) {
         return {win->get_width(), win->get_height()};
     return {w.get_width(), w.get_height()};
 }
-
-constexpr int veryWideFrom = 1000;
 
 } // namespace
 
@@ -75,7 +74,7 @@ void ScriptsUi::resize(bool animate) {
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;
-    const bool veryWide = w > veryWideFrom;
+    const bool veryWide = WindowWidth::isVeryWide(w);
     ui::BoxStyle s = area_->targetStyle();
     s.width = veryWide ? 800.0 : double(std::max(0, w));
     s.height = veryWide ? 600.0 : double(std::max(0, h - 56));

@@ -5,6 +5,7 @@
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -113,7 +114,7 @@ Task<void> ExtensionInfoPageState::install() {
         const std::string* answer = std::get_if<std::string>(&r);
         if (answer && answer->find("cancelled") == std::string::npos) next = "installed";
     } catch (const std::exception& e) {
-        std::cout << "Could not install " << uuid << ": " << e.what() << std::endl;
+        reportFailure("Could not install " + uuid, e);
     }
     if (!alive) co_return;
     installState = next;
@@ -129,7 +130,7 @@ Task<void> ExtensionInfoPageState::uninstall() {
     try {
         co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(uuid));
     } catch (const std::exception& e) {
-        std::cout << "Could not uninstall " << uuid << ": " << e.what() << std::endl;
+        reportFailure("Could not uninstall " + uuid, e);
         next = "installed";
     }
     if (!alive) co_return;

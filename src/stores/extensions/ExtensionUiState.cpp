@@ -3,10 +3,12 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 
 #include <iostream>
 #include <sstream>
@@ -35,8 +37,8 @@ void ExtensionUiState::changed() const {
 int ExtensionUiState::rowCount() const {
     if (!loading) return static_cast<int>(installed.size());
     const auto& data = AppData::DataFile;
-    if (data.is_object() && data.contains("maxExts") && data["maxExts"].is_number_integer())
-        return std::max(0, data["maxExts"].get<int>());
+    if (data.is_object() && data.contains(keys::maxExts) && data[keys::maxExts].is_number_integer())
+        return std::max(0, data[keys::maxExts].get<int>());
     return 10;
 }
 
@@ -112,7 +114,7 @@ Task<void> ExtensionUiState::populate() {
             installed.emplace_back(std::move(uuid), getMap(block));
             changed();
         }
-        AppData::DataFile["maxExts"] = static_cast<int>(installed.size());
+        AppData::DataFile[keys::maxExts] = static_cast<int>(installed.size());
         spawn(AppData::writeDataFile(), "Writing the settings");
         loading = false;
         changed();
@@ -154,7 +156,7 @@ Task<void> ExtensionUiState::uninstall(std::string uuid) {
     try {
         co_await GnomeCmd::runner().run(GnomeCmd::uninstallExtension(uuid));
     } catch (const std::exception& e) {
-        std::cout << "Could not uninstall " << uuid << ": " << e.what() << std::endl;
+        reportFailure("Could not uninstall " + uuid, e);
         co_return;
     }
     if (alive) start();

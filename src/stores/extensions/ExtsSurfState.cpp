@@ -2,7 +2,9 @@
 #include "stores/extensions/ExtsSurfState.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
+#include "platform/Failure.hpp"
 
 #include <glib.h>
 
@@ -29,20 +31,13 @@ bool has(const Json& entry, const char* key) {
     return entry.is_object() && entry.contains(key) && entry[key].is_string();
 }
 
-void removeAll(std::string& s, const std::string& what) {
-    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
-}
-
 // Lower case without ".", "the" and blanks: a description that only repeats
 // the name says nothing.
 std::string bare(std::string s) {
     gchar* lower = g_utf8_strdown(s.c_str(), -1);
     s = lower;
     g_free(lower);
-    removeAll(s, ".");
-    removeAll(s, "the");
-    removeAll(s, " ");
-    return s;
+    return text::stripAll(text::stripAll(text::stripAll(s, "."), "the"), " ");
 }
 
 std::string homeCacheFile() { return SystemInfo::homeDir + "/.RuoData/cache/search/exts/homePage.json"; }
@@ -79,7 +74,7 @@ Task<void> ExtsSurfState::loadHome() {
     } catch (const std::exception& e) {
         if (!alive) co_return;
         homeError = e.what();
-        std::cout << "The extension store's home list could not be loaded: " << homeError << std::endl;
+        reportFailure("The extension store's home list could not be loaded", homeError);
     }
     loading = false;
     changed();
@@ -134,7 +129,7 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
     try {
         found = co_await opt_.website.search(query, SystemInfo::shellVersion);
     } catch (const std::exception& e) {
-        std::cout << "Extension search failed: " << e.what() << std::endl;
+        reportFailure("Extension search failed", e);
         failed = true;
     }
     // A newer search, Home, or the page's closing makes this answer stale.
@@ -175,7 +170,7 @@ Task<void> ExtsSurfState::refresh() {
     try {
         found = co_await opt_.website.search(query, SystemInfo::shellVersion);
     } catch (const std::exception& e) {
-        std::cout << "Extension search failed: " << e.what() << std::endl;
+        reportFailure("Extension search failed", e);
     }
     if (!alive || serial != serial_) {
         ++droppedAnswers;

@@ -2,6 +2,7 @@
 #include "stores/repository/ThemeIcoInst.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "platform/Failure.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
@@ -87,7 +88,7 @@ Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
     try {
         co_await self->state_.install();
     } catch (const std::exception& e) {
-        std::cout << "Install failed: " << e.what() << std::endl;
+        reportFailure("Install failed", e);
         co_return;
     }
     if (*open) wait->dismiss();

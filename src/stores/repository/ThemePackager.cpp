@@ -2,6 +2,7 @@
 #include "stores/repository/ThemePackager.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
@@ -12,10 +13,6 @@
 namespace torvia {
 
 namespace {
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::vector<std::string> themeFolders(const std::string& dir) {
     std::vector<std::string> out;
@@ -41,7 +38,7 @@ CommandOptions inFolderOf(const std::string& file) {
 
 bool ThemePackager::isTarName(const std::string& name) {
     for (const char* t : {".tar", ".tar.gz", ".tar.xz", ".tgz"})
-        if (endsWith(name, t)) return true;
+        if (text::endsWith(name, t)) return true;
     return false;
 }
 
@@ -60,7 +57,7 @@ Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScri
     }
     for (const auto& e : all) {
         if (e.isDir || e.isLink) continue;
-        if (endsWith(e.name, ".zip"))
+        if (text::endsWith(e.name, ".zip"))
             co_await unzip(e.path);
         else if (isTarName(e.name))
             co_await untar(e.path);

@@ -2,6 +2,7 @@
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
@@ -37,10 +38,6 @@ void collectHrefs(xmlNode* node, std::vector<std::string>& out) {
     }
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 } // namespace
 
 std::string ThemeicoInfoLogic::cacheRoot(const std::string& home) { return home + "/.RuoData/cache/search/results/"; }
@@ -72,7 +69,7 @@ std::vector<std::string> ThemeicoInfoLogic::extractPngLinks(const std::string& h
     }
     std::vector<std::string> out;
     for (auto& h : hrefs) {
-        if (!endsWith(h, ".png")) continue;
+        if (!text::endsWith(h, ".png")) continue;
         if (h.rfind("https:/", 0) != 0) {
             replaceAll(h, "file:///", "  ");
             replaceAll(h, "/blob/", "/");

@@ -2,6 +2,7 @@
 #include "stores/repository/ThemeicoInfoState.hpp"
 
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/RepoRecord.hpp"
 #include "stores/repository/ThemePackager.hpp"
@@ -55,7 +56,7 @@ Task<void> ThemeicoInfoState::fetchRes() {
     try {
         links = co_await ThemeicoInfoLogic::screenshots(context_.hosts, cacheRoot, repo);
     } catch (const std::exception& e) {
-        std::cout << "No screenshots: " << e.what() << std::endl;
+        reportFailure("No screenshots", e);
         co_return;
     }
     if (!alive) co_return;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/themestore/ThemeIconInstallerState.hpp"
+#include "platform/Failure.hpp"
 
 #include <glibmm/main.h>
 
@@ -167,7 +168,7 @@ Task<void> ThemeIconInstallerState::runFetch(ThemeIconInstallerState* self, Live
             }
         }
     } catch (const std::exception& e) {
-        std::cout << "Store suggestions stopped: " << e.what() << std::endl;
+        reportFailure("Store suggestions stopped", e);
     }
 }
 

@@ -8,10 +8,13 @@
 #include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/Notifications.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
@@ -34,26 +37,17 @@ bool runGoing = false;
 
 // Marks a run as going for its lifetime.
 struct RunMark {
-    RunMark() { runGoing = true; }
-    ~RunMark() { runGoing = false; }
+    RunMark() {
+        runGoing = true;
+        AdaptiveTheming::runningChanged.emit();
+    }
+    ~RunMark() {
+        runGoing = false;
+        AdaptiveTheming::runningChanged.emit();
+    }
     RunMark(const RunMark&) = delete;
     RunMark& operator=(const RunMark&) = delete;
 };
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string lastSegment(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return FileIO::baseName(path);
-}
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // The leading pixel count of a histogram line (0 when it has none).
 double leadingCount(const std::string& line) {
@@ -71,7 +65,7 @@ std::vector<std::string> outputLines(const std::string& out) {
         size_t end = out.find('\n', start);
         if (end == std::string::npos) end = out.size();
         std::string line = out.substr(start, end - start);
-        if (!trimmed(line).empty()) lines.push_back(std::move(line));
+        if (!text::trim(line).empty()) lines.push_back(std::move(line));
         start = end + 1;
     }
     return lines;
@@ -120,19 +114,19 @@ Task<void> applyNameOnly(std::string name) {
     try {
         co_await GnomeCmd::runner().run(GnomeCmd::setGtkTheme(name));
     } catch (const std::exception& e) {
-        std::cout << "setGTK3 failed: " << e.what() << std::endl;
+        reportFailure("setGTK3 failed", e);
     }
     try {
         co_await GnomeCmd::runner().run(GnomeCmd::writeShellTheme(name));
     } catch (const std::exception& e) {
-        std::cout << "setShell failed: " << e.what() << std::endl;
+        reportFailure("setShell failed", e);
     }
 }
 
 // Empties (or creates) the copy's folder. Only a folder named "<x>-Adaptive"
 // directly inside the user's theme folder is ever removed.
 void freshCopyFolder(std::string copy, std::string userThemes) {
-    if (!endsWith(copy, AdaptiveTheming::suffix) || FileIO::parent(copy) != userThemes)
+    if (!text::endsWith(copy, AdaptiveTheming::suffix) || FileIO::parent(copy) != userThemes)
         throw std::runtime_error("Refusing to replace " + copy);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(copy, ec))) FileIO::removeTree(copy);
@@ -158,21 +152,22 @@ std::vector<std::string> entriesToCopy(const std::string& base) {
 } // namespace
 
 bool AdaptiveTheming::running() { return runGoing; }
+sigc::signal<void()> AdaptiveTheming::runningChanged;
 
 std::string AdaptiveTheming::baseFolder(const std::string& folder) {
-    if (!endsWith(folder, suffix)) return folder;
+    if (!text::endsWith(folder, suffix)) return folder;
     std::string base = folder.substr(0, folder.size() - std::string(suffix).size());
     // A copy of a system theme lives in the user's folder; its base is the
     // system folder of the same name.
     if (!FileIO::isDir(base)) {
-        const std::string system = ThemeManager::systemThemesDir + "/" + lastSegment(base);
-        if (!lastSegment(base).empty() && FileIO::isDir(system)) return system;
+        const std::string system = ThemeManager::systemThemesDir + "/" + text::lastSegment(base);
+        if (!text::lastSegment(base).empty() && FileIO::isDir(system)) return system;
     }
     return base;
 }
 
 std::string AdaptiveTheming::copyFolderFor(const std::string& base, const std::string& homeDir) {
-    return homeDir + "/.themes/" + lastSegment(base) + suffix;
+    return homeDir + "/.themes/" + text::lastSegment(base) + suffix;
 }
 
 std::vector<std::string> AdaptiveTheming::stylesheets(const std::string& folder) {
@@ -216,7 +211,7 @@ Task<std::vector<HSLColor>> AdaptiveTheming::colorGenerator() {
     std::string out;
     if (auto picture = co_await pictureToRead()) {
         CommandResult r = co_await histogram("magick", *picture);
-        if (r.exitStatus != 0 || trimmed(r.out).empty()) r = co_await histogram("convert", *picture);
+        if (r.exitStatus != 0 || text::trim(r.out).empty()) r = co_await histogram("convert", *picture);
         out = r.out;
     }
     const std::vector<std::string> lines = orderHistogram(outputLines(out));
@@ -235,11 +230,11 @@ Task<std::vector<HSLColor>> AdaptiveTheming::colorGenerator() {
 
 Task<std::string> AdaptiveTheming::bakeTheme() {
     const std::string home = SystemInfo::homeDir;
-    if (endsWith(ThemeDt::gtkThemePath, suffix)) {
+    if (text::endsWith(ThemeDt::gtkThemePath, suffix)) {
         // The desktop shows a copy already: back to the base theme while the
         // copy is rebuilt from it.
         ThemeDt::gtkThemePath = baseFolder(ThemeDt::gtkThemePath);
-        co_await applyNameOnly(lastSegment(ThemeDt::gtkThemePath));
+        co_await applyNameOnly(text::lastSegment(ThemeDt::gtkThemePath));
         if (!FileIO::isDir(ThemeDt::gtkThemePath)) {
             std::cout << "FILE NOT FOUND" << std::endl << ThemeDt::gtkThemePath << std::endl;
             throw AdaptiveRefusal("i dunno wat to do bro... sorie");
@@ -282,19 +277,19 @@ Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments ad
     const std::string copy = co_await bakeTheme();
     std::vector<std::string> files = co_await makePaths(copy);
     auto& data = AppData::DataFile;
-    if (data.contains("customPaths") && data["customPaths"].is_array()) {
+    if (data.contains(keys::customPaths) && data[keys::customPaths].is_array()) {
         customP.clear();
-        for (const auto& p : data["customPaths"])
+        for (const auto& p : data[keys::customPaths])
             if (p.is_string()) customP.push_back(p.get<std::string>());
         files.insert(files.end(), customP.begin(), customP.end());
     }
     co_await generate(files, style, colours, adjustments);
 
-    const std::string name = lastSegment(copy);
+    const std::string name = text::lastSegment(copy);
     co_await applyNameOnly(name);
     co_await ThemeDt::setGTK4Isolate(copy, SystemInfo::homeDir);
 
-    AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    AppData::DataFile[keys::AUTOTHEMECOLOR] = true;
     co_await AppData::writeDataFile();
 }
 

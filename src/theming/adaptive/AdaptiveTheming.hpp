@@ -11,6 +11,8 @@
 #include "core/Color.hpp"
 #include "platform/Task.hpp"
 
+#include <sigc++/signal.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,6 +51,8 @@ public:
     static Task<void> genColours(std::string style, AdaptiveAdjustments adjustments = {});
     // Whether a run is going.
     static bool running();
+    // Emitted on the main loop when a run starts and when it ends.
+    static sigc::signal<void()> runningChanged;
 
     // The wallpaper colours (HSL), most frequent first; empty, after the
     // notification, when ImageMagick gave nothing.

@@ -269,14 +269,18 @@ Gtk::Widget* AdaptiveThemingSettings::buildWallpaperBox() {
     overlay->set_size_request(640, 360);
     overlay->set_halign(Gtk::Align::CENTER);
     overlay->set_overflow(Gtk::Overflow::HIDDEN);
+    // The box sets the size; the picture, laid over it, never widens it
+    // (a picture's natural width follows its shape).
+    auto* frame = Gtk::make_managed<Gtk::Box>();
+    frame->set_size_request(640, 360);
+    overlay->set_child(*frame);
     picture_ = Gtk::make_managed<Gtk::Picture>();
     picture_->set_content_fit(Gtk::ContentFit::COVER);
     picture_->set_can_shrink(true);
-    picture_->set_size_request(550, 360);
-    picture_->set_halign(Gtk::Align::START);
+    picture_->set_margin_end(640 - 550);
     picture_->set_alternative_text("Wallpaper");
     picture_->set_name("adaptiveWallpaperPicture");
-    overlay->set_child(*picture_);
+    overlay->add_overlay(*picture_);
 
     fixed_ = Gtk::make_managed<Gtk::Fixed>();
     sampleHolder_ = Gtk::make_managed<ui::Bin>();

@@ -15,6 +15,7 @@ AdaptiveThemingSettingsState::AdaptiveThemingSettingsState(std::function<void()>
 
 AdaptiveThemingSettingsState::~AdaptiveThemingSettingsState() {
     released_.disconnect();
+    runs_.disconnect();
     life_.revoke();
 }
 
@@ -32,6 +33,8 @@ void AdaptiveThemingSettingsState::start() {
     spawn(loadPage(), "Adaptive Theming preview");
     spawn(loadPicture(), "Adaptive Theming picture");
     released_ = AppData::adaptivePreviewReleased.connect([this] { spawn(loadPicture(), "Adaptive Theming picture"); });
+    // "Apply Theme" follows runs started elsewhere (the Theme tab's).
+    runs_ = AdaptiveTheming::runningChanged.connect([this] { rebuild(); });
 }
 
 Task<void> AdaptiveThemingSettingsState::loadPicture() {

@@ -69,7 +69,7 @@ private:
     void rebuild();
     void previewChanged();
     std::function<void()> refresh_;
-    sigc::connection released_;
+    sigc::connection released_, runs_;
     Liveness life_;
 };
 

@@ -1,6 +1,7 @@
 #include "theming/appearances/Appearances.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
@@ -90,15 +91,7 @@ Appearances::~Appearances() {
     state_->detach(this);
 }
 
-int Appearances::windowWidth() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_width() > 0) return w->get_width();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return 1100;
-}
+int Appearances::windowWidth() const { return ui::windowWidth(*this); }
 
 int Appearances::windowHeight() const {
     if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
@@ -322,7 +315,7 @@ Gtk::Widget* Appearances::buildInfoButton() {
     body->set_size_request(500, 300);
     body->set_name("themeInfoDialog");
     body->append(*card("Applied Theme", st->appliedThemeName, st->appliedThemePath, "appliedThemeCard"));
-    body->append(*card("App Theme", AppearancesLogic::lastSegment(ThemeDt::gtkThemePath), ThemeDt::gtkThemePath,
+    body->append(*card("App Theme", text::lastSegment(ThemeDt::gtkThemePath), ThemeDt::gtkThemePath,
                        "appThemeCard"));
     auto* frame = WidsManager::getContainer({.child = body, .colour = "bg", .border = true, .borderOpacity = 0.3});
 

@@ -8,6 +8,7 @@
 
 #include "theming/appearances/AppearancesState.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/popover.h>
@@ -40,8 +41,8 @@ public:
     // layout flags of the main window derived from the width.
     int windowWidth() const;
     int windowHeight() const;
-    bool isWide() const { return windowWidth() > 600; }
-    bool isVeryWide() const { return windowWidth() > 1000; }
+    bool isWide() const { return WindowWidth::isWide(windowWidth()); }
+    bool isVeryWide() const { return WindowWidth::isVeryWide(windowWidth()); }
 
     // Shows the "Toggle adaptive mode" menu (the card's secondary tap).
     void showAdaptiveMenu();

@@ -1,5 +1,6 @@
 #include "theming/appearances/AppearancesLogic.hpp"
 
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
 #include "theming/packs/PThemes.hpp"
@@ -14,11 +15,6 @@ const std::string AppearancesLogic::editMissingMessage =
 const std::string AppearancesLogic::modifyRefusalMessage =
     "Only locally installed themes can be modded. Please download and install a theme if you don't have any local "
     "user themes.";
-
-std::string AppearancesLogic::lastSegment(const std::string& path) {
-    auto pos = path.rfind('/');
-    return pos == std::string::npos ? path : path.substr(pos + 1);
-}
 
 bool AppearancesLogic::isSingleSegment(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -47,7 +43,7 @@ std::vector<ThemeChoice> AppearancesLogic::rowChoices(ThemeRow row, const std::v
         case ThemeRow::GTK4: ok = supports(support, folder, "gtk4"); break;
         case ThemeRow::Shell: ok = supports(support, folder, "shell"); break;
         }
-        if (ok) out.push_back({lastSegment(folder), folder});
+        if (ok) out.push_back({text::lastSegment(folder), folder});
     }
     if (row == ThemeRow::Global) out.push_back({adwaitaName, adwaitaFolder});
     return out;
@@ -58,7 +54,7 @@ std::string AppearancesLogic::selectorText(ThemeRow row, const std::string& gtkT
                                            const std::optional<std::string>& appliedGTK4,
                                            const std::optional<std::string>& appliedSHELL) {
     switch (row) {
-    case ThemeRow::Global: return lastSegment(gtkThemePath);
+    case ThemeRow::Global: return text::lastSegment(gtkThemePath);
     case ThemeRow::GTK3: return appliedGTK3.value_or("");
     case ThemeRow::GTK4: return appliedGTK4.value_or("Not Applied");
     case ThemeRow::Shell: return appliedSHELL.value_or("");
@@ -68,7 +64,7 @@ std::string AppearancesLogic::selectorText(ThemeRow row, const std::string& gtkT
 
 AppearancesLogic::ApplyTargets AppearancesLogic::applyTargets(const std::string& gtkThemePath) {
     if (gtkThemePath == adwaitaFolder) return {adwaitaFolder, gtkThemePath};
-    return {lastSegment(gtkThemePath), gtkThemePath};
+    return {text::lastSegment(gtkThemePath), gtkThemePath};
 }
 
 bool AppearancesLogic::showApplyButton(const std::string& gtkThemePath, const std::string& appliedThemePath) {
@@ -77,7 +73,7 @@ bool AppearancesLogic::showApplyButton(const std::string& gtkThemePath, const st
 
 AppearancesLogic::Loaded AppearancesLogic::loadedValues(const std::string& gtkThemePathFromDesktop,
                                                         const std::string& shellThemeName) {
-    return Loaded{gtkThemePathFromDesktop, lastSegment(gtkThemePathFromDesktop),
+    return Loaded{gtkThemePathFromDesktop, text::lastSegment(gtkThemePathFromDesktop),
                   shellThemeName.empty() ? std::string("Default") : shellThemeName};
 }
 

@@ -37,8 +37,6 @@ public:
 
 class AppearancesLogic {
 public:
-    // Last path segment ("default" stays "default").
-    static std::string lastSegment(const std::string& path);
     // True when the name can be used as one folder name below a folder.
     static bool isSingleSegment(const std::string& name);
 

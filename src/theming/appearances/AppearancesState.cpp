@@ -2,11 +2,14 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
@@ -30,22 +33,7 @@ ThemeSupportMap supportMap() {
     return out;
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool autoThemeColor() {
-    auto it = AppData::DataFile.find("AUTOTHEMECOLOR");
-    return it != AppData::DataFile.end() && it->is_boolean() && it->get<bool>();
-}
-
-bool autoplaySetting() {
-    auto it = AppData::DataFile.find("AUTOPLAY");
-    if (it == AppData::DataFile.end() || !it->is_boolean()) return true;
-    return it->get<bool>();
-}
-
-void removeAutoThemeColor() { AppData::DataFile.erase("AUTOTHEMECOLOR"); }
+void removeAutoThemeColor() { AppData::DataFile.erase(keys::AUTOTHEMECOLOR); }
 
 Task<void> runFlatpak(std::string folder, std::string password, Liveness::Guard alive, AppearancesState* state);
 
@@ -167,7 +155,7 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
     }
     std::vector<DirEntry> pictures;
     for (auto& e : FileIO::list(folder))
-        if (endsWith(e.path, ".jpg") || endsWith(e.path, ".png") || endsWith(e.path, ".jpeg"))
+        if (text::endsWith(e.path, ".jpg") || text::endsWith(e.path, ".png") || text::endsWith(e.path, ".jpeg"))
             pictures.push_back(std::move(e));
     wallList = std::move(pictures);
 }
@@ -182,7 +170,7 @@ Task<void> AppearancesState::remakeSample() {
 Task<void> AppearancesState::wallpaperTail() {
     auto alive = life_.guard();
     auto refresh = refresh_;
-    if (autoThemeColor()) {
+    if (AppData::boolSetting(keys::AUTOTHEMECOLOR)) {
         co_await setAdaptiveTheme();
         if (!alive) co_return;
         co_await ThemeDt::setTheme();
@@ -269,7 +257,7 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
 // Flatpak (when asked for), GTK3, GTK4, then Shell; each applier prints its
 // own failure and the next one runs all the same.
 Task<void> AppearancesState::applyParts(std::string name, std::string folder) {
-    if (AppData::boolSetting("FLATPAK") && appliers.flatpak) appliers.flatpak(*this, folder);
+    if (AppData::boolSetting(keys::FLATPAK) && appliers.flatpak) appliers.flatpak(*this, folder);
     co_await appliers.gtk3(name);
     co_await appliers.gtk4(folder);
     co_await appliers.shell(name);
@@ -407,13 +395,13 @@ void AppearancesState::toggleAlbumExpanded() {
 // ---- Carousel and packs ----
 
 void AppearancesState::updateAutoplay() {
-    swipCtrl.setAutoplay(!PThemes::themeMap.empty() && autoplaySetting());
+    swipCtrl.setAutoplay(!PThemes::themeMap.empty() && AppData::boolSetting(keys::AUTOPLAY));
 }
 
 void AppearancesState::carouselBackgroundTapped() {
     if (PThemes::themeMap.empty()) return;
-    if (autoplaySetting()) {
-        AppData::DataFile["AUTOPLAY"] = false;
+    if (AppData::boolSetting(keys::AUTOPLAY)) {
+        AppData::DataFile[keys::AUTOPLAY] = false;
         spawn(AppData::writeDataFile(), "Writing the settings");
         updateAutoplay();
     }
@@ -422,26 +410,24 @@ void AppearancesState::carouselBackgroundTapped() {
 
 void AppearancesState::setPackHover(bool hover) { packHover = hover; }
 
-Task<void> AppearancesState::openPackPreview(int position) {
+Task<void> AppearancesState::openPackPreview(int number, nlohmann::json descriptor) {
     auto alive = life_.guard();
     if (!pageLinks().openPackPreview || !page_) {
         notAvailable("pack preview");
         co_return;
     }
-    nlohmann::json descriptor = PThemes::descriptorAt(position);
-    co_await pageLinks().openPackPreview(*page_, descriptor, position);
+    co_await pageLinks().openPackPreview(*page_, std::move(descriptor), number);
     co_await ThemeDt::setTheme();
     ThemeDt::setAppTheme();
     if (alive) spawn(setVals(), "Theme tab loading");
 }
 
-Task<void> AppearancesState::applyPackFromTab(int position) {
+Task<void> AppearancesState::applyPackFromTab(int number, nlohmann::json descriptor) {
     auto alive = life_.guard();
     auto refresh = refresh_;
     Gtk::Widget* context = page_;
     spawn(WidsManager::notify(context, "Applying Theme-Pack. DO NOT CLOSE THE APPLICATION!"), "Notification");
-    int number = PThemes::numberAt(position);
-    co_await PThemes::applyPack(position);
+    co_await PThemes::applyPack(number, std::move(descriptor));
     if (number >= 6 && number <= 8 && alive) {
         co_await remakeSample();
         if (alive) rebuild();
@@ -474,13 +460,13 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto alive = life_.guard();
     auto refresh = refresh_;
     auto& data = AppData::DataFile;
-    if (!data.contains("AUTOTHEMECOLOR") || !data["AUTOTHEMECOLOR"].is_boolean()) data["AUTOTHEMECOLOR"] = false;
-    if (!data["AUTOTHEMECOLOR"].get<bool>()) {
+    if (!data.contains(keys::AUTOTHEMECOLOR) || !data[keys::AUTOTHEMECOLOR].is_boolean()) data[keys::AUTOTHEMECOLOR] = false;
+    if (!data[keys::AUTOTHEMECOLOR].get<bool>()) {
         bool failed = false;
         try {
             co_await setAdaptiveTheme();
         } catch (const std::exception& e) {
-            std::cout << "Adaptive colours failed: " << e.what() << std::endl;
+            reportFailure("Adaptive colours failed", e);
             failed = true;
         }
         if (!alive) co_return;
@@ -489,7 +475,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
             co_return;
         }
     } else {
-        data["AUTOTHEMECOLOR"] = false;
+        data[keys::AUTOTHEMECOLOR] = false;
         std::string folder = ThemeDt::gtkThemePath;
         if (folder != AppearancesLogic::adwaitaFolder) folder = AdaptiveTheming::baseFolder(folder);
         ThemeDt::gtkThemePath = folder;
@@ -519,7 +505,7 @@ Task<void> runFlatpak(std::string folder, std::string password, Liveness::Guard 
         failure = e.what();
     }
     if (failure.empty()) co_return;
-    std::cout << "Flatpak theme: " << failure << std::endl;
+    reportFailure("Flatpak theme", failure);
     if (alive && state->page()) WidsManager::showMessage(*state->page(), failure, "Error");
 }
 

@@ -10,6 +10,7 @@
 #include "theming/appearances/Carousel.hpp"
 
 #include <gdkmm/texture.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
@@ -68,8 +69,9 @@ public:
     Task<void> sampleTapped();
     Task<void> albumTileTapped(std::string path);
     Task<void> openOnlineWallpapers();
-    Task<void> openPackPreview(int position);
-    Task<void> applyPackFromTab(int position);
+    // A pack by the number and descriptor its card shows.
+    Task<void> openPackPreview(int number, nlohmann::json descriptor);
+    Task<void> applyPackFromTab(int number, nlohmann::json descriptor);
     Task<void> adaptiveCardTapped();
     Task<void> toggleAdaptiveMode();
     void carouselBackgroundTapped();

@@ -204,8 +204,9 @@ Gtk::Widget* Appearances::buildPackPage() {
     flow->set_valign(Gtk::Align::START);
     flow->set_max_children_per_line(64);
     std::vector<PackCard*> cards;
-    int position = 0;
-    for (const auto& [number, descriptor] : PThemes::themeMap) {
+    for (const auto& pack : PThemes::themeMap) {
+        int number = pack.first;
+        const nlohmann::json& descriptor = pack.second;
         auto gradient = PackLook::cardGradient(descriptor, ThemeDt::themeColors);
         std::string title = PackLook::text(descriptor, "theme_name");
         auto* card = Gtk::make_managed<PackCard>(title, PackLook::text(descriptor, "description"), gradient.topLeft,
@@ -213,9 +214,10 @@ Gtk::Widget* Appearances::buildPackPage() {
         card->set_name("packCard");
         ui::setAccessibleLabel(*card, title);
         cards.push_back(card);
-        int pos = position++;
-        card->onTap = [stp, pos] {
-            later(stp, [pos](AppearancesState& s) { return s.openPackPreview(pos); }, "Pack preview");
+        // The card holds the pack it shows: a later scan changes neither.
+        card->onTap = [stp, number, descriptor] {
+            later(stp, [number, descriptor](AppearancesState& s) { return s.openPackPreview(number, descriptor); },
+                  "Pack preview");
         };
         // The handler belongs to the gesture, which belongs to the card: it
         // holds neither the gesture nor the state, so both go with the page.
@@ -223,12 +225,12 @@ Gtk::Widget* Appearances::buildPackPage() {
         click->set_button(0);
         Gtk::GestureClick* gesture = click.get();
         std::weak_ptr<AppearancesState> weak = stp;
-        click->signal_released().connect([this, weak, pos, card, gesture](int, double x, double y) {
+        click->signal_released().connect([this, weak, number, descriptor, card, gesture](int, double x, double y) {
             if (gesture->get_current_button() == GDK_BUTTON_SECONDARY) {
                 double px = x, py = y;
                 card->translate_coordinates(*this, x, y, px, py);
-                showMenuAt("Apply Theme-Pack", "packMenu", px, py, [weak, pos] {
-                    if (auto s = weak.lock()) spawn(s->applyPackFromTab(pos), "Apply Theme-Pack");
+                showMenuAt("Apply Theme-Pack", "packMenu", px, py, [weak, number, descriptor] {
+                    if (auto s = weak.lock()) spawn(s->applyPackFromTab(number, descriptor), "Apply Theme-Pack");
                 });
             } else if (auto tap = card->onTap) {
                 tap();

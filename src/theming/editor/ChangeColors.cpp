@@ -2,6 +2,7 @@
 #include "theming/editor/ChangeColors.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColorsMenus.hpp"
@@ -27,7 +28,8 @@ const std::string ChangeColors::infoText =
 const std::string ChangeColors::updateFailedText = "Theme could not be updated.";
 
 ChangeColors::ChangeColors(std::string cssPath, std::optional<bool> updateAppColours, std::optional<bool> keepSystem)
-    : Glib::ObjectBase("TorviaChangeColors"), state(std::move(cssPath), updateAppColours, keepSystem) {
+    : Glib::ObjectBase("TorviaChangeColors"),
+      shared_(std::make_shared<ChangeColorsState>(std::move(cssPath), updateAppColours, keepSystem)), state(*shared_) {
     set_name("changeColors");
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     setChild(column_);
@@ -73,15 +75,7 @@ void ChangeColors::showInvalid() {
     *dialog = WidsManager::showMessage(*this, invalidText, "Error", {.child = close});
 }
 
-int ChangeColors::windowWidth() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_width() > 0) return w->get_width();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return 1100;
-}
+int ChangeColors::windowWidth() const { return ui::windowWidth(*this); }
 
 void ChangeColors::size_allocate_vfunc(int w, int h, int baseline) {
     ui::Bin::size_allocate_vfunc(w, h, baseline);
@@ -90,8 +84,11 @@ void ChangeColors::size_allocate_vfunc(int w, int h, int baseline) {
     if (veryWide() != wasVeryWide_) {
         wasVeryWide_ = veryWide();
         later([this] { refreshPage(); });
-    } else if (grid_ && laidOutWidth_ != windowWidth()) {
-        grid_->queue_resize();
+    } else if (grid_ && laidOutWidth_ >= 0 && laidOutWidth_ != windowWidth()) {
+        // Not while the window lays itself out: at the next idle moment.
+        later([this] {
+            if (grid_) grid_->queue_resize();
+        });
     }
     laidOutWidth_ = windowWidth();
 }
@@ -295,7 +292,8 @@ Task<void> ChangeColors::changeColor(Color picked) {
     std::optional<std::string> palette;
     std::string failure;
     try {
-        palette = co_await state.changeColor(picked);
+        const auto keep = shared_;
+        palette = co_await keep->changeColor(picked);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -313,10 +311,11 @@ Task<void> ChangeColors::applyFactor(ChangeColorsLogic::Factor factor, double f)
     std::optional<std::string> palette;
     bool failed = false;
     try {
-        palette = co_await state.applyFactor(factor, f);
+        const auto keep = shared_;
+        palette = co_await keep->applyFactor(factor, f);
     } catch (const std::exception& e) {
         // Not shown: the next write that succeeds carries these colours.
-        std::cout << "Writing the colours failed: " << e.what() << std::endl;
+        reportFailure("Writing the colours failed", e);
         failed = true;
     }
     if (!alive) co_return;
@@ -327,9 +326,10 @@ Task<void> ChangeColors::applyFactor(ChangeColorsLogic::Factor factor, double f)
 Task<void> ChangeColors::resetColors() {
     auto alive = alive_.guard();
     const std::string css = state.cssPath;
+    const std::string copy = state.copy.path;
     const bool update = state.updateAppColours;
     closeTop();
-    co_await ChangeColorsState::discardWorkingCopy(css, update);
+    co_await ChangeColorsState::discardWorkingCopy(copy, css, update);
     if (update) AppTheme::apply();
     if (!alive || closed_) co_return;
     // Still shown (the dialog was closed): start again from the file.
@@ -347,17 +347,28 @@ Task<void> ChangeColors::applySystem() {
     auto alive = alive_.guard();
     const std::string css = state.cssPath;
     const bool keep = state.keepSystem;
-    if (FileIO::exists(ChangeColorsLogic::workingCopy(css))) {
-        closeTop();
+    if (!state.copy.inHome) {
+        // Neither moved nor applied: the file is not the user's to change.
+        WidsManager::showMessage(*this, ChangeColorsLogic::outsideHomeText(state.copy), "Info");
+        co_return;
+    }
+    if (FileIO::exists(state.copy.path)) {
         try {
-            ChangeColorsLogic::moveWorkingCopy(css);
+            state.moveWorkingCopy();
         } catch (const std::exception& e) {
             if (alive) WidsManager::showMessage(*this, updateFailedText + "\n\n" + e.what(), "Error");
             co_return;
         }
+        // The theme is applied again before the page (or its dialog)
+        // closes, so the window drawn next shows the applied colours.
+        co_await ChangeColorsState::reapply(css, keep);
+        if (!alive) co_return;
+        closeTop();
+    } else {
+        co_await ChangeColorsState::reapply(css, keep);
+        if (!alive) co_return;
     }
-    co_await ChangeColorsState::reapply(css, keep);
-    if (!alive || closed_) co_return;
+    if (closed_) co_return;
     // Still shown: the file holds the edits now; a new working copy follows it.
     try {
         state.load();

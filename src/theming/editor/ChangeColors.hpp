@@ -9,6 +9,7 @@
 #include "platform/Task.hpp"
 #include "theming/editor/ChangeColorsState.hpp"
 #include "theming/editor/ColourTileGrid.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include "ui/UiSupport.hpp"
 
@@ -25,6 +26,10 @@ namespace torvia {
 class GetPopMenuButton;
 
 class ChangeColors : public ui::Bin {
+    // Shared with the writes while they run: a write started before the
+    // page goes still finishes on a state that exists.
+    std::shared_ptr<ChangeColorsState> shared_;
+
 public:
     ChangeColors(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
                  std::optional<bool> keepSystem = std::nullopt);
@@ -33,7 +38,7 @@ public:
     // Pushes the page on the app frame and completes once it has gone.
     static Task<void> open(std::string cssPath, bool updateAppColours, bool keepSystem);
 
-    ChangeColorsState state;
+    ChangeColorsState& state;
 
     // Redraws the page from the state (the menus stay open).
     void refreshPage();
@@ -59,7 +64,7 @@ public:
     GetPopMenuButton* hsvMenu() const { return hsvMenu_; }
 
     int windowWidth() const;
-    bool veryWide() const { return windowWidth() > 1000; }
+    bool veryWide() const { return WindowWidth::isVeryWide(windowWidth()); }
 
     static const std::string invalidText;     // "The GTK Theme is invalid"
     static const std::string infoText;

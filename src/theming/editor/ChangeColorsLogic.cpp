@@ -66,6 +66,12 @@ std::optional<double> ChangeColorsLogic::parseFactor(const std::string& raw) {
 
 void ChangeColorsLogic::applyFactor(std::vector<Color>& colours, const std::vector<int>& targets, Factor factor,
                                     double f) {
+    // Saturation and lightness: 0 counts as 0.01; a product of 1 or more
+    // ends at 0.95 (from above one half) or 0.5.
+    auto scaled = [f](double before) {
+        const double v = (before == 0.0 ? 0.01 : before) * f;
+        return v >= 1.0 ? (before > 0.5 ? 0.95 : 0.5) : v;
+    };
     for (int k : targets) {
         if (k < 0 || size_t(k) >= colours.size()) continue;
         HSLColor hsl = HSLColor::fromColor(colours[size_t(k)]);
@@ -76,20 +82,8 @@ void ChangeColorsLogic::applyFactor(std::vector<Color>& colours, const std::vect
             hsl.hue = h >= 360.0 ? 2.0 : h;
             break;
         }
-        case Factor::Saturation: {
-            const double before = hsl.saturation;
-            double s = before == 0.0 ? 0.01 : before;
-            s *= f;
-            hsl.saturation = s >= 1.0 ? (before > 0.5 ? 0.95 : 0.5) : s;
-            break;
-        }
-        case Factor::Value: {
-            const double before = hsl.lightness;
-            double l = before == 0.0 ? 0.01 : before;
-            l *= f;
-            hsl.lightness = l >= 1.0 ? (before > 0.5 ? 0.95 : 0.5) : l;
-            break;
-        }
+        case Factor::Saturation: hsl.saturation = scaled(hsl.saturation); break;
+        case Factor::Value: hsl.lightness = scaled(hsl.lightness); break;
         }
         colours[size_t(k)] = hsl.toColor();
     }
@@ -122,11 +116,27 @@ ChangeColorsLogic::Reapply ChangeColorsLogic::reapplyTarget(const std::string& c
     return r;
 }
 
-bool ChangeColorsLogic::moveWorkingCopy(const std::string& cssPath) {
-    const std::string copy = workingCopy(cssPath);
-    if (!FileIO::exists(copy)) return false;
-    FileIO::rename(copy, cssPath);
+ChangeColorsLogic::WorkingCopy ChangeColorsLogic::workingCopy(const std::string& cssPath, const std::string& home) {
+    const std::string real = FileIO::canonical(cssPath);
+    const std::string realHome = home.empty() ? std::string() : FileIO::canonical(home);
+    const bool inHome = !realHome.empty() && real.size() > realHome.size() &&
+                        real.compare(0, realHome.size(), realHome) == 0 &&
+                        (realHome.back() == '/' || real[realHome.size()] == '/');
+    if (inHome) return {cssPath + "-new", true};
+    if (home.empty()) return {};
+    return {home + "/.RuoData/cache/editor" + (real.empty() || real[0] != '/' ? "/" : "") + real + "-new", false};
+}
+
+bool ChangeColorsLogic::moveWorkingCopy(const WorkingCopy& copy, const std::string& cssPath) {
+    if (!copy.inHome || !FileIO::exists(copy.path)) return false;
+    FileIO::rename(copy.path, cssPath);
     return true;
+}
+
+std::string ChangeColorsLogic::outsideHomeText(const WorkingCopy& copy) {
+    return "This file lies outside your home folder, so it was not changed: the app changes files in your home "
+           "folder only. The edited colours are kept in\n" +
+           copy.path;
 }
 
 } // namespace torvia

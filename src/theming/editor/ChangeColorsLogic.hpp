@@ -61,11 +61,22 @@ public:
     };
     static Reapply reapplyTarget(const std::string& cssPath);
 
-    // The working copy beside a stylesheet.
-    static std::string workingCopy(const std::string& cssPath) { return cssPath + "-new"; }
+    // Where a stylesheet's working copy is kept. Beside it as "<css>-new"
+    // when the file (links followed) lies in the home folder; else in the
+    // cache, "<home>/.RuoData/cache/editor/<real path>-new", so that the
+    // program never writes into a system theme (as root it could). No path
+    // without a home folder.
+    struct WorkingCopy {
+        std::string path;
+        bool inHome = false;  // Apply may move it over the file
+    };
+    static WorkingCopy workingCopy(const std::string& cssPath, const std::string& home);
     // Moves the working copy over the stylesheet in one rename (the file is
-    // never missing meanwhile). False when there is no working copy.
-    static bool moveWorkingCopy(const std::string& cssPath);
+    // never missing meanwhile). False when there is no working copy or the
+    // file lies outside the home folder (it is never changed then).
+    static bool moveWorkingCopy(const WorkingCopy& copy, const std::string& cssPath);
+    // Shown by Apply for a file outside the home folder.
+    static std::string outsideHomeText(const WorkingCopy& copy);
 };
 
 } // namespace torvia

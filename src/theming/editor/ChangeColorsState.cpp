@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ChangeColorsState.hpp"
 
+#include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
 #include <algorithm>
@@ -11,11 +13,13 @@
 namespace torvia {
 
 ChangeColorsState::ChangeColorsState(std::string path, std::optional<bool> update, std::optional<bool> keep)
-    : cssPath(std::move(path)), updateAppColours(update.value_or(true)), keepSystem(keep.value_or(false)) {}
+    : cssPath(std::move(path)), updateAppColours(update.value_or(true)), keepSystem(keep.value_or(false)),
+      copy(ChangeColorsLogic::workingCopy(cssPath, SystemInfo::homeDir)) {}
 
 void ChangeColorsState::load() {
     try {
-        colours = ThemeManager::convertFile(cssPath);
+        if (copy.path.empty()) throw FileError("no home folder to keep the edits of " + cssPath + " in");
+        colours = ThemeManager::convertFile(cssPath, copy.path);
         invalidTheme = false;
     } catch (...) {
         colours.clear();
@@ -60,10 +64,10 @@ Task<std::optional<std::string>> ChangeColorsState::writeColours() {
     // The colours this write carries; a change made while it runs is
     // carried by the next one.
     const std::vector<Color> writing = colours;
-    co_await ThemeManager::updateColors(writing, editedIndex, writtenColours, cssPath, true, false);
+    co_await ThemeManager::updateColors(writing, editedIndex, writtenColours, copy.path, false, false);
     writtenColours = writing;
     if (!updateAppColours) co_return std::nullopt;
-    co_return co_await reloadPalette(ChangeColorsLogic::workingCopy(cssPath));
+    co_return co_await reloadPalette(copy.path);
 }
 
 Task<std::optional<std::string>> ChangeColorsState::changeColor(Color picked) {
@@ -112,15 +116,14 @@ void ChangeColorsState::searchHexcode(const std::string& text) {
     editedIndex = ChangeColorsLogic::searchHexcode(colours, text);
 }
 
-Task<void> ChangeColorsState::discardWorkingCopy(std::string cssPath, bool updateAppColours) {
-    const std::string copy = ChangeColorsLogic::workingCopy(cssPath);
-    if (FileIO::exists(copy)) co_await FileIO::remove(copy);
+Task<void> ChangeColorsState::discardWorkingCopy(std::string copyPath, std::string cssPath, bool updateAppColours) {
+    if (FileIO::exists(copyPath)) co_await FileIO::remove(copyPath);
     if (!updateAppColours) co_return;
     if (auto failure = co_await reloadPalette(cssPath))
-        std::cout << "The app colours could not be taken from " << cssPath << ": " << *failure << std::endl;
+        reportFailure("The app colours could not be taken from " + cssPath, *failure);
 }
 
-bool ChangeColorsState::moveWorkingCopy() { return ChangeColorsLogic::moveWorkingCopy(cssPath); }
+bool ChangeColorsState::moveWorkingCopy() { return ChangeColorsLogic::moveWorkingCopy(copy, cssPath); }
 
 Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     if (keepSystem) co_return;
@@ -129,8 +132,10 @@ Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     switch (target.kind) {
     case Kind::GTK4: spawn(ThemeDt::setGTK4(target.themeFolder), "setGTK4"); break;
     case Kind::GTK3: {
+        // Both awaited: the app's palette comes from the second, and the
+        // window redrawn after the editor closes must see it.
         co_await ThemeDt::setGTK3("default");
-        spawn(ThemeDt::setGTK3(target.themeName), "setGTK3");
+        co_await ThemeDt::setGTK3(target.themeName);
         break;
     }
     case Kind::Shell: spawn(ThemeDt::setShell(target.themeName), "setShell"); break;

@@ -23,6 +23,8 @@ public:
     const std::string cssPath;
     const bool updateAppColours;  // re-derive the app palette after each write
     const bool keepSystem;        // Apply only moves the working copy
+    // Where the edits are written (beside the file only in the home folder).
+    const ChangeColorsLogic::WorkingCopy copy;
 
     // The distinct colours of the working copy, first occurrence first.
     std::vector<Color> colours;
@@ -67,13 +69,13 @@ public:
     // Reset: the working copy is deleted; with updateAppColours the palette
     // is taken from the file again. A palette failure is printed. (Static:
     // the page may be gone by the time it finishes.)
-    static Task<void> discardWorkingCopy(std::string cssPath, bool updateAppColours);
+    static Task<void> discardWorkingCopy(std::string copyPath, std::string cssPath, bool updateAppColours);
     // Apply: the working copy replaces the file in one rename; false when
-    // there is none.
+    // there is none or the file lies outside the home folder.
     bool moveWorkingCopy();
     // Applies the theme of the stylesheet to the desktop again unless
-    // keepSystem: GTK 3 first applies "default" and waits; the other appliers
-    // are started without waiting.
+    // keepSystem: GTK 3 applies "default", then the theme, each awaited; the
+    // GTK 4 and Shell appliers are started without waiting.
     static Task<void> reapply(std::string cssPath, bool keepSystem);
 
 private:

@@ -7,6 +7,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/GetIcons.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
@@ -59,7 +60,7 @@ public:
 
     int currentColumns() const {
         int ww = windowWidth(*this);
-        return IconPickerLogic::columns(ww, ww > 600);
+        return IconPickerLogic::columns(ww, WindowWidth::isWide(ww));
     }
     int laidOutColumns() const { return laidOutColumns_; }
 
@@ -190,7 +191,7 @@ void IconPicker::fadeTo(double opacity) {
 
 int IconPicker::columns() const {
     int ww = windowWidth(*this);
-    return IconPickerLogic::columns(ww, ww > 600);
+    return IconPickerLogic::columns(ww, WindowWidth::isWide(ww));
 }
 
 void IconPicker::rebuild() {

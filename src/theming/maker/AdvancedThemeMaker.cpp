@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/maker/AdvancedThemeMaker.hpp"
 
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
@@ -59,7 +60,8 @@ Gtk::Widget* small(const std::string& text) {
 } // namespace
 
 AdvancedThemeMaker::AdvancedThemeMaker(std::string oldPath, std::string newPath)
-    : Glib::ObjectBase("TorviaAdvancedThemeMaker"), state(std::move(oldPath), std::move(newPath)) {
+    : Glib::ObjectBase("TorviaAdvancedThemeMaker"),
+      shared_(std::make_shared<AdvancedThemeMakerState>(std::move(oldPath), std::move(newPath))), state(*shared_) {
     set_name("advancedThemeMaker");
     set_hexpand(true);
     set_vexpand(true);
@@ -84,13 +86,15 @@ void AdvancedThemeMaker::later(std::function<void()> fn) {
 
 Task<void> AdvancedThemeMaker::fetchGTKs() {
     auto alive = alive_.guard();
-    co_await state.fetchGTKs();
+    const auto keep = shared_;
+    co_await keep->fetchGTKs();
     if (alive) rebuild();
 }
 
 Task<void> AdvancedThemeMaker::save() {
     auto alive = alive_.guard();
-    const auto failures = co_await state.save();
+    const auto keep = shared_;
+    const auto failures = co_await keep->save();
     if (!alive) co_return;
     rebuild();
     if (!failures.empty()) {
@@ -102,7 +106,8 @@ Task<void> AdvancedThemeMaker::save() {
 
 Task<void> AdvancedThemeMaker::chooseSource(Part part, std::string themeFolder) {
     auto alive = alive_.guard();
-    co_await state.chooseSource(part, std::move(themeFolder));
+    const auto keep = shared_;
+    co_await keep->chooseSource(part, std::move(themeFolder));
     if (alive) rebuild();
 }
 
@@ -201,7 +206,7 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
                                                                              spawn(chooseSource(part, folder), "Source theme");
                                                                          });
                                                                      },
-                                                                 .text = AppearancesLogic::lastSegment(folder)});
+                                                                 .text = text::lastSegment(folder)});
         item->set_size_request(-1, 40);
         sources->append(*item);
     }

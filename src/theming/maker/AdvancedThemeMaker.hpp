@@ -12,11 +12,16 @@
 #include <gtkmm/box.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace torvia {
 
 class AdvancedThemeMaker : public ui::Bin {
+    // Shared with the actions while they run: a save started before the
+    // page goes still finishes on a state that exists.
+    std::shared_ptr<AdvancedThemeMakerState> shared_;
+
 public:
     AdvancedThemeMaker(std::string oldThemePath, std::string newThemePath);
     ~AdvancedThemeMaker() override;
@@ -24,7 +29,7 @@ public:
     // Pushes the page on the app frame and completes once it has gone.
     static Task<void> open(std::string oldThemePath, std::string newThemePath);
 
-    AdvancedThemeMakerState state;
+    AdvancedThemeMakerState& state;
 
     void rebuild();
     Task<void> fetchGTKs();

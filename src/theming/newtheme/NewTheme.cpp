@@ -2,6 +2,7 @@
 #include "theming/newtheme/NewTheme.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 #include "theming/maker/AdvancedThemeMaker.hpp"
@@ -46,7 +47,7 @@ void NewTheme::later(std::function<void()> fn) {
 namespace {
 
 std::string shown(const std::string& folder) {
-    return folder == NewThemeLogic::notSet ? folder : AppearancesLogic::lastSegment(folder);
+    return folder == NewThemeLogic::notSet ? folder : text::lastSegment(folder);
 }
 
 std::vector<std::string> offered(NewTheme::Field field) {
@@ -76,7 +77,7 @@ Gtk::Widget* NewTheme::choiceMenu(Field field, const std::string& label) {
                                                                          if (*menu) (*menu)->close();
                                                                          later([this, field, folder] { choose(field, folder); });
                                                                      },
-                                                                 .text = AppearancesLogic::lastSegment(folder)});
+                                                                 .text = text::lastSegment(folder)});
         item->set_size_request(-1, 48);
         item->set_name("choice");
         items->append(*item);

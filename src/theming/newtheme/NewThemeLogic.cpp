@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/newtheme/NewThemeLogic.hpp"
 
+#include "core/Text.hpp"
 #include "core/ThemeCommands.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
@@ -26,7 +27,7 @@ std::optional<std::string> NewThemeLogic::nameRefusal(const std::string& home, c
 }
 
 std::string NewThemeLogic::proposedName(const std::string& baseThemePath) {
-    return AppearancesLogic::lastSegment(baseThemePath) + "-MOD";
+    return text::lastSegment(baseThemePath) + "-MOD";
 }
 
 std::vector<std::string> NewThemeLogic::themesMarking(

@@ -277,10 +277,8 @@ Gtk::Widget* previewPicture(const std::string& file) {
 
 } // namespace
 
-KxPlusPreview::KxPlusPreview(int position) : KxPlusPreview(PThemes::descriptorAt(position), position) {}
-
-KxPlusPreview::KxPlusPreview(nlohmann::json d, int pos)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), descriptor(std::move(d)), position(pos) {
+KxPlusPreview::KxPlusPreview(nlohmann::json d, int n)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), descriptor(std::move(d)), number(n) {
     set_name("kxPlusPreview");
     set_hexpand(true);
     set_vexpand(true);
@@ -289,9 +287,9 @@ KxPlusPreview::KxPlusPreview(nlohmann::json d, int pos)
 
 KxPlusPreview::~KxPlusPreview() { alive_.revoke(); }
 
-Task<void> KxPlusPreview::open(int position) {
+Task<void> KxPlusPreview::open(nlohmann::json descriptor, int number) {
     if (!AppFrame::get()) co_return;
-    co_await AppFrame::pushAndWait(std::make_unique<KxPlusPreview>(position));
+    co_await AppFrame::pushAndWait(std::make_unique<KxPlusPreview>(std::move(descriptor), number));
 }
 
 void KxPlusPreview::rebuild() {
@@ -377,14 +375,14 @@ Gtk::Widget* KxPlusPreview::buildBody() {
 
 void KxPlusPreview::applyPressed() {
     if (state.loading) return;
-    spawn(applyRun(this, alive_.guard(), position), "Applying the theme pack");
+    spawn(applyRun(this, alive_.guard(), number, descriptor), "Applying the theme pack");
 }
 
-Task<void> KxPlusPreview::applyRun(KxPlusPreview* self, Liveness::Guard alive, int position) {
+Task<void> KxPlusPreview::applyRun(KxPlusPreview* self, Liveness::Guard alive, int number, nlohmann::json descriptor) {
     self->state.loading = true;
     self->rebuild();
     try {
-        co_await PThemes::applyPack(position);
+        co_await PThemes::applyPack(number, std::move(descriptor));
     } catch (...) {
         // The page goes back to its normal view whatever happened.
     }

@@ -21,18 +21,17 @@ struct KxPlusPreviewState {
 
 class KxPlusPreview : public Gtk::Box {
 public:
-    // The pack at `position` of PThemes::themeMap (its descriptor is copied
-    // now). std::out_of_range when there is no pack there.
-    explicit KxPlusPreview(int position);
-    KxPlusPreview(nlohmann::json descriptor, int position);
+    // The page of pack `number`, shown and applied as `descriptor` (the one
+    // its card showed) describes it, whatever a later scan finds.
+    KxPlusPreview(nlohmann::json descriptor, int number);
     ~KxPlusPreview() override;
 
-    // Pushes the page for the pack at `position` on the app frame and
-    // finishes once the page has been popped.
-    static Task<void> open(int position);
+    // Pushes the page for the pack on the app frame and finishes once the
+    // page has been popped.
+    static Task<void> open(nlohmann::json descriptor, int number);
 
     nlohmann::json descriptor;
-    int position;
+    int number;
     KxPlusPreviewState state;
 
     // "Apply Theme-Pack": shows the waiting text, applies the pack (any
@@ -45,7 +44,7 @@ public:
     static constexpr double maxSide = 900;
 
 private:
-    static Task<void> applyRun(KxPlusPreview* self, Liveness::Guard alive, int position);
+    static Task<void> applyRun(KxPlusPreview* self, Liveness::Guard alive, int number, nlohmann::json descriptor);
     Gtk::Widget* buildBody();
     Liveness alive_;
 };

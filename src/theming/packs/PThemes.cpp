@@ -5,6 +5,7 @@
 #include "platform/Async.hpp"
 #include "platform/Cipher.hpp"
 #include "platform/ExternalJson.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -90,9 +91,15 @@ Task<std::optional<nlohmann::json>> PThemes::readDescriptor(std::string folder) 
 }
 
 Task<void> PThemes::populatePThemes() {
-    themeMap.clear();
     std::string kx = SystemInfo::homeDir + "/KX";
-    std::vector<DirEntry> entries = FileIO::list(kx); // a missing "KX" fails the scan
+    std::vector<DirEntry> entries;
+    try {
+        entries = FileIO::list(kx); // a missing "KX" fails the scan
+    } catch (...) {
+        themeMap.clear();
+        throw;
+    }
+    PackMap found;
     for (const DirEntry& entry : entries) {
         if (!entry.isDir || isLink(entry.path)) continue;
         std::optional<int> number = packNumber(entry.name);
@@ -110,11 +117,12 @@ Task<void> PThemes::populatePThemes() {
             failure = e.what();
         }
         if (!failure.empty()) {
-            std::cout << "Skipping theme pack " << entry.path << ": " << failure << std::endl;
+            reportFailure("Skipping theme pack " + entry.path, failure);
             continue;
         }
-        if (descriptor) themeMap[*number] = std::move(*descriptor);
+        if (descriptor) found[*number] = std::move(*descriptor);
     }
+    themeMap = std::move(found);
 }
 
 std::optional<std::string> PThemes::quietWget(const std::string& script) {
@@ -170,10 +178,7 @@ std::optional<PThemes::SpecialPack> PThemes::specialPack(int number, const std::
     }
 }
 
-Task<void> PThemes::applyPack(int position) {
-    int number = numberAt(position);
-    // A copy: the registry may be rebuilt while this runs.
-    nlohmann::json descriptor = descriptorAt(position);
+Task<void> PThemes::applyPack(int number, nlohmann::json descriptor) {
     std::string folder = packFolder(number);
 
     co_await quietWeatherScript(folder);

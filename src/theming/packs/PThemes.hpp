@@ -16,24 +16,27 @@
 namespace torvia {
 
 // Pack number to descriptor, in the order the scan stored them. Cards and
-// the preview page address packs by position in this order.
+// the preview page hold the number and the descriptor of the pack they
+// show: a later scan never changes what they address.
 using PackMap = nlohmann::ordered_map<int, nlohmann::json>;
 
 class PThemes {
 public:
     static PackMap themeMap;
 
-    // Rebuilds themeMap from "<home>/KX". Fails when "<home>/KX" cannot be
-    // listed; a folder or descriptor that cannot be read is printed and
-    // skipped, so the packs after it are still found.
+    // Rebuilds themeMap from "<home>/KX": the new registry is built aside
+    // and put in place in one step once the scan has ended, so the one
+    // shown stays whole meanwhile. Fails when "<home>/KX" cannot be listed
+    // (the registry is then empty); a folder or descriptor that cannot be
+    // read is printed and skipped, so the packs after it are still found.
     static Task<void> populatePThemes();
 
-    // Applies the pack at `position` of themeMap: quiets its weather
+    // Applies pack `number` as `descriptor` describes it: quiets its weather
     // script, starts its "apply" command in its folder, and for packs 6, 7
     // and 8 sets the pack's wallpaper and, 3 seconds later, starts the copy
     // of the theme's GTK 4 files into "<home>/.config". A failure to read or
     // write the weather script reaches the caller before anything starts.
-    static Task<void> applyPack(int position);
+    static Task<void> applyPack(int number, nlohmann::json descriptor);
 
     // Rewrites the first "wget" of the pack's weather script as "wget -q"
     // (see quietWget); the file keeps its permissions.

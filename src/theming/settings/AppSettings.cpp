@@ -8,9 +8,10 @@
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/PageLinks.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
@@ -86,21 +87,10 @@ AppSettings::AppSettings(std::function<void()> r) : Glib::ObjectBase("TorviaAppS
 
 AppSettings::~AppSettings() { alive_.revoke(); }
 
-int AppSettings::windowWidth() const {
-    if (auto* w = dynamic_cast<const Gtk::Window*>(get_root())) {
-        if (w->get_width() > 0) return w->get_width();
-        int dw = 0, dh = 0;
-        w->get_default_size(dw, dh);
-        if (dw > 0) return dw;
-    }
-    return 1100;
-}
+int AppSettings::windowWidth() const { return ui::windowWidth(*this); }
 
 int AppSettings::cardWidth() const {
-    const int w = windowWidth();
-    if (w > 1000) return 900;
-    if (w > 600) return w - 170;
-    return w;
+    return WindowWidth::fixedContent(windowWidth());
 }
 
 Task<void> AppSettings::measure() {
@@ -159,7 +149,7 @@ void AppSettings::rebuild() {
         .onTap = [this] { later([this] { spawn(resetTapped(), "Reset Settings"); }); },
         .text = "Reset Settings", .lighten = true, .rounded = true});
     reset->set_name("resetSettings");
-    reset->set_halign(windowWidth() > 1000 ? Gtk::Align::CENTER : Gtk::Align::END);
+    reset->set_halign(WindowWidth::isVeryWide(windowWidth()) ? Gtk::Align::CENTER : Gtk::Align::END);
     reset->set_size_request(-1, -1);
     auto* bottom = Gtk::make_managed<Gtk::Box>();
     bottom->set_size_request(W, -1);
@@ -193,8 +183,7 @@ Task<void> AppSettings::customScriptsTapped() {
         WidsManager::showMessage(*this, notAvailableText("custom scripts"), "Info");
         co_return;
     }
-    Task<void> shown = open(*this);
-    co_await shown;
+    co_await open(*this);
 }
 
 Task<void> AppSettings::resetTapped() {

@@ -2,9 +2,11 @@
 #include "theming/settings/AppSettingsLogic.hpp"
 
 #include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/CommandRunner.hpp"
+#include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "theming/newtheme/NewThemeLogic.hpp"
 #include "theming/settings/AppSettingsToggle.hpp"
@@ -16,12 +18,12 @@
 namespace torvia {
 
 const std::vector<AppSettingsLogic::Switch> AppSettingsLogic::appSwitches = {
-    {"HCONTRAST", "Improve Contrast"},
-    {"MAXSIZE", "Scale up"},
-    {"ANIMATE", "Toggle animations"},
-    {"NOTIFIMPUPDATESONLY", "Only notify important updates"},
+    {keys::HCONTRAST, "Improve Contrast"},
+    {keys::MAXSIZE, "Scale up"},
+    {keys::ANIMATE, "Toggle animations"},
+    {keys::NOTIFIMPUPDATESONLY, "Only notify important updates"},
 };
-const AppSettingsLogic::Switch AppSettingsLogic::flatpakSwitch = {"FLATPAK", "Apply Flatpak Theme"};
+const AppSettingsLogic::Switch AppSettingsLogic::flatpakSwitch = {keys::FLATPAK, "Apply Flatpak Theme"};
 
 const std::string AppSettingsLogic::systemShellBundle = "/usr/share/gnome-shell/gnome-shell-theme.gresource";
 const std::string AppSettingsLogic::noGresourceMessage = "PLease install gresource to continue";
@@ -71,7 +73,7 @@ Task<double> AppSettingsLogic::measureCache(std::string home) {
         const std::string out = co_await CommandRunner().text(std::move(du));
         size = megabytesFromDu(out).value_or(0.0);
     } catch (const std::exception& e) {
-        std::cout << "Measuring the cache failed: " << e.what() << std::endl;
+        reportFailure("Measuring the cache failed", e);
     }
     co_return size;
 }

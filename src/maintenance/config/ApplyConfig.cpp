@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/config/ApplyConfig.hpp"
+
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "maintenance/config/ConfigRows.hpp"
+#include "ui/AdaptiveList.hpp"
+#include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+namespace torvia {
+
+ApplyConfig::ApplyConfig(std::string configPath, std::function<void()> onDone, std::optional<std::string> mode,
+                         std::function<void(bool)> setAppBusy)
+    : Glib::ObjectBase("TorviaApplyConfig") {
+    set_name("apply-config-page");
+    set_hexpand(true);
+    set_vexpand(true);
+    column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    setChild(column_);
+    ApplyConfigState::Hooks hooks;
+    hooks.rebuild = [this] { later([this] { rebuild(); }); };
+    hooks.closePage = [] {
+        if (auto* frame = AppFrame::get()) frame->pop();
+    };
+    hooks.message = [this](std::string title, std::string text, std::function<void()> onExit) {
+        showResult(title, text, std::move(onExit));
+    };
+    hooks.setAppBusy = std::move(setAppBusy);
+    hooks.closeApp = [] { return appWindow::close(); };
+    state_ = std::make_unique<ApplyConfigState>(std::move(configPath), std::move(onDone), std::move(mode),
+                                                SystemInfo::homeDir, std::move(hooks));
+    rebuild();
+    state_->start();
+}
+
+ApplyConfig::~ApplyConfig() { alive_.revoke(); }
+
+Gtk::Window* ApplyConfig::window() const {
+    return dynamic_cast<Gtk::Window*>(const_cast<ApplyConfig*>(this)->get_root());
+}
+
+int ApplyConfig::windowWidth() const {
+    if (auto* w = window(); w && w->get_width() > 0) return w->get_width();
+    return 1100;
+}
+
+int ApplyConfig::windowHeight() const {
+    if (auto* w = window(); w && w->get_height() > 0) return w->get_height();
+    return 720;
+}
+
+int ApplyConfig::pageWidth() const {
+    const int w = windowWidth();
+    if (w > 1000) return 900;
+    if (w > 600) return w - 170;
+    return w;
+}
+
+void ApplyConfig::later(std::function<void()> fn) {
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
+        if (alive) fn();
+    });
+}
+
+void ApplyConfig::showResult(const std::string& title, const std::string& text, std::function<void()> onExit) {
+    Gtk::Widget& context = AppFrame::get() ? static_cast<Gtk::Widget&>(*AppFrame::get()) : *this;
+    auto dialog = std::make_shared<MessageDialog*>(nullptr);
+    auto* exit = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [dialog, onExit] {
+                                                                     if (*dialog) (*dialog)->dismiss();
+                                                                     if (onExit)
+                                                                         Glib::signal_idle().connect_once(onExit);
+                                                                 },
+                                                             .text = "Exit"});
+    exit->set_name("apply-result-exit");
+    exit->set_halign(Gtk::Align::END);
+    ui::setAccessibleLabel(*exit, "Exit");
+    *dialog = WidsManager::showMessage(context, text, title, {.child = exit});
+    (*dialog)->set_name(title == "Done" ? "apply-done" : "apply-error");
+    (*dialog)->signal_hide().connect([dialog] { *dialog = nullptr; });
+}
+
+Gtk::Widget* ApplyConfig::partsCard(int width) {
+    std::vector<Gtk::Widget*> rows;
+    for (const auto& [label, key] : state_->rows()) {
+        const std::string k = key;
+        auto it = state_->toApply.find(k);
+        const bool on = it != state_->toApply.end() && it->is_boolean() && it->get<bool>();
+        auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { later([this, k] { state_->flip(k); }); });
+        toggle->set_name("apply-part-" + k);
+        ui::setAccessibleLabel(*toggle, label);
+        rows.push_back(configui::row(label, toggle, width - 24));
+    }
+    auto* card = WidsManager::gtkColumn(
+        rows, {.title = configui::cardTitle("Config Data", "The following data are available and will be used."),
+               .width = double(width)});
+    card->set_name("apply-parts-card");
+    return card;
+}
+
+Gtk::Widget* ApplyConfig::actions() {
+    // Progress while applying, else the two buttons; cross-faded.
+    auto* progress = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    progress->set_size_request(300, -1);
+    progress->set_name("apply-progress");
+    auto* bar = configui::progressBar("fg");
+    bar->set_fraction(state_->progress());
+    progress->append(*bar);
+    auto* text = WidsManager::getText("Applying...");
+    text->set_halign(Gtk::Align::START);
+    progress->append(*text);
+
+    auto button = [this](const char* label, const char* tip, const char* name, void (ApplyConfig::*tap)()) {
+        auto* b = Gtk::make_managed<Gtk::Button>(label);
+        b->set_name(name);
+        b->set_tooltip_text(tip);
+        ui::setAccessibleLabel(*b, label);
+        b->signal_clicked().connect([this, tap] { (this->*tap)(); });
+        return b;
+    };
+    auto* replace = button("Replace", "Replaces existing files with the config. Currently installed files are DELETED!",
+                           "apply-replace", &ApplyConfig::replaceTapped);
+    auto* append = button("Append", "Appends config files with existing files.", "apply-append",
+                          &ApplyConfig::appendTapped);
+    auto* buttons = Gtk::make_managed<Gtk::Box>();
+    buttons->set_size_request(windowWidth() / 4 > 200 ? 200 : 100, -1);
+    buttons->append(*Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{replace, append}, buttons, 5));
+
+    auto* stack = Gtk::make_managed<Gtk::Stack>();
+    stack->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
+    stack->set_transition_duration(ThemeDt::d);
+    stack->set_halign(Gtk::Align::CENTER);
+    stack->add(*buttons, "buttons");
+    stack->add(*progress, "progress");
+    const bool applying = state_->isApplying;
+    stack->set_visible_child(wasApplying_ ? "progress" : "buttons");
+    if (wasApplying_ != applying) {
+        const unsigned built = builds_;
+        Glib::signal_idle().connect_once([this, stack, applying, built, alive = alive_.guard()] {
+            if (alive && built == builds_) stack->set_visible_child(applying ? "progress" : "buttons");
+        });
+    }
+    wasApplying_ = applying;
+    stack->set_margin_top(10);
+    return stack;
+}
+
+void ApplyConfig::rebuild() {
+    ++builds_;
+    while (auto* c = column_->get_first_child()) column_->remove(*c);
+    switch (state_->screen()) {
+    case ApplyConfigState::Screen::Loading: {
+        column_->append(*WidsManager::gtkAppBar(*this));
+        auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+        spinner->set_name("apply-loading");
+        spinner->set_size_request(60, 60);
+        spinner->add_css_class(ui::DynCss::klass("color: white;"));
+        spinner->set_hexpand(true);
+        spinner->set_vexpand(true);
+        spinner->set_halign(Gtk::Align::CENTER);
+        spinner->set_valign(Gtk::Align::CENTER);
+        spinner->start();
+        column_->append(*spinner);
+        return;
+    }
+    case ApplyConfigState::Screen::Corrupt: {
+        auto* text = WidsManager::getText(ApplyConfigState::corruptText);
+        text->set_name("apply-corrupt");
+        text->set_hexpand(true);
+        text->set_vexpand(true);
+        text->set_halign(Gtk::Align::CENTER);
+        text->set_valign(Gtk::Align::CENTER);
+        column_->append(*text);
+        return;
+    }
+    case ApplyConfigState::Screen::Parts:
+        break;
+    }
+    if (!state_->unattended()) column_->append(*WidsManager::gtkAppBar(*this));
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    body->set_margin(18);
+    const int width = pageWidth();
+    body->set_size_request(width, -1);
+    body->set_halign(Gtk::Align::START);
+    if (state_->unattended()) {
+        body->append(*configui::gap(windowHeight() / 3));
+        auto centred = [&](Gtk::Widget* w) {
+            w->set_halign(Gtk::Align::CENTER);
+            body->append(*w);
+        };
+        centred(WidsManager::getText("Sit back and relax 😎", {.fontWeight = 700, .size = 30}));
+        centred(WidsManager::getText("Torvia is auto-applying a config!", {.size = 15}));
+        centred(WidsManager::getText(
+            "Thanks for supporting me on Patreon and thanks for making open source apps better.", {.size = 10}));
+    } else {
+        body->append(*partsCard(width));
+    }
+    body->append(*actions());
+    column_->append(*body);
+}
+
+void ApplyConfig::replaceTapped() {
+    later([this] { spawn(state_->applyingConfig(), "applying a config"); });
+}
+
+void ApplyConfig::appendTapped() {
+    later([this] { spawn(state_->append(), "appending a config"); });
+}
+
+} // namespace torvia

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The apply-config page: the parts a config archive holds, each with its
+// switch, and Replace or Append; in the unattended mode ("aply") only what it
+// is doing, before the program closes.
+#pragma once
+
+#include "maintenance/config/ApplyConfigState.hpp"
+#include "ui/UiSupport.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Gtk { class Box; class Window; }
+
+namespace torvia {
+
+class ApplyConfig : public ui::Bin {
+public:
+    // setAppBusy: the main window's input block (the unattended mode).
+    ApplyConfig(std::string configPath, std::function<void()> onDone, std::optional<std::string> mode,
+                std::function<void(bool)> setAppBusy = {});
+    ~ApplyConfig() override;
+
+    ApplyConfigState& state() { return *state_; }
+    void rebuild();
+
+    void replaceTapped();
+    void appendTapped();
+
+private:
+    Gtk::Window* window() const;
+    int windowWidth() const;
+    int windowHeight() const;
+    int pageWidth() const;
+    Gtk::Widget* partsCard(int width);
+    Gtk::Widget* actions();
+    void later(std::function<void()> fn);
+    void showResult(const std::string& title, const std::string& text, std::function<void()> onExit);
+
+    std::unique_ptr<ApplyConfigState> state_;
+    Gtk::Box* column_ = nullptr;
+    bool wasApplying_ = false;
+    unsigned builds_ = 0;
+    Liveness alive_;
+};
+
+} // namespace torvia

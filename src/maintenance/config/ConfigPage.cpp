@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/config/ConfigPage.hpp"
+
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "maintenance/config/ApplyConfig.hpp"
+#include "maintenance/config/ConfigRows.hpp"
+#include "ui/AdaptiveList.hpp"
+#include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/PageLinks.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+#include <iostream>
+
+namespace torvia {
+
+namespace {
+
+const char* const kRunTip =
+    "Backup current theme, wallpaper, icon packs, extensions and more to seamlessly apply them on freshly installed systems.";
+const char* const kRefreshTip = "Check again if config directory is reachable.";
+const char* const kApplyTip = "Apply config.zip to the system. Launches the file picker to select the file.";
+const char* const kBackgroundTip =
+    "Update the config in the background while keeping the app usable. DON'T CLOSE THE APP WHILE UPDATING!";
+
+struct PartRow {
+    const char* label;
+    const char* key;
+};
+constexpr PartRow kParts[] = {{"Installed Themes", "theme"},
+                              {"Installed Icons", "icon"},
+                              {"Installed Extensions", "exts"},
+                              {"KX+ Themes", "kx+"},
+                              {"Wallpaper Album", "wal"}};
+
+Gtk::Widget* icon(const std::string& name, int size, const std::string& css) {
+    auto* img = Gtk::make_managed<Gtk::Image>();
+    img->set_from_icon_name(name);
+    img->set_pixel_size(size);
+    img->add_css_class(ui::DynCss::klass(css));
+    return img;
+}
+
+std::string paletteCss(const std::string& key, double alpha) {
+    auto c = ui::paletteColor(key);
+    if (!c) return "rgba(255,255,255," + ui::cssNumber(alpha, 2) + ")";
+    const Color a = (*c & 0x00FFFFFFu) | (static_cast<Color>(alpha * 255) << 24);
+    return ui::cssColor(a);
+}
+
+Gtk::Button* toolkitButton(const std::string& label, const std::string& tooltip, const std::string& name,
+                           std::function<void()> onClick) {
+    auto* b = Gtk::make_managed<Gtk::Button>(label);
+    b->set_name(name);
+    b->set_tooltip_text(tooltip);
+    ui::setAccessibleLabel(*b, label);
+    b->signal_clicked().connect(std::move(onClick));
+    return b;
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<ConfigPageState>& retainedState() {
+    static std::shared_ptr<ConfigPageState> kept;
+    return kept;
+}
+
+} // namespace
+
+std::unique_ptr<ConfigPage> ConfigPage::forTab(std::function<void()> refresh, Links links) {
+    auto page = std::make_unique<ConfigPage>(std::move(refresh), std::nullopt, std::move(links), retainedState());
+    retainedState() = page->state_;
+    return page;
+}
+
+void ConfigPage::releaseTab() { retainedState().reset(); }
+
+ConfigPage::ConfigPage(std::function<void()> onDone, std::optional<std::string> autoBackupLoc, Links links,
+                       std::shared_ptr<ConfigPageState> retained)
+    : Glib::ObjectBase("TorviaConfigPage"), state_(std::move(retained)) {
+    set_name(autoBackupLoc ? "config-page-create" : "config-page");
+    set_hexpand(true);
+    set_vexpand(true);
+    column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    setChild(column_);
+    const bool fresh = !state_;
+    if (fresh) {
+        ConfigPageState::Hooks hooks;
+        // Bars and messages show on the window, which outlives a tab page.
+        auto onWindow = [](std::string text) {
+            if (auto* frame = AppFrame::get()) WidsManager::showBar(*frame, text);
+        };
+        hooks.bar = onWindow;
+        hooks.hostBar = onWindow;
+        hooks.message = [](std::string title, std::string text) {
+            if (auto* frame = AppFrame::get()) WidsManager::showMessage(*frame, text, title)->set_name("config-message");
+        };
+        hooks.closeApp = [] { return appWindow::close(); };
+        hooks.setAppBusy = std::move(links.setAppBusy);
+        hooks.bgBackupRunning = std::move(links.bgBackupRunning);
+        hooks.setBgBackupRunning = std::move(links.setBgBackupRunning);
+        state_ = std::make_shared<ConfigPageState>(std::move(onDone), std::move(autoBackupLoc), SystemInfo::homeDir,
+                                                   std::move(hooks));
+    }
+    state_->attach(this, [this] { rebuild(); });
+    rebuild();
+    if (fresh) state_->start();
+}
+
+ConfigPage::~ConfigPage() {
+    alive_.revoke();
+    state_->detach(this);
+}
+
+Gtk::Window* ConfigPage::window() const { return dynamic_cast<Gtk::Window*>(const_cast<ConfigPage*>(this)->get_root()); }
+
+int ConfigPage::windowWidth() const {
+    if (auto* w = window(); w && w->get_width() > 0) return w->get_width();
+    return 1100;
+}
+
+int ConfigPage::windowHeight() const {
+    if (auto* w = window(); w && w->get_height() > 0) return w->get_height();
+    return 720;
+}
+
+int ConfigPage::pageWidth() const {
+    const int w = windowWidth();
+    if (w > 1000) return 900;
+    if (w > 600) return w - 170;
+    return w;
+}
+
+void ConfigPage::later(std::function<void()> fn) {
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
+        if (alive) fn();
+    });
+}
+
+Gtk::Widget* ConfigPage::progressColumn(int width) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+    box->set_name("config-progress");
+    box->set_size_request(width, -1);
+    box->set_valign(Gtk::Align::CENTER);
+    auto* bar = configui::progressBar();
+    bar->set_name("config-progress-bar");
+    const bool background = state_->showsProgress() && !state_->isBackingUp;
+    if (background) {
+        bar->pulse();
+        auto alive = alive_.guard();
+        Glib::signal_timeout().connect(
+            [alive, bar] {
+                if (!alive) return false;
+                bar->pulse();
+                return true;
+            },
+            120);
+    } else {
+        bar->set_fraction(state_->progress);
+    }
+    box->append(*bar);
+    if (!background) {
+        auto* text = WidsManager::getText(state_->progressText);
+        text->set_name("config-progress-text");
+        text->set_halign(Gtk::Align::START);
+        box->append(*text);
+    }
+    return box;
+}
+
+Gtk::Widget* ConfigPage::statusRow(int width) {
+    auto* rowBox = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 20);
+    rowBox->set_size_request(width, -1);
+    const bool reachable = state_->isLocActive;
+    auto* badge = Gtk::make_managed<Gtk::Box>();
+    badge->set_size_request(110, 110);
+    badge->set_valign(Gtk::Align::CENTER);
+    badge->add_css_class(ui::DynCss::klass("border-radius: 999px; background-color: " + paletteCss("fg", 0.04) + ";"));
+    auto* ico = reachable ? icon("text-x-generic-symbolic", 60, "color: " + paletteCss("fg", 0.8) + ";")
+                          : icon("action-unavailable-symbolic", 60, "color: rgba(244,67,54,0.8);");
+    ico->set_name(reachable ? "config-reachable" : "config-unreachable");
+    ico->set_hexpand(true);
+    ico->set_vexpand(true);
+    badge->append(*ico);
+    rowBox->append(*badge);
+
+    auto* info = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+    info->set_valign(Gtk::Align::CENTER);
+    info->set_hexpand(true);
+    auto* title = WidsManager::getText("config.zip", {.size = 25});
+    title->set_halign(Gtk::Align::START);
+    info->append(*title);
+    auto* last = WidsManager::getText(ConfigPageState::lastUpdatedText(), {.size = 11});
+    last->set_name("config-last-updated");
+    last->set_halign(Gtk::Align::START);
+    info->append(*last);
+
+    const int third = windowWidth() / 3;
+    auto* run = toolkitButton(reachable ? "Run Backup" : "Refresh Loc.", reachable ? kRunTip : kRefreshTip,
+                              "config-run", [this] { runBackupTapped(); });
+    auto* apply = toolkitButton("Apply Config", kApplyTip, "config-apply", [this] { applyConfigTapped(); });
+    auto* buttonsArea = Gtk::make_managed<Gtk::Box>();
+    buttonsArea->set_size_request(third, -1);
+    buttonsArea->set_halign(Gtk::Align::START);
+    buttonsArea->append(*Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{run, apply}, buttonsArea, 5));
+
+    // The buttons and the progress column cross-fade into each other.
+    const bool progress = state_->showsProgress();
+    switcher_ = Gtk::make_managed<Gtk::Stack>();
+    switcher_->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
+    switcher_->set_transition_duration(ThemeDt::d);
+    switcher_->set_halign(Gtk::Align::START);
+    switcher_->add(*buttonsArea, "buttons");
+    switcher_->add(*progressColumn(third), "progress");
+    switcher_->set_visible_child(showedProgress_ ? "progress" : "buttons");
+    info->append(*switcher_);
+    if (showedProgress_ != progress) {
+        auto* stack = switcher_;
+        const unsigned built = builds_;
+        Glib::signal_idle().connect_once([this, stack, progress, built, alive = alive_.guard()] {
+            if (alive && built == builds_) stack->set_visible_child(progress ? "progress" : "buttons");
+        });
+    }
+    showedProgress_ = progress;
+    rowBox->append(*info);
+    return rowBox;
+}
+
+Gtk::Widget* ConfigPage::partsCard(int width) {
+    const int inner = width - 24;
+    std::vector<Gtk::Widget*> rows;
+    for (const PartRow& part : kParts) {
+        const std::string key = part.key;
+        auto* toggle = Gtk::make_managed<GetToggleButton>(state_->partOn(key), [this, key] {
+            later([this, key] { state_->flipPart(key); });
+        });
+        toggle->set_name("config-part-" + key);
+        ui::setAccessibleLabel(*toggle, part.label);
+        if (key != "exts") {
+            rows.push_back(configui::row(part.label, toggle, inner));
+            continue;
+        }
+        auto* pair = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+        auto* arrow = Gtk::make_managed<GetButtons>(ButtonOptions{
+            .onTap = [this] { later([this] { state_->toggleExtOptions(); }); },
+            .child = icon(state_->showExtOptions ? "pan-up-symbolic" : "pan-down-symbolic", 16,
+                          "color: " + paletteCss("fg", 1) + ";")});
+        arrow->set_name("config-ext-options");
+        ui::setAccessibleLabel(*arrow, "Extension options");
+        pair->append(*WidsManager::getTooltip(arrow, "Extension options"));
+        pair->append(*toggle);
+        rows.push_back(configui::row(part.label, pair, inner));
+
+        // The sub-row slides open on the palette's "bg".
+        auto* sub = Gtk::make_managed<Gtk::Revealer>();
+        sub->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+        sub->set_transition_duration(ThemeDt::d);
+        auto* subBox = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+        subBox->set_margin_top(15);
+        subBox->set_size_request(-1, 55);
+        subBox->add_css_class(ui::DynCss::klass("border-radius: 10px; padding: 0 10px; background-color: " +
+                                                paletteCss("bg", 1) + ";"));
+        auto* only = Gtk::make_managed<GetToggleButton>(ConfigPageState::settingOn("instEnabledExts"), [this] {
+            later([this] { state_->flipSetting("instEnabledExts"); });
+        });
+        only->set_name("config-instEnabledExts");
+        ui::setAccessibleLabel(*only, "Only backup enabled extension");
+        subBox->append(*configui::row("Only backup enabled extension", only, inner - 20));
+        sub->set_child(*subBox);
+        sub->set_reveal_child(state_->showExtOptions);
+        rows.push_back(sub);
+    }
+    auto* card = WidsManager::gtkColumn(
+        rows, {.title = configui::cardTitle("Backup Data", "Select which of the following you want to backup"),
+               .width = double(width)});
+    card->set_name("config-parts-card");
+    if (!state_->isLocActive) {
+        card->set_opacity(0.4);
+        card->set_sensitive(false);
+    }
+    return card;
+}
+
+Gtk::Widget* ConfigPage::optionsCard(int width) {
+    const int inner = width - 24;
+    std::vector<Gtk::Widget*> rows;
+    auto* chevron = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] { later([this] { locationTapped(); }); },
+        .child = icon("go-next-symbolic", 16, "color: " + paletteCss("fg", 1) + ";")});
+    chevron->set_name("config-location");
+    ui::setAccessibleLabel(*chevron, "Update Location");
+    auto* location = WidsManager::getText(ConfigPageState::locationText());
+    location->set_name("config-location-text");
+    location->set_wrap(true);
+    location->set_xalign(0);
+    rows.push_back(configui::row(location, WidsManager::getTooltip(chevron, "Update Location"), inner));
+
+    auto settingRow = [&](const char* label, const char* key, Gtk::Widget* text) {
+        const std::string k = key;
+        auto* toggle = Gtk::make_managed<GetToggleButton>(ConfigPageState::settingOn(k), [this, k] {
+            later([this, k] { state_->flipSetting(k); });
+        });
+        toggle->set_name(std::string("config-") + key);
+        ui::setAccessibleLabel(*toggle, label);
+        rows.push_back(text ? configui::row(text, toggle, inner) : configui::row(label, toggle, inner));
+    };
+    settingRow("Auto-Run Backup", "autoUpdateBackup", nullptr);
+    auto* background = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    auto* bgTitle = WidsManager::getText("Background update");
+    bgTitle->set_halign(Gtk::Align::START);
+    background->append(*WidsManager::getTooltip(bgTitle, kBackgroundTip));
+    auto* bgNote = WidsManager::getText("\nSupport for extended options not available! Overwrites the existing config.",
+                                        {.color = "altfg", .size = 11});
+    bgNote->set_halign(Gtk::Align::START);
+    bgNote->set_wrap(true);
+    background->append(*bgNote);
+    settingRow("Background update", "bgUpdateBackup", background);
+    auto* smaller = WidsManager::getTooltip(WidsManager::getText("Smaller configs (better for sharing)"),
+                                            "Choose between better or faster compression");
+    settingRow("Smaller configs (better for sharing)", "smallerConfig", smaller);
+    return WidsManager::gtkColumn(
+        rows, {.title = configui::cardTitle("More options", "Some more available options"), .width = double(width)});
+}
+
+void ConfigPage::buildCreateMode() {
+    const int gapTop = std::max(0, windowHeight() / 2 - 100);
+    column_->append(*configui::gap(gapTop));
+    auto centred = [&](Gtk::Widget* w) {
+        w->set_halign(Gtk::Align::CENTER);
+        column_->append(*w);
+    };
+    centred(WidsManager::getText("Sit back and relax 😎", {.fontWeight = 700, .size = 30}));
+    centred(WidsManager::getText("Torvia is creating a config!", {.size = 15}));
+    centred(WidsManager::getText(
+        "Thanks for supporting me on Patreon and thanks for making open source apps better.", {.size = 10}));
+    column_->append(*configui::gap(20));
+    centred(progressColumn(createProgressWidth));
+}
+
+void ConfigPage::rebuild() {
+    ++builds_;
+    while (auto* c = column_->get_first_child()) column_->remove(*c);
+    if (state_->createConfigMode()) {
+        buildCreateMode();
+        return;
+    }
+    const int width = pageWidth();
+    column_->set_size_request(width, std::max(0, windowHeight() - 70));
+    column_->set_halign(Gtk::Align::START);
+    column_->append(*statusRow(width));
+    column_->append(*configui::gap(20));
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_size_request(width, static_cast<int>(windowHeight() / 1.7));
+    scroll->add_css_class(ui::DynCss::klass("border-radius: 10px;"));
+    scroll->set_overflow(Gtk::Overflow::HIDDEN);
+    auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 20);
+    cards->append(*partsCard(width));
+    cards->append(*optionsCard(width));
+    scroll->set_child(*cards);
+    column_->append(*scroll);
+}
+
+void ConfigPage::runBackupTapped() {
+    later([this] { spawn(state_->runBackup(), "backup"); });
+}
+
+void ConfigPage::applyConfigTapped() {
+    later([this] { spawn(chooseArchive(), "choosing a config archive"); });
+}
+
+void ConfigPage::locationTapped() { spawn(chooseLocation(), "choosing the backup folder"); }
+
+Task<void> ConfigPage::chooseArchive() {
+    auto alive = alive_.guard();
+    auto pick = pageLinks().pickFile;
+    if (!pick) co_return;
+    auto choosing = pick(window());
+    std::optional<std::string> file = co_await choosing;
+    if (!alive || !file) co_return;
+    auto page = std::make_unique<ApplyConfig>(*file, state_->onDone, std::nullopt);
+    co_await AppFrame::pushAndWait(std::move(page));
+}
+
+Task<void> ConfigPage::chooseLocation() {
+    auto alive = alive_.guard();
+    auto pick = pageLinks().pickFolderAt;
+    if (!pick) co_return;
+    const std::string start = state_->isLocActive ? AppData::textSetting("backUPLoc", SystemInfo::homeDir)
+                                                  : SystemInfo::homeDir;
+    auto choosing = pick(window(), start);
+    std::optional<std::string> folder = co_await choosing;
+    if (!alive || !folder) co_return;
+    co_await state_->setLocation(*folder);
+}
+
+} // namespace torvia

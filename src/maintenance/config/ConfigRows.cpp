@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintenance/config/ConfigRows.hpp"
+
+#include "core/ThemeDt.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtkmm/box.h>
+#include <gtkmm/progressbar.h>
+
+namespace torvia::configui {
+
+Gtk::Widget* cardTitle(const std::string& title, const std::string& subtitle) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
+    auto* t = WidsManager::getText(title, {.fontWeight = ThemeDt::boldText});
+    t->set_halign(Gtk::Align::START);
+    box->append(*t);
+    auto* s = WidsManager::getText(subtitle, {.color = "altfg"});
+    s->set_halign(Gtk::Align::START);
+    box->append(*s);
+    box->append(*gap(13));
+    return box;
+}
+
+Gtk::Box* row(Gtk::Widget* label, Gtk::Widget* control, int width) {
+    auto* r = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    r->set_size_request(width, 40);
+    label->set_hexpand(true);
+    label->set_halign(Gtk::Align::START);
+    label->set_valign(Gtk::Align::CENTER);
+    r->append(*label);
+    if (control) {
+        control->set_valign(Gtk::Align::CENTER);
+        r->append(*control);
+    }
+    return r;
+}
+
+Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
+    auto* text = WidsManager::getText(label);
+    text->set_wrap(true);
+    text->set_xalign(0);
+    return row(text, control, width);
+}
+
+Gtk::Widget* gap(int h) {
+    auto* g = Gtk::make_managed<Gtk::Box>();
+    g->set_size_request(-1, h);
+    return g;
+}
+
+Gtk::ProgressBar* progressBar(const std::string& key) {
+    auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+    std::string colour = "white";
+    if (!key.empty())
+        if (auto c = ui::paletteColor(key)) colour = ui::cssColor(*c);
+    bar->add_css_class(ui::DynCss::klass("background-color: " + colour + "; border-color: " + colour +
+                                             "; min-height: 4px;",
+                                         " progress"));
+    bar->set_hexpand(true);
+    return bar;
+}
+
+} // namespace torvia::configui

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The backup page and the apply-config page in a window under Xvfb, with
+// real cp, zip, unzip, gsettings and dconf: a foreground backup from the
+// Config tab, the chosen archive's parts and its Replace, the unreachable
+// folder, the create-config mode and a corrupt archive; each page saved as a
+// screenshot.
+#include "../theming/PageTest.hpp"
+
+#include "core/SystemInfo.hpp"
+#include "desktop/DesktopSupport.hpp"
+#include "maintenance/ConfigFixture.hpp"
+#include "maintenance/config/ApplyConfig.hpp"
+#include "maintenance/config/ConfigPage.hpp"
+#include "support/ArchiveMaker.hpp"
+#include "support/RunUntilDone.hpp"
+#include "support/SavedPageLinks.hpp"
+#include "support/TempHome.hpp"
+#include "ui/AppFrame.hpp"
+#include "ui/Buttons.hpp"
+#include "ui/WidsManager.hpp"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+using namespace torvia;
+using namespace torvia::test;
+using json = nlohmann::ordered_json;
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+bool busy = false, bgRunning = false;
+
+ConfigPage::Links flags() {
+    return {.setAppBusy = [](bool b) { busy = b; },
+            .bgBackupRunning = [] { return bgRunning; },
+            .setBgBackupRunning = [](bool b) { bgRunning = b; }};
+}
+
+std::string labelOf(Gtk::Widget* w) {
+    if (auto* b = dynamic_cast<Gtk::Button*>(w)) return b->get_label();
+    if (auto* l = dynamic_cast<Gtk::Label*>(w)) return l->get_text();
+    return {};
+}
+
+// The message window showing, if any.
+MessageDialog* openMessage(const std::string& name) {
+    for (auto* w : Gtk::Window::list_toplevels())
+        if (auto* d = dynamic_cast<MessageDialog*>(w); d && d->get_visible() && std::string(d->get_name()) == name) return d;
+    return nullptr;
+}
+
+class ConfigWindow : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        SystemInfo::homeDir = home.path();
+        ui::Animator::instant = true;
+        frame = Gtk::make_managed<AppFrame>();
+        // No GNOME Shell here: the extension list is a stand-in.
+        bin.add("gnome-extensions", "[ \"$1\" = list ] && echo dash-to-dock@micxgx.gmail.com\nexit 0\n");
+    }
+    void TearDown() override {
+        for (auto* w : Gtk::Window::list_toplevels())
+            if (auto* d = dynamic_cast<MessageDialog*>(w)) d->close();
+        frame->setHome(std::make_unique<Gtk::Box>());
+        pump(20);
+        ConfigPage::releaseTab();
+        ui::Animator::instant = false;
+        PageTest::TearDown();
+    }
+    void settings(const json& doc) {
+        AppData::DataFile = doc;
+        home.write(".RuoData/Torvia/data.json", doc.dump());
+    }
+    Gtk::Widget* named(const std::string& name) { return findByName(frame, name); }
+
+    TempHome home;
+    StandIns bin;
+    AppFrame* frame = nullptr;
+    SavedPageLinks links;
+};
+
+} // namespace
+
+TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
+    Look look = makeLook(home);
+    setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
+    settings({{"DONE", "TRUE"}, {"backUPLoc", home.at("Backups")}});
+    int refreshes = 0;
+    frame->setHome(ConfigPage::forTab([&] { ++refreshes; }, flags()));
+    showPage(frame, 1100, 720);
+    auto* page = findType<ConfigPage>(frame);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return named("config-reachable") != nullptr; }, 3000));
+    EXPECT_EQ(labelOf(named("config-run")), "Run Backup");
+    EXPECT_EQ(labelOf(named("config-last-updated")), "last updated : never");
+    EXPECT_EQ(labelOf(named("config-location-text")), "Update Location : " + home.at("Backups"));
+    // Every control is found by its accessible name.
+    const std::pair<const char*, const char*> names[] = {
+        {"config-run", "Run Backup"},
+        {"config-apply", "Apply Config"},
+        {"config-part-theme", "Installed Themes"},
+        {"config-part-exts", "Installed Extensions"},
+        {"config-ext-options", "Extension options"},
+        {"config-location", "Update Location"},
+        {"config-autoUpdateBackup", "Auto-Run Backup"},
+        {"config-smallerConfig", "Smaller configs (better for sharing)"},
+    };
+    for (const auto& [name, label] : names) {
+        ASSERT_TRUE(named(name)) << name;
+        EXPECT_EQ(accessibleLabelMismatch(*named(name), label), "") << name;
+    }
+    screenshot("config.tab");
+
+    // Extensions off (the stand-in has no info), then the foreground backup.
+    dynamic_cast<GetToggleButton*>(named("config-part-exts"))->click();
+    ASSERT_TRUE(waitFor([&] { return page->state().backupChoices["exts"] == false; }, 2000));
+    dynamic_cast<Gtk::Button*>(named("config-run"))->activate();
+    ASSERT_TRUE(waitFor([&] { return page->state().isBackingUp; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return named("config-progress-text") != nullptr; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !page->state().isBackingUp; }, 60000));
+    EXPECT_EQ(openMessage("config-message"), nullptr);
+    ASSERT_TRUE(FileIO::exists(home.at("Backups/config.zip")));
+    ASSERT_TRUE(waitFor([&] { return labelOf(named("config-last-updated")) != "last updated : never"; }, 3000));
+    EXPECT_GE(refreshes, 2);
+
+    // "Apply Config" with the chosen archive opens the apply-config page.
+    const std::string archive = home.at("Backups/config.zip");
+    pageLinks().pickFile = [](Gtk::Window*) -> Task<std::optional<std::string>> {
+        co_return SystemInfo::homeDir + "/Backups/config.zip";
+    };
+    ASSERT_TRUE(waitFor([&] { return named("config-apply") && named("config-apply")->get_mapped(); }, 3000));
+    pump(ThemeDt::d + 50);
+    screenshot("config.tab-after-backup");
+    dynamic_cast<Gtk::Button*>(named("config-apply"))->activate();
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<ApplyConfig*>(frame->top()) != nullptr; }, 3000));
+    auto* apply = dynamic_cast<ApplyConfig*>(frame->top());
+    ASSERT_TRUE(waitFor([&] { return findByName(apply, "apply-parts-card") != nullptr; }, 30000));
+    pump(AppFrame::fadeMs + 50);
+    for (const char* key : {"theme", "icon", "kx+", "wal", "appData"})
+        EXPECT_TRUE(findByName(apply, std::string("apply-part-") + key)) << key;
+    EXPECT_FALSE(findByName(apply, "apply-part-exts"));  // not in this archive
+    EXPECT_EQ(accessibleLabelMismatch(*findByName(apply, "apply-part-appData"), "Torvia App Data"), "");
+    screenshot("config.apply");
+
+    home.write(".themes/Arc-Dark/index.theme", "changed since the backup");
+    dynamic_cast<Gtk::Button*>(findByName(apply, "apply-replace"))->activate();
+    ASSERT_TRUE(waitFor([] { return openMessage("apply-done") != nullptr; }, 60000));
+    pump(100);
+    screenshot("config.apply-done");
+    EXPECT_NE(home.read(".themes/Arc-Dark/index.theme"), "changed since the backup");
+    dynamic_cast<GetButtons*>(findByName(openMessage("apply-done"), "apply-result-exit"))->tapUp();
+    ASSERT_TRUE(waitFor([] { return openMessage("apply-done") == nullptr; }, 3000));
+    EXPECT_EQ(frame->top(), apply);  // Replace's "Exit" closes only the message
+}
+
+TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
+    settings({{"DONE", "TRUE"}});
+    frame->setHome(ConfigPage::forTab([] {}, flags()));
+    showPage(frame, 1100, 720);
+    ASSERT_TRUE(waitFor([&] { return named("config-unreachable") != nullptr; }, 3000));
+    EXPECT_EQ(labelOf(named("config-run")), "Refresh Loc.");
+    EXPECT_EQ(labelOf(named("config-location-text")), "Update Location : null");
+    EXPECT_DOUBLE_EQ(named("config-parts-card")->get_opacity(), 0.4);
+    EXPECT_FALSE(named("config-parts-card")->get_sensitive());
+    screenshot("config.unreachable");
+
+    // A corrupt archive: only the sentence, no app bar.
+    makeArchive(home.at("bad.zip"), json::array({{{"name", "../x"}, {"data", "x"}}}));
+    frame->setHome(std::make_unique<ApplyConfig>(home.at("bad.zip"), [] {}, std::nullopt));
+    ASSERT_TRUE(waitFor([&] { return named("apply-corrupt") != nullptr; }, 10000));
+    EXPECT_EQ(labelOf(named("apply-corrupt")), "The config file is corrupt.");
+    screenshot("config.corrupt");
+
+    // Create-config mode: the texts and the progress, then the program closes.
+    bool closed = false;
+    appWindow::setCloser([&closed] { closed = true; });
+    Look look = makeLook(home);
+    setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
+    bin.add("gnome-extensions", "exit 0\n");
+    auto plain = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    plain->set_margin(30);
+    plain->append(*Gtk::manage(new ConfigPage([] {}, home.at("Made\n"), flags())));
+    frame->setHome(std::move(plain));
+    pump(60);
+    screenshot("config.create-mode");
+    ASSERT_TRUE(waitFor([&] { return closed; }, 60000));
+    appWindow::setCloser({});
+    EXPECT_TRUE(FileIO::exists(home.at("Made/config.zip")));
+    EXPECT_EQ(AppData::DataFile["backUPLoc"], home.at("Made"));
+    EXPECT_FALSE(busy);
+}
