@@ -57,7 +57,8 @@ public:
     // The picture at full size, upright. Raises ImageError when the bytes
     // are no picture gdk-pixbuf knows.
     static Image decode(std::string_view bytes);
-    // The same from a regular file of at most maxFileBytes.
+    // The same from a regular file of at most maxFileBytes (anything else,
+    // a FIFO or a device, is refused before it is opened).
     static Image decodeFile(const std::string& path);
 
     // The upright picture with each side multiplied by factor and cut to a
@@ -69,6 +70,8 @@ public:
     // The upright picture fitted to a box of width x height pixels; never
     // enlarged.
     static Image decodeFileToBox(const std::string& path, int width, int height, ImageFit fit);
+    // The same from the bytes of a picture (read with FileIO's capped read).
+    static Image decodeToBox(std::string_view bytes, int width, int height, ImageFit fit);
 
     // Scaled to exactly width x height (bilinear); each side at least 1.
     static Image scale(const Image& image, int width, int height);

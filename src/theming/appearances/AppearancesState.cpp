@@ -98,6 +98,13 @@ bool AppearancesState::showAdaptiveCard() const {
     return std::find(list.begin(), list.end(), appliedThemePath) != list.end();
 }
 
+bool AppearancesState::Thumbnail::covers(int width, int height) const {
+    if (!texture) return true;
+    // A picture decoded smaller than its box is the whole picture.
+    const bool whole = texture->get_width() < boxWidth && texture->get_height() < boxHeight;
+    return whole || (boxWidth >= width && boxHeight >= height);
+}
+
 // ---- Loading ----
 
 Task<void> AppearancesState::setVals() {
@@ -158,6 +165,10 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
         if (text::endsWith(e.path, ".jpg") || text::endsWith(e.path, ".png") || text::endsWith(e.path, ".jpeg"))
             pictures.push_back(std::move(e));
     wallList = std::move(pictures);
+    // Pictures of another album are not kept.
+    std::erase_if(thumbnails, [this](const auto& kept) {
+        return std::none_of(wallList.begin(), wallList.end(), [&](const DirEntry& e) { return e.path == kept.first; });
+    });
 }
 
 Task<void> AppearancesState::remakeSample() {
@@ -379,7 +390,19 @@ Task<void> AppearancesState::openOnlineWallpapers() {
         co_return;
     }
     co_await pageLinks().openOnlineWallpapers(*page_);
-    if (!alive) co_return;
+    // The page may have set a new wallpaper: the Theme tab shown now shows
+    // it, whether that is still this state or one the tab was made anew
+    // with while the page was open (a state made meanwhile read the
+    // wallpaper before it changed).
+    if (alive) {
+        co_await reloadWallpaperViews();
+    } else if (auto shown = Appearances::tabState()) {
+        spawn(shown->reloadWallpaperViews(), "Theme tab wallpaper");
+    }
+}
+
+Task<void> AppearancesState::reloadWallpaperViews() {
+    auto alive = life_.guard();
     co_await remakeSample();
     if (!alive) co_return;
     co_await getWallList();

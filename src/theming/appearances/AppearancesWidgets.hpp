@@ -45,6 +45,9 @@ public:
     const std::string& path() const { return path_; }
     void setPicture(Glib::RefPtr<Gdk::Texture> picture, bool fade = true);
     bool hasPicture() const { return bool(picture_); }
+    // The file cannot be shown: the tile shows the missing-picture icon.
+    void setFailed();
+    bool failed() const { return bool(missing_); }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -55,6 +58,7 @@ private:
     std::string path_;
     double ratio_;
     Glib::RefPtr<Gdk::Texture> picture_;
+    Glib::RefPtr<Gdk::Paintable> missing_;
     double alpha_ = 0;
     ui::Animator anim_{*this};
 };
