@@ -21,7 +21,9 @@
 # The accessibility bus is activated on the session bus before the command
 # runs. The Shell is out of its overview and shows no notification banners
 # (org.gnome.desktop.notifications show-banners is false), so screenshots
-# (shell-screenshot.sh OUT.png) show windows as they are.
+# (shell-screenshot.sh OUT.png) show windows as they are. The Shell's D-Bus
+# services (the extensions service behind gnome-extensions among them) do
+# not quit when idle.
 #
 # --user-themes (or TORVIA_SHELL_USER_THEMES=1) enables the User Themes
 # extension and waits until it is ENABLED before the command runs.
@@ -194,6 +196,13 @@ stage_session() {
     # No notification banners over the windows in screenshots (the Shell
     # announces at start that the screen cannot be locked).
     gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null || true
+    # The Shell's extensions service (org.gnome.Shell.Extensions, which
+    # gnome-extensions talks to) quits 2 seconds after its last call; a call
+    # that reaches it while it quits fails with "Failed to connect to GNOME
+    # Shell". The services the bus starts for this session stay up instead.
+    gdbus call --session --timeout 10 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.UpdateActivationEnvironment "{'SHELL_DBUS_PERSIST': '1'}" >/dev/null \
+        || die "cannot set the session bus's activation environment"
     # Files the Shell must find when it starts (user extensions, say).
     if [ -n "${TORVIA_SHELL_SETUP:-}" ]; then
         bash -c "$TORVIA_SHELL_SETUP" || die "the setup command failed"

@@ -32,12 +32,7 @@ protected:
         SystemInfo::homeDir = home.path();
         AppData::DataFile = ordered_json::object();
         // Two extensions, the second one disabled.
-        bin.add("gnome-extensions", "case \"$1\" in\n"
-                                    "list) printf '%s\\n' " + kDock + " " + kCaffeine + ";;\n"
-                                    "info) for a; do uuid=$a; done; echo \"$uuid\";"
-                                    " if [ \"$uuid\" = " + kDock + " ]; then echo '  State: ACTIVE';"
-                                    " else echo '  State: INACTIVE'; fi;;\n"
-                                    "esac\n");
+        bin.add("gnome-extensions", extensions);
         bin.add("busctl", "printf '%s\\n' \"$9\" >> '" + bin.at("installs") + "'\necho 's \"successful\"'\n");
     }
 
@@ -55,6 +50,12 @@ protected:
 
     TempHome home;
     StandIns bin;
+    const std::string extensions = "case \"$1\" in\n"
+                                   "list) printf '%s\\n' " + kDock + " " + kCaffeine + ";;\n"
+                                   "info) for a; do uuid=$a; done; echo \"$uuid\";"
+                                   " if [ \"$uuid\" = " + kDock + " ]; then echo '  State: ACTIVE';"
+                                   " else echo '  State: INACTIVE'; fi;;\n"
+                                   "esac\n";
 };
 
 } // namespace
@@ -158,9 +159,10 @@ TEST_F(ConfigDesktop, SelectionsTable) {
     EXPECT_EQ(job.conf["exts"], ordered_json({""}));
 }
 
-// A zip that fails halfway or is killed, and a backup folder that fills up:
-// the old archive stays byte for byte, the page says "Error" and the last
-// backup's time stays.
+// A zip that fails halfway or is killed, and a Shell whose extensions
+// cannot be listed: the old archive stays byte for byte, the page says
+// "Error" (never an archive without the extensions) and the last backup's
+// time stays.
 TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
     Look look = makeLook(home);
     setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
@@ -171,16 +173,22 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
 
     struct Case {
         const char* what;
-        std::string zip;
+        const char* program;
+        std::string script;
         bool background;
+        const char* says;
     };
     const std::vector<Case> cases = {
-        {"zip fails halfway", "head -c 1000 /usr/bin/zip > \"$5\"; exit 12\n", false},
-        {"zip is killed", "head -c 1000 /usr/bin/zip > \"$5\"; kill -9 $$\n", true},
+        {"zip fails halfway", "zip", "head -c 1000 /usr/bin/zip > \"$5\"; exit 12\n", false, "exit status 12"},
+        {"zip is killed", "zip", "head -c 1000 /usr/bin/zip > \"$5\"; kill -9 $$\n", true, "zip"},
+        // What gnome-extensions says when the Shell's extensions service
+        // does not answer.
+        {"no extension list", "gnome-extensions", "echo 'Failed to connect to GNOME Shell' >&2; exit 2\n", false,
+         "Failed to connect to GNOME Shell"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bin.add("zip", c.zip);
+        bin.add(c.program, c.script);
         Shown shown;
         AppData::DataFile = {{"backUPLoc", backupDir()}, {"bgUpdateBackup", c.background}};
         ConfigPageState page([] {}, std::nullopt, home.path(), pageHooks(shown));
@@ -189,6 +197,7 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         runUntilDone(page.runBackup());
         ASSERT_EQ(shown.messages.size(), 1u);
         EXPECT_EQ(shown.messages[0].rfind("Error: ", 0), 0u) << shown.messages[0];
+        EXPECT_NE(shown.messages[0].find(c.says), std::string::npos) << shown.messages[0];
         for (const auto& bar : shown.bars) EXPECT_EQ(bar.find("Backup complete!"), std::string::npos);
         EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));
         EXPECT_FALSE(page.isBackingUp);
@@ -197,10 +206,11 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         EXPECT_EQ(digest(ConfigArchive::stagedZip(home.path())), stagedBefore);
         EXPECT_FALSE(FileIO::exists(ConfigArchive::workDir(home.path()) + "/config-partial.zip"));
         page.end();
+        FileIO::removeFile(bin.at("zip"));
+        bin.add("gnome-extensions", extensions);
     }
 
     // With the real zip again, the foreground backup reports its steps.
-    FileIO::removeFile(bin.at("zip"));
     Shown shown;
     AppData::DataFile = {{"backUPLoc", backupDir()}};
     std::vector<std::string> progress;

@@ -75,6 +75,14 @@ protected:
         home.write(".RuoData/Torvia/data.json", doc.dump());
     }
     Gtk::Widget* named(const std::string& name) { return findByName(frame, name); }
+    // The window shown again at another width (a shown window keeps its size).
+    void resize(int width) {
+        window->hide();
+        gtk_widget_unrealize(GTK_WIDGET(window->gobj()));
+        window->set_default_size(width, 720);
+        window->present();
+        ASSERT_TRUE(waitFor([&] { return window->get_mapped() && window->get_width() == width; }, 3000)) << width;
+    }
 
     TempHome home;
     StandIns bin;
@@ -113,6 +121,40 @@ TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
         EXPECT_EQ(accessibleLabelMismatch(*named(name), label), "") << name;
     }
     screenshot("config.tab");
+
+    // The badge keeps its 110 pixels; the closed extension options take no
+    // room in the card (its rows keep one pitch), and open to 70 pixels.
+    auto height = [&](const char* name) { return bounds(*named(name), *window).size.height; };
+    auto top = [&](const char* name) { return bounds(*named(name), *window).origin.y; };
+    EXPECT_EQ(bounds(*named("config-badge"), *window).size.width, 110);
+    EXPECT_EQ(height("config-ext-sub"), 0);
+    const float pitch = top("config-part-icon") - top("config-part-theme");
+    EXPECT_GT(pitch, 0);
+    EXPECT_EQ(top("config-part-kx+") - top("config-part-exts"), pitch);
+    dynamic_cast<GetButtons*>(named("config-ext-options"))->tapUp();
+    ASSERT_TRUE(waitFor([&] { return named("config-ext-sub") && height("config-ext-sub") == 70; }, 3000));
+    EXPECT_EQ(top("config-part-kx+") - top("config-part-exts"), pitch + 70);
+    screenshot("config.tab-ext-options");
+    dynamic_cast<GetButtons*>(named("config-ext-options"))->tapUp();
+    ASSERT_TRUE(waitFor([&] { return named("config-ext-sub") && height("config-ext-sub") == 0; }, 3000));
+
+    // The page in a light and a dark palette, narrow and wide.
+    for (const char* theme : {"Arc", "Arc-Dark"}) {
+        output({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", theme});
+        runUntilDone(ThemeDt::setTheme(std::string(theme) == "Arc-Dark"));
+        AppTheme::apply();
+        for (int width : {560, 1100}) {
+            // The page takes its width from the window when it is built.
+            frame->setHome(std::make_unique<Gtk::Box>());
+            resize(width);
+            frame->setHome(ConfigPage::forTab([&] { ++refreshes; }, flags()));
+            page = findType<ConfigPage>(frame);
+            ASSERT_TRUE(waitFor([&] { return page->get_mapped(); }, 3000));
+            pump(50);
+            EXPECT_EQ(bounds(*named("config-badge"), *window).size.width, 110) << theme << " " << width;
+            screenshot(std::string("config.tab-") + theme + "-" + std::to_string(width));
+        }
+    }
 
     // Extensions off (the stand-in has no info), then the foreground backup.
     dynamic_cast<GetToggleButton*>(named("config-part-exts"))->click();

@@ -188,8 +188,13 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
     rowBox->set_size_request(width, -1);
     const bool reachable = state_->isLocActive;
     auto* badge = Gtk::make_managed<Gtk::Box>();
+    badge->set_name("config-badge");
     badge->set_size_request(110, 110);
     badge->set_valign(Gtk::Align::CENTER);
+    // The icon centres itself in the badge; its expansion must not widen the
+    // badge in the row.
+    badge->set_hexpand(false);
+    badge->set_vexpand(false);
     badge->add_css_class(ui::DynCss::klass("border-radius: 999px; background-color: " + paletteCss("fg", 0.04) + ";"));
     auto* ico = reachable ? icon("text-x-generic-symbolic", 60, "color: " + paletteCss("fg", 0.8) + ";")
                           : icon("action-unavailable-symbolic", 60, "color: rgba(244,67,54,0.8);");
@@ -264,10 +269,14 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         ui::setAccessibleLabel(*arrow, "Extension options");
         pair->append(*WidsManager::getTooltip(arrow, "Extension options"));
         pair->append(*toggle);
-        rows.push_back(configui::row(part.label, pair, inner));
+        // The sub-row lives in the same cell of the card as its row, so
+        // while it is closed the card shows no empty cell for it.
+        auto* extsCell = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+        extsCell->append(*configui::row(part.label, pair, inner));
 
         // The sub-row slides open on the palette's "bg".
         auto* sub = Gtk::make_managed<Gtk::Revealer>();
+        sub->set_name("config-ext-sub");
         sub->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
         sub->set_transition_duration(ThemeDt::d);
         auto* subBox = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
@@ -283,7 +292,8 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         subBox->append(*configui::row("Only backup enabled extension", only, inner - 20));
         sub->set_child(*subBox);
         sub->set_reveal_child(state_->showExtOptions);
-        rows.push_back(sub);
+        extsCell->append(*sub);
+        rows.push_back(extsCell);
     }
     auto* card = WidsManager::gtkColumn(
         rows, {.title = configui::cardTitle("Backup Data", "Select which of the following you want to backup"),
