@@ -8,6 +8,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdkmm/pixbuf.h>
 
+#include <malloc.h>
+
 #include <deque>
 
 namespace torvia {
@@ -23,10 +25,13 @@ CallbackAwaiter<bool> waitForSlot() {
     return CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Completion done) { queue.push_back(done); });
 }
 
-// Hands the slot to the next in line, or frees it.
+// Hands the slot to the next in line, or frees it. Once the last picture
+// of a batch is in, the memory the workers used for the files and their
+// decoding goes back to the system (the C library keeps freed memory of
+// each thread's heap otherwise: about 15 MB after an album of 4K photos).
 void giveSlot() {
     if (queue.empty()) {
-        --inUse;
+        if (--inUse == 0) malloc_trim(0);
         return;
     }
     auto next = queue.front();

@@ -110,24 +110,33 @@ bool AppearancesState::Thumbnail::covers(int width, int height) const {
 Task<void> AppearancesState::setVals() {
     auto alive = life_.guard();
     std::string failure;
+    // The reads do not depend on each other: they all start now (each
+    // command runs beside the others) and are taken in this order.
+    Started<Gtk::Widget*> sample(WidsManager::getWallpaperSample());
+    Started<> album(getWallList());
+    Started<std::string> themePath(ThemeDt::getGTKThemePath());
+    Started<bool> themes(ThemeManager::populateThemeList());
+    Started<std::string> shellName(ThemeDt::getShellThemeName());
+    Started<> gtk4(ThemeDt::getGTK4ThemeName());
+    Started<> packs(AppearancesLogic::scanPacks());
     try {
-        Gtk::Widget* sample = co_await WidsManager::getWallpaperSample();
+        Gtk::Widget* shown = co_await sample;
         if (!alive) co_return;
-        setWallpaperSample(sample);
-        co_await getWallList();
+        setWallpaperSample(shown);
+        co_await album;
         if (!alive) co_return;
-        std::string path = co_await ThemeDt::getGTKThemePath();
+        std::string path = co_await themePath;
         if (!alive) co_return;
         appliedThemePath = path;
-        ThemeDt::themeFolderFound = co_await ThemeManager::populateThemeList();
+        ThemeDt::themeFolderFound = co_await themes;
         if (!alive) co_return;
-        std::string shell = co_await ThemeDt::getShellThemeName();
+        std::string shell = co_await shellName;
         if (!alive) co_return;
         auto loaded = AppearancesLogic::loadedValues(appliedThemePath, shell);
         appliedThemeName = loaded.appliedThemeName;
         ThemeDt::appliedGTK3 = loaded.appliedThemeName;
         ThemeDt::appliedSHELL = loaded.appliedSHELL;
-        co_await ThemeDt::getGTK4ThemeName();
+        co_await gtk4;
         if (!alive) co_return;
     } catch (const std::exception& e) {
         failure = e.what();
@@ -140,7 +149,7 @@ Task<void> AppearancesState::setVals() {
     } else {
         loadFailure.clear();
     }
-    co_await AppearancesLogic::scanPacks();
+    co_await packs;
     if (!alive) co_return;
     if (!appliedThemePath.empty()) ThemeDt::gtkThemePath = appliedThemePath;
     updateAutoplay();
