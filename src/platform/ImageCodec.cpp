@@ -251,13 +251,6 @@ Image ImageCodec::decodeFileToBox(const std::string& path, int width, int height
     return loadToBox(fileFeeder(path), width, height, fit);
 }
 
-Image ImageCodec::decodeToBox(std::string_view bytes, int width, int height, ImageFit fit) {
-    auto feed = [bytes](const std::function<void(const guchar*, gsize)>& write) {
-        write(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    };
-    return loadToBox(feed, width, height, fit);
-}
-
 Image ImageCodec::scale(const Image& image, int width, int height) {
     if (image.empty()) throw ImageError("No picture to scale");
     GdkPixbuf* out = gdk_pixbuf_scale_simple(image.pixbuf(), std::max(width, 1), std::max(height, 1),

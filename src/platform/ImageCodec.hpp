@@ -70,8 +70,6 @@ public:
     // The upright picture fitted to a box of width x height pixels; never
     // enlarged.
     static Image decodeFileToBox(const std::string& path, int width, int height, ImageFit fit);
-    // The same from the bytes of a picture (read with FileIO's capped read).
-    static Image decodeToBox(std::string_view bytes, int width, int height, ImageFit fit);
 
     // Scaled to exactly width x height (bilinear); each side at least 1.
     static Image scale(const Image& image, int width, int height);

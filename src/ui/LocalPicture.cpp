@@ -10,6 +10,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace torvia {
@@ -28,7 +29,7 @@ CallbackAwaiter<bool> waitForSlot() {
 // Hands the slot to the next in line, or frees it. Once the last picture
 // of a batch is in, the memory the workers used for the files and their
 // decoding goes back to the system (the C library keeps freed memory of
-// each thread's heap otherwise: about 15 MB after an album of 4K photos).
+// each worker thread's heap otherwise).
 void giveSlot() {
     if (queue.empty()) {
         if (--inUse == 0) malloc_trim(0);
@@ -42,8 +43,17 @@ void giveSlot() {
 } // namespace
 
 Image LocalPicture::decode(const std::string& path, int width, int height, ImageFit fit) {
-    const std::string bytes = FileIO::readTextSync(path, FileIO::pictureCap);
-    return ImageCodec::decodeToBox(bytes, width, height, fit);
+    FileIO::requireRegularFile(path, FileIO::pictureCap);
+    Image image = ImageCodec::decodeFileToBox(path, width, height, fit);
+    if (fit != ImageFit::Cover || (image.width() <= width && image.height() <= height)) return image;
+    // Covering the box, only the box's middle is ever shown: the rest is
+    // not kept.
+    const int w = std::min(image.width(), width), h = std::min(image.height(), height);
+    GdkPixbuf* middle = gdk_pixbuf_new_subpixbuf(image.pixbuf(), (image.width() - w) / 2, (image.height() - h) / 2, w, h);
+    GdkPixbuf* own = gdk_pixbuf_copy(middle);
+    g_object_unref(middle);
+    if (!own) throw ImageError("Not enough memory for the picture");
+    return Image(own);
 }
 
 Task<Glib::RefPtr<Gdk::Texture>> LocalPicture::load(std::string path, int width, int height, ImageFit fit) {

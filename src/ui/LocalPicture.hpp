@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pictures from local files for the pages (album thumbnails, pack
-// previews): read on a worker through FileIO's capped read (only a regular
-// file of at most FileIO::pictureCap; a FIFO or a device is never opened),
-// decoded there at the size they are shown, and handed back as a texture.
+// Pictures from local files for the pages (album thumbnails, the wallpaper
+// sample, pack previews): on a worker, only a regular file of at most
+// FileIO::pictureCap (checked before it is opened, so a FIFO or a device is
+// never opened) is read, in pieces straight into the decoder, which works
+// at the size the picture is shown; the result comes back as a texture.
 // At most `parallel` pictures are read and decoded at once; the others wait
 // their turn in the order they were asked for, so an album of large photos
 // neither floods the machine with threads nor holds many full-size

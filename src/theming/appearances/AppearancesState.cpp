@@ -13,6 +13,7 @@
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
+#include "ui/LocalPicture.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"
 #include "ui/WidsManager.hpp"
@@ -103,6 +104,51 @@ bool AppearancesState::Thumbnail::covers(int width, int height) const {
     // A picture decoded smaller than its box is the whole picture.
     const bool whole = texture->get_width() < boxWidth && texture->get_height() < boxHeight;
     return whole || (boxWidth >= width && boxHeight >= height);
+}
+
+void AppearancesState::wantThumbnail(const std::string& path, int width, int height) {
+    if (std::none_of(wallList.begin(), wallList.end(), [&](const DirEntry& e) { return e.path == path; })) return;
+    // Rounded up to a step, so a slightly larger tile reuses the picture.
+    const int step = 32;
+    const std::pair<int, int> box{(std::max(width, 1) + step - 1) / step * step,
+                                  (std::max(height, 1) + step - 1) / step * step};
+    if (auto kept = thumbnails.find(path); kept != thumbnails.end() && kept->second.covers(box.first, box.second)) return;
+    // One load of a picture at a time: a larger size asked for meanwhile
+    // follows once it has ended.
+    if (auto coming = thumbnailsLoading.find(path); coming != thumbnailsLoading.end()) {
+        if (coming->second.first >= box.first && coming->second.second >= box.second) return;
+        auto& next = thumbnailsWanted[path];
+        next = {std::max(next.first, box.first), std::max(next.second, box.second)};
+        return;
+    }
+    thumbnailsLoading[path] = box;
+    spawn(loadThumbnail(path, box.first, box.second), "Album picture");
+}
+
+// Loads an album picture to cover its box and shows it in the tiles of the
+// page then shown. A file that is no picture (or no regular file, or over
+// the cap) is kept as failed.
+Task<void> AppearancesState::loadThumbnail(std::string path, int boxWidth, int boxHeight) {
+    auto alive = life_.guard();
+    Glib::RefPtr<Gdk::Texture> texture;
+    try {
+        texture = co_await LocalPicture::load(path, boxWidth, boxHeight, ImageFit::Cover);
+    } catch (const std::exception& e) {
+        reportFailure("Album picture", e);
+    }
+    if (!alive) co_return;
+    thumbnailsLoading.erase(path);
+    auto& kept = thumbnails[path];
+    // A failure never replaces a picture.
+    if (!kept.texture || texture) {
+        kept = Thumbnail{texture, boxWidth, boxHeight};
+        if (page_) page_->showThumbnail(path);
+    }
+    if (auto next = thumbnailsWanted.find(path); next != thumbnailsWanted.end()) {
+        const auto box = next->second;
+        thumbnailsWanted.erase(next);
+        wantThumbnail(path, box.first, box.second);
+    }
 }
 
 // ---- Loading ----

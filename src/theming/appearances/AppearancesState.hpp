@@ -100,6 +100,12 @@ public:
     // The boxes of the pictures being loaded now, so a rebuild never starts
     // a second load of one picture.
     std::map<std::string, std::pair<int, int>> thumbnailsLoading;
+    // Larger boxes asked for while a picture was loading.
+    std::map<std::string, std::pair<int, int>> thumbnailsWanted;
+    // A tile of the album is laid out at width x height device pixels:
+    // its picture is loaded at that size unless what is kept or coming
+    // serves it already.
+    void wantThumbnail(const std::string& path, int width, int height);
 
     // ---- Links ----
     void attach(Appearances* page) { page_ = page; }
@@ -126,6 +132,7 @@ public:
     bool sampleShownOnce = false;
 
 private:
+    Task<void> loadThumbnail(std::string path, int boxWidth, int boxHeight);
     Task<void> wallpaperTail();
     Task<void> remakeSample();
     void showMessage(const std::string& message, const std::string& title);

@@ -4,14 +4,12 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
-#include "platform/Failure.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/LocalPicture.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -28,28 +26,6 @@
 namespace torvia {
 
 namespace {
-
-// Loads an album picture to cover a box of boxWidth x boxHeight device
-// pixels and shows it in the tiles of the page then shown. A file that is
-// no picture (or no regular file, or over the cap) is remembered as failed.
-Task<void> fillTile(std::string path, int boxWidth, int boxHeight, std::weak_ptr<AppearancesState> weak) {
-    Glib::RefPtr<Gdk::Texture> texture;
-    try {
-        texture = co_await LocalPicture::load(path, boxWidth, boxHeight, ImageFit::Cover);
-    } catch (const std::exception& e) {
-        reportFailure("Album picture", e);
-    }
-    auto st = weak.lock();
-    if (!st) co_return;
-    if (auto it = st->thumbnailsLoading.find(path);
-        it != st->thumbnailsLoading.end() && it->second == std::make_pair(boxWidth, boxHeight))
-        st->thumbnailsLoading.erase(it);
-    auto& kept = st->thumbnails[path];
-    // A larger load that ended first is kept; a failure never replaces a picture.
-    if (kept.texture && (!texture || (kept.boxWidth >= boxWidth && kept.boxHeight >= boxHeight))) co_return;
-    kept = AppearancesState::Thumbnail{texture, boxWidth, boxHeight};
-    if (auto* page = st->page()) page->showThumbnail(path);
-}
 
 void showIn(AlbumTile& tile, const AppearancesState::Thumbnail& t, bool fade) {
     if (t.failed()) tile.setFailed();
@@ -152,29 +128,17 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         grid->set_row_spacing(8);
         grid->set_column_spacing(8);
         grid->set_column_homogeneous(true);
-        // Each picture is decoded to cover its tile as laid out in this
-        // window (a column of the album's share of the width), in device
-        // pixels.
-        const int scale = std::max(1, get_scale_factor());
-        const double albumWidth = windowWidth() * (st.albumExpanded ? 1.0 : 2.0 / 3.0);
-        // Rounded up to a step, so a slightly wider window reuses them.
-        const int step = 64;
-        const int boxWidth = (std::max(1, int(std::ceil(albumWidth / columns * scale))) + step - 1) / step * step;
-        const int boxHeight = std::max(1, int(std::ceil(boxWidth / ratio)));
         int i = 0;
         for (const auto& entry : st.wallList) {
             auto* tile = Gtk::make_managed<AlbumTile>(entry.path, ratio);
             albumTiles_.push_back(tile);
-            auto kept = st.thumbnails.find(entry.path);
-            if (kept != st.thumbnails.end()) showIn(*tile, kept->second, false);
-            auto loading = st.thumbnailsLoading.find(entry.path);
-            const bool served = kept != st.thumbnails.end() && kept->second.covers(boxWidth, boxHeight);
-            const bool coming = loading != st.thumbnailsLoading.end() && loading->second.first >= boxWidth &&
-                                loading->second.second >= boxHeight;
-            if (!served && !coming) {
-                st.thumbnailsLoading[entry.path] = {boxWidth, boxHeight};
-                spawn(fillTile(entry.path, boxWidth, boxHeight, stp), "Album picture");
-            }
+            if (auto kept = st.thumbnails.find(entry.path); kept != st.thumbnails.end())
+                showIn(*tile, kept->second, false);
+            // Each picture is decoded to cover its tile as laid out.
+            std::weak_ptr<AppearancesState> weak = stp;
+            tile->onSized = [weak, path = entry.path](int w, int h) {
+                if (auto s = weak.lock()) s->wantThumbnail(path, w, h);
+            };
             std::string path = entry.path;
             auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
                 .onTap =

@@ -5,6 +5,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 
@@ -71,6 +72,24 @@ void AlbumTile::setFailed() {
     set_tooltip_text("This picture cannot be shown");
     queue_draw();
 }
+
+void AlbumTile::size_allocate_vfunc(int width, int height, int) {
+    if (!onSized || width <= 0 || height <= 0 || (width == sizedWidth_ && height == sizedHeight_)) return;
+    sizedWidth_ = width;
+    sizedHeight_ = height;
+    const int scale = std::max(1, get_scale_factor());
+    // Once the size has settled (the Theme tab's areas slide to their new
+    // sizes when it is rebuilt), and not inside the layout.
+    settle_.disconnect();
+    settle_ = Glib::signal_timeout().connect(
+        [sized = onSized, width, height, scale] {
+            sized(width * scale, height * scale);
+            return false;
+        },
+        settleMs);
+}
+
+AlbumTile::~AlbumTile() { settle_.disconnect(); }
 
 Gtk::SizeRequestMode AlbumTile::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
 
