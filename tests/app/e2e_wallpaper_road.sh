@@ -31,14 +31,7 @@ mkdir -p "$HOME/.RuoData/Torvia" "$HOME/Pictures/Album"
 echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
 convert -size 64x64 'xc:#aa3355' "$HOME/Pictures/Album/a.png" || fail "convert a.png"
 gsettings set org.gnome.desktop.background picture-uri "'file://$HOME/Pictures/Album/a.png'" || fail "gsettings set"
-# The program goes by its own name on the accessibility bus.
-mkdir -p "$HOME/release"
-cp "$exe" "$HOME/release/torvia" || fail "copy the program"
-work="$HOME/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$HOME/release/torvia" --extensions "$extensions" --pexels "$pexels") \
-    >"$log" 2>&1 &
-app=$!
+start_web_program
 
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
 a11y --timeout 20 wait-for "a.png" "push button" || fail "the Theme tab's album does not show a.png"
