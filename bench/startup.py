@@ -12,7 +12,8 @@
 # start to its first frame. Medians of several runs; then the median time at
 # which each start-up step became visible and each command was echoed.
 # Memory: resident memory 2 s after the Theme tab settled (every album tile
-# holds its picture), against the bare window 2 s after its first frame.
+# holds its picture), against the bare window 2 s after its first frame,
+# then the mappings (libraries, heap, other blocks) that make the difference.
 # Goals: at most 2 times the bare window's start-up, at most 20 MB more.
 # --goals makes a missed goal fail the run (the full benchmark); the quick
 # run in every test run only reports, since times on a loaded machine say
@@ -74,6 +75,32 @@ def rss_mb(pid):
     raise RuntimeError("no VmRSS for %d" % pid)
 
 
+def rss_by_mapping(pid):
+    """Resident kilobytes of each mapping kind: a library or file by its
+    name, [heap], [anon] (large blocks, thread heaps), [stack] ..."""
+    out = {}
+    name = None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 5 and "-" in parts[0] and ":" in parts[3]:
+                name = os.path.basename(parts[5]) if len(parts) > 5 else "[anon]"
+            elif line.startswith("Rss:") and name is not None:
+                out[name] = out.get(name, 0) + int(parts[1])
+    return out
+
+
+def report_memory(bare, torvia, top=8):
+    """Where Torvia's extra memory is: the mappings that differ most (medians)."""
+    names = set().union(*bare, *torvia)
+    diff = {}
+    for n in names:
+        diff[n] = (statistics.median(t.get(n, 0) for t in torvia) - statistics.median(b.get(n, 0) for b in bare))
+    print("  where the memory goes (median difference by mapping):")
+    for n, kb in sorted(diff.items(), key=lambda kv: -kv[1])[:top]:
+        print("    %+7.1f MB  %s" % (kb / 1024.0, n))
+
+
 class Run:
     """One start of the probe: each output line with its time since the start."""
 
@@ -83,6 +110,7 @@ class Run:
                                      stderr=subprocess.DEVNULL, env=dict(os.environ, G_DEBUG=""))
         self.lines = []  # (seconds, text)
         self.marks = {}  # name -> (seconds, count)
+        self.mappings = {}  # mapping -> resident kilobytes, when memory was read
         self.buf = b""
 
     def pump(self, timeout):
@@ -139,6 +167,7 @@ def one(probe, mode, memory):
         if memory:
             r.hold(2.0)
             mb = rss_mb(r.proc.pid)
+            r.mappings = rss_by_mapping(r.proc.pid)
         return r, mb
     finally:
         r.stop()
@@ -186,11 +215,13 @@ def main():
         label = "a 4K wallpaper and a %d-picture album" % ALBUM if pictures else "no pictures"
         one(probe, "bare", False)      # warm-up: libraries and caches
         one(probe, "torvia", False)
-        bare_ms, torvia_ms, bare_mb, torvia_mb, torvia_runs = [], [], [], [], []
+        bare_ms, torvia_ms, bare_mb, torvia_mb, torvia_runs, bare_maps = [], [], [], [], [], []
         for _ in range(runs):
             r, mb = one(probe, "bare", pictures)
             bare_ms.append(r.marks["window"][0] * 1000)
             bare_mb.append(mb)
+            if pictures:
+                bare_maps.append(r.mappings)
             r, mb = one(probe, "torvia", pictures)
             torvia_ms.append(r.marks["theme-rows"][0] * 1000)
             torvia_mb.append(mb)
@@ -208,6 +239,7 @@ def main():
             mb_b, mb_t = statistics.median(bare_mb), statistics.median(torvia_mb)
             print("resident memory 2 s after settling, with %s: bare window %.1f MB, Torvia %.1f MB, "
                   "difference %.1f MB (goal <= 20)" % (label, mb_b, mb_t, mb_t - mb_b))
+            report_memory(bare_maps, [r.mappings for r in torvia_runs])
             if mb_t - mb_b > 20:
                 missed.append("memory")
     print("goals met" if not missed else "goals missed: " + ", ".join(missed))

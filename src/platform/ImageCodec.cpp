@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ImageCodec.hpp"
 
+#include "platform/FileIO.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
 
@@ -141,7 +143,15 @@ Image load(const std::function<void(const std::function<void(const guchar*, gsiz
 // Reads a regular file into the loader in pieces.
 auto fileFeeder(const std::string& path) {
     return [path](const std::function<void(const guchar*, gsize)>& write) {
-        const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        // Looked at before it is opened, so a FIFO or a device is never
+        // opened (opening a FIFO nobody writes blocks for ever); opened
+        // without blocking and looked at again below, in case it was swapped.
+        try {
+            FileIO::requireRegularFile(path, ImageCodec::maxFileBytes);
+        } catch (const FileError& e) {
+            throw ImageError(e.what());
+        }
+        const int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) throw ImageError("Cannot open " + path + ": " + std::strerror(errno));
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -211,25 +221,34 @@ Image ImageCodec::decodeFileScaled(const std::string& path, double factor) {
     return scale(img, w, h);
 }
 
-Image ImageCodec::decodeFileToBox(const std::string& path, int width, int height, ImageFit fit) {
-    // The orientation is known only once the picture is decoded, so the
-    // decoder is asked for a size that suits both ways round; the exact size
-    // follows once the picture is upright.
+namespace {
+
+// Decodes what `feed` gives fitted to the box. The orientation is known only
+// once the picture is decoded, so the decoder is asked for a size that suits
+// both ways round; the exact size follows once the picture is upright.
+template <typename Feed>
+Image loadToBox(const Feed& feed, int width, int height, ImageFit fit) {
     SizeChoice choose = [=](int sw, int sh, int& w, int& h) {
         int aw, ah, bw, bh;
-        fitSize(sw, sh, width, height, fit, aw, ah);
-        fitSize(sh, sw, width, height, fit, bh, bw);
+        ImageCodec::fitSize(sw, sh, width, height, fit, aw, ah);
+        ImageCodec::fitSize(sh, sw, width, height, fit, bh, bw);
         const double s = std::min(1.0, std::max(double(aw) / sw, double(bw) / sw));
         w = std::min(sw, std::max(1, static_cast<int>(std::ceil(sw * s))));
         h = std::min(sh, std::max(1, static_cast<int>(std::ceil(sh * s))));
     };
     bool transposed = false;
     int sw = 0, sh = 0;
-    Image img = loadFile(path, choose, transposed, sw, sh);
+    Image img = load(feed, choose, transposed, sw, sh);
     int w, h;
-    fitSize(transposed ? sh : sw, transposed ? sw : sh, width, height, fit, w, h);
+    ImageCodec::fitSize(transposed ? sh : sw, transposed ? sw : sh, width, height, fit, w, h);
     if (img.width() == w && img.height() == h) return img;
-    return scale(img, w, h);
+    return ImageCodec::scale(img, w, h);
+}
+
+} // namespace
+
+Image ImageCodec::decodeFileToBox(const std::string& path, int width, int height, ImageFit fit) {
+    return loadToBox(fileFeeder(path), width, height, fit);
 }
 
 Image ImageCodec::scale(const Image& image, int width, int height) {

@@ -57,7 +57,8 @@ public:
     // The picture at full size, upright. Raises ImageError when the bytes
     // are no picture gdk-pixbuf knows.
     static Image decode(std::string_view bytes);
-    // The same from a regular file of at most maxFileBytes.
+    // The same from a regular file of at most maxFileBytes (anything else,
+    // a FIFO or a device, is refused before it is opened).
     static Image decodeFile(const std::string& path);
 
     // The upright picture with each side multiplied by factor and cut to a

@@ -11,6 +11,7 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/LocalPicture.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gdkmm/texture.h>
@@ -369,28 +370,21 @@ private:
     Glib::RefPtr<Gdk::Texture> picture_;
 };
 
-// The picture's bytes, read on a worker; nothing for a file that is missing,
-// too large or no regular file (printed).
-Task<std::string> readPicture(std::string file) {
-    std::string bytes;
-    if (file.empty() || !FileIO::exists(file)) co_return bytes;
+// The sample is at most a third of the window's width: the picture is
+// decoded (on a worker) to cover this box, never at its full size. Nothing
+// for a file that is missing, too large, no regular file or no picture
+// (printed): the sample then shows its gradient.
+constexpr int sampleBoxWidth = 960, sampleBoxHeight = 540;
+
+Task<Glib::RefPtr<Gdk::Texture>> samplePicture(std::string file) {
+    Glib::RefPtr<Gdk::Texture> texture;
+    if (file.empty() || !FileIO::exists(file)) co_return texture;
     try {
-        bytes = co_await FileIO::readText(file, FileIO::pictureCap);
+        texture = co_await LocalPicture::load(file, sampleBoxWidth, sampleBoxHeight, ImageFit::Cover);
     } catch (const std::exception& e) {
         reportFailure("Wallpaper sample", e);
     }
-    co_return bytes;
-}
-
-Gtk::Widget* makeWallpaperSample(const std::string& bytes) {
-    Glib::RefPtr<Gdk::Texture> tex;
-    if (!bytes.empty()) {
-        try {
-            tex = Gdk::Texture::create_from_bytes(Glib::Bytes::create(bytes.data(), bytes.size()));
-        } catch (const Glib::Error&) {
-        }
-    }
-    return Gtk::make_managed<WallpaperSample>(tex);
+    co_return texture;
 }
 
 } // namespace
@@ -400,8 +394,8 @@ Task<Gtk::Widget*> WidsManager::getWallpaperSample() {
     if (!FileIO::exists(file)) {
         file = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
     }
-    const std::string bytes = co_await readPicture(file);
-    co_return makeWallpaperSample(bytes);
+    Glib::RefPtr<Gdk::Texture> picture = co_await samplePicture(file);
+    co_return Gtk::make_managed<WallpaperSample>(picture);
 }
 
 } // namespace torvia

@@ -61,3 +61,15 @@ dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
 system_themes_read_only() {
     { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null
 }
+
+# Starts the program of the web roads ($exe, with its web services at
+# $extensions and $pexels) as "torvia", the name it goes by on the
+# accessibility bus, from a working folder of its own; its output goes to
+# $log and its process id to $app.
+start_web_program() {
+    mkdir -p "$HOME/release" "$HOME/work"
+    cp "$exe" "$HOME/release/torvia" || fail "copy the program"
+    (cd "$HOME/work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$HOME/release/torvia" \
+        --extensions "$extensions" --pexels "$pexels") >"$log" 2>&1 &
+    app=$!
+}

@@ -32,14 +32,7 @@ read -r _ extensions pexels _ <"$services_out"
 
 mkdir -p "$HOME/.RuoData/Torvia"
 echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
-# The program goes by its own name on the accessibility bus.
-mkdir -p "$HOME/release"
-cp "$exe" "$HOME/release/torvia" || fail "copy the program"
-work="$HOME/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$HOME/release/torvia" --extensions "$extensions" --pexels "$pexels") \
-    >"$log" 2>&1 &
-app=$!
+start_web_program
 
 a11y --timeout 25 wait-for "Extensions" "page tab" || fail "the main window did not open"
 a11y --timeout 5 click "Extensions" "page tab" || fail "open the Extensions tab"

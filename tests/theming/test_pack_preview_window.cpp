@@ -12,10 +12,13 @@
 #include "theming/packs/PackLook.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/LocalPicture.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -155,6 +158,8 @@ TEST_F(PackPreviewTest, PictureFromTheHomeFolder) {
     picture("KX/UID9/shot.png", 800, 450);
     pack(9, descriptor({{"preview", "~/KX/UID9/shot.png"}, {"version", 3}}));
     show(0);
+    // The picture is decoded on a worker; until it arrives its frame waits.
+    ASSERT_TRUE(waitFor([&] { return findByName(page, "previewPicture") != nullptr; }));
     auto* pic = dynamic_cast<Gtk::Picture*>(findByName(page, "previewPicture"));
     ASSERT_TRUE(pic);
     EXPECT_EQ(std::string(pic->get_tooltip_text()), home.at("KX/UID9/shot.png"));
@@ -178,7 +183,7 @@ TEST_F(PackPreviewTest, MissingPictureAndSparseDescriptors) {
     pack(14, descriptor({{"color", {"ff0000", "not-a-colour"}}}));
 
     show(0);
-    EXPECT_TRUE(findByName(page, "previewMissing"));
+    EXPECT_TRUE(waitFor([&] { return findByName(page, "previewMissing") != nullptr; }));
     EXPECT_FALSE(findByName(page, "previewPicture"));
 
     window->unset_child();
@@ -200,6 +205,26 @@ TEST_F(PackPreviewTest, MissingPictureAndSparseDescriptors) {
     EXPECT_EQ(*dynamic_cast<ui::AnimatedBox*>(bars[0])->targetStyle().fill, 0xFFFF0000u);
     EXPECT_EQ(*dynamic_cast<ui::AnimatedBox*>(bars[1])->targetStyle().fill,
               PackLook::fallbackColor(1, ThemeDt::themeColors));
+}
+
+TEST_F(PackPreviewTest, AHostilePreviewFileShowsAsMissingAndBlocksNothing) {
+    // A FIFO nobody writes and a link to /dev/zero as the preview: the page
+    // opens at once and shows the missing picture (the UI thread never
+    // opens them, the worker refuses them before opening).
+    fs::create_directories(home.at("KX/UID15"));
+    fs::create_directories(home.at("KX/UID16"));
+    ASSERT_EQ(mkfifo(home.at("KX/UID15/fifo.png").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", home.at("KX/UID16/zero.png"));
+    pack(15, descriptor({{"preview", "~/KX/UID15/fifo.png"}}));
+    pack(16, descriptor({{"preview", "~/KX/UID16/zero.png"}}));
+    for (int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        if (page) window->unset_child();
+        show(position);
+        EXPECT_TRUE(waitFor([&] { return findByName(page, "previewMissing") != nullptr; }));
+        EXPECT_FALSE(findByName(page, "previewPicture"));
+        EXPECT_EQ(LocalPicture::running(), 0);
+    }
 }
 
 TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {

@@ -11,10 +11,17 @@
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
+#include "ui/LocalPicture.hpp"
 
 #include <gdkmm/pixbuf.h>
 
 #include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -42,9 +49,9 @@ protected:
         setWallpaper(home.at("Pictures/a-dunes.jpg"));
     }
 
-    void picture(const std::string& rel, unsigned rgb = 0x5e81ac) {
+    void picture(const std::string& rel, unsigned rgb = 0x5e81ac, int width = 64, int height = 40) {
         FileIO::makeDirs(FileIO::parent(home.at(rel)));
-        auto pb = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 64, 40);
+        auto pb = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, width, height);
         pb->fill((rgb << 8) | 0xff);
         bool png = rel.find(".png") != std::string::npos || rel.find(".PNG") != std::string::npos;
         pb->save(home.at(rel), png ? "png" : "jpeg");
@@ -117,6 +124,53 @@ TEST_F(UpperArea, TappingATileSetsTheWallpaper) {
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri-dark"}),
               "'file://" + home.at("Pictures/c-moss.jpeg") + "'");
     EXPECT_NE(find("wallpaperButton"), nullptr);
+}
+
+TEST_F(UpperArea, AHostileAlbumShowsItsGoodPictureAndBlocksNothing) {
+    // Files named as pictures that are none: a FIFO nobody writes, a link to
+    // /dev/zero and a 70 MB file (over the picture cap), beside one picture.
+    FileIO::makeDirs(home.at("Hostile"));
+    ASSERT_EQ(mkfifo(home.at("Hostile/a-fifo.jpg").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", home.at("Hostile/b-zero.jpg"));
+    const int fd = ::open(home.at("Hostile/c-huge.png").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(70) << 20), 0);
+    ::close(fd);
+    picture("Hostile/d-good.jpg", 0xa3be8c, 2400, 1500);
+    setWallpaper(home.at("Hostile/d-good.jpg"));
+    openTab();
+    ASSERT_EQ(album(), (Names{"a-fifo.jpg", "b-zero.jpg", "c-huge.png", "d-good.jpg"}));
+    auto tile = [&](const std::string& name) {
+        return dynamic_cast<AlbumTile*>(findByName(find("albumTile-" + name), "albumTile"));
+    };
+    auto shown = [&] {
+        for (const char* bad : {"a-fifo.jpg", "b-zero.jpg", "c-huge.png"})
+            if (!tile(bad) || !tile(bad)->failed()) return false;
+        return tile("d-good.jpg") && tile("d-good.jpg")->hasPicture();
+    };
+    // The tab answers while the pictures load: a rebuild keeps the loads
+    // it started (none is started twice) and the tiles get what arrives.
+    page->state().toggleAlbumExpanded();
+    page->state().toggleAlbumExpanded();
+    ASSERT_TRUE(waitFor(shown));
+    // Every read has ended: no worker waits on the FIFO.
+    EXPECT_TRUE(waitFor([] { return LocalPicture::running() == 0 && LocalPicture::waiting() == 0; }));
+    EXPECT_TRUE(page->state().thumbnailsLoading.empty());
+    // The good picture was decoded to cover its tile, not at its own size.
+    auto& good = page->state().thumbnails.at(home.at("Hostile/d-good.jpg"));
+    ASSERT_TRUE(good.texture);
+    EXPECT_GE(good.texture->get_width(), tile("d-good.jpg")->get_width());
+    EXPECT_GE(good.texture->get_height(), tile("d-good.jpg")->get_height());
+    EXPECT_LT(good.texture->get_width(), 2400 / 3);
+    // A rebuild shows what was found without reading anything again.
+    page->rebuild();
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(page->state().thumbnailsLoading.empty());
+    EXPECT_EQ(LocalPicture::running(), 0);
+    ASSERT_NE(page->state().wallpaperSample(), nullptr);
+    EXPECT_EQ(page->state().wallpaperSample()->get_name(), "wallpaperSample");
+    pump(100);
+    screenshot("theme-tab-hostile-album.png");
 }
 
 TEST_F(UpperArea, ChoosingAnAlbumSetsItsFirstPicture) {
@@ -301,6 +355,53 @@ TEST_F(UpperArea, PackMenuAndLinkedPages) {
     Gtk::Widget* sample = page->state().wallpaperSample();
     closePage = true;
     EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; }));
+}
+
+TEST_F(UpperArea, TheTabShownWhenOnlineWallpapersCloseShowsTheNewWallpaper) {
+    // What the photo page leaves: a new wallpaper in a folder of its own.
+    picture("PexelWallpapers/new-photo.jpg", 0xd08770);
+    // The tab as the main window makes it, once with the state it had when
+    // the page opened, once made anew while the page was open (another tab
+    // chosen and the Theme tab again).
+    for (bool remade : {false, true}) {
+        SCOPED_TRACE(remade ? "state made anew" : "state kept");
+        setWallpaper(home.at("Pictures/a-dunes.jpg"));
+        Appearances::releaseTab();
+        openTab();
+        holder->remove(*page);
+        page = Gtk::manage(Appearances::forTab([this] { refresh(); }).release());
+        holder->append(*page);
+        ASSERT_TRUE(waitFor([&] { return page->state().loaded && find("albumTile-a-dunes.jpg"); }));
+        bool closePage = false;
+        int opened = 0;
+        pageLinks().openOnlineWallpapers = [&](Gtk::Widget&) -> Task<void> {
+            ++opened;
+            while (!closePage) co_await sleepMs(10);
+        };
+        ASSERT_TRUE(tap("onlineWallpapers"));
+        ASSERT_TRUE(waitFor([&] { return opened == 1; }));
+        if (remade) {
+            holder->remove(*page);
+            Appearances::releaseTab();
+            page = Gtk::manage(Appearances::forTab([this] { refresh(); }).release());
+            holder->append(*page);
+            ASSERT_TRUE(waitFor([&] { return page->state().loaded && find("albumTile-a-dunes.jpg"); }));
+        }
+        Gtk::Widget* sample = page->state().wallpaperSample();
+        setWallpaper(home.at("PexelWallpapers/new-photo.jpg"));
+        closePage = true;
+        EXPECT_TRUE(waitFor([&] { return find("albumTile-new-photo.jpg") != nullptr; }));
+        EXPECT_EQ(find("albumTile-a-dunes.jpg"), nullptr);
+        EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; }));
+        pageLinks().openOnlineWallpapers = nullptr;
+        holder->remove(*page);
+        page = nullptr;
+        Appearances::releaseTab();
+        window->destroy();
+        delete window;
+        window = nullptr;
+        pump(20);
+    }
 }
 
 TEST_F(UpperArea, TheAdaptiveCardFollowsTheSettingAndTheEngine) {

@@ -68,6 +68,8 @@ std::unique_ptr<Appearances> Appearances::forTab(std::function<void()> refresh) 
 
 void Appearances::releaseTab() { retainedState().reset(); }
 
+std::shared_ptr<AppearancesState> Appearances::tabState() { return retainedState(); }
+
 Appearances::Appearances(std::function<void()> refresh, std::shared_ptr<AppearancesState> state)
     : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)) {
     set_name("appearances");
@@ -111,6 +113,7 @@ void Appearances::fadeTo(double opacity) {
 
 void Appearances::rebuild() {
     detachSample();
+    albumTiles_.clear();
     if (content_) remove(*content_);
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     content_->set_hexpand(true);

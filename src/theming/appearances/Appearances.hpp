@@ -16,8 +16,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace torvia {
+
+class AlbumTile;
 
 class Appearances : public Gtk::Box {
 public:
@@ -31,11 +34,16 @@ public:
     // showing of the tab loads afresh.
     static std::unique_ptr<Appearances> forTab(std::function<void()> refresh);
     static void releaseTab();
+    // The state of the Theme tab the main window shows (empty while
+    // another tab is shown).
+    static std::shared_ptr<AppearancesState> tabState();
 
     std::shared_ptr<AppearancesState> statePtr() const { return state_; }
     AppearancesState& state() const { return *state_; }
     // Recreates the page's children from the state.
     void rebuild();
+    // Shows an album picture that has just been loaded in its tiles.
+    void showThumbnail(const std::string& path);
 
     // The window's size as the page lays itself out by it, and the two
     // layout flags of the main window derived from the width.
@@ -67,6 +75,8 @@ private:
 
     std::shared_ptr<AppearancesState> state_;
     Gtk::Box* content_ = nullptr;
+    // The album's tiles of this build.
+    std::vector<AlbumTile*> albumTiles_;
     ui::Bin* sampleHolder_ = nullptr;
     // The holder of the wallpaper sample while it lives (it may outlive
     // the page object by a moment when the window goes).

@@ -13,6 +13,7 @@
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
+#include "ui/LocalPicture.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"
 #include "ui/WidsManager.hpp"
@@ -94,29 +95,90 @@ bool AppearancesState::showAdaptiveCard() const {
     return std::find(list.begin(), list.end(), appliedThemePath) != list.end();
 }
 
+bool AppearancesState::Thumbnail::covers(int width, int height) const {
+    if (!texture) return true;
+    // A picture decoded smaller than its box is the whole picture.
+    const bool whole = texture->get_width() < boxWidth && texture->get_height() < boxHeight;
+    return whole || (boxWidth >= width && boxHeight >= height);
+}
+
+void AppearancesState::wantThumbnail(const std::string& path, int width, int height) {
+    if (std::none_of(wallList.begin(), wallList.end(), [&](const DirEntry& e) { return e.path == path; })) return;
+    // Rounded up to a step, so a slightly larger tile reuses the picture.
+    const int step = 32;
+    const std::pair<int, int> box{(std::max(width, 1) + step - 1) / step * step,
+                                  (std::max(height, 1) + step - 1) / step * step};
+    if (auto kept = thumbnails.find(path); kept != thumbnails.end() && kept->second.covers(box.first, box.second)) return;
+    // One load of a picture at a time: a larger size asked for meanwhile
+    // follows once it has ended.
+    if (auto coming = thumbnailsLoading.find(path); coming != thumbnailsLoading.end()) {
+        if (coming->second.first >= box.first && coming->second.second >= box.second) return;
+        auto& next = thumbnailsWanted[path];
+        next = {std::max(next.first, box.first), std::max(next.second, box.second)};
+        return;
+    }
+    thumbnailsLoading[path] = box;
+    spawn(loadThumbnail(path, box.first, box.second), "Album picture");
+}
+
+// Loads an album picture to cover its box and shows it in the tiles of the
+// page then shown. A file that is no picture (or no regular file, or over
+// the cap) is kept as failed.
+Task<void> AppearancesState::loadThumbnail(std::string path, int boxWidth, int boxHeight) {
+    auto alive = life_.guard();
+    Glib::RefPtr<Gdk::Texture> texture;
+    try {
+        texture = co_await LocalPicture::load(path, boxWidth, boxHeight, ImageFit::Cover);
+    } catch (const std::exception& e) {
+        reportFailure("Album picture", e);
+    }
+    if (!alive) co_return;
+    thumbnailsLoading.erase(path);
+    auto& kept = thumbnails[path];
+    // A failure never replaces a picture.
+    if (!kept.texture || texture) {
+        kept = Thumbnail{texture, boxWidth, boxHeight};
+        if (page_) page_->showThumbnail(path);
+    }
+    if (auto next = thumbnailsWanted.find(path); next != thumbnailsWanted.end()) {
+        const auto box = next->second;
+        thumbnailsWanted.erase(next);
+        wantThumbnail(path, box.first, box.second);
+    }
+}
+
 // ---- Loading ----
 
 Task<void> AppearancesState::setVals() {
     auto alive = life_.guard();
     std::string failure;
+    // The reads do not depend on each other: they all start now (each
+    // command runs beside the others) and are taken in this order.
+    Started<Gtk::Widget*> sample(WidsManager::getWallpaperSample());
+    Started<> album(getWallList());
+    Started<std::string> themePath(ThemeDt::getGTKThemePath());
+    Started<bool> themes(ThemeManager::populateThemeList());
+    Started<std::string> shellName(ThemeDt::getShellThemeName());
+    Started<> gtk4(ThemeDt::getGTK4ThemeName());
+    Started<> packs(AppearancesLogic::scanPacks());
     try {
-        Gtk::Widget* sample = co_await WidsManager::getWallpaperSample();
+        Gtk::Widget* shown = co_await sample;
         if (!alive) co_return;
-        setWallpaperSample(sample);
-        co_await getWallList();
+        setWallpaperSample(shown);
+        co_await album;
         if (!alive) co_return;
-        std::string path = co_await ThemeDt::getGTKThemePath();
+        std::string path = co_await themePath;
         if (!alive) co_return;
         appliedThemePath = path;
-        ThemeDt::themeFolderFound = co_await ThemeManager::populateThemeList();
+        ThemeDt::themeFolderFound = co_await themes;
         if (!alive) co_return;
-        std::string shell = co_await ThemeDt::getShellThemeName();
+        std::string shell = co_await shellName;
         if (!alive) co_return;
         auto values = AppearancesLogic::loadedValues(appliedThemePath, shell);
         appliedThemeName = values.appliedThemeName;
         ThemeDt::appliedGTK3 = values.appliedThemeName;
         ThemeDt::appliedSHELL = values.appliedSHELL;
-        co_await ThemeDt::getGTK4ThemeName();
+        co_await gtk4;
         if (!alive) co_return;
     } catch (const std::exception& e) {
         failure = e.what();
@@ -129,7 +191,7 @@ Task<void> AppearancesState::setVals() {
     } else {
         loadFailure.clear();
     }
-    co_await AppearancesLogic::scanPacks();
+    co_await packs;
     if (!alive) co_return;
     if (!appliedThemePath.empty()) ThemeDt::gtkThemePath = appliedThemePath;
     updateAutoplay();
@@ -154,6 +216,10 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
         if (text::endsWith(e.path, ".jpg") || text::endsWith(e.path, ".png") || text::endsWith(e.path, ".jpeg"))
             pictures.push_back(std::move(e));
     wallList = std::move(pictures);
+    // Pictures of another album are not kept.
+    std::erase_if(thumbnails, [this](const auto& kept) {
+        return std::none_of(wallList.begin(), wallList.end(), [&](const DirEntry& e) { return e.path == kept.first; });
+    });
 }
 
 Task<void> AppearancesState::remakeSample() {
@@ -363,7 +429,19 @@ Task<void> AppearancesState::openOnlineWallpapers() {
     auto alive = life_.guard();
     if (!page_) co_return;
     co_await pageLinks().openOnlineWallpapers(*page_);
-    if (!alive) co_return;
+    // The page may have set a new wallpaper: the Theme tab shown now shows
+    // it, whether that is still this state or one the tab was made anew
+    // with while the page was open (a state made meanwhile read the
+    // wallpaper before it changed).
+    if (alive) {
+        co_await reloadWallpaperViews();
+    } else if (auto shown = Appearances::tabState()) {
+        spawn(shown->reloadWallpaperViews(), "Theme tab wallpaper");
+    }
+}
+
+Task<void> AppearancesState::reloadWallpaperViews() {
+    auto alive = life_.guard();
     co_await remakeSample();
     if (!alive) co_return;
     co_await getWallList();

@@ -69,6 +69,8 @@ public:
     Task<void> sampleTapped();
     Task<void> albumTileTapped(std::string path);
     Task<void> openOnlineWallpapers();
+    // The sample and the album again, from the desktop's wallpaper.
+    Task<void> reloadWallpaperViews();
     // A pack by the number and descriptor its card shows.
     Task<void> openPackPreview(int number, nlohmann::json descriptor);
     Task<void> applyPackFromTab(int number, nlohmann::json descriptor);
@@ -83,8 +85,27 @@ public:
     // The Adaptive Theming card shows for a theme of the user's own folder.
     bool showAdaptiveCard() const;
 
-    // Thumbnails of the album, kept across rebuilds.
-    std::map<std::string, Glib::RefPtr<Gdk::Texture>> thumbnails;
+    // Pictures of the album, kept across rebuilds: decoded to cover a box of
+    // boxWidth x boxHeight device pixels (smaller when the picture itself
+    // is); no texture when the file is no picture that can be shown (not a
+    // regular file, over the picture cap, not decodable).
+    struct Thumbnail {
+        Glib::RefPtr<Gdk::Texture> texture;
+        int boxWidth = 0, boxHeight = 0;
+        bool failed() const { return !texture; }
+        // Whether it serves a tile of this box.
+        bool covers(int width, int height) const;
+    };
+    std::map<std::string, Thumbnail> thumbnails;
+    // The boxes of the pictures being loaded now, so a rebuild never starts
+    // a second load of one picture.
+    std::map<std::string, std::pair<int, int>> thumbnailsLoading;
+    // Larger boxes asked for while a picture was loading.
+    std::map<std::string, std::pair<int, int>> thumbnailsWanted;
+    // A tile of the album is laid out at width x height device pixels:
+    // its picture is loaded at that size unless what is kept or coming
+    // serves it already.
+    void wantThumbnail(const std::string& path, int width, int height);
 
     // ---- Links ----
     void attach(Appearances* page) { page_ = page; }
@@ -111,6 +132,7 @@ public:
     bool sampleShownOnce = false;
 
 private:
+    Task<void> loadThumbnail(std::string path, int boxWidth, int boxHeight);
     Task<void> wallpaperTail();
     Task<void> remakeSample();
     void showMessage(const std::string& message, const std::string& title);

@@ -4,7 +4,6 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
-#include "platform/Worker.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
@@ -13,7 +12,6 @@
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <gdkmm/pixbuf.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/gestureclick.h>
@@ -29,31 +27,10 @@ namespace torvia {
 
 namespace {
 
-// Decodes a picture at thumbnail size; runs on a worker (no GTK).
-Glib::RefPtr<Gdk::Pixbuf> loadThumbnail(std::string path) {
-    try {
-        return Gdk::Pixbuf::create_from_file(path, 480, 480, true);
-    } catch (const Glib::Error&) {
-        return {};
-    }
+void showIn(AlbumTile& tile, const AppearancesState::Thumbnail& t, bool fade) {
+    if (t.failed()) tile.setFailed();
+    else tile.setPicture(t.texture, fade);
 }
-
-Task<void> fillTile(std::string path, AlbumTile* tile, Liveness::Guard tileAlive,
-                    std::weak_ptr<AppearancesState> weak) {
-    auto pixbuf = co_await Worker::run(&loadThumbnail, path);
-    if (!pixbuf) co_return;
-    auto texture = Gdk::Texture::create_for_pixbuf(pixbuf);
-    if (auto st = weak.lock()) st->thumbnails[path] = texture;
-    if (tileAlive) tile->setPicture(texture, true);
-}
-
-// A tile that knows whether it is still shown.
-class LiveTile : public AlbumTile {
-public:
-    using AlbumTile::AlbumTile;
-    Liveness life;
-};
-
 
 } // namespace
 
@@ -153,11 +130,15 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         grid->set_column_homogeneous(true);
         int i = 0;
         for (const auto& entry : st.wallList) {
-            auto* tile = Gtk::make_managed<LiveTile>(entry.path, ratio);
-            if (auto it = st.thumbnails.find(entry.path); it != st.thumbnails.end())
-                tile->setPicture(it->second, false);
-            else
-                spawn(fillTile(entry.path, tile, tile->life.guard(), stp), "Album picture");
+            auto* tile = Gtk::make_managed<AlbumTile>(entry.path, ratio);
+            albumTiles_.push_back(tile);
+            if (auto kept = st.thumbnails.find(entry.path); kept != st.thumbnails.end())
+                showIn(*tile, kept->second, false);
+            // Each picture is decoded to cover its tile as laid out.
+            std::weak_ptr<AppearancesState> weak = stp;
+            tile->onSized = [weak, path = entry.path](int w, int h) {
+                if (auto s = weak.lock()) s->wantThumbnail(path, w, h);
+            };
             std::string path = entry.path;
             auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
                 .onTap =
@@ -190,6 +171,13 @@ Gtk::Widget* Appearances::buildAlbumPage() {
     auto* page = WidsManager::getContainer({.child = col, .colour = "altbg"});
     page->set_name("albumPage");
     return page;
+}
+
+void Appearances::showThumbnail(const std::string& path) {
+    auto it = state_->thumbnails.find(path);
+    if (it == state_->thumbnails.end()) return;
+    for (AlbumTile* tile : albumTiles_)
+        if (tile->path() == path) showIn(*tile, it->second, true);
 }
 
 Gtk::Widget* Appearances::buildPackPage() {

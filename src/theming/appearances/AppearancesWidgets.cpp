@@ -5,6 +5,8 @@
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <glibmm/main.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 
 #include <algorithm>
@@ -51,6 +53,7 @@ AlbumTile::AlbumTile(std::string path, double ratio)
 
 void AlbumTile::setPicture(Glib::RefPtr<Gdk::Texture> picture, bool fade) {
     picture_ = std::move(picture);
+    missing_.reset();
     if (!fade) {
         alpha_ = 1;
         queue_draw();
@@ -61,6 +64,32 @@ void AlbumTile::setPicture(Glib::RefPtr<Gdk::Texture> picture, bool fade) {
         queue_draw();
     });
 }
+
+void AlbumTile::setFailed() {
+    picture_.reset();
+    auto theme = Gtk::IconTheme::get_for_display(get_display());
+    missing_ = theme->lookup_icon("image-missing", 32, std::max(1, get_scale_factor()));
+    set_tooltip_text("This picture cannot be shown");
+    queue_draw();
+}
+
+void AlbumTile::size_allocate_vfunc(int width, int height, int) {
+    if (!onSized || width <= 0 || height <= 0 || (width == sizedWidth_ && height == sizedHeight_)) return;
+    sizedWidth_ = width;
+    sizedHeight_ = height;
+    const int scale = std::max(1, get_scale_factor());
+    // Once the size has settled (the Theme tab's areas slide to their new
+    // sizes when it is rebuilt), and not inside the layout.
+    settle_.disconnect();
+    settle_ = Glib::signal_timeout().connect(
+        [sized = onSized, width, height, scale] {
+            sized(width * scale, height * scale);
+            return false;
+        },
+        settleMs);
+}
+
+AlbumTile::~AlbumTile() { settle_.disconnect(); }
 
 Gtk::SizeRequestMode AlbumTile::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
 
@@ -92,6 +121,13 @@ void AlbumTile::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         graphene_rect_t r = GRAPHENE_RECT_INIT(float((w - dw) / 2), float((h - dh) / 2), float(dw), float(dh));
         gtk_snapshot_append_texture(s, picture_->gobj(), &r);
         gtk_snapshot_pop(s);
+    } else if (missing_) {
+        const float side = std::min({32.0f, w, h});
+        graphene_point_t at = GRAPHENE_POINT_INIT((w - side) / 2, (h - side) / 2);
+        gtk_snapshot_save(s);
+        gtk_snapshot_translate(s, &at);
+        missing_->snapshot(snapshot, side, side);
+        gtk_snapshot_restore(s);
     }
     gtk_snapshot_pop(s);
 }

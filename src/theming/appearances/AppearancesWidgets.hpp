@@ -42,19 +42,32 @@ private:
 class AlbumTile : public Gtk::Widget {
 public:
     AlbumTile(std::string path, double ratio);
+    ~AlbumTile() override;
     const std::string& path() const { return path_; }
     void setPicture(Glib::RefPtr<Gdk::Texture> picture, bool fade = true);
     bool hasPicture() const { return bool(picture_); }
+    // The file cannot be shown: the tile shows the missing-picture icon.
+    void setFailed();
+    bool failed() const { return bool(missing_); }
+    // Called with the tile's size in device pixels once it has been laid
+    // out at a new size and kept it for settleMs, so its picture is decoded
+    // at that size.
+    std::function<void(int width, int height)> onSized;
+    static constexpr unsigned settleMs = 120;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
     void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
 
 private:
     std::string path_;
     double ratio_;
+    int sizedWidth_ = 0, sizedHeight_ = 0;
+    sigc::connection settle_;
     Glib::RefPtr<Gdk::Texture> picture_;
+    Glib::RefPtr<Gdk::Paintable> missing_;
     double alpha_ = 0;
     ui::Animator anim_{*this};
 };

@@ -3,10 +3,12 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
+#include "platform/Failure.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/LocalPicture.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -238,18 +240,15 @@ Gtk::Widget* colourBars(const nlohmann::json& descriptor) {
     return row;
 }
 
-Gtk::Widget* previewPicture(const std::string& file) {
+// The preview's frame: the picture once loaded, an empty space of the
+// picture's share while it loads, the missing-picture icon when it cannot
+// be shown.
+Gtk::Widget* previewPicture(const std::string& file, const Glib::RefPtr<Gdk::Texture>& texture, bool failed) {
     BoxStyle s;
     s.radius = 10;
     auto* frame = Gtk::make_managed<AnimatedBox>(s, 0u);
     frame->setClipChild(true);
     frame->set_name("packPreview");
-    Glib::RefPtr<Gdk::Texture> texture;
-    try {
-        texture = Gdk::Texture::create_from_filename(file);
-    } catch (const Glib::Error& e) {
-        // Left to the picture control's failure display below.
-    }
     if (texture) {
         auto* pic = Gtk::make_managed<Gtk::Picture>(texture);
         pic->set_name("previewPicture");
@@ -259,7 +258,7 @@ Gtk::Widget* previewPicture(const std::string& file) {
         pic->set_alternative_text("Preview");
         ui::setAccessibleLabel(*pic, "Preview");
         frame->setChild(pic);
-    } else {
+    } else if (failed) {
         auto* broken = Gtk::make_managed<Gtk::Image>();
         broken->set_from_icon_name("image-missing");
         broken->set_pixel_size(64);
@@ -267,6 +266,11 @@ Gtk::Widget* previewPicture(const std::string& file) {
         broken->set_tooltip_text(file);
         ui::setAccessibleLabel(*broken, "Preview not found");
         frame->setChild(broken);
+    } else {
+        auto* waiting = Gtk::make_managed<Gtk::Box>();
+        waiting->set_name("previewLoading");
+        waiting->set_size_request(-1, 200);
+        frame->setChild(waiting);
     }
     return frame;
 }
@@ -278,10 +282,35 @@ KxPlusPreview::KxPlusPreview(nlohmann::json d, int n)
     set_name("kxPlusPreview");
     set_hexpand(true);
     set_vexpand(true);
+    if (auto file = PackLook::previewPicture(descriptor, SystemInfo::homeDir)) {
+        pictureFile_ = *file;
+        // Loaded once the page is on a screen, at that screen's scale.
+        signal_realize().connect([this] {
+            if (pictureAsked_) return;
+            pictureAsked_ = true;
+            spawn(loadPicture(this, alive_.guard(), pictureFile_, std::max(1, get_scale_factor())),
+                  "Pack preview picture");
+        });
+    }
     rebuild();
 }
 
 KxPlusPreview::~KxPlusPreview() { alive_.revoke(); }
+
+Task<void> KxPlusPreview::loadPicture(KxPlusPreview* self, Liveness::Guard alive, std::string file, int scale) {
+    Glib::RefPtr<Gdk::Texture> texture;
+    try {
+        // At most as wide as the page's body, in device pixels.
+        texture = co_await LocalPicture::load(file, pictureBoxWidth * scale, pictureBoxHeight * scale,
+                                              ImageFit::Contain);
+    } catch (const std::exception& e) {
+        reportFailure("Pack preview picture", e);
+    }
+    if (!alive) co_return;
+    self->picture_ = texture;
+    self->pictureFailed_ = !texture;
+    self->rebuild();
+}
 
 Task<void> KxPlusPreview::open(nlohmann::json descriptor, int number) {
     if (!AppFrame::get()) co_return;
@@ -351,8 +380,8 @@ Gtk::Widget* KxPlusPreview::buildBody() {
     // The preview: the picture, or the name in large letters over the colours.
     auto* preview = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     preview->set_margin_top(15);
-    if (auto file = PackLook::previewPicture(descriptor, SystemInfo::homeDir)) {
-        preview->append(*previewPicture(*file));
+    if (!pictureFile_.empty()) {
+        preview->append(*previewPicture(pictureFile_, picture_, pictureFailed_));
     } else {
         TextOptions big;
         big.size = 120;

@@ -6,6 +6,7 @@
 
 #include "platform/Task.hpp"
 
+#include <gdkmm/texture.h>
 #include <gtkmm/box.h>
 #include <gtkmm/widget.h>
 #include <nlohmann/json.hpp>
@@ -42,10 +43,18 @@ public:
 
     static constexpr const char* waitingText = "Applying Theme-Pack. Please wait...";
     static constexpr double maxSide = 900;
+    // The preview picture is decoded on a worker to fit this box (the body
+    // is at most maxSide wide, less its margins).
+    static constexpr int pictureBoxWidth = 860, pictureBoxHeight = 2048;
 
 private:
     static Task<void> applyRun(KxPlusPreview* self, Liveness::Guard alive, int number, nlohmann::json descriptor);
+    static Task<void> loadPicture(KxPlusPreview* self, Liveness::Guard alive, std::string file, int scale);
     Gtk::Widget* buildBody();
+    std::string pictureFile_;
+    Glib::RefPtr<Gdk::Texture> picture_;
+    bool pictureFailed_ = false;
+    bool pictureAsked_ = false;
     Liveness alive_;
 };
 
