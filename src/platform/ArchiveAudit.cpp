@@ -116,7 +116,7 @@ std::vector<ArchiveEntry> ArchiveAudit::listSync(const std::string& archivePath)
     if (!reader) throw ArchiveError("Out of memory reading " + archivePath);
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), size_t{64} * 1024) != ARCHIVE_OK)
         throw ArchiveError("Cannot read " + archivePath + ": " + archive_error_string(reader.get()));
 
     std::vector<ArchiveEntry> out;
