@@ -7,6 +7,7 @@
 #include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/AppTheme.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
@@ -176,6 +177,9 @@ void WidgetGTK::queueRebuild() {
 }
 
 void WidgetGTK::rebuild() {
+    // The window-level theme first: a theme applied or edited since the last
+    // rebuild has rebuilt the palette, and the whole window takes it.
+    AppTheme::apply();
     root_->removeAll();
     int w = root_->width(), h = root_->height();
     if (laidOut_) {
