@@ -4,6 +4,7 @@
 #include "app/PageWiring.hpp"
 #include "core/AppData.hpp"
 #include "platform/Fonts.hpp"
+#include "ui/DialogLayer.hpp"
 #include "ui/WidsManager.hpp"
 
 #include "torvia_config.h"
@@ -40,7 +41,8 @@ int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWind
     app->signal_activate().connect([app, onWindow] {
         auto* win = new Gtk::ApplicationWindow(app);
         dressHostWindow(*win);
-        win->set_child(*Gtk::make_managed<MyApp>());
+        // The pages at the bottom, message dialogs above them in the window.
+        win->set_child(*Gtk::make_managed<DialogLayer>(Gtk::make_managed<MyApp>()));
         registerHostWindow(win);
         win->present();
         if (onWindow) onWindow(*win);

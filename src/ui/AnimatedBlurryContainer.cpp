@@ -1,15 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AnimatedBlurryContainer.hpp"
 
 #include "ui/AnimatedBox.hpp"
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 namespace torvia {
 
 AnimatedBlurryContainer::AnimatedBlurryContainer(Gtk::Widget* child, std::optional<double> blur, bool additiveTint)
     : Glib::ObjectBase("TorviaAnimatedBlurryContainer"), blur_(blur.value_or(5.0)), additive_(additiveTint),
-      tint_(ui::withOpacity(ui::paletteColor("bg").value_or(0xFF353535), 0.95)) {
+      base_(ui::paletteColor("bg").value_or(0xFF353535)), tint_(ui::withOpacity(base_, 0.95)) {
     setChild(child);
+}
+
+// What lies under the control in its window, drawn again in the control's
+// own coordinates: the window's background ("bg"), then, from the outermost
+// container inwards, every sibling that its container draws before the
+// branch holding this control. Their drawings are the ones the window has
+// just made (the toolkit keeps them), so this costs a reference each, not a
+// second drawing. Inside a pop-up surface the walk ends at that surface.
+void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect_t& bounds) {
+    GdkRGBA base = ui::toGdk(base_);
+    gtk_snapshot_append_color(s, &base, &bounds);
+    std::vector<GtkWidget*> branch;
+    for (GtkWidget* c = GTK_WIDGET(gobj()); gtk_widget_get_parent(c) && !GTK_IS_NATIVE(c); c = gtk_widget_get_parent(c))
+        branch.push_back(c);
+    for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
+        GtkWidget* parent = gtk_widget_get_parent(*it);
+        graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0), origin;
+        if (!gtk_widget_compute_point(parent, GTK_WIDGET(gobj()), &zero, &origin)) continue;
+        gtk_snapshot_save(s);
+        gtk_snapshot_translate(s, &origin);
+        for (GtkWidget* sib = gtk_widget_get_first_child(parent); sib && sib != *it; sib = gtk_widget_get_next_sibling(sib)) {
+            if (!gtk_widget_get_mapped(sib) || GTK_IS_NATIVE(sib)) continue;
+            gtk_widget_snapshot_child(parent, sib, s);
+        }
+        gtk_snapshot_restore(s);
+    }
 }
 
 void AnimatedBlurryContainer::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {
@@ -21,12 +50,15 @@ void AnimatedBlurryContainer::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& 
     if (blur_ > 0) {
         graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(w), float(h));
         GdkRGBA tint = ui::toGdk(tint_);
-        // Decal edges: nothing outside the bounds takes part in the blur.
         gtk_snapshot_push_clip(s, &bounds);
         gtk_snapshot_push_blend(s, additive_ ? GSK_BLEND_MODE_SCREEN : GSK_BLEND_MODE_LUMINOSITY);
-        // Bottom: the blurred layer.
-        gtk_snapshot_push_blur(s, blur_);
-        gtk_snapshot_append_color(s, &tint, &bounds);
+        // Bottom: what lies under the surface, blurred (sigma blur_; the
+        // toolkit's radius is twice the sigma). Clipped before the blur, so
+        // nothing beyond the edges takes part (decal edges).
+        gtk_snapshot_push_blur(s, 2 * blur_);
+        gtk_snapshot_push_clip(s, &bounds);
+        appendBackdrop(s, bounds);
+        gtk_snapshot_pop(s);
         gtk_snapshot_pop(s);
         gtk_snapshot_pop(s);
         // Top: the tint.

@@ -1,11 +1,9 @@
-// The frosted backdrop laid under panels, tooltips and buttons: a Gaussian
-// blur with decal edges, tinted with the palette's "bg" at 95 %, the child
-// drawn on top untouched. blur 0 shows the child alone.
-//
-// The window toolkit has no backdrop filter, so what is blurred is the
-// tint layer itself inside the control's bounds (its edges fade into what
-// lies behind); additiveTint picks the "plus" blend for the tint, else
-// "luminosity".
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The frosted backdrop laid under panels, tooltips and buttons: what lies
+// under the control in the window, drawn a second time inside its bounds
+// through a Gaussian blur (decal edges), tinted with the palette's "bg" at
+// 95 % ("luminosity" blend, or the additive one when additiveTint), and the
+// child drawn on top untouched. blur 0 shows the child alone.
 #pragma once
 
 #include "ui/UiSupport.hpp"
@@ -29,10 +27,12 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
+    void appendBackdrop(GtkSnapshot* s, const graphene_rect_t& bounds);
     double blur_;
     bool additive_;
     double clipRadius_ = 0;
-    Color tint_; // the palette's "bg" at 95 %, read when the control is made
+    Color base_; // the palette's "bg", read when the control is made
+    Color tint_; // the same at 95 %
 };
 
 } // namespace torvia

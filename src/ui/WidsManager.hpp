@@ -9,6 +9,7 @@
 
 #include "core/Color.hpp"
 #include "platform/Task.hpp"
+#include "ui/MessageDialog.hpp"
 
 #include <gtkmm/label.h>
 #include <gtkmm/widget.h>
@@ -72,19 +73,6 @@ struct MessageOptions {
     std::optional<double> icoSize;       // 70
     std::optional<std::string> icon;     // icon name; default chosen from the title
     bool isDismisible = false;
-};
-
-// The message dialog: a modal window transient for the context's window.
-class MessageDialog : public Gtk::Window {
-public:
-    // Widths from the window width W: panel W / 2.5 above 1200, else 480;
-    // message column W / 3.8 above 1200, else 1200 / 3.8.
-    static double panelWidth(double windowWidth);
-    static double messageWidth(double windowWidth);
-    // The icon for a title: "error", "warning" (compared lower-cased, whole)
-    // or info.
-    static std::string iconFor(const std::string& title);
-    void dismiss();
 };
 
 class WidsManager {

@@ -3,12 +3,12 @@
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DialogLayer.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/scrolledwindow.h>
@@ -81,21 +81,6 @@ Gtk::Widget* fgIcon(const std::string& name, int size) {
 
 } // namespace
 
-double MessageDialog::panelWidth(double w) { return w > 1200 ? w / 2.5 : 480; }
-double MessageDialog::messageWidth(double w) { return w > 1200 ? w / 3.8 : 1200 / 3.8; }
-
-std::string MessageDialog::iconFor(const std::string& title) {
-    std::string t = title;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
-    if (t == "error") return "dialog-error-symbolic";
-    if (t == "warning") return "dialog-warning-symbolic";
-    return "dialog-information-symbolic";
-}
-
-void MessageDialog::dismiss() {
-    if (get_visible()) close();
-}
-
 MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string& message, const std::string& title,
                                         const MessageOptions& o) {
     auto* root = dynamic_cast<Gtk::Window*>(context.get_root());
@@ -105,19 +90,9 @@ MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string&
         root->get_default_size(dw, dh);
         W = root->get_width() > 0 ? root->get_width() : dw;
     }
-    auto* dlg = new MessageDialog();
-    dlg->set_name("messageDialog");
-    dlg->set_title(title);
-    dlg->set_decorated(false);
-    dlg->set_resizable(false);
-    dlg->set_modal(true);
-    dlg->set_hide_on_close(true);
-    if (root) dlg->set_transient_for(*root);
-    if (auto bg = paletteColor("bg")) dlg->add_css_class(DynCss::klass("background-color:" + cssColor(*bg) + ";"));
-    // Deleted once it is closed.
-    dlg->signal_hide().connect([dlg] { Glib::signal_idle().connect_once([dlg] { delete dlg; }); });
+    auto* dlg = Gtk::make_managed<MessageDialog>(title, o.isDismisible);
+    ui::setAccessibleLabel(*dlg, title);
 
-    double pw = MessageDialog::panelWidth(W), mw = MessageDialog::messageWidth(W);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
 
     auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -132,21 +107,10 @@ MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string&
         cancel->set_valign(Gtk::Align::START);
         setAccessibleLabel(*cancel, "Close");
         heading->append(*cancel);
-        auto keys = Gtk::EventControllerKey::create();
-        keys->signal_key_pressed().connect(
-            [dlg](guint key, guint, Gdk::ModifierType) {
-                if (key != GDK_KEY_Escape) return false;
-                dlg->dismiss();
-                return true;
-            },
-            false);
-        dlg->add_controller(keys);
-        // A click outside the panel makes the main window active again.
-        dlg->property_is_active().signal_changed().connect([dlg] {
-            if (!dlg->is_active() && dlg->get_visible()) dlg->dismiss();
-        });
     }
     column->append(*heading);
+
+    double pw = MessageDialog::panelWidth(W), mw = MessageDialog::messageWidth(W);
 
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 20);
     body->set_vexpand(true);
@@ -183,8 +147,12 @@ MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string&
 
     auto* panel = getContainer({.child = column, .width = pw, .height = o.height, .border = true, .pad = 20, .blur = true});
     panel->set_name("messagePanel");
-    dlg->set_child(*Gtk::make_managed<EntryAnimation>(panel));
-    dlg->present();
+    dlg->setPanel(panel);
+    dlg->setChild(Gtk::make_managed<EntryAnimation>(panel));
+    // In the dialog layer of the context's window; without a window there
+    // is nowhere to show it (it goes at once).
+    if (auto* layer = DialogLayer::of(context)) layer->add(*dlg);
+    else dlg->dismiss();
     return dlg;
 }
 
@@ -215,6 +183,8 @@ std::shared_ptr<Gtk::Widget*> watch(Gtk::Widget* w) {
 void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
     auto* root = dynamic_cast<Gtk::Window*>(context.get_root());
     Gtk::Widget* anchor = root ? root->get_child() : nullptr;
+    // Under the dialog layer, the bar points at the pages it holds.
+    if (auto* layer = dynamic_cast<DialogLayer*>(anchor)) anchor = layer->content();
     if (!anchor) return;
     auto* bar = Gtk::make_managed<Gtk::Popover>();
     bar->set_name("notifyBar");

@@ -10,6 +10,7 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/Async.hpp"
+#include "support/Dialogs.hpp"
 #include "support/MainLoop.hpp"
 #include "support/PermissionsHonoured.hpp"
 #include "support/Render.hpp"
@@ -58,16 +59,6 @@ public:
     }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new GtkEnv);
-
-Gtk::Window* findWindow(const std::string& name) {
-    GListModel* list = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-        auto* w = GTK_WIDGET(g_list_model_get_item(list, i));
-        g_object_unref(w);
-        if (name == gtk_widget_get_name(w) && gtk_widget_get_visible(w)) return Glib::wrap(GTK_WINDOW(w));
-    }
-    return nullptr;
-}
 
 template <class T>
 void findAll(Gtk::Widget* root, std::vector<T*>& out) {
@@ -266,9 +257,8 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     pageLinks().extensionStorePage = nullptr;
     click(test::findByName(main, "Store"));
     pump(40);
-    Gtk::Window* msg = findWindow("not-available");
+    MessageDialog* msg = test::findDialog("not-available");
     ASSERT_NE(msg, nullptr);
-    EXPECT_NE(dynamic_cast<MessageDialog*>(msg), nullptr);
     msg->close();
     pump(30);
 }
@@ -385,8 +375,8 @@ TEST_F(MainWindowTest, StartUpBackupFailureShowsTheErrorDialog) {
     Host host(1100, 720);
     host.frame->setHome(std::make_unique<WidgetGTK>(hooks));
     host.show();
-    ASSERT_TRUE(waitFor([] { return findWindow("error-dialog") != nullptr; }, 5000));
-    auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
+    ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 5000));
+    auto* dialog = dynamic_cast<MessageDialog*>(test::findDialog("error-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(std::string(dialog->get_title()), "Error");
     auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "messageText"));
@@ -417,9 +407,9 @@ TEST_F(MainWindowTest, ASettingsWriteThatFailsAtCloseShowsErrorAndKeepsTheWindow
         g_clear_error(&probe);
 
         runUntilDone(appWindow::close());
-        ASSERT_TRUE(waitFor([] { return findWindow("error-dialog") != nullptr; }, 5000));
+        ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 5000));
         EXPECT_EQ(closeRequests, 0);
-        auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
+        auto* dialog = test::findDialog("error-dialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(std::string(dialog->get_title()), "Error");
         auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "messageText"));
@@ -478,12 +468,12 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     auto page = std::make_unique<WidgetGTK>(quietHooks());
     host.frame->setHome(std::move(page));
     host.show();
-    ASSERT_TRUE(waitFor([] { return findWindow("terms-dialog-1") != nullptr; }, 2000));
+    ASSERT_TRUE(waitFor([] { return test::findDialog("terms-dialog-1") != nullptr; }, 2000));
     pump(ThemeDt::d + 500);
     screenshot("first-dialog");
     EXPECT_FALSE(AppData::DataFile.contains("DONE"));
     // Message dialogs titled "Info" whose only control is the button.
-    auto* first = dynamic_cast<MessageDialog*>(findWindow("terms-dialog-1"));
+    auto* first = dynamic_cast<MessageDialog*>(test::findDialog("terms-dialog-1"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::string(first->get_title()), "Info");
     EXPECT_EQ(test::findByName(first, "messageClose"), nullptr);
@@ -491,10 +481,10 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     ASSERT_NE(accept, nullptr);
     EXPECT_FALSE(accept->options().lighten);
     click(accept);
-    ASSERT_TRUE(waitFor([] { return findWindow("terms-dialog-2") != nullptr; }, 2000));
-    EXPECT_EQ(findWindow("terms-dialog-1"), nullptr);
+    ASSERT_TRUE(waitFor([] { return test::findDialog("terms-dialog-2") != nullptr; }, 2000));
+    EXPECT_EQ(test::findDialog("terms-dialog-1"), nullptr);
     EXPECT_FALSE(AppData::DataFile.contains("DONE"));
-    auto* second = findWindow("terms-dialog-2");
+    auto* second = test::findDialog("terms-dialog-2");
     auto* text = dynamic_cast<Gtk::Label*>(test::findByName(second, "messageText"));
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(text->get_text()).find("'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) + " with screenshots"),
@@ -505,7 +495,7 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     pump(ThemeDt::d + 500);
     screenshot("second-dialog");
     click(okay);
-    ASSERT_TRUE(waitFor([] { return findWindow("terms-dialog-2") == nullptr; }, 2000));
+    ASSERT_TRUE(waitFor([] { return test::findDialog("terms-dialog-2") == nullptr; }, 2000));
     EXPECT_EQ(AppData::DataFile["DONE"], "TRUE");
     EXPECT_EQ(AppData::DataFile["GNOMEUI"], false);
 }

@@ -1,6 +1,7 @@
 // Text box, icon tile, adaptive list and placeholder.
 #include "ControlTest.hpp"
 
+#include "support/Dialogs.hpp"
 #include "support/Frames.hpp"
 #include "support/StallMeter.hpp"
 #include "support/TempHome.hpp"
@@ -86,15 +87,10 @@ void touch(const TempHome& h, const std::string& rel) {
                  "<rect width='16' height='16' fill='#ff0000'/></svg>");
 }
 
-bool dialogOpen() {
-    for (auto* w : Gtk::Window::list_toplevels())
-        if (std::string(w->get_name()) == "messageDialog" && w->get_visible()) return true;
-    return false;
-}
+bool dialogOpen() { return !openDialogs().empty(); }
 
-void closeDialogs() {
-    for (auto* w : Gtk::Window::list_toplevels())
-        if (auto* d = dynamic_cast<MessageDialog*>(w)) d->dismiss();
+void closeAllDialogs() {
+    closeDialogs();
     pump(30);
 }
 
@@ -139,7 +135,7 @@ TEST_F(InputsTest, CorruptIconPackAsksFirst) {
     EXPECT_TRUE(dialogOpen());
     EXPECT_EQ(refreshed, 0);
     EXPECT_EQ(ThemeDt::appliedIcon, "");
-    closeDialogs();
+    closeAllDialogs();
 }
 
 TEST_F(InputsTest, PackWithTwoMissingAppliesOnOneTap) {

@@ -4,6 +4,7 @@
 #include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Task.hpp"
+#include "support/Dialogs.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "ui/Buttons.hpp"
@@ -14,13 +15,6 @@
 
 using namespace torvia;
 using namespace torvia::test;
-
-// Whether dialog d is still open (it deletes itself once closed).
-bool isOpen(Gtk::Window* d) {
-    for (auto* w : Gtk::Window::list_toplevels())
-        if (w == d) return w->get_visible();
-    return false;
-}
 
 class MessagesTest : public ControlTest {
 protected:
@@ -58,9 +52,13 @@ TEST_F(MessagesTest, WidthsFollowTheWindow) {
 
 TEST_F(MessagesTest, WarningHasIconCloseButtonAndNoCancelMark) {
     auto* d = open("m", "Warning");
-    EXPECT_TRUE(d->get_modal());
-    EXPECT_EQ(d->get_transient_for(), window);
+    // In the window, over its content.
+    EXPECT_EQ(d->get_root(), window);
+    EXPECT_NE(dynamic_cast<DialogLayer*>(d->get_parent()), nullptr);
     EXPECT_EQ(d->get_title(), "Warning");
+    // Assistive technologies see a dialog named by its title.
+    EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(d->gobj())), GTK_ACCESSIBLE_ROLE_DIALOG);
+    EXPECT_EQ(accessibleLabelMismatch(*d, "Warning"), "");
     auto* icon = dynamic_cast<Gtk::Image*>(findByName(d, "messageIcon"));
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->get_icon_name(), "dialog-warning-symbolic");
@@ -92,6 +90,98 @@ TEST_F(MessagesTest, DismissibleHasCancelMark) {
     cancel->tapUp();
     pump(50);
     EXPECT_FALSE(isOpen(d));
+    pump(20);
+}
+
+TEST_F(MessagesTest, ATapBesideADismissibleDialogOrEscapeClosesItFocusLossDoesNot) {
+    auto* d = open("m", "Info", {.isDismisible = true});
+    auto* panel = findByName(d, "messagePanel");
+    ASSERT_TRUE(panel);
+    graphene_rect_t r;
+    ASSERT_TRUE(gtk_widget_compute_bounds(panel->gobj(), d->gobj(), &r));
+    // A tap on the panel leaves it open; the window losing the focus to
+    // another one (Alt-Tab) too.
+    tapDialogAt(*d, r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+    auto* other = new Gtk::Window();
+    other->set_default_size(200, 100);
+    other->present();
+    EXPECT_TRUE(waitFor([&] { return other->is_active() && !window->is_active(); }));
+    pump(100);
+    other->destroy();
+    delete other;
+    pump(50);
+    EXPECT_TRUE(isOpen(d));
+    // A tap beside the panel closes it.
+    tapDialogAt(*d, 5, 5);
+    EXPECT_FALSE(isOpen(d));
+    pump(20);
+    // Escape closes the next one.
+    auto* e = open("m", "Info", {.isDismisible = true});
+    EXPECT_TRUE(pressEscape(*e));
+    EXPECT_FALSE(isOpen(e));
+    pump(20);
+}
+
+TEST_F(MessagesTest, ADialogThatIsNotDismissibleStaysUntilItsButton) {
+    auto* d = open("m", "Error");
+    tapDialogAt(*d, 5, 5);
+    EXPECT_FALSE(pressEscape(*d));
+    EXPECT_TRUE(isOpen(d));
+    // The page under it takes no input meanwhile.
+    EXPECT_FALSE(window->get_child() == d);
+    auto* layer = dynamic_cast<DialogLayer*>(d->get_parent());
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->content()->get_can_focus());
+    EXPECT_EQ(window->pick(5, 5), static_cast<Gtk::Widget*>(d));
+    d->dismiss();
+    pump(20);
+    EXPECT_TRUE(layer->content()->get_can_focus());
+}
+
+namespace {
+
+// Red and blue stripes 6 pixels wide across the whole area.
+class Stripes : public Gtk::Widget {
+public:
+    Stripes() : Glib::ObjectBase("TorviaTestStripes") { set_hexpand(true), set_vexpand(true); }
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
+        GdkRGBA red = {1, 0, 0, 1}, blue = {0, 0, 1, 1};
+        for (int x = 0; x < get_width(); x += 6) {
+            graphene_rect_t r = GRAPHENE_RECT_INIT(float(x), 0, 6, float(get_height()));
+            gtk_snapshot_append_color(snap->gobj(), (x / 6) % 2 ? &blue : &red, &r);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MessagesTest, TheFrostedPanelBlursWhatLiesUnderIt) {
+    window->set_child(*Gtk::make_managed<Stripes>());
+    pump(50);
+    ThemeDt::d = 0;
+    auto* d = open("m", "Info");
+    auto* panel = findByName(d, "messagePanel");
+    ASSERT_TRUE(panel);
+    graphene_rect_t r;
+    ASSERT_TRUE(gtk_widget_compute_bounds(panel->gobj(), GTK_WIDGET(window->gobj()), &r));
+    auto px = test::render(*window);
+    // Beside the panel: the stripes as they are.
+    int y = int(r.origin.y + r.size.height / 2);
+    EXPECT_TRUE(near(px.at(int(r.origin.x) - 30, y), 0xFFFF0000) || near(px.at(int(r.origin.x) - 30, y), 0xFF0000FF));
+    // Under it, inside its padding: red and blue mixed by the blur (in the
+    // tint's lightness), the same across several stripes; a flat tint would
+    // be grey.
+    std::vector<std::uint32_t> under;
+    for (int x = int(r.origin.x) + 8; x < int(r.origin.x) + 20; x += 2) under.push_back(px.at(x, y));
+    for (auto c : under) {
+        int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        EXPECT_GT(red, green + 20) << hex(c);
+        EXPECT_GT(blue, green + 20) << hex(c);
+        EXPECT_TRUE(near(c, under.front(), 12)) << hex(c) << " " << hex(under.front());
+    }
+    d->dismiss();
     pump(20);
 }
 

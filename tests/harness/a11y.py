@@ -15,8 +15,9 @@
 #     dump                     print the tree of the program's windows
 #     apps                     print the names of the programs on the bus
 #
-# --window TITLE looks only inside the program's windows of that title (a
-# message dialog's buttons apart from the main window's own).
+# --window TITLE looks only inside the program's windows of that title and
+# its dialogs of that name (a message dialog's buttons apart from the main
+# window's own).
 #
 # APP is the accessible name of the program (GTK uses its application name
 # or, when it has none, its program name); TORVIA_A11Y_APP gives a default.
@@ -121,7 +122,8 @@ def matches(acc, name, role, contains):
 
 
 def windows_of(app, title):
-    """The app itself, or only its windows named title."""
+    """The app itself, or only its windows named title and the dialogs of
+    that name inside its windows (message dialogs live in the window)."""
     if title is None:
         return [app]
     found = []
@@ -132,6 +134,12 @@ def windows_of(app, title):
                 found.append(child)
     except Exception:
         pass
+    for depth, acc, shown in walk(app):
+        try:
+            if depth > 1 and shown and acc.name == title and norm_role(acc.getRoleName()) == "dialog":
+                found.append(acc)
+        except Exception:
+            continue
     return found
 
 

@@ -12,6 +12,7 @@
 #include "maintenance/config/ApplyConfig.hpp"
 #include "maintenance/config/ConfigPage.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/Dialogs.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
@@ -44,12 +45,8 @@ std::string labelOf(Gtk::Widget* w) {
     return {};
 }
 
-// The message window showing, if any.
-MessageDialog* openMessage(const std::string& name) {
-    for (auto* w : Gtk::Window::list_toplevels())
-        if (auto* d = dynamic_cast<MessageDialog*>(w); d && d->get_visible() && std::string(d->get_name()) == name) return d;
-    return nullptr;
-}
+// The message dialog of that name showing, if any.
+MessageDialog* openMessage(const std::string& name) { return findDialog(name); }
 
 class ConfigWindow : public PageTest {
 protected:
@@ -62,8 +59,7 @@ protected:
         bin.add("gnome-extensions", "[ \"$1\" = list ] && echo dash-to-dock@micxgx.gmail.com\nexit 0\n");
     }
     void TearDown() override {
-        for (auto* w : Gtk::Window::list_toplevels())
-            if (auto* d = dynamic_cast<MessageDialog*>(w)) d->close();
+        closeDialogs();
         frame->setHome(std::make_unique<Gtk::Box>());
         pump(20);
         ConfigPage::releaseTab();

@@ -16,11 +16,15 @@
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 #include "stores/themestore/StoreHomeView.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
+#include "support/Dialogs.hpp"
 #include "support/UrlRecorder.hpp"
+#include "support/Render.hpp"
 #include "theming/PageTest.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WebPicture.hpp"
 
 using namespace torvia;
 using namespace torvia::test;
@@ -29,22 +33,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-Gtk::Window* findWindow(const std::string& name) {
-    GListModel* list = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-        auto* w = GTK_WIDGET(g_list_model_get_item(list, i));
-        g_object_unref(w);
-        if (name == gtk_widget_get_name(w) && gtk_widget_get_visible(w)) return Glib::wrap(GTK_WINDOW(w));
-    }
-    return nullptr;
-}
-
 GetButtons* button(Gtk::Widget* root, const std::string& name) {
     return dynamic_cast<GetButtons*>(findByName(root, name));
 }
 
 // The text of a message dialog's body.
-std::string messageText(Gtk::Window* dlg) {
+std::string messageText(MessageDialog* dlg) {
     auto* l = dynamic_cast<Gtk::Label*>(findByName(dlg, "messageText"));
     return l ? std::string(l->get_text()) : std::string();
 }
@@ -69,6 +63,7 @@ protected:
         showPage(frame, 1200, 800);
     }
     void TearDown() override {
+        ui::Animator::instant = false;
         while (frame->depth() > 1) frame->pop(AppFrame::Transition::None);
         pump(20);
         OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object();
@@ -84,9 +79,9 @@ protected:
         waitFor([&] { return top<T>() != nullptr; });
         return top<T>();
     }
-    Gtk::Window* waitWindow(const std::string& name) {
-        waitFor([&] { return findWindow(name) != nullptr; });
-        return findWindow(name);
+    MessageDialog* waitDialog(const std::string& name) {
+        waitFor([&] { return findDialog(name) != nullptr; });
+        return findDialog(name);
     }
 
     GitHubFixture gh;
@@ -146,6 +141,84 @@ TEST_F(StoreWindow, HomeViewLinksAndSearch) {
     ASSERT_NE(waitTop<ThemeicoInfo>(), nullptr);
 }
 
+// The web pictures inside a widget, in drawing order.
+std::vector<WebPicture*> webPictures(Gtk::Widget* w) {
+    std::vector<WebPicture*> out;
+    if (auto* p = dynamic_cast<WebPicture*>(w)) out.push_back(p);
+    for (auto* c = w->get_first_child(); c; c = c->get_next_sibling()) {
+        auto more = webPictures(c);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+// Alpha and the spread of the red channel along one row of a render.
+struct RowLook {
+    int alpha = 0, spread = 0;
+};
+RowLook rowLook(const Pixels& px, double fraction) {
+    const int y = std::clamp(static_cast<int>(fraction * px.height), 0, px.height - 1);
+    int lo = 255, hi = 0, alpha = 0;
+    for (int x = px.width / 4; x < px.width * 3 / 4; ++x) {
+        const int r = (px.at(x, y) >> 16) & 0xFF;
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+        alpha = std::max<int>(alpha, px.at(x, y) >> 24);
+    }
+    return {alpha, hi - lo};
+}
+
+TEST_F(StoreWindow, PromotedCardsBlurAndFadeTowardsTheBottom) {
+    ui::Animator::instant = true;
+    // Black and white stripes, 8 pixels each: sharp where they keep their
+    // contrast, blurred where they melt into grey.
+    const std::string stripes = tmp.at("stripes.png");
+    const std::string make = "convert -size 8x450 xc:black -size 8x450 xc:white +append -write mpr:t +delete "
+                             "-size 800x450 tile:mpr:t " + stripes;
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    gh.server.on("/pictures/stripes.png", LoopbackReply{.body = tmp.read("stripes.png"), .contentType = "image/png"});
+    const std::string pic = gh.server.baseUrl() + "/pictures/stripes.png";
+    OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
+        R"({"main":{"thumbnail":")" + pic + R"(","maintext":"Main","link":"https://video.example/a"},)"
+        R"("side":{"thumbnail":")" + pic + R"(","maintext":"Side","link":"https://video.example/b"}})");
+    frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
+    auto* store = waitTop<ThemeIconInstaller>();
+    ASSERT_NE(store, nullptr);
+    // Laid out for the window: side by side.
+    ASSERT_TRUE(waitFor([&] {
+        auto* m = findByName(store, "promotedMain");
+        return m && findByName(store, "promotedSide") && m->get_width() > 0 && m->get_width() < 900;
+    }));
+    const auto main = webPictures(findByName(store, "promotedMain"));
+    const auto side = webPictures(findByName(store, "promotedSide"));
+    ASSERT_EQ(main.size(), 2u);  // the sharp picture, then its blurred copy
+    ASSERT_EQ(side.size(), 2u);  // the blurred background, then the sharp picture
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* p : main) if (!p->loaded()) return false;
+        for (auto* p : side) if (!p->loaded()) return false;
+        return true;
+    }, 10000));
+    pump(100);
+    screenshot("store-home-cards");
+
+    // Main card: the sharp picture keeps its stripes; the blurred copy over
+    // it is clear at the top and shows, melted, towards the bottom.
+    const Pixels sharp = render(*main[0]);
+    EXPECT_GT(rowLook(sharp, 0.1).spread, 200);
+    const Pixels over = render(*main[1]);
+    EXPECT_LT(rowLook(over, 0.1).alpha, 10);
+    EXPECT_GT(rowLook(over, 0.95).alpha, 200);
+    EXPECT_LT(rowLook(over, 0.95).spread, 60);
+    // Side card: a blurred background; the sharp picture over it fades out
+    // towards the bottom.
+    EXPECT_LT(rowLook(render(*side[0]), 0.5).spread, 60);
+    const Pixels fading = render(*side[1]);
+    EXPECT_GT(rowLook(fading, 0.1).alpha, 245);
+    EXPECT_GT(rowLook(fading, 0.1).spread, 200);
+    EXPECT_LT(rowLook(fading, 0.98).alpha, 30);
+    ui::Animator::instant = false;
+}
+
 TEST_F(StoreWindow, RepositoryInstallsThroughThePicker) {
     auto rec = gh.addRepo("jnsh", "arc-theme", &GitHubFixture::arcTheme);
     gh.addPage("jnsh", "arc-theme",
@@ -164,7 +237,7 @@ TEST_F(StoreWindow, RepositoryInstallsThroughThePicker) {
     pump(100);
     screenshot("package-picker");
     button(picker, "pickerInstall")->tapUp();
-    auto* done = waitWindow("installed");
+    auto* done = waitDialog("installed");
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(messageText(done), ThemeIcoInstState::installedText);
     done->close();
@@ -188,7 +261,7 @@ TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
     frame->push(std::make_unique<ThemeicoInfo>(rec, true, context), AppFrame::Transition::None);
     auto* page = waitTop<ThemeicoInfo>();
     button(page, "Install")->tapUp();
-    auto* question = waitWindow("messageDialog");
+    auto* question = waitDialog("messageDialog");
     ASSERT_NE(question, nullptr);
     EXPECT_NE(messageText(question).find("maker/scripted"), std::string::npos);
     pump(100);
@@ -198,11 +271,11 @@ TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
     EXPECT_EQ(terminal.read("terminal.log"), "");
 
     button(page, "Install")->tapUp();
-    question = waitWindow("messageDialog");
+    question = waitDialog("messageDialog");
     ASSERT_NE(question, nullptr);
     button(question, "Run it")->tapUp();
     ASSERT_TRUE(waitFor([&] { return FileIO::exists(page->state().cloneFolder() + "/ran"); }));
-    auto* tried = waitWindow("repositoryInfo");
+    auto* tried = waitDialog("repositoryInfo");
     ASSERT_NE(tried, nullptr);
     EXPECT_EQ(messageText(tried), ThemeicoInfoLogic::officialTried);
     tried->close();
@@ -211,7 +284,7 @@ TEST_F(StoreWindow, InstallScriptAsksFirstAndNothingInstallableSaysSo) {
     auto none = gh.addRepo("someone", "notes", [](const std::string& t) { FileIO::writeTextSync(t + "/README", "x"); });
     frame->push(std::make_unique<ThemeicoInfo>(none, true, context), AppFrame::Transition::None);
     button(waitTop<ThemeicoInfo>(), "Install")->tapUp();
-    auto* error = waitWindow("repositoryError");
+    auto* error = waitDialog("repositoryError");
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(messageText(error), ThemeicoInfoLogic::nothingInstallable);
     error->close();
@@ -234,10 +307,10 @@ TEST_F(StoreWindow, LocalInstallerInstallsAndReloadsTheThemeList) {
     EXPECT_NE(findByName(page, "folder-Papirus"), nullptr);
 
     button(page, "folder-Numix")->tapUp();
-    auto* question = waitWindow("installQuestion");
+    auto* question = waitDialog("installQuestion");
     ASSERT_NE(question, nullptr);
     button(question, "Install")->tapUp();
-    auto* done = waitWindow("installSuccess");
+    auto* done = waitDialog("installSuccess");
     ASSERT_NE(done, nullptr);
     done->close();
     EXPECT_TRUE(home.exists(".themes/Numix/gtk-3.0/gtk.css"));

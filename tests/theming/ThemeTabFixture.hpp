@@ -11,6 +11,7 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "support/Dialogs.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/appearances/Appearances.hpp"
@@ -40,14 +41,6 @@ inline void findAllByName(Gtk::Widget* root, const std::string& name, std::vecto
 inline std::string labelText(Gtk::Widget* root) {
     if (auto* l = findType<Gtk::Label>(root)) return l->get_text();
     return {};
-}
-
-// The top-level windows other than the given one (dialogs).
-inline std::vector<Gtk::Window*> otherWindows(Gtk::Window* main) {
-    std::vector<Gtk::Window*> out;
-    for (auto* w : Gtk::Window::list_toplevels())
-        if (w != main && w->get_visible()) out.push_back(w);
-    return out;
 }
 
 class ThemeTabTest : public ::testing::Test {
@@ -91,9 +84,9 @@ protected:
         PThemes::themeMap.clear();
     }
 
-    // Closes the message dialogs (they delete themselves once hidden).
+    // Closes the message dialogs (they free themselves once closed).
     void closeDialogs() {
-        for (auto* w : otherWindows(window)) w->close();
+        test::closeDialogs();
         pump(20);
     }
 

@@ -12,6 +12,7 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "support/Dialogs.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "ui/AnimatedBox.hpp"
@@ -181,9 +182,7 @@ TEST_F(AdaptiveSettingsPage, ARunThatCannotStartSaysWhy) {
     ASSERT_TRUE(waitFor([&] { return !page->state().applying; }, 30000));
     EXPECT_EQ(refreshed, 0);
     EXPECT_FALSE(page->state().loading);
-    std::vector<MessageDialog*> dialogs;
-    for (auto* w : Gtk::Window::list_toplevels())
-        if (auto* d = dynamic_cast<MessageDialog*>(w)) dialogs.push_back(d);
+    std::vector<MessageDialog*> dialogs = openDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     dialogs[0]->dismiss();
     pump(20);

@@ -7,6 +7,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
+#include "support/Dialogs.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/maker/AdvancedThemeMaker.hpp"
@@ -33,8 +34,7 @@ namespace {
 // The texts of the open message dialogs.
 std::vector<std::string> messages(Gtk::Window* main) {
     std::vector<std::string> out;
-    for (auto* w : Gtk::Window::list_toplevels()) {
-        if (w == main || !w->get_visible() || !dynamic_cast<MessageDialog*>(w)) continue;
+    for (auto* w : openDialogs(main)) {
         std::vector<Gtk::Widget*> labels;
         std::function<void(Gtk::Widget*)> walk = [&](Gtk::Widget* x) {
             if (auto* l = dynamic_cast<Gtk::Label*>(x)) out.push_back(l->get_text());
@@ -50,6 +50,7 @@ bool showsMessage(Gtk::Window* main, const std::string& text) {
     return false;
 }
 void closeMessages(Gtk::Window* main) {
+    for (auto* d : openDialogs(main)) d->dismiss();
     for (auto* w : Gtk::Window::list_toplevels())
         if (w != main && w->get_visible()) w->close();
     pump(30);

@@ -277,7 +277,7 @@ TEST_F(UpperArea, PackMenuAndUnavailablePagesAnswerWithMessages) {
     // The preview page is not connected in this build of the tab.
     pageLinks().openPackPreview = nullptr;
     spawn(page->state().openPackPreview(PThemes::numberAt(0), PThemes::descriptorAt(0)));
-    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
     closeDialogs();
     // A connected preview gets the card's descriptor and pack number.
     int shownNumber = -1;

@@ -176,7 +176,7 @@ TEST_F(ThemeRows, FlatpakPasswordDialogStaysOpenWhileTheThemesChange) {
     ASSERT_TRUE(waitFor([&] {
         return output({"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}) == "'Materia-light'";
     }));
-    auto dialogs = otherWindows(window);
+    auto dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}), "'Materia-light'");
     auto* box = dynamic_cast<GetTextBox*>(findByName(dialogs[0], "flatpakPassword"));
@@ -199,7 +199,7 @@ TEST_F(ThemeRows, FlatpakPasswordDialogStaysOpenWhileTheThemesChange) {
               "-S flatpak override --filesystem=" + home.at(".themes/Materia-light") +
                   ":ro\n-S flatpak override --env=GTK_THEME=Materia-light\n");
     EXPECT_EQ(bin.read("sudo.stdin"), "s3cr3t 'pw'\ns3cr3t 'pw'\n");
-    EXPECT_TRUE(waitFor([&] { return otherWindows(window).empty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return openDialogs(window).empty(); }, 2000));
 }
 
 TEST_F(ThemeRows, ToggleDarkModeChangesTheAppsColoursNeverTheDesktop) {
@@ -262,8 +262,8 @@ TEST_F(ThemeRows, SystemThemesCannotBeEditedOrModded) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(tap(c.button)) << c.button;
-        ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; })) << c.button;
-        auto* dialog = otherWindows(window)[0];
+        ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; })) << c.button;
+        auto* dialog = openDialogs(window)[0];
         bool found = false;
         std::vector<Gtk::Label*> labels;
         std::function<void(Gtk::Widget*)> walk = [&](Gtk::Widget* w) {
@@ -300,7 +300,7 @@ TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
     EXPECT_TRUE(opened[0].updateAppColours);
     ASSERT_TRUE(tap("edit-Gnome Shell"));
     // The Shell row shows "Default": no such folder, so the editor does not open.
-    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
     closeDialogs();
     EXPECT_EQ(opened.size(), 1u);
 
@@ -321,7 +321,7 @@ TEST_F(ThemeRows, EditModifyAndOpenCssFileOpenTheirPagesOnTheRightFiles) {
     pageLinks().openColourEditor = nullptr;
     pageLinks().openNewTheme = nullptr;
     ASSERT_TRUE(tap("openCssFile"));
-    ASSERT_TRUE(waitFor([&] { return otherWindows(window).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return openDialogs(window).size() == 1; }));
 }
 
 // ---- Empty states ----

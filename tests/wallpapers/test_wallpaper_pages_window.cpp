@@ -4,6 +4,7 @@
 // Pexels.
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
+#include "support/Dialogs.hpp"
 #include "support/MainLoop.hpp"
 #include "support/RunUntilDone.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
@@ -62,12 +63,8 @@ TEST_F(WallpaperPages, KeySearchAndPhoto) {
 
     // The key dialog stores the key; the search then runs.
     page->askForKey();
-    Gtk::Window* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (auto* w : Gtk::Window::list_toplevels())
-            if (std::string(w->get_name()) == "apiKeyDialog" && w->get_visible()) dialog = w;
-        return dialog != nullptr;
-    }));
+    MessageDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = findDialog("apiKeyDialog")) != nullptr; }));
     std::vector<GetTextBox*> boxes;
     findAllOfType<GetTextBox>(dialog, boxes);
     ASSERT_EQ(boxes.size(), 1u);
