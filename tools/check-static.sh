@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The static checks of src/: cppcheck with the suppressions of
-# tools/cppcheck.supp. Any finding fails the run. A finding that is wrong is
-# silenced on its line with the reason: `// cppcheck-suppress id ; why`.
+# The static checks of src/: clang-tidy with the checks of .clang-tidy over the
+# compile commands of a build folder (tools/clang-tidy-groups.py), and
+# cppcheck with the suppressions of tools/cppcheck.supp. Any finding fails
+# the run. A finding that is wrong is silenced on its line with the reason:
+# `// NOLINT(check): why` or `// cppcheck-suppress id ; why`.
 #   check-static.sh BUILD-FOLDER
 # TORVIA_BUILD_JOBS sets how many checkers run at once (default: the number
 # of processors).
@@ -13,6 +15,12 @@ build="$(readlink -f "$1")"
 jobs="${TORVIA_BUILD_JOBS:-$(nproc)}"
 cd "$here"
 rc=0
+
+[ -f "$build/compile_commands.json" ] || { echo "check-static: no compile_commands.json in $build" >&2; exit 2; }
+if ! /usr/bin/python3 tools/clang-tidy-groups.py "$build" "$jobs"; then
+    echo "check-static: clang-tidy found the faults above" >&2
+    rc=1
+fi
 
 # cppcheck reads the sources alone (no system headers): quick, and what it
 # checks is our code.

@@ -97,14 +97,6 @@ run_counted() {
     [ -z "$line" ] || echo "$label: $line" >>"$counts_file"
     return "$rc"
 }
-# The async rules' check: a small second build with AddressSanitizer.
-async_forms() {
-    if ! bash tools/check-async-forms.sh "$build-asan" > "$build/async-forms.log" 2>&1; then
-        cat "$build/async-forms.log"
-        echo "setup: the async-forms check failed under AddressSanitizer" >&2
-        return 1
-    fi
-}
 stage_summary() {
     local rc=$? name passed=0 failed=0 skipped=0 p f s
     echo
@@ -147,8 +139,8 @@ case "${1:-}" in
         # any of them failed, so CI's output shows all that is wrong.
         keep_going=1
         stage static-checks bash tools/check-static.sh "$build"
-        stage async-forms async_forms
         stage tests run_counted tests bash tests/harness/run-tests.sh "$build"
+        stage sanitizers run_counted sanitizers bash tools/check-sanitizers.sh "$build-sanitizers"
         [ "${#failed_stages[@]}" -eq 0 ]
         ;;
     bench)

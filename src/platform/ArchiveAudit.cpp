@@ -152,7 +152,7 @@ std::string openFailure(archive* reader, const std::string& name) {
 
 std::vector<ArchiveEntry> ArchiveAudit::listSync(const std::string& archivePath) {
     auto reader = newReader(archivePath);
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), size_t{64} * 1024) != ARCHIVE_OK)
         throw ArchiveError(openFailure(reader.get(), archivePath));
     return readCatalogue(reader.get(), archivePath);
 }

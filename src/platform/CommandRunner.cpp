@@ -244,8 +244,8 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
     if (self.options_.echo) {
         for (const std::string* text : {&o.out, &o.err}) {
             if (text->empty()) continue;
-            const std::string shown = echoText(self, *text);
-            std::cout << shown << (shown.back() == '\n' ? "" : "\n");
+            const std::string echoed = echoText(self, *text);
+            std::cout << echoed << (echoed.back() == '\n' ? "" : "\n");
         }
         std::cout.flush();
     }

@@ -202,7 +202,7 @@ void onRead(GObject* src, GAsyncResult* res, gpointer data) {
 }
 
 void readMore(Exchange* ex) {
-    g_input_stream_read_bytes_async(ex->in, 64 * 1024, G_PRIORITY_DEFAULT, ex->cancel, &onRead, ex);
+    g_input_stream_read_bytes_async(ex->in, gsize{64} * 1024, G_PRIORITY_DEFAULT, ex->cancel, &onRead, ex);
 }
 
 void collectHeader(const char* name, const char* value, gpointer data) {

@@ -153,13 +153,13 @@ void onRead(GObject* src, GAsyncResult* res, gpointer data) {
         g_bytes_unref(chunk);
         return finish(t, "the answer is larger than " + std::to_string(t->options.maxBytes) + " bytes");
     }
-    g_checksum_update(t->sum, static_cast<const guchar*>(p), n);
+    g_checksum_update(t->sum, static_cast<const guchar*>(p), static_cast<gssize>(n));
     t->pending = chunk;
     g_output_stream_write_all_async(G_OUTPUT_STREAM(t->out), p, n, G_PRIORITY_DEFAULT, t->cancel, &onWritten, t);
 }
 
 void readMore(Transfer* t) {
-    g_input_stream_read_bytes_async(t->in, 64 * 1024, G_PRIORITY_DEFAULT, t->cancel, &onRead, t);
+    g_input_stream_read_bytes_async(t->in, gsize{64} * 1024, G_PRIORITY_DEFAULT, t->cancel, &onRead, t);
 }
 
 void onOpened(GObject* src, GAsyncResult* res, gpointer data) {

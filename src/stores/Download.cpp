@@ -21,7 +21,7 @@ Task<std::string> Download::toFile(std::string url, std::string file, std::funct
     std::string text;
     try {
         std::vector<std::string> argv{"wget"};
-        if (quiet) argv.push_back("-q");
+        if (quiet) argv.emplace_back("-q");
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), {"-O", part, "--", url});
         CommandOptions run;

@@ -182,7 +182,7 @@ void GetIcons::redraw() {
                 img->set_pixel_size(int(errorIconSize_));
                 if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
                 content = Gtk::make_managed<FadeIn>(img);
-            } else if (auto& tex = pictures_[size_t(i)]) {
+            } else if (auto& tex = pictures_[size_t(i)]) { // cppcheck-suppress assignmentInCondition ; a reference tested for a picture
                 auto* pic = Gtk::make_managed<Gtk::Picture>(tex);
                 pic->set_can_shrink(true);
                 content = Gtk::make_managed<FadeIn>(pic);

@@ -276,7 +276,7 @@ TEST_F(MessagesTest, NotifySendReceivesSeparateArguments) {
     SystemInfo::homeDir = home.path();
     std::string msg = "it's \"$HOME\"; rm -rf x";
     runUntilDone(WidsManager::notify(window, msg, "Head line"));
-    std::ifstream in(g_build_filename(g_getenv("HOME"), "..", "args.txt", nullptr));
+    std::ifstream in(std::string(g_getenv("HOME")) + "/../args.txt");
     std::string all((std::istreambuf_iterator<char>(in)), {});
     std::string expect = "--app-name=Torvia\n--\n--icon=" + home.path() + "/ruo/apps/Torvia/iconfile.png\n--\n" +
                          // the end of the options, so a summary starting with "-" stays text

@@ -2,7 +2,7 @@
 // The two ways of awaiting a task, and what GCC 12 does with the temporaries
 // of each (the rules at the top of platform/Task.hpp). The forms the rules
 // forbid are run in death tests, which only an AddressSanitizer build can
-// judge (tools/check-async-forms.sh builds one); elsewhere they are skipped.
+// judge (tools/check-sanitizers.sh builds one); elsewhere they are skipped.
 #include "platform/Async.hpp"
 #include "platform/Task.hpp"
 #include "support/RunUntilDone.hpp"

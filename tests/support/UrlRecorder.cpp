@@ -15,10 +15,15 @@ namespace torvia::test {
 
 namespace {
 
-std::string recorderDir;
+// Made on first use: a test file's static initialiser may make the recorder
+// before this file's own statics exist (the folder was then never removed).
+std::string& recorderDir() {
+    static std::string dir;
+    return dir;
+}
 
 void removeRecorder() {
-    try { FileIO::removeTree(recorderDir); } catch (...) {}
+    try { FileIO::removeTree(recorderDir()); } catch (...) {}
 }
 
 } // namespace
@@ -28,7 +33,7 @@ UrlRecorder::UrlRecorder() {
     if (!dir) throw std::runtime_error("cannot make the URL recorder's folder");
     dir_ = dir;
     g_free(dir);
-    recorderDir = dir_;
+    recorderDir() = dir_;
     std::atexit(&removeRecorder);
 
     FileIO::makeDirs(dir_ + "/data/applications");

@@ -243,7 +243,7 @@ Task<void> BackUpRunner::backupAt(std::string dir, std::string home) {
 
 Task<void> BackUpRunner::extBackup(BackupJob& job) {
     std::vector<std::string> uuids = co_await GnomeCmd::runner().lines(GnomeCmd::listExtensions());
-    if (uuids.empty()) uuids.push_back("");
+    if (uuids.empty()) uuids.emplace_back();
     job.conf["extsRUN"] = ordered_json::array();
     ordered_json kept = ordered_json::array();
     const bool enabledOnly = setting(job.settings, "instEnabledExts");

@@ -67,7 +67,7 @@ Gtk::Button* toolkitButton(const std::string& label, const std::string& tooltip,
     b->set_name(name);
     b->set_tooltip_text(tooltip);
     ui::setAccessibleLabel(*b, label);
-    b->signal_clicked().connect(std::move(onClick));
+    b->signal_clicked().connect(onClick);
     return b;
 }
 

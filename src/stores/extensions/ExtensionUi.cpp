@@ -115,6 +115,7 @@ Gtk::Widget* ExtensionUi::row(int index) {
 void ExtensionUi::rebuild() {
     while (auto* c = get_first_child()) remove(*c);
     std::vector<Gtk::Widget*> rows;
+    rows.reserve(static_cast<size_t>(state_->rowCount()));
     for (int i = 0; i < state_->rowCount(); ++i) rows.push_back(row(i));
 
     auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);

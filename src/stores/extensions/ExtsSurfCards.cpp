@@ -108,8 +108,7 @@ Gtk::Widget* ExtsSurf::card(const Json& entry, int width, int height, bool large
         overlay->add_overlay(*badge);
     }
     const std::string uuid = entry.value("uuid", "");
-    const Json copy = entry;
-    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, uuid, copy] { open(uuid, copy); },
+    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, uuid, copy = entry] { open(uuid, copy); },
                                                                .child = overlay});
     button->set_name(large ? "largeCard" : "smallCard");
     ui::setAccessibleLabel(*button, ExtsSurfState::name(entry));
@@ -155,8 +154,7 @@ Gtk::Widget* ExtsSurf::tile(const Json& entry, int width) {
     title->set_can_target(false);
     overlay->add_overlay(*title);
     const std::string uuid = entry.value("uuid", "");
-    const Json copy = entry;
-    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, uuid, copy] { open(uuid, copy); },
+    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, uuid, copy = entry] { open(uuid, copy); },
                                                                .child = overlay});
     button->set_name("storeTile");
     ui::setAccessibleLabel(*button, ExtsSurfState::name(entry));

@@ -200,7 +200,7 @@ std::string ExtsSurfState::creator(const Json& entry) { return textOf(entry, "cr
 std::string ExtsSurfState::name(const Json& entry) { return textOf(entry, "name"); }
 
 std::string ExtsSurfState::cardTitle(const Json& entry) {
-    const std::string d = textOf(entry, "description");
+    std::string d = textOf(entry, "description");
     if (has(entry, "description") && g_utf8_strlen(d.c_str(), -1) < 50) return d;
     return name(entry);
 }

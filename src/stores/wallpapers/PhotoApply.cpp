@@ -81,7 +81,7 @@ Task<std::string> PhotoApply::download(std::string originalUrl, std::string home
     for (std::string& o : Download::briefOptions()) argv.push_back(std::move(o));
     for (const char* a : {"--header", userAgent, "-O"}) argv.emplace_back(a);
     argv.push_back(fresh);
-    argv.push_back("--");
+    argv.emplace_back("--");
     argv.push_back(originalUrl);
     std::exception_ptr failure;
     try {

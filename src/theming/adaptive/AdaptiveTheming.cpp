@@ -194,7 +194,7 @@ std::string AdaptiveTheming::baseFolder(const std::string& folder) {
     // A copy of a system theme lives in the user's folder; its base is the
     // system folder of the same name.
     if (!FileIO::isDir(base)) {
-        const std::string system = ThemeManager::systemThemesDir + "/" + text::lastSegment(base);
+        std::string system = ThemeManager::systemThemesDir + "/" + text::lastSegment(base);
         if (!text::lastSegment(base).empty() && FileIO::isDir(system)) return system;
     }
     return base;

@@ -20,7 +20,7 @@
 namespace torvia {
 
 void afterEvent(std::function<void()> fn) {
-    Glib::signal_idle().connect_once(std::move(fn));
+    Glib::signal_idle().connect_once(fn);
 }
 
 void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,

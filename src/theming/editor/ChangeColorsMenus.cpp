@@ -133,14 +133,16 @@ GetPopMenuButton* ChangeColorsMenus::hsvMenu(ChangeColors& page) {
         TextBoxOptions o;
         o.hint = hint;
         o.height = 50;
-        o.onDone = [&page, holder, factor](const std::string& text) {
+        // A named copy: clang 14 cannot capture a structured binding.
+        const Factor which = factor;
+        o.onDone = [&page, holder, which](const std::string& text) {
             if (*holder) (*holder)->close();
             auto f = ChangeColorsLogic::parseFactor(text);
             if (!f) {
                 WidsManager::showMessage(page, ChangeColorsLogic::factorError, "Error");
                 return;
             }
-            spawn(page.applyFactor(factor, *f), "HSV adjustment");
+            spawn(page.applyFactor(which, *f), "HSV adjustment");
         };
         auto* box = Gtk::make_managed<GetTextBox>(o);
         box->set_name(std::string("factor-") + hint);
