@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <glibmm/shell.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -47,6 +48,54 @@ std::string quoteForEcho(const std::string& a) {
     std::string s(q);
     g_free(q);
     return s;
+}
+
+// The echo shows at most this much of each output, and a failure's text at
+// most a few of its lines: a program that floods its output (a download of
+// garbage, a copy failing file after file on a full disk) must neither hold
+// the main loop while all of it is printed nor bury the reason.
+constexpr std::size_t kEchoCap = 16 * 1024;
+constexpr std::size_t kDetailLines = 6;
+constexpr std::size_t kDetailCap = 2048;
+
+std::size_t longestMasked(const CommandRunner& runner) {
+    std::size_t longest = 0;
+    for (const auto& m : runner.options().masked) longest = std::max(longest, m.size());
+    return longest;
+}
+
+// At most `cap` bytes of text with every masked value replaced; the masking
+// sees a little more than is kept, so no value is cut in half.
+std::string maskedPrefix(const CommandRunner& runner, const std::string& text, std::size_t cap) {
+    if (text.size() <= cap) return runner.mask(text);
+    std::string shown = runner.mask(text.substr(0, cap + longestMasked(runner)));
+    shown.resize(std::min(shown.size(), cap));
+    return shown;
+}
+
+std::string echoText(const CommandRunner& runner, const std::string& text) {
+    std::string shown = maskedPrefix(runner, text, kEchoCap);
+    if (text.size() > kEchoCap) shown += "\n... (" + std::to_string(text.size() - kEchoCap) + " more bytes not shown)";
+    return shown;
+}
+
+// The first lines of a failure's output, masked, for its message.
+std::string failureDetail(const CommandRunner& runner, const std::string& text) {
+    std::size_t end = 0, lines = 0;
+    while (end < text.size() && end < kDetailCap && lines < kDetailLines) {
+        const std::size_t nl = text.find('\n', end);
+        end = nl == std::string::npos ? text.size() : nl + 1;
+        ++lines;
+    }
+    end = std::min(end, kDetailCap);
+    std::string detail = maskedPrefix(runner, text.substr(0, std::min(text.size(), end + longestMasked(runner))), end);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    if (end < text.size()) {
+        const auto more = std::count(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\n') +
+                          (text.back() != '\n' ? 1 : 0);
+        detail += "\n(and " + std::to_string(more) + " more lines)";
+    }
+    return detail;
 }
 
 struct Outcome {
@@ -161,8 +210,11 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
     Outcome o = co_await startProcess(argv, self.options_);
 
     if (self.options_.echo) {
-        if (!o.out.empty()) std::cout << self.mask(o.out) << (o.out.back() == '\n' ? "" : "\n");
-        if (!o.err.empty()) std::cout << self.mask(o.err) << (o.err.back() == '\n' ? "" : "\n");
+        for (const std::string* text : {&o.out, &o.err}) {
+            if (text->empty()) continue;
+            const std::string shown = echoText(self, *text);
+            std::cout << shown << (shown.back() == '\n' ? "" : "\n");
+        }
         std::cout.flush();
     }
     if (o.timedOut) {
@@ -179,9 +231,8 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
     }
     if (o.status != 0 && self.options_.raiseOnFailure) {
         std::string msg = shown + " failed with exit status " + std::to_string(o.status);
-        std::string detail = o.err.empty() ? o.out : o.err;
-        while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-        if (!detail.empty()) msg += ": " + self.mask(detail);
+        std::string detail = failureDetail(self, o.err.empty() ? o.out : o.err);
+        if (!detail.empty()) msg += ": " + detail;
         throw CommandError(msg, o.status, self.mask(o.out), self.mask(o.err));
     }
     co_return CommandResult{o.status, std::move(o.out), std::move(o.err)};

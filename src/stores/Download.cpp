@@ -53,7 +53,7 @@ Task<nlohmann::json> Download::json(std::string url, std::string file,
         doc = decode(text);
         if (shape) shape(doc);
     };
-    co_await toFile(std::move(url), std::move(file), check);
+    co_await toFile(std::move(url), std::move(file), check, true, briefOptions());
     co_return doc;
 }
 

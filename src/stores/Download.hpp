@@ -31,8 +31,9 @@ public:
                                     std::function<void(const std::string&)> check = {}, bool quiet = true,
                                     std::vector<std::string> options = {});
 
-    // The same for a JSON document: the answer must decode and pass the
-    // shape check (which raises); returns the decoded document.
+    // The same for a JSON document, with briefOptions(): the answer must
+    // decode and pass the shape check (which raises); returns the decoded
+    // document.
     static Task<nlohmann::json> json(std::string url, std::string file,
                                      std::function<void(const nlohmann::json&)> shape = {});
 

@@ -14,7 +14,8 @@ public:
     static std::string destination(const std::string& home, bool forThemes);
     // Creates dest with its parents when missing, then copies folder into
     // it as "<dest>/<last segment>"; files of the same names are replaced,
-    // others stay. Raises when either step fails.
+    // others stay. Raises when either step fails; a folder the failed copy
+    // made is removed again.
     static Task<void> copy(std::string folder, std::string dest);
 };
 

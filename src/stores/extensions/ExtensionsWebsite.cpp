@@ -39,9 +39,11 @@ Json parseObject(const std::string& text) {
     }
 }
 
-// curl with the answer on its standard output; an error status fails it.
+// curl with the answer on its standard output; an error status fails it,
+// and so does an answer announced larger than any document read whole (a
+// flood of garbage never reaches the program).
 std::vector<std::string> curlOut(const std::string& url) {
-    return {"curl", "-sS", "--fail", "--max-time", "30", "--", url};
+    return {"curl", "-sS", "--fail", "--max-time", "30", "--max-filesize", std::to_string(FileIO::textCap), "--", url};
 }
 
 } // namespace

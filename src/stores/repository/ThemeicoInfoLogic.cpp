@@ -99,7 +99,7 @@ Task<std::vector<std::string>> ThemeicoInfoLogic::screenshots(StoreHosts hosts, 
     if (FileIO::exists(*file))
         html = co_await FileIO::readText(*file);
     else
-        html = co_await Download::toFile(*address, *file, anyPage, false);
+        html = co_await Download::toFile(*address, *file, anyPage, false, Download::briefOptions());
     co_return co_await Worker::run(
         [](std::string text, std::string raw) { return unique(extractPngLinks(text, raw)); }, std::move(html),
         hosts.raw);

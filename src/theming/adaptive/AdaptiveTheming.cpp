@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 
@@ -123,14 +124,47 @@ Task<void> applyNameOnly(std::string name) {
     }
 }
 
-// Empties (or creates) the copy's folder. Only a folder named "<x>-Adaptive"
-// directly inside the user's theme folder is ever removed.
-void freshCopyFolder(std::string copy, std::string userThemes) {
+// The new copy is made in a hidden folder beside the old one, which stays
+// whole until the new copy is complete. Only folders named after a copy
+// ("<x>-Adaptive") directly inside the user's theme folder are ever removed.
+void checkCopyFolder(const std::string& copy, const std::string& userThemes) {
     if (!text::endsWith(copy, AdaptiveTheming::suffix) || FileIO::parent(copy) != userThemes)
         throw std::runtime_error("Refusing to replace " + copy);
+}
+
+std::string hiddenBeside(const std::string& copy, const char* ending) {
+    return FileIO::parent(copy) + "/." + FileIO::baseName(copy) + ending;
+}
+
+void removeIfThere(const std::string& path) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(copy, ec))) FileIO::removeTree(copy);
-    FileIO::makeDirs(copy);
+    if (fs::exists(fs::symlink_status(path, ec))) FileIO::removeTree(path);
+}
+
+// Empties (or creates) the folder the new copy is made in.
+void freshCopyFolder(std::string copy, std::string userThemes) {
+    checkCopyFolder(copy, userThemes);
+    const std::string part = hiddenBeside(copy, ".part");
+    removeIfThere(part);
+    FileIO::makeDirs(part);
+}
+
+// A failed copy leaves nothing behind.
+void dropPartCopy(std::string copy, std::string userThemes) {
+    checkCopyFolder(copy, userThemes);
+    removeIfThere(hiddenBeside(copy, ".part"));
+}
+
+// The complete new copy takes the old one's place.
+void putCopyInPlace(std::string copy, std::string userThemes) {
+    checkCopyFolder(copy, userThemes);
+    const std::string aside = hiddenBeside(copy, ".old");
+    removeIfThere(aside);
+    std::error_code ec;
+    const bool had = fs::exists(fs::symlink_status(copy, ec));
+    if (had) FileIO::rename(copy, aside);
+    FileIO::rename(hiddenBeside(copy, ".part"), copy);
+    if (had) FileIO::removeTree(aside);
 }
 
 // The entries of the base folder that are copied: every name that does not
@@ -246,14 +280,29 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
                               "\" is none. Choose a theme from your themes first.");
     const std::string copy = copyFolderFor(base, home);
     const std::vector<std::string> entries = entriesToCopy(base);
-    co_await Worker::run(&freshCopyFolder, copy, home + "/.themes");
-    if (!entries.empty()) {
-        // Links are followed, so the copy holds files of its own and
-        // recolouring it never writes into another theme.
-        std::vector<std::string> argv{"cp", "-r", "-L", "--"};
-        argv.insert(argv.end(), entries.begin(), entries.end());
-        argv.push_back(copy);
-        co_await CommandRunner().run(argv);
+    const std::string userThemes = home + "/.themes";
+    co_await Worker::run(&freshCopyFolder, copy, userThemes);
+    std::exception_ptr failure;
+    try {
+        if (!entries.empty()) {
+            // Links are followed, so the copy holds files of its own and
+            // recolouring it never writes into another theme.
+            std::vector<std::string> argv{"cp", "-r", "-L", "--"};
+            argv.insert(argv.end(), entries.begin(), entries.end());
+            argv.push_back(hiddenBeside(copy, ".part"));
+            co_await CommandRunner().run(argv);
+        }
+        co_await Worker::run(&putCopyInPlace, copy, userThemes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            co_await Worker::run(&dropPartCopy, copy, userThemes);
+        } catch (const std::exception& e) {
+            std::cout << "Adaptive Theming: " << e.what() << std::endl;
+        }
+        std::rethrow_exception(failure);
     }
     ThemeDt::gtkThemePath = copy;
     co_return copy;

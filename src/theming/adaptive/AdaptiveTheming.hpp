@@ -59,7 +59,9 @@ public:
     static Task<std::vector<HSLColor>> colorGenerator();
 
     // Rebuilds "<base>-Adaptive" from the base theme and returns its folder;
-    // ThemeDt::gtkThemePath names it afterwards.
+    // ThemeDt::gtkThemePath names it afterwards. The new copy is made beside
+    // the old one, which stays whole until the new one is complete; a copy
+    // that fails (a full disk) leaves the old one and nothing else.
     static Task<std::string> bakeTheme();
 
     // The five stylesheets of a theme folder, after deleting their "-new"

@@ -7,6 +7,7 @@
 #include "platform/FileIO.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -52,7 +53,20 @@ Task<void> NewThemeLogic::generateTheme(std::string home, Choices choices) {
     if (!FileIO::isDir(themes)) FileIO::makeDirs(themes);
     if (auto refusal = nameRefusal(home, choices.name)) throw std::runtime_error(*refusal);
     const std::string target = themes + "/" + choices.name;
-    co_await CommandRunner().run(themecmd::copyTree(choices.modOf, target));
+    std::exception_ptr failure;
+    try {
+        co_await CommandRunner().run(themecmd::copyTree(choices.modOf, target));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A copy that stopped half way (a full disk) leaves no half theme:
+        // the folder did not exist before.
+        std::vector<std::string> clear{"rm", "-rf", "--", target};
+        CommandRunner quiet(CommandOptions{.raiseOnFailure = false});
+        co_await quiet.run(std::move(clear));
+        std::rethrow_exception(failure);
+    }
     for (const auto& [part, field] : {std::pair<std::string, std::string>{"gtk-3.0", choices.gtk3},
                                       {"gtk-4.0", choices.gtk4},
                                       {"gnome-shell", choices.shell}}) {

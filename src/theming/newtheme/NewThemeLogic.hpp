@@ -44,7 +44,8 @@ public:
     };
     // Copies the base to "<home>/.themes/<name>", then replaces each chosen
     // part the copy has by the chosen theme's. Raises with the refusal or
-    // the failing step's text; steps already done stay done.
+    // the failing step's text; steps already done stay done, but a copy of
+    // the base that fails leaves no folder.
     static Task<void> generateTheme(std::string home, Choices choices);
 };
 

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A full disk under the home folder (a small tmpfs mounted as the home; the
+// test runs in a mount namespace of its own, see in_mount_namespace.sh)
+// while the program backs up, copies a theme in, bakes the Adaptive Theming
+// copy and writes a colour edit: each fails with a clear error, the old
+// files stay byte for byte, and no partial folder is left in ~/.themes.
+#include "core/AppData.hpp"
+#include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
+#include "maintenance/config/BackUpRunner.hpp"
+#include "platform/FileIO.hpp"
+#include "stores/PackageCopy.hpp"
+#include "support/RunUntilDone.hpp"
+#include "support/TempHome.hpp"
+#include "theming/adaptive/AdaptiveTheming.hpp"
+#include "theming/editor/ChangeColorsState.hpp"
+#include "theming/newtheme/NewThemeLogic.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+using namespace torvia;
+using torvia::test::TempHome;
+
+namespace {
+
+const std::string kTheme = "/usr/share/themes/Materia";
+
+// A home folder on a tmpfs of its own.
+class FullHome {
+public:
+    explicit FullHome(const char* size = "size=12m") : home_(outside_.at("home")) {
+        FileIO::makeDirs(home_);
+        mounted_ = ::mount("none", home_.c_str(), "tmpfs", 0, size) == 0;
+        SystemInfo::homeDir = home_;
+    }
+    ~FullHome() {
+        if (mounted_) ::umount2(home_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return home_; }
+    std::string at(const std::string& rel) const { return home_ + "/" + rel; }
+    // A folder of the same machine outside the small file system.
+    std::string outside(const std::string& rel) const { return outside_.at(rel); }
+
+    // Fills the file system until about `room` bytes are left.
+    void fillLeaving(std::uint64_t room) const {
+        struct statvfs v {};
+        ASSERT_EQ(::statvfs(home_.c_str(), &v), 0);
+        const std::uint64_t free = std::uint64_t(v.f_bavail) * v.f_frsize;
+        if (free <= room) return;
+        std::ofstream out(home_ + "/filler", std::ios::binary);
+        const std::string chunk(1 << 16, 'f');
+        for (std::uint64_t left = free - room; left > 0 && out;) {
+            const std::size_t n = std::min<std::uint64_t>(left, chunk.size());
+            out.write(chunk.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+    }
+
+private:
+    TempHome outside_;
+    std::string home_;
+    bool mounted_ = false;
+};
+
+#define REQUIRE_MOUNT(h) \
+    if (!(h).mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs its own mount namespace)"
+
+void copyTree(const std::string& from, const std::string& to) {
+    FileIO::makeDirs(FileIO::parent(to));
+    const std::string cmd = "cp -r -- '" + from + "' '" + to + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Every file below a folder with its bytes, links as their targets.
+std::map<std::string, std::string> digest(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const DirEntry& e : FileIO::listTree(dir)) {
+        const std::string rel = e.path.substr(dir.size());
+        if (e.isLink) out[rel] = "-> " + FileIO::linkTarget(e.path);
+        else if (!e.isDir) out[rel] = FileIO::readTextSync(e.path, FileIO::pictureCap);
+        else out[rel] = "/";
+    }
+    return out;
+}
+
+std::vector<std::string> names(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const DirEntry& e : FileIO::list(dir)) out.push_back(e.name);
+    return out;
+}
+
+template <typename T>
+std::string failureOf(Task<T> task) {
+    try {
+        runUntilDone(std::move(task));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A clear error: it says the disk is full, in a few lines.
+void expectClearFullDiskError(const std::string& text) {
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 8) << text;
+}
+
+} // namespace
+
+TEST(FullDisk, BackupKeepsBothOldArchives) {
+    FullHome h;
+    REQUIRE_MOUNT(h);
+    copyTree(kTheme, h.at(".themes/Materia"));
+    FileIO::makeDirs(h.at(".RuoData/Torvia"));
+    FileIO::writeTextSync(h.at(".RuoData/Torvia/data.json"), "{\"ANIMATE\":true}");
+    AppData::DataFile = nlohmann::ordered_json::parse(FileIO::readTextSync(h.at(".RuoData/Torvia/data.json")));
+    nlohmann::ordered_json selection = {{"theme", true}};
+    ASSERT_EQ(failureOf(BackUpRunner::run(h.path(), selection, h.at("Backups"))), "");
+    const auto oldBackup = FileIO::readTextSync(h.at("Backups/config.zip"), FileIO::pictureCap);
+    const auto oldStaged = FileIO::readTextSync(h.at(".RuoData/Torvia/config.zip"), FileIO::pictureCap);
+
+    copyTree(kTheme, h.at(".themes/Materia-copy"));  // more to save than the disk holds
+    h.fillLeaving(300 * 1024);
+    const std::string failure = failureOf(BackUpRunner::run(h.path(), selection, h.at("Backups")));
+    expectClearFullDiskError(failure);
+    EXPECT_EQ(FileIO::readTextSync(h.at("Backups/config.zip"), FileIO::pictureCap), oldBackup);
+    EXPECT_EQ(FileIO::readTextSync(h.at(".RuoData/Torvia/config.zip"), FileIO::pictureCap), oldStaged);
+    EXPECT_EQ(names(h.at("Backups")), std::vector<std::string>{"config.zip"});
+    EXPECT_FALSE(FileIO::exists(h.at(".RuoData/Torvia/config-partial.zip")));
+    EXPECT_EQ(FileIO::readTextSync(h.at(".RuoData/Torvia/data.json")), "{\"ANIMATE\":true}");
+}
+
+TEST(FullDisk, ThemeCopyLeavesNoHalfTheme) {
+    FullHome h;
+    REQUIRE_MOUNT(h);
+    copyTree(kTheme + "/gtk-2.0", h.at(".themes/Old/gtk-2.0"));
+    const auto old = digest(h.at(".themes"));
+    copyTree(kTheme, h.outside("download/Materia"));
+    h.fillLeaving(500 * 1024);
+    const std::string failure = failureOf(PackageCopy::copy(h.outside("download/Materia"), h.at(".themes")));
+    expectClearFullDiskError(failure);
+    EXPECT_EQ(names(h.at(".themes")), std::vector<std::string>{"Old"});
+    EXPECT_EQ(digest(h.at(".themes")), old);
+}
+
+TEST(FullDisk, NewThemeLeavesNoHalfTheme) {
+    FullHome h;
+    REQUIRE_MOUNT(h);
+    copyTree(kTheme, h.at(".themes/Materia"));
+    const auto old = digest(h.at(".themes"));
+    h.fillLeaving(500 * 1024);
+    NewThemeLogic::Choices choices;
+    choices.name = "Materia-MOD";
+    choices.modOf = h.at(".themes/Materia");
+    expectClearFullDiskError(failureOf(NewThemeLogic::generateTheme(h.path(), choices)));
+    EXPECT_EQ(names(h.at(".themes")), std::vector<std::string>{"Materia"});
+    EXPECT_EQ(digest(h.at(".themes")), old);
+}
+
+TEST(FullDisk, AdaptiveBakeKeepsTheOldCopy) {
+    FullHome h;
+    REQUIRE_MOUNT(h);
+    copyTree(kTheme, h.at(".themes/Materia"));
+    FileIO::makeDirs(h.at(".themes/Materia-Adaptive/gtk-3.0"));
+    FileIO::writeTextSync(h.at(".themes/Materia-Adaptive/gtk-3.0/gtk.css"), "window { color: #123456; }\n");
+    const auto oldCopy = digest(h.at(".themes/Materia-Adaptive"));
+    h.fillLeaving(500 * 1024);
+    ThemeDt::gtkThemePath = h.at(".themes/Materia");
+    const std::string failure = failureOf(AdaptiveTheming::bakeTheme());
+    expectClearFullDiskError(failure);
+    EXPECT_EQ(names(h.at(".themes")), (std::vector<std::string>{"Materia", "Materia-Adaptive"}));
+    EXPECT_EQ(digest(h.at(".themes/Materia-Adaptive")), oldCopy);
+    EXPECT_EQ(ThemeDt::gtkThemePath, h.at(".themes/Materia"));
+}
+
+TEST(FullDisk, ColourEditKeepsTheWorkingCopy) {
+    FullHome h;
+    REQUIRE_MOUNT(h);
+    copyTree(kTheme + "/gtk-3.0", h.at(".themes/Materia/gtk-3.0"));
+    const std::string css = h.at(".themes/Materia/gtk-3.0/gtk.css");
+    ChangeColorsState state(css, false, true);
+    state.load();
+    const auto before = digest(h.at(".themes/Materia/gtk-3.0"));
+    h.fillLeaving(40 * 1024);
+    ASSERT_FALSE(state.colours.empty());
+    state.selectedIndex = 0;
+    const std::string failure = failureOf(state.changeColor(0xff123457u));
+    expectClearFullDiskError(failure);
+    EXPECT_EQ(digest(h.at(".themes/Materia/gtk-3.0")), before);
+}
