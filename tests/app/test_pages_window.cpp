@@ -239,6 +239,9 @@ private:
 TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMove) {
     test::TempHome home;
     SystemInfo::homeDir = home.path();
+    // The Theme tab's state of an earlier test's window would refresh that
+    // window.
+    Appearances::releaseTab();
     Host host(1100, 720);
     auto page = std::make_unique<WidgetGTK>(quietHooks());
     auto* main = page.get();
