@@ -5,13 +5,32 @@
 #include "core/AppData.hpp"
 #include "platform/Fonts.hpp"
 #include "ui/DialogLayer.hpp"
+#include "ui/WidsManager.hpp"
 
 #include "torvia_config.h"
 
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
+#include <gtkmm/headerbar.h>
 
 namespace torvia {
+
+void dressHostWindow(Gtk::Window& win) {
+    win.set_title("Torvia");
+    win.set_default_size(1100, 720);
+    // The compact title bar the toolkit would make itself, but always drawn
+    // by the app (also where a window manager would draw one), so its look
+    // is the palette's.
+    auto* bar = Gtk::make_managed<Gtk::HeaderBar>();
+    bar->add_css_class("default-decoration");
+    win.set_titlebar(*bar);
+}
+
+void registerHostWindow(Gtk::Window* win) {
+    appWindow::setCloser([win] { win->close(); }, [win](std::string text) {
+        if (auto* content = win->get_child()) WidsManager::showMessage(*content, text, "Error")->set_name("error-dialog");
+    });
+}
 
 int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWindow) {
     // The app's fonts: installed beside the program, else fetched into the
@@ -21,11 +40,10 @@ int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWind
     auto app = Gtk::Application::create("io.github.torvia.Torvia", Gio::Application::Flags::NON_UNIQUE);
     app->signal_activate().connect([app, onWindow] {
         auto* win = new Gtk::ApplicationWindow(app);
-        win->set_title("Torvia");
-        win->set_default_size(1100, 720);
+        dressHostWindow(*win);
         // The pages at the bottom, message dialogs above them in the window.
         win->set_child(*Gtk::make_managed<DialogLayer>(Gtk::make_managed<MyApp>()));
-        appWindow::setCloser([win] { win->close(); });
+        registerHostWindow(win);
         win->present();
         if (onWindow) onWindow(*win);
     });

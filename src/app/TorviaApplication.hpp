@@ -13,4 +13,12 @@ namespace torvia {
 // benchmark watches it); the program passes nothing.
 int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWindow = {});
 
+// The window's title, size and title bar (drawn by the app on every
+// backend, so it takes the app's look).
+void dressHostWindow(Gtk::Window& win);
+
+// Makes win the window that appWindow::close closes, and the one that shows
+// a failure of the settings write at close in an "Error" message.
+void registerHostWindow(Gtk::Window* win);
+
 } // namespace torvia

@@ -7,6 +7,7 @@
 #include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/AppTheme.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/KeptPage.hpp"
@@ -194,6 +195,9 @@ Gtk::Widget* takeOut(Gtk::Widget* w) {
 } // namespace
 
 void WidgetGTK::rebuild() {
+    // The window-level theme first: a theme applied or edited since the last
+    // rebuild has rebuilt the palette, and the whole window takes it.
+    AppTheme::apply();
     // The tab buttons stay while the same tabs are shown; so does the page
     // of a tab that stays shown, when it updates itself in place.
     bool withAbout = !AppData::boolSetting(keys::GNOMEUI);

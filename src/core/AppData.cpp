@@ -109,6 +109,11 @@ std::function<void()>& closerSlot() {
     return closer;
 }
 
+std::function<void(std::string)>& closeErrorSlot() {
+    static std::function<void(std::string)> show;
+    return show;
+}
+
 } // namespace
 
 std::string AppData::dataFilePath() { return SystemInfo::homeDir + "/.RuoData/Torvia/data.json"; }
@@ -150,19 +155,30 @@ Task<void> AppData::fetchDataFile() {
     spawn(createInTurn(path), "creating the settings file");
 }
 
-Task<void> AppData::writeDataFile() {
+namespace {
+
+// One write of the whole document in its turn; the failure's text, printed
+// here, or empty when it was written (or there is no file to write).
+Task<std::string> writeInTurn() {
     co_await FileTurn{};
     TurnHeld held;
-    const std::string path = dataFilePath();
-    if (!FileIO::exists(path)) co_return;
+    const std::string path = AppData::dataFilePath();
+    if (!FileIO::exists(path)) co_return std::string();
     // The document as it is now, when this write starts.
-    std::string text = DataFile.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = AppData::DataFile.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string failure;
     try {
         co_await FileIO::writeText(path, std::move(text));
     } catch (const std::exception& e) {
         reportFailure("Cannot write the settings file " + path, e);
+        failure = "Cannot write the settings file " + path + ": " + e.what();
     }
+    co_return failure;
 }
+
+} // namespace
+
+Task<void> AppData::writeDataFile() { co_await writeInTurn(); }
 
 Task<void> AppData::deleteData() {
     co_await FileTurn{};
@@ -227,10 +243,19 @@ long long AppData::intSetting(const std::string& key) {
     return d != intDefaults().end() ? d->second : 0;
 }
 
-void appWindow::setCloser(std::function<void()> closer) { closerSlot() = std::move(closer); }
+void appWindow::setCloser(std::function<void()> closer, std::function<void(std::string)> showError) {
+    closerSlot() = std::move(closer);
+    closeErrorSlot() = std::move(showError);
+}
 
 Task<void> appWindow::close() {
-    co_await AppData::writeDataFile();
+    const std::string failure = co_await writeInTurn();
+    if (!failure.empty()) {
+        const std::string text = failure + "\n\nTorvia stays open so that your settings are not lost.";
+        if (auto& show = closeErrorSlot()) show(text);
+        else std::cout << text << std::endl;
+        co_return;
+    }
     if (auto& closer = closerSlot()) closer();
 }
 

@@ -65,8 +65,12 @@ public:
 // The host window's close request, registered by the window.
 class appWindow {
 public:
-    static void setCloser(std::function<void()> closer);
-    // Waits for the settings write, then asks the host window to close.
+    // closer asks the host window to close; showError shows a message titled
+    // "Error" with the text given.
+    static void setCloser(std::function<void()> closer, std::function<void(std::string)> showError = {});
+    // Waits for the settings write, then asks the host window to close. A
+    // write that fails keeps the window open (the change would be lost with
+    // it) and shows the failure through showError, or prints it.
     static Task<void> close();
 };
 

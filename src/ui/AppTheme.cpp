@@ -5,6 +5,7 @@
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
 #include <charconv>
@@ -16,9 +17,65 @@ namespace torvia {
 
 namespace {
 
+static_assert(AppTheme::resetPriority > GTK_STYLE_PROVIDER_PRIORITY_USER,
+              "the app's look must sit above the user's ~/.config/gtk-4.0/gtk.css");
+
 Glib::RefPtr<Gtk::CssProvider>& provider() {
     static Glib::RefPtr<Gtk::CssProvider> p;
     return p;
+}
+
+// Under the palette: every property of every node set back to its initial
+// (or inherited) value, then the toolkit's built-in stylesheet, both above
+// the user's file. So whatever ~/.config/gtk-4.0/gtk.css or the desktop's
+// GTK theme styles, the window is drawn from the built-in look and the
+// palette alone.
+struct BaseLayer {
+    Glib::RefPtr<Gtk::CssProvider> reset, builtIn;
+    std::string variant;
+};
+
+BaseLayer& baseLayer() {
+    static BaseLayer b;
+    return b;
+}
+
+void printParsingErrors(const Glib::RefPtr<Gtk::CssProvider>& p, const std::string& what) {
+    p->signal_parsing_error().connect([what](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& e) {
+        std::cout << what << ": " << (section ? std::string(section->to_string()) : std::string()) << ": " << e.what()
+                  << std::endl;
+    });
+}
+
+// The toolkit's own stylesheet in the variant it would pick for Adwaita.
+std::string builtInStylesheet(const Glib::RefPtr<Gtk::Settings>& settings) {
+    const bool dark = settings && settings->property_gtk_application_prefer_dark_theme().get_value();
+    return dark ? "/org/gtk/libgtk/theme/Default/Default-dark.css" : "/org/gtk/libgtk/theme/Default/Default-light.css";
+}
+
+void installBaseLayer(const Glib::RefPtr<Gdk::Display>& display) {
+    auto settings = Gtk::Settings::get_for_display(display);
+    // The desktop's theme name would make the toolkit load (and restyle the
+    // window with) the theme just applied; the layer above hides it anyway,
+    // so the name stays on the built-in theme and nothing is parsed for it.
+    if (settings && settings->property_gtk_theme_name().get_value() != "Adwaita")
+        settings->property_gtk_theme_name() = "Adwaita";
+    auto& b = baseLayer();
+    if (!b.reset) {
+        b.reset = Gtk::CssProvider::create();
+        printParsingErrors(b.reset, "App theme CSS (reset)");
+        b.reset->load_from_data("* { all: unset; }\n");
+        Gtk::StyleContext::add_provider_for_display(display, b.reset, AppTheme::resetPriority);
+    }
+    const std::string variant = builtInStylesheet(settings);
+    if (b.builtIn && b.variant == variant) return;
+    if (!b.builtIn) {
+        b.builtIn = Gtk::CssProvider::create();
+        printParsingErrors(b.builtIn, "App theme CSS (built-in)");
+        Gtk::StyleContext::add_provider_for_display(display, b.builtIn, AppTheme::builtInPriority);
+    }
+    b.builtIn->load_from_resource(variant);
+    b.variant = variant;
 }
 
 unsigned& serialBuilt() {
@@ -124,14 +181,13 @@ std::string AppTheme::css(const AppThemeData& theme) {
 void AppTheme::apply() {
     auto display = Gdk::Display::get_default();
     if (!display) return;
+    installBaseLayer(display);
     auto& p = provider();
+    if (p && serialBuilt() == ThemeDt::themeData.serial) return;
     if (!p) {
         p = Gtk::CssProvider::create();
-        p->signal_parsing_error().connect([](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& e) {
-            std::cout << "App theme CSS: " << (section ? std::string(section->to_string()) : std::string()) << ": " << e.what()
-                      << std::endl;
-        });
-        Gtk::StyleContext::add_provider_for_display(display, p, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        printParsingErrors(p, "App theme CSS");
+        Gtk::StyleContext::add_provider_for_display(display, p, palettePriority);
     }
     p->load_from_data(css(ThemeDt::themeData));
     serialBuilt() = ThemeDt::themeData.serial;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ControlStyles.hpp"
 
 #include "ui/UiSupport.hpp"
@@ -11,7 +12,17 @@ std::string ControlStyles::css(const AppThemeData& theme) {
         return ui::cssColor(c.value_or(0xFF000000));
     };
     std::string fg = colour("fg");
+    std::string bg = colour("bg");
+    std::string altbg = colour("altbg");
     std::string css;
+    // The window's title bar in the palette, focused or not.
+    css += "window > headerbar.titlebar, window > headerbar.titlebar:backdrop { background-color: " + bg +
+           "; background-image: none; color: " + fg + "; }\n";
+    css += "window > headerbar.titlebar windowcontrols > button { color: " + fg + "; }\n";
+    // A plain text tooltip: a bubble in the palette (the styled tooltips
+    // bring their own face, deeper inside the tooltip).
+    css += "tooltip > box > label { background-color: " + altbg + "; color: " + fg +
+           "; padding: 6px 10px; border-radius: 5px; }\n";
     // The tooltip's own frame: transparent, so only the bubble shows.
     css += "tooltip { background: transparent; border-radius: 5px; padding: 0; margin: 0;"
            " border: none; box-shadow: none; }\n";

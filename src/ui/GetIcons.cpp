@@ -2,54 +2,25 @@
 
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/SvgRaster.hpp"
 #include "platform/Worker.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <gdkmm/memorytexture.h>
-#include <glibmm/bytes.h>
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
 #include <gtkmm/aspectframe.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/picture.h>
-#include <librsvg/rsvg.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace torvia {
 
 using namespace ui;
-
-Glib::RefPtr<Gdk::Texture> svgTexture(const std::string& file, int size) {
-    if (size <= 0) return {};
-    GError* err = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
-    if (!h) {
-        if (err) g_error_free(err);
-        return {};
-    }
-    double w = 0, hgt = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) || w <= 0 || hgt <= 0) w = hgt = 1;
-    int outW = size, outH = std::max(1, int(std::lround(size * hgt / w)));
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
-    cairo_t* cr = cairo_create(surf);
-    RsvgRectangle vp{0, 0, double(outW), double(outH)};
-    bool ok = rsvg_handle_render_document(h, cr, &vp, &err);
-    cairo_destroy(cr);
-    g_object_unref(h);
-    if (err) g_error_free(err);
-    Glib::RefPtr<Gdk::Texture> tex;
-    if (ok) {
-        cairo_surface_flush(surf);
-        int stride = cairo_image_surface_get_stride(surf);
-        auto bytes = Glib::Bytes::create(cairo_image_surface_get_data(surf), size_t(stride) * outH);
-        tex = Gdk::MemoryTexture::create(outW, outH, Gdk::MemoryTexture::DEFAULT_FORMAT, bytes, stride);
-    }
-    cairo_surface_destroy(surf);
-    return tex;
-}
 
 namespace {
 
@@ -147,6 +118,42 @@ Task<void> GetIcons::load(GetIcons* self, Liveness::Guard alive, std::string pat
     self->redraw();
 }
 
+GetIcons::Drawn GetIcons::renderSamples(Samples samples, int width) {
+    Drawn out;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].empty() || samples[i] == "NotFound") continue;
+        try {
+            out.images[i] = SvgRaster::render(samples[i], width);
+        } catch (const std::exception& e) {
+            out.failures[i] = e.what();
+        }
+    }
+    return out;
+}
+
+void GetIcons::drawSamples(int width) {
+    if (drawing_ || width <= drawnWidth_) return;
+    drawing_ = true;
+    spawn(draw(this, liveness_.guard(), samples_, width), "icon samples");
+}
+
+Task<void> GetIcons::draw(GetIcons* self, Liveness::Guard alive, Samples samples, int width) {
+    Drawn drawn = co_await Worker::run(&GetIcons::renderSamples, samples, width);
+    if (!alive) co_return;
+    for (size_t i = 0; i < drawn.images.size(); ++i) {
+        if (!drawn.failures[i].empty()) {
+            if (!self->undrawable_[i]) std::cout << "Not drawing the icon sample: " << drawn.failures[i] << std::endl;
+            self->undrawable_[i] = true;
+            self->pictures_[i].reset();
+        } else if (!drawn.images[i].empty()) {
+            self->pictures_[i] = Gdk::Texture::create_for_pixbuf(Glib::wrap(drawn.images[i].pixbuf(), true));
+        }
+    }
+    self->drawnWidth_ = width;
+    self->drawing_ = false;
+    self->redraw();
+}
+
 void GetIcons::redraw() {
     PaletteScope scope(palette_);
     auto [ww, wh] = windowSize(*this);
@@ -167,15 +174,15 @@ void GetIcons::redraw() {
         for (int i = 0; i < 6; ++i) {
             Gtk::Widget* content = nullptr;
             const std::string& s = samples_[size_t(i)];
-            if (s == "NotFound") {
+            // A sample that cannot be drawn shows as a missing one.
+            if (s == "NotFound" || undrawable_[size_t(i)]) {
                 auto* img = Gtk::make_managed<Gtk::Image>();
                 img->set_from_icon_name("image-missing-symbolic");
                 img->set_pixel_size(int(errorIconSize_));
                 if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
                 content = Gtk::make_managed<FadeIn>(img);
-            } else if (!s.empty()) {
-                auto* pic = Gtk::make_managed<Gtk::Picture>();
-                if (auto tex = svgTexture(s, cell)) pic->set_paintable(tex);
+            } else if (auto& tex = pictures_[size_t(i)]) {
+                auto* pic = Gtk::make_managed<Gtk::Picture>(tex);
                 pic->set_can_shrink(true);
                 content = Gtk::make_managed<FadeIn>(pic);
             }
@@ -189,6 +196,9 @@ void GetIcons::redraw() {
             grid->attach(*square, i % 3, i / 3);
         }
         column->append(*grid);
+        // The pictures at the size shown, drawn on a worker; again when the
+        // cells grew since.
+        if (ready_ && ww > 0) drawSamples(std::min(cell, SvgRaster::maxWidth));
     }
     column->append(*WidsManager::getText(name_, {.size = 10}));
     tile_ = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { tap(); },

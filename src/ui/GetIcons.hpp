@@ -2,6 +2,7 @@
 // warning for an incomplete pack) and the theme's name; a tap applies it.
 #pragma once
 
+#include "platform/ImageCodec.hpp"
 #include "platform/Task.hpp"
 #include "ui/UiSupport.hpp"
 
@@ -14,10 +15,6 @@
 namespace torvia {
 
 class GetButtons;
-
-// Renders an SVG file into a texture size pixels wide (height by its
-// aspect); null when the file cannot be read.
-Glib::RefPtr<Gdk::Texture> svgTexture(const std::string& file, int size);
 
 class GetIcons : public ui::Bin {
 public:
@@ -43,13 +40,32 @@ public:
     // in order: a file path or "NotFound" for each.
     static Samples lookupSamples(const std::string& path);
 
+    // Whether sample i could not be drawn (shown as a missing one).
+    bool undrawable(size_t i) const { return undrawable_[i]; }
+    // Whether sample i's picture has been drawn.
+    bool drawn(size_t i) const { return bool(pictures_[i]); }
+
+    // The six pictures drawn width pixels wide, each a picture or the
+    // reason it cannot be drawn; runs on a worker.
+    struct Drawn {
+        std::array<Image, 6> images;
+        std::array<std::string, 6> failures;
+    };
+    static Drawn renderSamples(Samples samples, int width);
+
 private:
     static Task<void> load(GetIcons* self, Liveness::Guard alive, std::string path);
+    static Task<void> draw(GetIcons* self, Liveness::Guard alive, Samples samples, int width);
+    void drawSamples(int width);
     void redraw();
     std::string path_, name_;
     std::function<void()> refresh_;
     bool corrupt_ = false, ready_ = false;
     Samples samples_;
+    std::array<Glib::RefPtr<Gdk::Texture>, 6> pictures_;
+    std::array<bool, 6> undrawable_{};
+    int drawnWidth_ = 0;  // the width the pictures were drawn at
+    bool drawing_ = false;
     double errorIconSize_ = 50;
     GetButtons* tile_ = nullptr;
     ColorMap palette_; // the palette the tile was made with

@@ -4,6 +4,7 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
+#include "ui/AppTheme.hpp"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
@@ -136,7 +137,7 @@ std::string DynCss::klass(const std::string& declarations, const std::string& se
     if (!display) return name;
     if (!provider) {
         provider = Gtk::CssProvider::create();
-        Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 5);
+        Gtk::StyleContext::add_provider_for_display(display, provider, AppTheme::controlPriority);
     }
     provider->load_from_data(text);
     return name;

@@ -1,6 +1,7 @@
 // The splash, the dependency-check page and the main window in a real
 // window (run under Xvfb). Screenshots land in the build folder.
 #include "app/CheckValidity.hpp"
+#include "app/TorviaApplication.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
 #include "controls/ControlTest.hpp"
@@ -11,6 +12,9 @@
 #include "platform/Async.hpp"
 #include "support/Dialogs.hpp"
 #include "support/MainLoop.hpp"
+#include "support/PermissionsHonoured.hpp"
+#include "support/Render.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/appearances/Appearances.hpp"
@@ -471,6 +475,81 @@ TEST_F(MainWindowTest, StartUpBackupFailureShowsTheErrorDialog) {
     EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));
     EXPECT_FALSE(WidgetGTKState::bgBackupRunning);
     dialog->close();
+}
+
+TEST_F(MainWindowTest, ASettingsWriteThatFailsAtCloseShowsErrorAndKeepsTheWindow) {
+    test::TempHome home;
+    home.write(".RuoData/Torvia/data.json", "{}");
+    SystemInfo::homeDir = home.path();
+    const std::string folder = home.at(".RuoData/Torvia");
+    AppData::DataFile = {{"DONE", "TRUE"}, {"ANIMATE", false}};
+    Host host(600, 400);
+    host.show();
+    registerHostWindow(&host.win);
+    int closeRequests = 0;
+    auto conn = host.win.signal_close_request().connect([&closeRequests] { ++closeRequests; return true; }, false);
+    {
+        test::PermissionsHonoured asUser;
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        // The folder really refuses a new file (as the write's temporary file).
+        GError* probe = nullptr;
+        ASSERT_FALSE(g_file_set_contents((folder + "/probe").c_str(), "x", 1, &probe)) << "the folder takes files";
+        g_clear_error(&probe);
+
+        runUntilDone(appWindow::close());
+        ASSERT_TRUE(waitFor([] { return findWindow("error-dialog") != nullptr; }, 5000));
+        EXPECT_EQ(closeRequests, 0);
+        auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(std::string(dialog->get_title()), "Error");
+        auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "messageText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(std::string(text->get_text()).find(folder + "/data.json"), std::string::npos) << text->get_text();
+        EXPECT_EQ(home.read(".RuoData/Torvia/data.json"), "{}");
+        EXPECT_EQ(AppData::DataFile["ANIMATE"], false);
+        dialog->close();
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+    // Once the folder takes the file again, closing writes it and closes.
+    runUntilDone(appWindow::close());
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_EQ(home.read(".RuoData/Torvia/data.json"), "{\"DONE\":\"TRUE\",\"ANIMATE\":false}");
+    conn.disconnect();
+    appWindow::setCloser({});
+}
+
+TEST_F(MainWindowTest, TheRefreshAfterAnApplyGivesTheWholeWindowTheNewPalette) {
+    Host host(1100, 720);
+    auto page = std::make_unique<WidgetGTK>(quietHooks());
+    auto* main = page.get();
+    host.frame->setHome(std::move(page));
+    host.show();
+    // A window of the app with nothing in it shows the app theme's own
+    // window background.
+    Gtk::Window bare;
+    bare.set_decorated(false);
+    bare.set_default_size(60, 60);
+    bare.present();
+    ASSERT_TRUE(waitFor([&bare] { return bare.get_width() > 0; }));
+    pump(50);
+    const auto before = test::render(bare).at(30, 30);
+    EXPECT_EQ(before, ThemeDt::themeColors.find("bg").value_or(0));
+
+    // What an apply does to the palette, then the page's refresh call.
+    const ColorMap kept = ThemeDt::themeColors;
+    ThemeDt::themeColors = ColorMap();
+    ThemeDt::themeColors.set("bg", 0xFFF5F6F7);
+    ThemeDt::themeColors.set("fg", 0xFF5C616C);
+    ThemeDt::themeColors.set("sltbg", 0xFF5294E2);
+    ThemeDt::generateTheme();
+    main->state().refresher()();
+    EXPECT_TRUE(waitFor([] { return AppTheme::appliedSerial() == ThemeDt::themeData.serial; }, 5000));
+    pump(50);
+    EXPECT_EQ(test::render(bare).at(30, 30), 0xFFF5F6F7u);
+
+    ThemeDt::themeColors = kept;
+    ThemeDt::generateTheme();
+    AppTheme::apply();
 }
 
 TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {

@@ -3,6 +3,7 @@
 
 #include "support/Dialogs.hpp"
 #include "support/Frames.hpp"
+#include "support/StallMeter.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
@@ -10,6 +11,12 @@
 #include "ui/GetIcons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
+#include "platform/SvgRaster.hpp"
+
+#include <gtkmm/image.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -140,6 +147,7 @@ TEST_F(InputsTest, PackWithTwoMissingAppliesOnOneTap) {
     auto* tile = Gtk::make_managed<GetIcons>(h.at("Good"), [&] { ++refreshed; });
     show(tile);
     for (int i = 0; i < 100 && !tile->ready(); ++i) pump(10);
+    ASSERT_TRUE(waitFor([tile] { return tile->drawn(0); }));
     pump(ThemeDt::d + 50);
     EXPECT_FALSE(tile->corrupt());
     EXPECT_TRUE(findByName(tile, "iconTileGrid"));
@@ -158,13 +166,102 @@ TEST_F(InputsTest, PackWithTwoMissingAppliesOnOneTap) {
     pump(50);
 }
 
-TEST_F(InputsTest, SvgTextureRendersAtSize) {
+TEST_F(InputsTest, SvgRasterDrawsAtTheSizeAskedAndRefusesWhatItCannotRead) {
     TempHome h;
     touch(h, "a.svg");
-    auto tex = svgTexture(h.at("a.svg"), 48);
-    ASSERT_TRUE(tex);
-    EXPECT_EQ(tex->get_width(), 48);
-    EXPECT_FALSE(svgTexture(h.at("missing.svg"), 48));
+    h.write("tall.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='100'/>");
+    h.write("not.svg", "plain text");
+    h.write("over.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'/>" +
+                            std::string(SvgRaster::maxFileBytes, ' '));
+    ASSERT_EQ(mkfifo(h.at("fifo.svg").c_str(), 0644), 0);
+    Image a = SvgRaster::render(h.at("a.svg"), 48);
+    EXPECT_EQ(a.width(), 48);
+    EXPECT_EQ(a.height(), 48);
+    // Straight red, opaque: no premultiplied or swapped channels.
+    const guchar* p = gdk_pixbuf_read_pixels(a.pixbuf());
+    EXPECT_EQ(int(p[0]), 255);
+    EXPECT_EQ(int(p[1]), 0);
+    EXPECT_EQ(int(p[2]), 0);
+    EXPECT_EQ(int(p[3]), 255);
+    Image tall = SvgRaster::render(h.at("tall.svg"), 20);
+    EXPECT_EQ(tall.height(), 20 * SvgRaster::maxAspect);
+    EXPECT_EQ(SvgRaster::render(h.at("a.svg"), 100000).width(), SvgRaster::maxWidth);
+    for (const char* bad : {"missing.svg", "not.svg", "over.svg", "fifo.svg"})
+        EXPECT_THROW(SvgRaster::render(h.at(bad), 48), ImageError) << bad;
+}
+
+namespace {
+
+// An SVG holding a flat 4000 x 4000 picture: small on disk, slow to draw.
+std::string slowSvg() {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4000, 4000);
+    gdk_pixbuf_fill(pb, 0xFF0000FF);
+    gchar* png = nullptr;
+    gsize n = 0;
+    EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pb, &png, &n, "png", nullptr, "compression", "9", nullptr));
+    g_object_unref(pb);
+    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(png), n);
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4000' height='4000'>"
+                      "<image width='4000' height='4000' href='data:image/png;base64," +
+                      std::string(b64) + "'/></svg>";
+    g_free(b64);
+    g_free(png);
+    return svg;
+}
+
+} // namespace
+
+TEST_F(InputsTest, SlowAndHugeSvgSamplesNeverStallTheMainLoop) {
+    TempHome h;
+    const std::string slow = slowSvg();
+    ASSERT_LT(slow.size(), SvgRaster::maxFileBytes);
+    for (auto rel : {"Pack/apps/scalable/org.gnome.Files.svg", "Pack/apps/scalable/org.gnome.Weather.svg",
+                     "Pack/apps/scalable/org.gnome.gedit.svg", "Pack/apps/scalable/org.gnome.Totem.svg"})
+        h.write(rel, slow);
+    touch(h, "Pack/apps/scalable/org.gnome.Music.svg");
+    // Beyond the size budget: refused unread.
+    h.write("Pack/apps/scalable/gnome-settings.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>" +
+                                                        std::string(SvgRaster::maxFileBytes, ' ') + "</svg>");
+    // What one slow sample costs where it is drawn.
+    const gint64 t0 = g_get_monotonic_time();
+    ASSERT_FALSE(SvgRaster::render(h.at("Pack/apps/scalable/org.gnome.Files.svg"), 60).empty());
+    const gint64 oneMs = (g_get_monotonic_time() - t0) / 1000;
+
+    testing::internal::CaptureStdout();
+    GetIcons* tile = nullptr;
+    long long longest = 0;
+    {
+        StallMeter meter;
+        tile = Gtk::make_managed<GetIcons>(h.at("Pack"), [] {});
+        show(tile);
+        EXPECT_TRUE(waitFor([&] { return tile->drawn(0) && tile->drawn(5) && tile->undrawable(1); }, 60000));
+        pump(ThemeDt::d + 50);
+        longest = meter.longestMs();
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // Four slow samples on the main loop would stall it four times as long.
+    EXPECT_LT(longest, std::max<long long>(oneMs, 100)) << "one slow sample takes " << oneMs << " ms";
+    std::cout << "one slow sample: " << oneMs << " ms; longest main-loop stall: " << longest << " ms" << std::endl;
+    EXPECT_FALSE(tile->corrupt());
+    EXPECT_NE(printed.find("Not drawing the icon sample: Not reading " + h.at("Pack/apps/scalable/gnome-settings.svg") +
+                           ": larger than 1 MB"),
+              std::string::npos)
+        << printed;
+    // The drawn sample shows its picture; the refused one the missing icon.
+    auto* first = findByName(tile, "iconSample0");
+    ASSERT_TRUE(first);
+    auto px = render(*first);
+    EXPECT_TRUE(near(px.at(px.width / 2, px.height / 2), 0xFFFF0000, 10)) << hex(px.at(px.width / 2, px.height / 2));
+    auto* refused = findByName(tile, "iconSample1");
+    ASSERT_TRUE(refused);
+    std::vector<Gtk::Image*> icons;
+    std::function<void(Gtk::Widget*)> collect = [&](Gtk::Widget* w) {
+        if (auto* i = dynamic_cast<Gtk::Image*>(w)) icons.push_back(i);
+        for (auto* c = w->get_first_child(); c; c = c->get_next_sibling()) collect(c);
+    };
+    collect(refused);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]->get_icon_name(), "image-missing-symbolic");
 }
 
 namespace {

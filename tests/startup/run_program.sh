@@ -43,8 +43,13 @@ run_case() {
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" "$exe" >"$out" 2>&1 &
     pid=$!
-    for _ in $(seq 1 200); do grep -q '^Home page:' "$out" && break; sleep 0.05; done
-    sleep 0.5
+    # Deadlines only end a hung program: each loop ends when its condition holds.
+    for _ in $(seq 1 400); do grep -q '^Home page:' "$out" && break; sleep 0.05; done
+    for _ in $(seq 1 400); do
+        [ -f "$home/.RuoData/Torvia/data.json" ] && [ ! -e "$lockdir/loadconfig.lock" ] &&
+            [ ! -e "$lockdir/createconfig.lock" ] && break
+        sleep 0.05
+    done
     want="Home page: $page | ${text//<home>/$home}"
     grep -qxF "$want" "$out" || fail "expected \"$want\", got: $(grep '^Home page' "$out")"
     grep -qx '\$ gnome-shell --version' "$out" || fail "shell probe not echoed"

@@ -6,6 +6,7 @@
 
 #include "core/SystemInfo.hpp"
 #include "platform/FileIO.hpp"
+#include "support/StallMeter.hpp"
 #include "support/TempHome.hpp"
 #include "theming/editor/ChangeColors.hpp"
 #include "theming/editor/ColourTileGrid.hpp"
@@ -15,6 +16,7 @@
 #include "ui/GetTextBox.hpp"
 
 #include <filesystem>
+#include <iostream>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -122,6 +124,30 @@ TEST_F(EditorWindow, NarrowOpensTheDialogFilterAndReset) {
     EXPECT_TRUE(page->tiles()->tile(1)->options().lighten);
     EXPECT_FALSE(page->tiles()->tile(0)->options().border);
     screenshot("editor-narrow-filter");
+}
+
+TEST_F(EditorWindow, ABigStylesheetIsReadWithoutHoldingUpTheWindow) {
+    // Materia's stylesheet many times over: about 12 MB, under the 16 MB cap.
+    const std::string one = FileIO::readTextSync(css);
+    std::string big;
+    while (big.size() < (12u << 20)) big += one;
+    FileIO::writeTextSync(css, big);
+    // What reading it costs where it is read.
+    const gint64 t0 = g_get_monotonic_time();
+    const auto direct = ChangeColorsState::readColours(css, home.at("direct-copy.css"));
+    const long long readMs = (g_get_monotonic_time() - t0) / 1000;
+    ASSERT_FALSE(direct.empty());
+    long long longest = 0;
+    ChangeColors* page = nullptr;
+    {
+        StallMeter meter;
+        page = open(1200, 800);
+        longest = meter.longestMs();
+    }
+    EXPECT_EQ(page->state.colours, direct);
+    std::cout << "reading the stylesheet: " << readMs << " ms; longest main-loop stall: " << longest << " ms" << std::endl;
+    // Read on the main loop, the stall would be the whole reading time.
+    EXPECT_LT(longest, std::max<long long>(readMs / 2, 150));
 }
 
 } // namespace

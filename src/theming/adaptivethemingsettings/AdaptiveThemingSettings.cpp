@@ -3,6 +3,7 @@
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/AppTheme.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
@@ -71,7 +72,7 @@ public:
     TrackStyle() {
         provider_ = Gtk::CssProvider::create();
         if (auto display = Gdk::Display::get_default())
-            Gtk::StyleContext::add_provider_for_display(display, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 6);
+            Gtk::StyleContext::add_provider_for_display(display, provider_, AppTheme::pagePriority);
     }
     ~TrackStyle() {
         if (auto display = Gdk::Display::get_default()) Gtk::StyleContext::remove_provider_for_display(display, provider_);

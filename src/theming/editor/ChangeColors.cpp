@@ -4,6 +4,7 @@
 #include "core/ThemeDt.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColorsMenus.hpp"
 #include "ui/AnimatedBox.hpp"
@@ -35,20 +36,48 @@ ChangeColors::ChangeColors(std::string cssPath, std::optional<bool> updateAppCol
     setChild(column_);
     set_hexpand(true);
     set_vexpand(true);
-    try {
-        state.load();
-    } catch (const std::exception& e) {
-        std::cout << "Opening " << state.cssPath << " failed: " << e.what() << std::endl;
-        // The message needs the page in its window.
-        signal_map().connect([this] {
-            if (!state.invalidTheme) return;
-            auto alive = alive_.guard();
-            Glib::signal_idle().connect_once([this, alive] {
-                if (alive) showInvalid();
-            });
-        });
-    }
+    // The message needs the page in its window.
+    signal_map().connect([this] {
+        if (state.invalidTheme) showInvalidOnce();
+    });
+    // The stylesheet is read (and its working copy made) on a worker: a big
+    // one never holds up the window.
+    state.loading = true;
+    spawn(loadColours(this, alive_.guard(), state.cssPath, state.copy.path), "colour editor");
     refreshPage();
+}
+
+Task<void> ChangeColors::loadColours(ChangeColors* self, Liveness::Guard alive, std::string cssPath,
+                                     std::string copyPath) {
+    std::vector<Color> read;
+    std::string failure;
+    try {
+        read = co_await Worker::run(&ChangeColorsState::readColours, cssPath, copyPath);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!alive) co_return;
+    if (failure.empty()) {
+        self->state.loaded(std::move(read));
+    } else {
+        std::cout << "Opening " << cssPath << " failed: " << failure << std::endl;
+        self->state.loadFailed();
+    }
+    self->showLoaded();
+}
+
+void ChangeColors::showLoaded() {
+    if (bodyHolder_) refreshPage();
+    if (state.invalidTheme && get_mapped()) showInvalidOnce();
+}
+
+void ChangeColors::showInvalidOnce() {
+    if (invalidShown_) return;
+    invalidShown_ = true;
+    auto alive = alive_.guard();
+    Glib::signal_idle().connect_once([this, alive] {
+        if (alive) showInvalid();
+    });
 }
 
 ChangeColors::~ChangeColors() {
@@ -155,7 +184,7 @@ Gtk::Widget* ChangeColors::buildBody() {
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     body->set_vexpand(true);
     if (resetChanges_) resetChanges_->set_visible(!veryWide());
-    if (state.invalidTheme) return body;
+    if (state.invalidTheme || state.loading) return body;
 
     auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     left->set_hexpand(true);
@@ -333,14 +362,11 @@ Task<void> ChangeColors::resetColors() {
     if (update) AppTheme::apply();
     if (!alive || closed_) co_return;
     // Still shown (the dialog was closed): start again from the file.
-    try {
-        state.load();
-    } catch (const std::exception& e) {
-        std::cout << "Reloading " << css << " failed: " << e.what() << std::endl;
-    }
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     bodyHolder_ = nullptr;
+    state.loading = true;
     refreshPage();
+    co_await loadColours(this, alive, css, copy);
 }
 
 Task<void> ChangeColors::applySystem() {
@@ -370,12 +396,9 @@ Task<void> ChangeColors::applySystem() {
     }
     if (closed_) co_return;
     // Still shown: the file holds the edits now; a new working copy follows it.
-    try {
-        state.load();
-    } catch (const std::exception& e) {
-        std::cout << "Reloading " << css << " failed: " << e.what() << std::endl;
-    }
+    state.loading = true;
     refreshPage();
+    co_await loadColours(this, alive, css, state.copy.path);
 }
 
 } // namespace torvia

@@ -79,6 +79,10 @@ private:
     void tileTapped(int index);
     void openColourDialog();
     void showInvalid();
+    // Reads the colours on a worker, then shows them (or the invalid theme).
+    static Task<void> loadColours(ChangeColors* self, Liveness::Guard alive, std::string cssPath, std::string copyPath);
+    void showLoaded();
+    void showInvalidOnce();
     void afterWrite(const std::optional<std::string>& paletteFailure);
     std::vector<ColourTileGrid::Tile> marks() const;
 
@@ -94,6 +98,7 @@ private:
     int laidOutWidth_ = -1;
     bool paletteWarned_ = false;
     bool closed_ = false;  // popped: nothing is reloaded any more
+    bool invalidShown_ = false;
 };
 
 } // namespace torvia

@@ -16,21 +16,37 @@ ChangeColorsState::ChangeColorsState(std::string path, std::optional<bool> updat
     : cssPath(std::move(path)), updateAppColours(update.value_or(true)), keepSystem(keep.value_or(false)),
       copy(ChangeColorsLogic::workingCopy(cssPath, SystemInfo::homeDir)) {}
 
-void ChangeColorsState::load() {
-    try {
-        if (copy.path.empty()) throw FileError("no home folder to keep the edits of " + cssPath + " in");
-        colours = ThemeManager::convertFile(cssPath, copy.path);
-        invalidTheme = false;
-    } catch (...) {
-        colours.clear();
-        invalidTheme = true;
-        writtenColours.clear();
-        editedIndex.clear();
-        throw;
-    }
+std::vector<Color> ChangeColorsState::readColours(std::string cssPath, std::string copyPath) {
+    if (copyPath.empty()) throw FileError("no home folder to keep the edits of " + cssPath + " in");
+    return ThemeManager::convertFile(cssPath, copyPath);
+}
+
+void ChangeColorsState::loaded(std::vector<Color> read) {
+    loading = false;
+    colours = std::move(read);
+    invalidTheme = false;
     writtenColours = colours;
     editedIndex.clear();
     selectedIndex = 0;
+}
+
+void ChangeColorsState::loadFailed() {
+    loading = false;
+    colours.clear();
+    invalidTheme = true;
+    writtenColours.clear();
+    editedIndex.clear();
+}
+
+void ChangeColorsState::load() {
+    std::vector<Color> read;
+    try {
+        read = readColours(cssPath, copy.path);
+    } catch (...) {
+        loadFailed();
+        throw;
+    }
+    loaded(std::move(read));
 }
 
 void ChangeColorsState::tapTile(int index) {

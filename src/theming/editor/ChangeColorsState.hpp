@@ -40,6 +40,13 @@ public:
     // Reads the colours of the working copy (made from the file when it is
     // missing) and clears the marks. A failure sets invalidTheme and raises.
     void load();
+    // The same in two steps, so a page reads on a worker: readColours (no
+    // state touched; raises when the file cannot be read), then loaded or
+    // loadFailed on the main loop. loading is set while a page waits.
+    static std::vector<Color> readColours(std::string cssPath, std::string copyPath);
+    void loaded(std::vector<Color> read);
+    void loadFailed();
+    bool loading = false;
 
     // A tile tapped: selects it; with the filter on it also joins or leaves
     // the group.
