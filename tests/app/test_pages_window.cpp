@@ -497,9 +497,9 @@ TEST_F(MainWindowTest, ASettingsWriteThatFailsAtCloseShowsErrorAndKeepsTheWindow
         g_clear_error(&probe);
 
         runUntilDone(appWindow::close());
-        ASSERT_TRUE(waitFor([] { return findWindow("error-dialog") != nullptr; }, 5000));
+        ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 5000));
         EXPECT_EQ(closeRequests, 0);
-        auto* dialog = dynamic_cast<MessageDialog*>(findWindow("error-dialog"));
+        auto* dialog = test::findDialog("error-dialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(std::string(dialog->get_title()), "Error");
         auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "messageText"));
