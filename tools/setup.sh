@@ -52,20 +52,104 @@ build() {
     ninja -C "$build"
 }
 
+# Each stage's wall time and the CPU time (user+sys) of its processes,
+# printed together when `test` ends, so CI's output shows where the time
+# went. CPU/2 is the least wall time the stage needs on two processors.
+# A stage runs in a subshell of its own, with `set -e` in force there.
+stage_rows=()
+failed_stages=()
+keep_going=0
+times_file=""
+counts_file=""
+run_wall0=""
+# The CPU time of the finished children of this shell: `times` must run in
+# this shell itself, not in a command substitution's subshell.
+read_children_cpu() {
+    awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.1f", t }' "$times_file"
+}
+stage() {
+    local name="$1" wall0 cpu0 rc
+    shift
+    wall0="$EPOCHREALTIME"
+    times >"$times_file"
+    cpu0="$(read_children_cpu)"
+    set +e
+    ( set -e; "$@" )
+    rc=$?
+    set -e
+    times >"$times_file"
+    stage_rows+=("$(awk -v n="$name" -v w0="$wall0" -v w1="$EPOCHREALTIME" -v c0="$cpu0" -v c1="$(read_children_cpu)" -v rc="$rc" \
+        'BEGIN { w = w1 - w0; c = c1 - c0; printf "  %-14s %3d:%02d %8.0f s %8.0f s%s", n, w / 60, w % 60, c, c / 2, (rc ? "   FAILED" : "") }')")
+    if [ "$rc" -ne 0 ]; then
+        failed_stages+=("$name")
+        [ "$keep_going" -eq 1 ] || exit "$rc"
+    fi
+}
+# Runs a test runner and keeps its closing "N passed, N failed, N skipped"
+# for the summary.
+run_counted() {
+    local label="$1" out rc=0
+    shift
+    out="$(mktemp)"
+    "$@" | tee "$out" || rc=$?
+    line="$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$out" | tail -1 || true)"
+    rm -f "$out"
+    [ -z "$line" ] || echo "$label: $line" >>"$counts_file"
+    return "$rc"
+}
+# The async rules' check: a small second build with AddressSanitizer.
+async_forms() {
+    if ! bash tools/check-async-forms.sh "$build-asan" > "$build/async-forms.log" 2>&1; then
+        cat "$build/async-forms.log"
+        echo "setup: the async-forms check failed under AddressSanitizer" >&2
+        return 1
+    fi
+}
+stage_summary() {
+    local rc=$? name passed=0 failed=0 skipped=0 p f s
+    echo
+    echo "Time by stage on $(nproc) processors (wall, CPU user+sys, CPU/2):"
+    printf '%s\n' "${stage_rows[@]}"
+    times >"$times_file"
+    awk -v w0="$run_wall0" -v w1="$EPOCHREALTIME" -v c="$(read_children_cpu)" \
+        'BEGIN { w = w1 - w0; printf "  %-14s %3d:%02d %8.0f s %8.0f s\n", "total", w / 60, w % 60, c, c / 2 }'
+    if [ -s "$counts_file" ]; then
+        cat "$counts_file"
+        # The closing line adds the test runs up; a failed stage that
+        # counted no failed test itself adds one failure.
+        while read -r name p _ f _ s _; do
+            passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
+        done <"$counts_file"
+        for name in "${failed_stages[@]}"; do
+            grep -q -E "^$name: [0-9]+ passed, [1-9]" "$counts_file" || failed=$((failed + 1))
+        done
+        echo "$passed passed, $failed failed, $skipped skipped"
+    fi
+    rm -f "$times_file" "$counts_file"
+    exit "$rc"
+}
+
 case "${1:-}" in
     run)
         install_packages; fetch_fonts; build
         exec bash tests/harness/run-app.sh "$build/torvia"
         ;;
     test)
-        install_packages; ensure_test_locale; fetch_fonts; build -Dtests=true -Dbenchmarks=true
-        # The async rules' check: a small second build with AddressSanitizer.
-        if ! bash tools/check-async-forms.sh "$build-asan" > "$build/async-forms.log" 2>&1; then
-            cat "$build/async-forms.log"
-            echo "setup: the async-forms check failed under AddressSanitizer" >&2
-            exit 1
-        fi
-        exec bash tests/harness/run-tests.sh "$build"
+        times_file="$(mktemp)"
+        counts_file="$(mktemp)"
+        run_wall0="$EPOCHREALTIME"
+        trap stage_summary EXIT
+        stage packages install_packages
+        stage locale ensure_test_locale
+        stage fonts fetch_fonts
+        stage build build -Dtests=true -Dbenchmarks=true
+        # From here on every stage runs, and the run fails at the end when
+        # any of them failed, so CI's output shows all that is wrong.
+        keep_going=1
+        stage static-checks bash tools/check-static.sh "$build"
+        stage async-forms async_forms
+        stage tests run_counted tests bash tests/harness/run-tests.sh "$build"
+        [ "${#failed_stages[@]}" -eq 0 ]
         ;;
     bench)
         install_packages; fetch_fonts; build -Dbenchmarks=true

@@ -31,7 +31,7 @@ namespace torvia {
 
 namespace {
 
-struct Tab { const char* label; int index; };
+struct Tab { const char* label; int index; }; // cppcheck-suppress unusedStructMember ; both are read through `tabs`
 constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
 // The tab whose page shows: any value out of range shows About.
 int shownTab() {

@@ -4,7 +4,6 @@
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
-#include "platform/ExternalJson.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
@@ -16,13 +15,9 @@
 #include <coroutine>
 #include <deque>
 #include <iostream>
-#include <map>
 
 namespace torvia {
 
-nlohmann::ordered_json AppData::DataFile = nlohmann::ordered_json::object();
-nlohmann::ordered_json AppData::latestVers = nlohmann::ordered_json::object();
-bool AppData::isUpToDate = true;
 bool AppData::adaptivePreviewHeld = false;
 sigc::signal<void()> AppData::adaptivePreviewReleased;
 const std::string AppData::appVersion = TORVIA_VERSION;
@@ -85,21 +80,6 @@ Task<void> createInTurn(std::string path) {
     }
 }
 
-const std::map<std::string, bool>& boolDefaults() {
-    static const std::map<std::string, bool> m = {
-        {keys::GNOMEUI, false},        {keys::ANIMATE, true},          {keys::HCONTRAST, false},
-        {keys::MAXSIZE, false},        {keys::NOTIFIMPUPDATESONLY, false}, {keys::FLATPAK, false},
-        {keys::AUTOTHEMECOLOR, false}, {keys::AUTOPLAY, true},         {keys::autoUpdateBackup, false},
-        {keys::bgUpdateBackup, false}, {keys::smallerConfig, false},   {keys::instEnabledExts, false},
-    };
-    return m;
-}
-
-const std::map<std::string, long long>& intDefaults() {
-    static const std::map<std::string, long long> m = {{keys::maxExts, 10}};
-    return m;
-}
-
 // Started after the delay by relaunchApp; a plain function so no capture
 // lives in the coroutine.
 Task<void> closeLater() { co_await appWindow::close(); }
@@ -130,13 +110,12 @@ Task<void> AppData::fetchDataFile() {
         std::string text = co_await FileIO::readText(path);
         readOk = true;
         blankText = blank(text);
-        auto doc = ExternalJson::parse<nlohmann::ordered_json>(text);
-        if (doc.is_object()) {
-            DataFile = std::move(doc);
+        if (auto doc = readDataFile(text)) {
+            DataFile = std::move(*doc);
             co_return;
         }
     } catch (const std::exception&) {
-        // Unreadable or not JSON: handled below like any other bad content.
+        // Unreadable: handled below like any other bad content.
     }
 
     // An empty file (as created on the first start) holds nothing to keep;
@@ -215,13 +194,6 @@ Task<void> AppData::relaunchApp() {
     spawn(closeLater(), "closing");
 }
 
-bool AppData::boolSetting(const std::string& key) {
-    auto it = DataFile.find(key);
-    if (it != DataFile.end() && it->is_boolean()) return it->get<bool>();
-    auto d = boolDefaults().find(key);
-    return d != boolDefaults().end() && d->second;
-}
-
 void AppData::holdAdaptivePreview(bool held) {
     const bool released = adaptivePreviewHeld && !held;
     adaptivePreviewHeld = held;
@@ -229,19 +201,6 @@ void AppData::holdAdaptivePreview(bool held) {
 }
 
 bool AppData::adaptiveColoursShown() { return boolSetting(keys::AUTOTHEMECOLOR) && !adaptivePreviewHeld; }
-
-std::string AppData::textSetting(const std::string& key, const std::string& fallback) {
-    auto it = DataFile.find(key);
-    if (it != DataFile.end() && it->is_string()) return it->get<std::string>();
-    return fallback;
-}
-
-long long AppData::intSetting(const std::string& key) {
-    auto it = DataFile.find(key);
-    if (it != DataFile.end() && it->is_number_integer()) return it->get<long long>();
-    auto d = intDefaults().find(key);
-    return d != intDefaults().end() ? d->second : 0;
-}
 
 void appWindow::setCloser(std::function<void()> closer, std::function<void(std::string)> showError) {
     closerSlot() = std::move(closer);

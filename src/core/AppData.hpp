@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sigc++/signal.h>
 
+#include <optional>
 #include <string>
 
 namespace torvia {
@@ -35,6 +36,9 @@ public:
     // "<home>/.RuoData/Torvia/data.json"
     static std::string dataFilePath();
 
+    // The settings document that data.json's text holds: the text parsed
+    // when it is a JSON object, else nothing (the file is then set aside).
+    static std::optional<nlohmann::ordered_json> readDataFile(const std::string& text);
     static Task<void> fetchDataFile();
     static Task<void> writeDataFile();
     static Task<void> deleteData();

@@ -11,10 +11,6 @@
 
 namespace torvia {
 
-nlohmann::ordered_json OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object();
-nlohmann::ordered_json OnlineConfigs::suggestedIcons = nlohmann::ordered_json::object();
-nlohmann::ordered_json OnlineConfigs::vidSuggests = nlohmann::ordered_json::object();
-
 std::string Suggestions::sdkKey = TORVIA_CONFIGCAT_SDK_KEY;
 std::string Suggestions::baseUrl = TORVIA_CONFIGCAT_BASE_URL;
 

@@ -1,9 +1,9 @@
 // The app palette: read from the applied GTK 3 theme's stylesheet, derived
 // into the full set of keys, or the fixed grey fallback; and the app theme
 // built from it.
-#include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 
+#include "core/PaletteReader.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
@@ -38,33 +38,6 @@ ColorMap ThemeDt::startPalette() {
 
 namespace {
 
-using text::isSpace;
-using text::trim;
-
-using text::startsWith;
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (true) {
-        size_t f = text.find('\n', pos);
-        if (f == std::string::npos) { lines.push_back(text.substr(pos)); break; }
-        lines.push_back(text.substr(pos, f - pos));
-        pos = f + 1;
-    }
-    return lines;
-}
-
-// A file's lines as a line reader gives them: no empty line after a final
-// line break.
-std::vector<std::string> fileLines(const std::string& text) {
-    auto lines = splitLines(text);
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    for (auto& l : lines)
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-    return lines;
-}
-
 // Largest resource bundle handed to gresource.
 constexpr std::size_t kBundleCap = 64u << 20;
 
@@ -91,19 +64,6 @@ std::string themeCssPath(const std::string& folder) {
     if (!realFolder.empty() && under(realFolder, realHome)) return folder + "/theme.css";
     const std::string key = realFolder.empty() ? folder : realFolder;
     return home + "/.RuoData/cache/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
-}
-
-// The line from character n up to but not including its last one, trimmed.
-std::string valueAt(const std::string& line, size_t n) {
-    if (line.empty() || n > line.size() - 1)
-        throw std::out_of_range("line too short for a value: " + line);
-    return trim(line.substr(n, line.size() - 1 - n));
-}
-
-Color readValue(const std::string& line, size_t n) {
-    const std::string v = valueAt(line, n);
-    if (v == "white") return 0xFFFFFFFF;
-    return ThemeManager::parseColor(v);
 }
 
 // The first ".gresource" file of the folder, or "".
@@ -189,105 +149,54 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
     ColorMap colors;
     std::string failure;
     try {
-        const std::vector<std::string> firstLines = fileLines(co_await FileIO::readText(stylesheet));
+        const std::vector<std::string> firstLines = PaletteReader::fileLines(co_await FileIO::readText(stylesheet));
         std::vector<std::string> lines = firstLines;
         const std::string folder = FileIO::parent(stylesheet);
 
-        if (firstLines.size() <= 10) {
-            for (const auto& raw : firstLines) {
-                if (!startsWith(raw, "@import url(")) continue;
-                const std::string t = trim(raw);
-                const size_t open = t.find('(');
-                const size_t close = t.find(')');
-                if (open == std::string::npos || close == std::string::npos || close < open) continue;
-                std::string target;
-                for (char ch : t.substr(open + 1, close - open - 1))
-                    if (ch != '"') target += ch;
-                if (!startsWith(target, "resource:")) continue;
-                const std::string resourcePath = target.size() > 11 ? target.substr(11) : std::string();
-
-                const std::string bundle = findBundle(folder);
-                std::string css;
-                std::string extractError;
+        for (const std::string& resourcePath : PaletteReader::resourceImports(firstLines)) {
+            const std::string bundle = findBundle(folder);
+            std::string css;
+            std::string extractError;
+            try {
+                css = co_await extractResToFile(bundle, resourcePath);
+            } catch (const std::exception& e) {
+                extractError = e.what();
+            }
+            if (!extractError.empty()) {
+                std::cout << extractError << "\n"
+                          << "Please run the failed command and restart the app to apply the GTK Theme to the application."
+                          << std::endl;
+                css.clear();
+            }
+            const std::string beside = folder + "/theme.css";
+            const std::string themeCss = themeCssPath(folder);
+            if (css.empty()) {
+                // The last extracted text; a system theme's own
+                // theme.css when nothing was extracted for it yet.
+                const std::string last = !themeCss.empty() && FileIO::exists(themeCss) ? themeCss : beside;
+                lines = PaletteReader::fileLines(co_await FileIO::readText(last));
+            } else {
+                // The extracted text is read even when it cannot be kept.
+                std::string keepError;
                 try {
-                    css = co_await extractResToFile(bundle, resourcePath);
+                    if (themeCss.empty()) throw FileError("no home folder to keep it in");
+                    FileIO::makeDirs(FileIO::parent(themeCss));
+                    co_await FileIO::writeText(themeCss, css);
                 } catch (const std::exception& e) {
-                    extractError = e.what();
+                    keepError = e.what();
                 }
-                if (!extractError.empty()) {
-                    std::cout << extractError << "\n"
-                              << "Please run the failed command and restart the app to apply the GTK Theme to the application."
-                              << std::endl;
-                    css.clear();
-                }
-                const std::string beside = folder + "/theme.css";
-                const std::string themeCss = themeCssPath(folder);
-                if (css.empty()) {
-                    // The last extracted text; a system theme's own
-                    // theme.css when nothing was extracted for it yet.
-                    const std::string last = !themeCss.empty() && FileIO::exists(themeCss) ? themeCss : beside;
-                    lines = fileLines(co_await FileIO::readText(last));
-                } else {
-                    // The extracted text is read even when it cannot be kept.
-                    std::string keepError;
-                    try {
-                        if (themeCss.empty()) throw FileError("no home folder to keep it in");
-                        FileIO::makeDirs(FileIO::parent(themeCss));
-                        co_await FileIO::writeText(themeCss, css);
-                    } catch (const std::exception& e) {
-                        keepError = e.what();
-                    }
-                    if (!keepError.empty()) reportFailure("Cannot write " + themeCss, keepError);
-                    lines = splitLines(css);
-                }
+                if (!keepError.empty()) reportFailure("Cannot write " + themeCss, keepError);
+                lines = PaletteReader::splitLines(css);
             }
         }
 
-        bool rowFlag = false, labelFlag = false;
-        for (const auto& raw : lines) {
-            const std::string line = trim(raw);
-            if (startsWith(line, "@define-color theme_fg_color")) colors.set("fg", readValue(line, 28));
-            if (startsWith(line, "@define-color theme_bg_color")) colors.set("bg", readValue(line, 28));
-            if (startsWith(line, "@define-color theme_selected_bg_color")) colors.set("sltbg", readValue(line, 37));
-            if (!rowFlag && startsWith(line, "list.navigation-sidebar > row:selected {")) { rowFlag = true; continue; }
-            if (startsWith(line, ".navigation-sidebar > row:selected:hover {")) { rowFlag = true; continue; }
-            if (!labelFlag && startsWith(line, "list.navigation-sidebar > row:selected label {")) { labelFlag = true; continue; }
-            if (startsWith(line, ".navigation-sidebar > row:selected label")) { labelFlag = true; continue; }
-            if (rowFlag) {
-                try {
-                    colors.set("rowSltBG", readValue(line, 17));
-                } catch (const std::exception&) {
-                    continue;
-                }
-            }
-            if (labelFlag) {
-                try {
-                    colors.set("rowSltLabel", readValue(line, 6));
-                } catch (const std::exception&) {
-                    rowFlag = false;
-                    continue;
-                }
-            }
-            rowFlag = false;
-            labelFlag = false;
-        }
+        PaletteReader::readColours(lines, colors);
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (!failure.empty()) reportFailure("Cannot read the colours of " + stylesheet, failure);
 
-    if (!colors.contains("rowSltBG")) {
-        auto bg = colors.find("bg");
-        if (!bg) throw std::runtime_error("No theme_bg_color in " + stylesheet);
-        HSLColor h = HSLColor::fromColor(*bg);
-        if (h.lightness > 0.4) {
-            h.lightness /= 2;
-        } else {
-            h.lightness *= 2;
-            if (h.lightness > 1.0) h.lightness = 0.86;
-        }
-        colors.set("rowSltBG", h.toColor());
-    }
+    PaletteReader::completeRowColour(colors, stylesheet);
     co_return colors;
 }
 

@@ -122,15 +122,6 @@ Task<bool> ThemeManager::populateIconList() {
     co_return scan.anyRoot;
 }
 
-bool ThemeManager::isExtensionUuid(const std::string& uuid) {
-    if (uuid.empty() || uuid.size() > 255) return false;
-    if (!std::isalnum(static_cast<unsigned char>(uuid.front()))) return false;
-    if (uuid.find('@') == std::string::npos) return false;
-    return std::all_of(uuid.begin(), uuid.end(), [](char ch) {
-        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '_' || ch == '-' || ch == '@';
-    });
-}
-
 Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::optional<std::string> uuid,
                                                                      bool checkIfInstalled) {
     if (!uuid) co_return ExtensionResult{};

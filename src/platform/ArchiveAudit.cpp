@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ArchiveAudit.hpp"
 
-#include "platform/Worker.hpp"
-
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -111,22 +109,26 @@ private:
 
 } // namespace
 
-std::vector<ArchiveEntry> ArchiveAudit::listSync(const std::string& archivePath) {
+namespace {
+
+std::unique_ptr<archive, ReaderCloser> newReader(const std::string& name) {
     std::unique_ptr<archive, ReaderCloser> reader(archive_read_new());
-    if (!reader) throw ArchiveError("Out of memory reading " + archivePath);
+    if (!reader) throw ArchiveError("Out of memory reading " + name);
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
-        throw ArchiveError("Cannot read " + archivePath + ": " + archive_error_string(reader.get()));
+    return reader;
+}
 
+// The catalogue of an opened archive, entry by entry.
+std::vector<ArchiveEntry> readCatalogue(archive* reader, const std::string& name) {
     std::vector<ArchiveEntry> out;
     archive_entry* e = nullptr;
     for (;;) {
-        int r = archive_read_next_header(reader.get(), &e);
+        int r = archive_read_next_header(reader, &e);
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN) {
-            const char* why = archive_error_string(reader.get());
-            throw ArchiveError("Cannot read " + archivePath + ": " + (why ? why : "damaged archive"));
+            const char* why = archive_error_string(reader);
+            throw ArchiveError("Cannot read " + name + ": " + (why ? why : "damaged archive"));
         }
         ArchiveEntry entry;
         entry.path = nameOf(e);
@@ -139,6 +141,27 @@ std::vector<ArchiveEntry> ArchiveAudit::listSync(const std::string& archivePath)
         out.push_back(std::move(entry));
     }
     return out;
+}
+
+std::string openFailure(archive* reader, const std::string& name) {
+    const char* why = archive_error_string(reader);
+    return "Cannot read " + name + ": " + (why ? why : "not an archive");
+}
+
+} // namespace
+
+std::vector<ArchiveEntry> ArchiveAudit::listSync(const std::string& archivePath) {
+    auto reader = newReader(archivePath);
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+        throw ArchiveError(openFailure(reader.get(), archivePath));
+    return readCatalogue(reader.get(), archivePath);
+}
+
+std::vector<ArchiveEntry> ArchiveAudit::listBytes(std::string_view bytes, const std::string& name) {
+    auto reader = newReader(name);
+    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+        throw ArchiveError(openFailure(reader.get(), name));
+    return readCatalogue(reader.get(), name);
 }
 
 std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEntry>& entries,
@@ -199,20 +222,6 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
         }
     }
     return std::nullopt;
-}
-
-Task<std::vector<ArchiveEntry>> ArchiveAudit::list(std::string archivePath) {
-    co_return co_await Worker::run([](std::string path) { return listSync(path); }, std::move(archivePath));
-}
-
-Task<std::vector<ArchiveEntry>> ArchiveAudit::check(std::string archivePath, ArchiveRules rules) {
-    co_return co_await Worker::run(
-        [](std::string path, ArchiveRules r) {
-            auto entries = listSync(path);
-            if (auto bad = findProblem(entries, r)) throw ArchiveError(*bad);
-            return entries;
-        },
-        std::move(archivePath), std::move(rules));
 }
 
 } // namespace torvia

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torvia {
@@ -47,6 +48,8 @@ public:
     // Synchronous: reads the whole catalogue. Raises ArchiveError when the
     // file cannot be opened or is not an archive libarchive can read.
     static std::vector<ArchiveEntry> listSync(const std::string& archivePath);
+    // The same for an archive held in memory; name stands for it in errors.
+    static std::vector<ArchiveEntry> listBytes(std::string_view bytes, const std::string& name);
 
     // The first entry that breaks a rule, as "<entry>: <reason>"; nothing
     // when every entry keeps them.

@@ -1,7 +1,6 @@
 #include "platform/FeatureFlags.hpp"
 
 #include "platform/Async.hpp"
-#include "platform/ExternalJson.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -10,7 +9,7 @@
 
 namespace torvia {
 
-MainLoopClock::~MainLoopClock() { stop(); }
+MainLoopClock::~MainLoopClock() { MainLoopClock::stop(); }
 
 void MainLoopClock::start(unsigned intervalMs, std::function<void()> tick) {
     stop();
@@ -46,35 +45,6 @@ bool usableKey(const std::string& key) {
     for (char c : key)
         if (!g_ascii_isalnum(c) && c != '-' && c != '_' && c != '/') return false;
     return true;
-}
-
-// The "f" member of a config document: setting key -> setting.
-nlohmann::json parseSettings(const std::string& text) {
-    nlohmann::json doc = ExternalJson::parse(text);  // raises on garbage
-    if (!doc.is_object() || !doc.contains("f") || !doc["f"].is_object())
-        throw std::runtime_error("config has no settings");
-    return doc["f"];
-}
-
-bool stringOf(const nlohmann::json& settings, const std::string& key, std::string& out) {
-    auto it = settings.find(key);
-    if (it == settings.end() || !it->is_object()) return false;
-    const nlohmann::json& s = *it;
-    // Setting type 1 is text; an untyped value is taken for what it is.
-    if (s.contains("t") && !(s["t"].is_number_integer() && s["t"].get<long long>() == 1)) return false;
-    auto v = s.find("v");
-    if (v == s.end()) return false;
-    if (v->is_object()) {  // {"s": "text"}
-        auto t = v->find("s");
-        if (t == v->end() || !t->is_string()) return false;
-        out = t->get<std::string>();
-        return true;
-    }
-    if (v->is_string()) {  // older layout
-        out = v->get<std::string>();
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -152,7 +122,7 @@ Task<void> fetchConfig(std::shared_ptr<State> s) {
         } else if (!r.ok()) {
             error = "the service answered " + std::to_string(r.status);
         } else {
-            nlohmann::json settings = parseSettings(r.body);
+            nlohmann::json settings = FeatureFlags::readSettings(r.body);
             s->settings = std::move(settings);
             s->etag = r.header("ETag");
         }
@@ -173,7 +143,7 @@ Task<std::string> readSetting(std::shared_ptr<State> s, std::string key, std::st
         if (left > 0) co_await waitFirstFetch(s.get(), static_cast<unsigned>(left));
     }
     std::string out;
-    if (stringOf(s->settings, key, out)) co_return out;
+    if (FeatureFlags::stringSetting(s->settings, key, out)) co_return out;
     co_return fallback;
 }
 
@@ -220,13 +190,5 @@ std::string FeatureFlags::configUrl() const { return state_->url; }
 bool FeatureFlags::enabled() const { return state_->usable; }
 int FeatureFlags::fetchCount() const { return state_->fetches; }
 std::string FeatureFlags::lastError() const { return state_->lastError; }
-
-bool FeatureFlags::readString(const std::string& configJson, const std::string& key, std::string& out) {
-    try {
-        return stringOf(parseSettings(configJson), key, out);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 } // namespace torvia

@@ -16,6 +16,8 @@
 #include "platform/Http.hpp"
 #include "platform/Task.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +86,11 @@ public:
     // Reads one string setting from a config document as the service sends
     // it into out; false when the document or the setting cannot be read.
     static bool readString(const std::string& configJson, const std::string& key, std::string& out);
+    // The settings of a config document (its "f" member, setting key ->
+    // setting); raises when the text is no such document.
+    static nlohmann::json readSettings(const std::string& configJson);
+    // One string setting into out; false when it is missing or no text.
+    static bool stringSetting(const nlohmann::json& settings, const std::string& key, std::string& out);
 
     struct State;
 private:

@@ -177,20 +177,6 @@ std::vector<DirEntry> FileIO::listTree(const std::string& dir) {
     return out;
 }
 
-std::string FileIO::parent(const std::string& path) {
-    auto p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    auto pos = p.rfind('/');
-    if (pos == std::string::npos) return "";
-    if (pos == 0) return "/";
-    return p.substr(0, pos);
-}
-
-std::string FileIO::baseName(const std::string& path) {
-    auto pos = path.rfind('/');
-    return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
 Task<std::string> FileIO::readText(std::string path, std::size_t maxBytes) {
     co_return co_await Worker::run([](std::string p, std::size_t cap) { return readTextSync(p, cap); },
                                    std::move(path), maxBytes);

@@ -240,6 +240,24 @@ Image ImageCodec::scale(const Image& image, int width, int height) {
     return Image(out);
 }
 
+Image ImageCodec::fadeRows(const Image& image, double fromFraction, double topAlpha, double bottomAlpha) {
+    if (image.empty()) throw ImageError("No picture to fade");
+    GdkPixbuf* out = gdk_pixbuf_add_alpha(image.pixbuf(), FALSE, 0, 0, 0);
+    if (!out) throw ImageError("Not enough memory to fade the picture");
+    const int w = gdk_pixbuf_get_width(out), h = gdk_pixbuf_get_height(out);
+    const int stride = gdk_pixbuf_get_rowstride(out);
+    guchar* pixels = gdk_pixbuf_get_pixels(out);
+    const double from = std::clamp(fromFraction, 0.0, 1.0) * (h - 1);
+    const double top = std::clamp(topAlpha, 0.0, 1.0), bottom = std::clamp(bottomAlpha, 0.0, 1.0);
+    for (int y = 0; y < h; ++y) {
+        double a = top;
+        if (y > from && h - 1 > from) a = top + (bottom - top) * (y - from) / ((h - 1) - from);
+        guchar* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) row[x * 4 + 3] = static_cast<guchar>(row[x * 4 + 3] * a + 0.5);
+    }
+    return Image(out);
+}
+
 // ---- Encoding ----
 
 std::string ImageCodec::encodeJpeg(const Image& image, int quality) {

@@ -73,6 +73,11 @@ public:
     // Scaled to exactly width x height (bilinear); each side at least 1.
     static Image scale(const Image& image, int width, int height);
 
+    // A copy with an alpha channel whose rows keep topAlpha down to
+    // fromFraction of the height, then change evenly to bottomAlpha at the
+    // last row (the picture's own alpha multiplied by it).
+    static Image fadeRows(const Image& image, double fromFraction, double topAlpha, double bottomAlpha);
+
     // JPEG bytes at the given quality (0 to 100); a picture with alpha loses it.
     static std::string encodeJpeg(const Image& image, int quality);
 

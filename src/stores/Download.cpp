@@ -2,7 +2,6 @@
 #include "stores/Download.hpp"
 
 #include "platform/CommandRunner.hpp"
-#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/SafeNames.hpp"
 
@@ -11,14 +10,6 @@
 namespace torvia {
 
 std::vector<std::string> Download::briefOptions() { return {"-nv", "--tries=2", "--timeout=30"}; }
-
-nlohmann::json Download::decode(const std::string& text) {
-    try {
-        return ExternalJson::parse(text);
-    } catch (const ExternalJson::Error& e) {
-        throw DownloadError(std::string("The answer is ") + e.what());
-    }
-}
 
 Task<std::string> Download::toFile(std::string url, std::string file, std::function<void(const std::string&)> check,
                                    bool quiet, std::vector<std::string> options) {

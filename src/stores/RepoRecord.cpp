@@ -47,7 +47,7 @@ std::optional<std::string> RepoRecord::cloneName(const std::string& cloneUrl) {
     auto slash = cloneUrl.rfind('/');
     std::string last = slash == std::string::npos ? cloneUrl : cloneUrl.substr(slash + 1);
     auto dot = last.rfind('.');
-    if (dot != std::string::npos) last = last.substr(0, dot);
+    if (dot != std::string::npos) last.erase(dot);
     if (!SafeNames::isSegment(last)) return std::nullopt;
     return last;
 }

@@ -133,7 +133,10 @@ Gtk::Widget* StoreWidgets::webPicture(const std::string& address, int width, int
                         .fit = contain ? PictureFit::Contain : PictureFit::Cover,
                         .radius = radius,
                         .blur = blur,
-                        .fadeMs = 1000};
+                        .fadeMs = 1000,
+                        // A sharp picture also comes into focus as it fades in.
+                        .clearingBlur = blur > 0 ? 0.0 : 6.0,
+                        .clearBlurMs = 3000};
     auto* picture = Gtk::make_managed<WebPicture>(address, o);
     picture->set_size_request(width, height);
     box->setChild(picture);

@@ -14,7 +14,7 @@ namespace torvia {
 
 class AnimatedBlurryContainer : public ui::Bin {
 public:
-    AnimatedBlurryContainer(Gtk::Widget* child, std::optional<double> blur = std::nullopt, bool additiveTint = false);
+    explicit AnimatedBlurryContainer(Gtk::Widget* child, std::optional<double> blur = std::nullopt, bool additiveTint = false);
 
     double blur() const { return blur_; }
     bool additiveTint() const { return additive_; }

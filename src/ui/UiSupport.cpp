@@ -1,5 +1,6 @@
 #include "ui/UiSupport.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 #include "core/AppData.hpp"
@@ -177,6 +178,22 @@ void Bin::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int
 
 void Bin::size_allocate_vfunc(int w, int h, int baseline) {
     if (child_ && child_->get_visible()) child_->size_allocate(Gtk::Allocation(0, 0, w, h), baseline);
+}
+
+WidthWatch::WidthWatch(std::function<void(int)> changed) : changed_(std::move(changed)) {}
+
+WidthWatch::~WidthWatch() { idle_.disconnect(); }
+
+void WidthWatch::size_allocate_vfunc(int w, int h, int baseline) {
+    Bin::size_allocate_vfunc(w, h, baseline);
+    if (w == width_) return;
+    width_ = w;
+    // Not from inside the allocation: the answer may rebuild the child.
+    idle_.disconnect();
+    idle_ = Glib::signal_idle().connect([this] {
+        if (changed_) changed_(width_);
+        return false;
+    });
 }
 
 int windowWidth(const Gtk::Widget& w, int fallback) {

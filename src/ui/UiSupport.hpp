@@ -112,6 +112,24 @@ protected:
     sigc::connection destroyConn_;
 };
 
+// A Bin that tells, at the next idle moment, when the width it is given
+// changes (the first allocation included): pages whose layout follows the
+// window's width rebuild from it. (A Gtk::Box's own size_allocate_vfunc is
+// never called: its layout manager allocates it.)
+class WidthWatch : public Bin {
+public:
+    explicit WidthWatch(std::function<void(int width)> changed);
+    ~WidthWatch() override;
+
+protected:
+    void size_allocate_vfunc(int w, int h, int baseline) override;
+
+private:
+    std::function<void(int)> changed_;
+    int width_ = -1;
+    sigc::connection idle_;
+};
+
 // The width of the window w is in (its default width while it has not been
 // shown yet); fallback when w is in no window.
 int windowWidth(const Gtk::Widget& w, int fallback = 1100);

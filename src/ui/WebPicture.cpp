@@ -13,6 +13,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -81,6 +82,22 @@ void land(const std::string& url) {
     f->waiters.clear();
 }
 
+// A picture fitted to a width and cut at a height keeps only the rows it
+// shows, and gets its opacity ramp over them. Runs on a worker.
+Image prepare(Image image, int width, int height, PictureFit fit, std::optional<VerticalFade> fade) {
+    if (image.empty()) return image;
+    if (fit == PictureFit::FitWidth && width > 0 && height > 0) {
+        const int rows = static_cast<int>(std::ceil(static_cast<double>(height) * image.width() / width));
+        if (rows < image.height()) {
+            GdkPixbuf* top = gdk_pixbuf_new_subpixbuf(image.pixbuf(), 0, 0, image.width(), std::max(rows, 1));
+            image = Image(gdk_pixbuf_copy(top));
+            g_object_unref(top);
+        }
+    }
+    if (fade) image = ImageCodec::fadeRows(image, fade->from, fade->top, fade->bottom);
+    return image;
+}
+
 Glib::RefPtr<Gdk::Texture> toTexture(const Image& image) {
     if (image.empty()) return {};
     return Gdk::Texture::create_for_pixbuf(Glib::wrap(GDK_PIXBUF(g_object_ref(image.pixbuf())), false));
@@ -104,6 +121,11 @@ std::string WebPicture::cacheFile(const std::string& url) {
 
 Task<Glib::RefPtr<Gdk::Texture>> WebPicture::fetch(std::string url, int width, int height,
                                                    WebPictureOptions::Progress progress) {
+    Image image = co_await fetchImage(std::move(url), width, height, std::move(progress));
+    co_return toTexture(image);
+}
+
+Task<Image> WebPicture::fetchImage(std::string url, int width, int height, WebPictureOptions::Progress progress) {
     if (!webAddress(url)) throw std::runtime_error("Not a web address: " + url);
     const std::string file = cacheFile(url);
     if (auto f = flights().find(url); f != flights().end()) {
@@ -112,7 +134,7 @@ Task<Glib::RefPtr<Gdk::Texture>> WebPicture::fetch(std::string url, int width, i
     }
     if (FileIO::exists(file)) {
         Image cached = co_await Worker::run(&decodeAt, file, width, height);
-        if (!cached.empty()) co_return toTexture(cached);
+        if (!cached.empty()) co_return cached;
         FileIO::removeFile(file);
     }
     FileIO::makeDirs(FileIO::parent(file));
@@ -133,7 +155,7 @@ Task<Glib::RefPtr<Gdk::Texture>> WebPicture::fetch(std::string url, int width, i
     }
     land(url);
     if (failure) std::rethrow_exception(failure);
-    co_return toTexture(image);
+    co_return image;
 }
 
 Task<void> WebPicture::load() {
@@ -143,7 +165,11 @@ Task<void> WebPicture::load() {
         // A strong blur is drawn as a tiny copy stretched over the place:
         // it looks the same and costs nothing to draw.
         const bool tiny = o_.blur >= kTinyBlur;
-        texture = co_await fetch(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height, o_.progress);
+        Image image = co_await fetchImage(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height,
+                                          o_.progress);
+        if (o_.fade || o_.fit == PictureFit::FitWidth)
+            image = co_await Worker::run(&prepare, image, o_.width, o_.height, o_.fit, o_.fade);
+        texture = toTexture(image);
     } catch (const std::exception& e) {
         std::cout << "Picture not loaded: " << e.what() << std::endl;
     }
@@ -171,6 +197,12 @@ void WebPicture::show(Glib::RefPtr<Gdk::Texture> texture) {
         shown_ = t;
         queue_draw();
     });
+    if (o_.clearingBlur > 0) {
+        clear_.start(o_.clearBlurMs, [this](double t) {
+            clearing_ = 1 - t;
+            queue_draw();
+        });
+    }
 }
 
 Gtk::SizeRequestMode WebPicture::get_request_mode_vfunc() const {
@@ -225,8 +257,10 @@ void WebPicture::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gsk_rounded_rect_init_from_rect(&clip, &clipArea, static_cast<float>(o_.radius));
     gtk_snapshot_push_rounded_clip(s, &clip);
     gtk_snapshot_push_opacity(s, std::clamp(o_.opacity * shown_, 0.0, 1.0));
-    const bool blur = o_.blur > 0 && o_.blur < kTinyBlur;
-    if (blur) gtk_snapshot_push_blur(s, o_.blur * 2);
+    // The steady blur and what is left of the clearing one.
+    const double sigma = (o_.blur < kTinyBlur ? o_.blur : 0) + o_.clearingBlur * clearing_;
+    const bool blur = sigma > 0.05;
+    if (blur) gtk_snapshot_push_blur(s, sigma * 2);
     gtk_snapshot_append_texture(s, texture_->gobj(), &dest);
     if (blur) gtk_snapshot_pop(s);
     gtk_snapshot_pop(s);

@@ -7,6 +7,7 @@
 // Only http and https addresses are fetched.
 #pragma once
 
+#include "platform/ImageCodec.hpp"
 #include "platform/Task.hpp"
 #include "ui/UiSupport.hpp"
 
@@ -22,6 +23,12 @@ namespace torvia {
 
 enum class PictureFit { Cover, Contain, FitWidth };
 
+// The picture's opacity down its height: `top` down to `from` (a fraction of
+// the height), then evenly to `bottom` at the last row.
+struct VerticalFade {
+    double from = 0, top = 1, bottom = 1;
+};
+
 struct WebPictureOptions {
     using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
     int width = 0, height = 0;        // the size asked for (0: from the picture)
@@ -30,6 +37,10 @@ struct WebPictureOptions {
     double opacity = 1;
     double blur = 0;                  // Gaussian sigma in pixels
     unsigned fadeMs = 300;            // the fade-in once it has loaded
+    std::optional<VerticalFade> fade; // an opacity ramp baked into the picture
+    // A blur (sigma) that clears over clearBlurMs once the picture shows.
+    double clearingBlur = 0;
+    unsigned clearBlurMs = 0;
     // A resource path ("/io/github/torvia/Torvia/assets/...") shown when the
     // address cannot be loaded.
     std::string fallback;
@@ -41,7 +52,7 @@ struct WebPictureOptions {
 
 class WebPicture : public Gtk::Widget {
 public:
-    WebPicture(std::string url, WebPictureOptions options = {});
+    explicit WebPicture(std::string url, WebPictureOptions options = {});
     ~WebPicture() override;
 
     const std::string& url() const { return url_; }
@@ -56,6 +67,8 @@ public:
     // (0: full size); raises when it cannot.
     static Task<Glib::RefPtr<Gdk::Texture>> fetch(std::string url, int width, int height,
                                                   WebPictureOptions::Progress progress = {});
+    // The same as a decoded picture, for work on a worker before it shows.
+    static Task<Image> fetchImage(std::string url, int width, int height, WebPictureOptions::Progress progress = {});
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -71,8 +84,10 @@ private:
     WebPictureOptions o_;
     State state_ = State::Loading;
     Glib::RefPtr<Gdk::Texture> texture_;
-    double shown_ = 0;  // fade-in progress
+    double shown_ = 0;    // fade-in progress
+    double clearing_ = 1; // what is left of the clearing blur
     ui::Animator fade_{*this};
+    ui::Animator clear_{*this};
     Liveness life_;
 };
 

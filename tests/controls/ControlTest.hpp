@@ -7,6 +7,7 @@
 #include "core/ThemeDt.hpp"
 #include "support/MainLoop.hpp"
 #include "support/Render.hpp"
+#include "ui/AppTheme.hpp"
 #include "ui/ControlStyles.hpp"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ protected:
         css = Gtk::CssProvider::create();
         css->load_from_data(ControlStyles::css(ThemeDt::themeData));
         Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css,
-                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+                                                    AppTheme::palettePriority);
     }
     void TearDown() override {
         Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), css);

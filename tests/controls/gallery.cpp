@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     auto loop = Glib::MainLoop::create();
     auto css = Gtk::CssProvider::create();
     css->load_from_data(ControlStyles::css(ThemeDt::themeData));
-    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css, AppTheme::palettePriority);
 
     auto* win = new Gtk::Window();
     win->set_title("Control gallery");

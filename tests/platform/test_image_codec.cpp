@@ -138,3 +138,30 @@ TEST(ImageCodec, JpegOutputDecodesBackAtItsSizeAndQualityCounts) {
     EXPECT_TRUE(alpha.hasAlpha());
     EXPECT_FALSE(ImageCodec::decode(ImageCodec::encodeJpeg(alpha, 50)).hasAlpha());
 }
+
+TEST(ImageCodec, FadeRowsRampsTheAlphaDownThePicture) {
+    TempHome home;
+    const std::string file = home.at("grey.png");
+    magick("-size 4x11 xc:gray " + file);
+    const Image plain = ImageCodec::decodeFile(file);
+    ASSERT_FALSE(plain.hasAlpha());
+    const Image faded = ImageCodec::fadeRows(plain, 0.5, 1, 0);
+    ASSERT_TRUE(faded.hasAlpha());
+    ASSERT_EQ(faded.width(), 4);
+    ASSERT_EQ(faded.height(), 11);
+    auto alphaAt = [&](int y) {
+        return gdk_pixbuf_read_pixels(faded.pixbuf())[y * gdk_pixbuf_get_rowstride(faded.pixbuf()) + 3];
+    };
+    // Opaque down to the middle row, then evenly clear to the last.
+    EXPECT_EQ(alphaAt(0), 255);
+    EXPECT_EQ(alphaAt(5), 255);
+    EXPECT_EQ(alphaAt(8), 102);
+    EXPECT_EQ(alphaAt(10), 0);
+    // The colours stay; the source keeps no alpha.
+    EXPECT_EQ(redAt(faded, 0, 10), redAt(plain, 0, 10));
+    EXPECT_FALSE(plain.hasAlpha());
+    // The other way round: clear at the top, showing towards the bottom.
+    const Image rising = ImageCodec::fadeRows(plain, 0, 0, 1);
+    EXPECT_EQ(gdk_pixbuf_read_pixels(rising.pixbuf())[3], 0);
+    EXPECT_EQ(gdk_pixbuf_read_pixels(rising.pixbuf())[10 * gdk_pixbuf_get_rowstride(rising.pixbuf()) + 3], 255);
+}

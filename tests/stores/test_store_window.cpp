@@ -18,10 +18,13 @@
 #include "stores/themestore/ThemeIconInstaller.hpp"
 #include "support/Dialogs.hpp"
 #include "support/UrlRecorder.hpp"
+#include "support/Render.hpp"
 #include "theming/PageTest.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/UiSupport.hpp"
+#include "ui/WebPicture.hpp"
 
 using namespace torvia;
 using namespace torvia::test;
@@ -60,6 +63,7 @@ protected:
         showPage(frame, 1200, 800);
     }
     void TearDown() override {
+        ui::Animator::instant = false;
         while (frame->depth() > 1) frame->pop(AppFrame::Transition::None);
         pump(20);
         OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object();
@@ -135,6 +139,84 @@ TEST_F(StoreWindow, HomeViewLinksAndSearch) {
     screenshot("store-results");
     button(store, "result-Nordic")->tapUp();
     ASSERT_NE(waitTop<ThemeicoInfo>(), nullptr);
+}
+
+// The web pictures inside a widget, in drawing order.
+std::vector<WebPicture*> webPictures(Gtk::Widget* w) {
+    std::vector<WebPicture*> out;
+    if (auto* p = dynamic_cast<WebPicture*>(w)) out.push_back(p);
+    for (auto* c = w->get_first_child(); c; c = c->get_next_sibling()) {
+        auto more = webPictures(c);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+// Alpha and the spread of the red channel along one row of a render.
+struct RowLook {
+    int alpha = 0, spread = 0;
+};
+RowLook rowLook(const Pixels& px, double fraction) {
+    const int y = std::clamp(static_cast<int>(fraction * px.height), 0, px.height - 1);
+    int lo = 255, hi = 0, alpha = 0;
+    for (int x = px.width / 4; x < px.width * 3 / 4; ++x) {
+        const int r = (px.at(x, y) >> 16) & 0xFF;
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+        alpha = std::max<int>(alpha, px.at(x, y) >> 24);
+    }
+    return {alpha, hi - lo};
+}
+
+TEST_F(StoreWindow, PromotedCardsBlurAndFadeTowardsTheBottom) {
+    ui::Animator::instant = true;
+    // Black and white stripes, 8 pixels each: sharp where they keep their
+    // contrast, blurred where they melt into grey.
+    const std::string stripes = tmp.at("stripes.png");
+    const std::string make = "convert -size 8x450 xc:black -size 8x450 xc:white +append -write mpr:t +delete "
+                             "-size 800x450 tile:mpr:t " + stripes;
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    gh.server.on("/pictures/stripes.png", LoopbackReply{.body = tmp.read("stripes.png"), .contentType = "image/png"});
+    const std::string pic = gh.server.baseUrl() + "/pictures/stripes.png";
+    OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
+        R"({"main":{"thumbnail":")" + pic + R"(","maintext":"Main","link":"https://video.example/a"},)"
+        R"("side":{"thumbnail":")" + pic + R"(","maintext":"Side","link":"https://video.example/b"}})");
+    frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
+    auto* store = waitTop<ThemeIconInstaller>();
+    ASSERT_NE(store, nullptr);
+    // Laid out for the window: side by side.
+    ASSERT_TRUE(waitFor([&] {
+        auto* m = findByName(store, "promotedMain");
+        return m && findByName(store, "promotedSide") && m->get_width() > 0 && m->get_width() < 900;
+    }));
+    const auto main = webPictures(findByName(store, "promotedMain"));
+    const auto side = webPictures(findByName(store, "promotedSide"));
+    ASSERT_EQ(main.size(), 2u);  // the sharp picture, then its blurred copy
+    ASSERT_EQ(side.size(), 2u);  // the blurred background, then the sharp picture
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* p : main) if (!p->loaded()) return false;
+        for (auto* p : side) if (!p->loaded()) return false;
+        return true;
+    }, 10000));
+    pump(100);
+    screenshot("store-home-cards");
+
+    // Main card: the sharp picture keeps its stripes; the blurred copy over
+    // it is clear at the top and shows, melted, towards the bottom.
+    const Pixels sharp = render(*main[0]);
+    EXPECT_GT(rowLook(sharp, 0.1).spread, 200);
+    const Pixels over = render(*main[1]);
+    EXPECT_LT(rowLook(over, 0.1).alpha, 10);
+    EXPECT_GT(rowLook(over, 0.95).alpha, 200);
+    EXPECT_LT(rowLook(over, 0.95).spread, 60);
+    // Side card: a blurred background; the sharp picture over it fades out
+    // towards the bottom.
+    EXPECT_LT(rowLook(render(*side[0]), 0.5).spread, 60);
+    const Pixels fading = render(*side[1]);
+    EXPECT_GT(rowLook(fading, 0.1).alpha, 245);
+    EXPECT_GT(rowLook(fading, 0.1).spread, 200);
+    EXPECT_LT(rowLook(fading, 0.98).alpha, 30);
+    ui::Animator::instant = false;
 }
 
 TEST_F(StoreWindow, RepositoryInstallsThroughThePicker) {

@@ -43,8 +43,7 @@ std::pair<int, int> windowSize(const Gtk::Widget& w) {
 // about a seventh of its size, fading in over a second after 0.3 seconds.
 class IconGroup : public Gtk::Widget {
 public:
-    IconGroup() : Glib::ObjectBase("TorviaAboutIcon") {
-        texture_ = Gdk::Texture::create_from_resource(iconResource);
+    IconGroup() : Glib::ObjectBase("TorviaAboutIcon"), texture_(Gdk::Texture::create_from_resource(iconResource)) {
         ui::setAccessibleLabel(*this, "Torvia");
         signal_map().connect([this] {
             sharp_.start(300, [this](double t) { sharpOpacity_ = t; queue_draw(); }, &linear);

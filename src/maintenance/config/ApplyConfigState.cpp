@@ -168,11 +168,10 @@ Task<void> ApplyConfigState::ready() {
     if (!unattended()) co_return;
 
     // Unattended: apply everything but the settings document, then close.
-    bool applied = false;
     if (screen() == Screen::Parts) {
         if (hooks_.setAppBusy) hooks_.setAppBusy(true);
         rebuild();
-        applied = co_await applyingConfig();
+        const bool applied = co_await applyingConfig();
         if (!alive) co_return;
         if (applied && FileIO::canonical(configPath) != FileIO::canonical(home_ + "/KX/config.zip")) {
             try {

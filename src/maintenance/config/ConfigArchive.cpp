@@ -3,7 +3,6 @@
 
 #include "platform/Cipher.hpp"
 #include "platform/ExternalJson.hpp"
-#include "platform/FileIO.hpp"
 
 #include "torvia_config.h"
 
@@ -87,18 +86,6 @@ ConfigArchive::Descriptor ConfigArchive::decodeDescriptor(const std::string& sto
             d.exts.push_back(item.is_string() ? item.get<std::string>() : item.dump());
     }
     return d;
-}
-
-Task<ConfigArchive::Descriptor> ConfigArchive::checkConfigValid(std::string workDir) {
-    const std::string staging = workDir + "/bckup";
-    if (!FileIO::isDir(staging)) throw ConfigCorrupt("The archive holds no folder \"bckup\"");
-    std::string stored;
-    try {
-        stored = co_await FileIO::readText(staging + "/" + descriptorName);
-    } catch (const std::exception& e) {
-        throw ConfigCorrupt(std::string("The descriptor cannot be read: ") + e.what());
-    }
-    co_return decodeDescriptor(stored);
 }
 
 bool ConfigArchive::showable(const ordered_json& avail) {

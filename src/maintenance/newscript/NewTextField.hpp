@@ -21,7 +21,7 @@ class NewTextField : public ui::Bin {
 public:
     // controller: the owner's text holder; without one the field keeps its
     // own for as long as it lives.
-    NewTextField(std::string label, std::function<void(const std::string&)> onChanged = {},
+    explicit NewTextField(std::string label, std::function<void(const std::string&)> onChanged = {},
                  Glib::RefPtr<Gtk::EntryBuffer> controller = {});
     ~NewTextField() override;
 

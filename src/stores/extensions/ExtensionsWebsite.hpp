@@ -63,6 +63,8 @@ public:
     Task<Json> fetchInfo(std::string uuid, std::string versionKey, std::string workingDir) const;
 
     // The pure parts.
+    // An info answer: a JSON object, else AnswerError.
+    static Json decodeInfoAnswer(const std::string& text);
     // An object with an "extensions" list, else AnswerError.
     static Json decodeQueryAnswer(const std::string& text);
     // The map of search(): UUID -> entry, in order, bad UUIDs left out.

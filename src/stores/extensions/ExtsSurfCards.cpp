@@ -83,7 +83,7 @@ Gtk::Widget* ExtsSurf::card(const Json& entry, int width, int height, bool large
     title->set_halign(Gtk::Align::START);
     title->set_xalign(0);
     title->set_wrap(true);
-    title->set_size_request(static_cast<int>((large ? width : width) / 1.6), -1);
+    title->set_size_request(static_cast<int>(width / 1.6), -1);
     title->set_margin_top(3);
     text->append(*title);
     auto* sub = WidsManager::getText(ExtsSurfState::cardSubtitle(entry), {.fontWeight = 400, .opacity = 0.7, .size = 10});

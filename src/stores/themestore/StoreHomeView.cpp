@@ -40,12 +40,39 @@ Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
     overlay->set_size_request(width, height);
     const std::string thumbnail = field(c, "thumbnail");
     if (main) {
-        overlay->set_child(*picture(thumbnail, width, height, 10));
+        // The picture fitted to the width, and over it a strongly blurred
+        // copy that shows towards the bottom, under the text.
+        auto* sharp = Gtk::make_managed<WebPicture>(
+            thumbnail, WebPictureOptions{.width = width,
+                                         .height = height,
+                                         .fit = PictureFit::FitWidth,
+                                         .fadeMs = 1000,
+                                         .clearingBlur = 6,
+                                         .clearBlurMs = 3000});
+        sharp->set_valign(Gtk::Align::START);
+        overlay->set_child(*sharp);
+        auto* blurred = Gtk::make_managed<WebPicture>(
+            thumbnail, WebPictureOptions{.width = width,
+                                         .height = height,
+                                         .fit = PictureFit::FitWidth,
+                                         .blur = 30,
+                                         .fadeMs = 1000,
+                                         .fade = VerticalFade{.from = 0.35, .top = 0, .bottom = 1}});
+        blurred->set_valign(Gtk::Align::START);
+        blurred->set_can_target(false);
+        overlay->add_overlay(*blurred);
     } else {
-        // A blurred copy behind the sharp picture fitted to the width.
+        // A blurred copy behind the sharp picture fitted to the width, which
+        // fades out towards the bottom.
         overlay->set_child(*StoreWidgets::webPicture(thumbnail, width, height, 10, false, 12));
         auto* sharp = Gtk::make_managed<WebPicture>(
-            thumbnail, WebPictureOptions{.width = width, .height = height, .fit = PictureFit::FitWidth, .fadeMs = 1000});
+            thumbnail, WebPictureOptions{.width = width,
+                                         .height = height,
+                                         .fit = PictureFit::FitWidth,
+                                         .fadeMs = 1000,
+                                         .fade = VerticalFade{.from = 0.3, .top = 1, .bottom = 0},
+                                         .clearingBlur = 6,
+                                         .clearBlurMs = 3000});
         sharp->set_valign(Gtk::Align::START);
         overlay->add_overlay(*sharp);
     }

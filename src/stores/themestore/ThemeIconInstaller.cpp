@@ -83,7 +83,14 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     scroll_->set_name("storeScroll");
     scroll_->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroll_->set_vexpand(true);
-    append(*scroll_);
+    // The home view's cards and the result tiles follow the window's width;
+    // the first layout may have been made before the page was in a window.
+    auto* watch = Gtk::make_managed<ui::WidthWatch>([this](int) {
+        if (StoreWidgets::windowWidth(*this) != builtFor_) rebuild();
+    });
+    watch->set_vexpand(true);
+    watch->setChild(scroll_);
+    append(*watch);
 
     rebuildNow();
     state_->start();
@@ -135,7 +142,8 @@ Gtk::Widget* ThemeIconInstaller::barTail() {
 }
 
 Gtk::Widget* ThemeIconInstaller::body() {
-    const int W = std::max(StoreWidgets::windowWidth(*this), 400);
+    builtFor_ = StoreWidgets::windowWidth(*this);
+    const int W = std::max(builtFor_, 400);
     const int H = std::max(StoreWidgets::windowHeight(*this), 400);
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     col->set_name("storeBody");

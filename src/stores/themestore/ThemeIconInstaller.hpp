@@ -50,6 +50,7 @@ private:
     Gtk::Box* bar_ = nullptr;
     Gtk::Widget* tail_ = nullptr;
     Gtk::ScrolledWindow* scroll_ = nullptr;
+    int builtFor_ = -1;  // the window width the body was laid out for
     std::unique_ptr<ThemeIconInstallerState> state_;
     IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;

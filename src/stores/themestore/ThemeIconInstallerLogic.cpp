@@ -2,8 +2,6 @@
 #include "stores/themestore/ThemeIconInstallerLogic.hpp"
 
 #include "core/OnlineConfigs.hpp"
-#include "platform/FileIO.hpp"
-#include "stores/Download.hpp"
 #include "stores/RepoRecord.hpp"
 #include "stores/SafeNames.hpp"
 
@@ -60,16 +58,6 @@ std::string ThemeIconInstallerLogic::cacheFile(const std::string& home, const st
     return cacheFolder(home) + "/" + SafeNames::encodeFileName(finalQuery) + ".json";
 }
 
-Task<nlohmann::json> ThemeIconInstallerLogic::searchAnswer(std::string api, std::string home, std::string finalQuery,
-                                                           bool refresh) {
-    FileIO::makeDirs(cacheFolder(home));
-    std::string file = cacheFile(home, finalQuery);
-    if (refresh) FileIO::removeFile(file);
-    if (!FileIO::exists(file))
-        co_return co_await Download::json(searchAddress(api, finalQuery), file, &RepoRecord::checkSearchAnswer);
-    co_return Download::decode(co_await FileIO::readText(file));
-}
-
 std::vector<nlohmann::json> ThemeIconInstallerLogic::items(const nlohmann::json& answer) {
     RepoRecord::checkSearchAnswer(answer);
     std::vector<nlohmann::json> out;
@@ -112,15 +100,6 @@ std::optional<std::string> ThemeIconInstallerLogic::suggestionCacheFile(const st
                                                                         const std::string& itemName) {
     std::string root = workDir + "/cache/themesuggestions";
     return SafeNames::pathUnder(root, itemName + ".json");
-}
-
-Task<nlohmann::json> ThemeIconInstallerLogic::suggestionRecord(std::string workDir, std::string itemName,
-                                                               std::string api) {
-    auto file = suggestionCacheFile(workDir, itemName);
-    if (!file) throw DownloadError("Suggestion name \"" + itemName + "\" cannot name a cache file; skipped");
-    if (FileIO::exists(*file)) co_return Download::decode(co_await FileIO::readText(*file));
-    FileIO::makeDirs(FileIO::parent(*file));
-    co_return co_await Download::json(api, *file, &RepoRecord::checkRecord);
 }
 
 } // namespace torvia

@@ -2,7 +2,6 @@
 #include "stores/wallpapers/PexelsClient.hpp"
 
 #include "platform/CommandRunner.hpp"
-#include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Http.hpp"
 #include "stores/Download.hpp"
@@ -64,13 +63,6 @@ std::string PexelsClient::cacheDir(const std::string& home) { return home + "/.R
 
 std::string PexelsClient::cacheFile(const std::string& home, const std::string& text, int page) {
     return cacheDir(home) + "/" + encode(text) + std::to_string(page) + ".json";
-}
-
-PexelsClient::Json PexelsClient::decodeAnswer(const std::string& text) {
-    Json j = ExternalJson::parseObject<Json>(text, "The photo service's answer");
-    if (!j.contains("photos") || !j["photos"].is_array())
-        throw std::runtime_error("The photo service's answer has no \"photos\" list");
-    return j;
 }
 
 Task<void> PexelsClient::download(std::string text, int page, std::string apiKey, std::string target) const {

@@ -27,13 +27,6 @@ std::map<int, std::function<void()>>& watchers() {
 }
 int nextWatch = 0;
 
-bool plainFileName(const std::string& s) {
-    if (s.empty() || s.size() > 200 || !std::isalnum(static_cast<unsigned char>(s[0]))) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-    });
-}
-
 // Whether the file is a picture (decoded small, on a worker).
 Task<bool> decodes(std::string path) {
     co_return co_await Worker::run([](std::string p) {
@@ -74,20 +67,6 @@ void PhotoApply::setReady(bool on) {
     auto copy = watchers();
     for (auto& [id, fn] : copy)
         if (watchers().count(id) && fn) fn();
-}
-
-std::string PhotoApply::fileName(const std::string& originalUrl) {
-    std::string name;
-    if (GUri* uri = g_uri_parse(originalUrl.c_str(), G_URI_FLAGS_NONE, nullptr)) {
-        const std::string path = g_uri_get_path(uri);
-        g_uri_unref(uri);
-        name = path.substr(path.find_last_of('/') + 1);
-    }
-    return plainFileName(name) && name != "." && name != ".." ? name : "wallpaper.jpg";
-}
-
-std::string PhotoApply::target(const std::string& home, const std::string& originalUrl) {
-    return home + "/PexelWallpapers/" + fileName(originalUrl);
 }
 
 Task<std::string> PhotoApply::download(std::string originalUrl, std::string home) {

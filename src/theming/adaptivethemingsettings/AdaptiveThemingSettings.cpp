@@ -69,8 +69,7 @@ Gtk::Widget* gap(int height) {
 // The slider colours of the page, one small provider of its own.
 class TrackStyle {
 public:
-    TrackStyle() {
-        provider_ = Gtk::CssProvider::create();
+    TrackStyle() : provider_(Gtk::CssProvider::create()) {
         if (auto display = Gdk::Display::get_default())
             Gtk::StyleContext::add_provider_for_display(display, provider_, AppTheme::pagePriority);
     }

@@ -116,10 +116,10 @@ Task<void> AppearancesState::setVals() {
         if (!alive) co_return;
         std::string shell = co_await ThemeDt::getShellThemeName();
         if (!alive) co_return;
-        auto loaded = AppearancesLogic::loadedValues(appliedThemePath, shell);
-        appliedThemeName = loaded.appliedThemeName;
-        ThemeDt::appliedGTK3 = loaded.appliedThemeName;
-        ThemeDt::appliedSHELL = loaded.appliedSHELL;
+        auto values = AppearancesLogic::loadedValues(appliedThemePath, shell);
+        appliedThemeName = values.appliedThemeName;
+        ThemeDt::appliedGTK3 = values.appliedThemeName;
+        ThemeDt::appliedSHELL = values.appliedSHELL;
         co_await ThemeDt::getGTK4ThemeName();
         if (!alive) co_return;
     } catch (const std::exception& e) {
@@ -343,7 +343,6 @@ Task<void> AppearancesState::openCssFile() {
 }
 
 Task<void> AppearancesState::createThemeFolder() {
-    auto alive = life_.guard();
     AppearancesLogic::createThemeFolder(SystemInfo::homeDir);
     co_await setVals();
 }
@@ -430,7 +429,7 @@ Task<void> AppearancesState::applyPackFromTab(int number, nlohmann::json descrip
     co_await PThemes::applyPack(number, std::move(descriptor));
     if (number >= 6 && number <= 8 && alive) {
         co_await remakeSample();
-        if (alive) rebuild();
+        if (alive) rebuild(); // cppcheck-suppress identicalInnerCondition ; the page may have closed during the co_await
     }
     co_await sleepMs(3000);
     co_await ThemeDt::setTheme();

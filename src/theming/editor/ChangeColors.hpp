@@ -31,7 +31,7 @@ class ChangeColors : public ui::Bin {
     std::shared_ptr<ChangeColorsState> shared_;
 
 public:
-    ChangeColors(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
+    explicit ChangeColors(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
                  std::optional<bool> keepSystem = std::nullopt);
     ~ChangeColors() override;
 

@@ -16,7 +16,7 @@ namespace torvia {
 
 class ChangeColorsState {
 public:
-    ChangeColorsState(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
+    explicit ChangeColorsState(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
                       std::optional<bool> keepSystem = std::nullopt);
 
     // Fixed when the page opens.

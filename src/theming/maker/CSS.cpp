@@ -50,14 +50,6 @@ CSS::CSS(std::string path) : cssFile(std::move(path)) {
     themeName = FileIO::baseName(FileIO::parent(FileIO::parent(cssFile)));
 }
 
-Task<void> CSS::fetchCSS() {
-    cssContents.clear();
-    namedParts.clear();
-    spans_.clear();
-    cssContents = co_await FileIO::readText(cssFile);
-    getNamedParts();
-}
-
 void CSS::getNamedParts() {
     namedParts.clear();
     spans_.clear();
@@ -77,11 +69,13 @@ void CSS::getNamedParts() {
         // The body starts on the line after the comment and ends where the
         // next comment starts, less the line break before that comment. A
         // comment that follows on the comment's own line leaves the body
-        // empty, placed just before that next comment.
+        // empty, placed just before that next comment; so does one that
+        // opens inside this comment's "*/" ("*/*"), as the scan finds it
+        // there too: the bodies of two sections never overlap.
         const size_t after = close + 2;
         const size_t lineBreak = t.find('\n', after);
         const size_t begin = lineBreak == std::string::npos ? t.size() : lineBreak + 1;
-        const size_t nextOnLine = t.find("/*", after);
+        const size_t nextOnLine = t.find("/*", close + 1);
         Span s;
         if (nextOnLine != std::string::npos && nextOnLine < begin) {
             s = {nextOnLine, nextOnLine};
@@ -130,15 +124,6 @@ void CSS::replaceNamedPortion(int i, const CSS& other, std::optional<int> otherI
         spans_[k].end = size_t(long(spans_[k].end) + delta);
     }
     editedIndices.push_back(i);
-}
-
-Task<void> CSS::saveCSS() {
-    co_await FileIO::writeText(cssFile, cssContents);
-    editedIndices.clear();
-    cssContents.clear();
-    namedParts.clear();
-    spans_.clear();
-    co_await fetchCSS();
 }
 
 std::string CSS::cleanName(const std::string& name) { return text::trim(without(name, "*\n/\\")); }

@@ -202,10 +202,6 @@ Gtk::Widget* tagChips(const nlohmann::json& descriptor) {
         TextOptions t;
         t.size = 11;
         auto* label = WidsManager::getText(tag, t);
-        ContainerOptions o;
-        o.child = label;
-        o.pad = 1;
-        o.borderRadius = 8;
         auto* chip = Gtk::make_managed<AnimatedBox>(BoxStyle{}, 0u);
         BoxStyle s;
         s.fill = ui::paletteColor("altbg");

@@ -3,15 +3,10 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
-#include "platform/Cipher.hpp"
-#include "platform/ExternalJson.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "ui/PageLinks.hpp"
 
-#include "torvia_config.h"
-
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -19,15 +14,6 @@
 namespace torvia {
 
 namespace {
-
-constexpr bool isAsciiKey(const char* k, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(k[i]) < 0x20 || static_cast<unsigned char>(k[i]) > 0x7e) return false;
-    return true;
-}
-static_assert(sizeof(TORVIA_DESCRIPTOR_KEY) - 1 == 32, "descriptor_key must be 32 characters");
-static_assert(isAsciiKey(TORVIA_DESCRIPTOR_KEY, sizeof(TORVIA_DESCRIPTOR_KEY) - 1),
-              "descriptor_key must be printable ASCII");
 
 bool isLink(const std::string& path) {
     std::error_code ec;
@@ -39,41 +25,17 @@ Task<void> runDetached(std::vector<std::string> argv, CommandOptions options) {
     (void)co_await runner.run(std::move(argv));
 }
 
-
-
-nlohmann::json parseDescriptor(const std::string& text, const std::string& what) {
-    return ExternalJson::parseObject(text, what);
-}
-
 } // namespace
 
 PackMap PThemes::themeMap;
 unsigned PThemes::specialPackPauseMs = 3000;
-std::string PThemes::descriptorKey = TORVIA_DESCRIPTOR_KEY;
 
 void PThemes::startDetached(std::vector<std::string> argv, CommandOptions options, std::string label) {
     spawn(runDetached(std::move(argv), std::move(options)), std::move(label));
 }
 
-std::optional<int> PThemes::packNumber(const std::string& folderName) {
-    static const std::string prefix = "UID";
-    if (folderName.size() <= prefix.size() || folderName.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    std::string digits = folderName.substr(prefix.size());
-    if (digits.size() > 9) return std::nullopt; // keeps within int
-    for (char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
-    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-    int n = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    return n;
-}
-
 std::string PThemes::packFolder(int number) {
     return SystemInfo::homeDir + "/KX/UID" + std::to_string(number);
-}
-
-nlohmann::json PThemes::decodeDescriptor(const std::string& ruoText) {
-    return parseDescriptor(Cipher::decryptText(ruoText, descriptorKey), "tv.ruo");
 }
 
 Task<std::optional<nlohmann::json>> PThemes::readDescriptor(std::string folder) {
@@ -123,17 +85,6 @@ Task<void> PThemes::populatePThemes() {
         if (descriptor) found[*number] = std::move(*descriptor);
     }
     themeMap = std::move(found);
-}
-
-std::optional<std::string> PThemes::quietWget(const std::string& script) {
-    std::size_t i = script.find("wget");
-    std::size_t j = script.find("-O");
-    if (i == std::string::npos || j == std::string::npos) return std::nullopt;
-    if (j < i + 4) return std::nullopt;
-    if (script.substr(i + 4, j - (i + 4)).find("-q") != std::string::npos) return std::nullopt;
-    std::string out = script;
-    out.replace(i, 4, "wget -q");
-    return out;
 }
 
 Task<void> PThemes::quietWeatherScript(std::string packFolder) {

@@ -54,6 +54,9 @@ public:
     // when the file cannot be read, deciphered or parsed, or is not a JSON
     // object.
     static Task<std::optional<nlohmann::json>> readDescriptor(std::string folder);
+    // Parses the text of a "tv.json" (what names it in the error): a JSON
+    // object, else ExternalJson::Error.
+    static nlohmann::json parseDescriptor(const std::string& text, const std::string& what);
     // Deciphers and parses the text of a "tv.ruo".
     static nlohmann::json decodeDescriptor(const std::string& ruoText);
     // The script with its first "wget" made quiet, or nullopt when it stays

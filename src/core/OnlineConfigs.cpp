@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/OnlineConfigs.hpp"
+
+namespace torvia {
+
+nlohmann::ordered_json OnlineConfigs::suggestedThemes = nlohmann::ordered_json::object();
+nlohmann::ordered_json OnlineConfigs::suggestedIcons = nlohmann::ordered_json::object();
+nlohmann::ordered_json OnlineConfigs::vidSuggests = nlohmann::ordered_json::object();
+
+} // namespace torvia
