@@ -10,6 +10,7 @@
 #include "ui/AppTheme.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/KeptPage.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
@@ -32,6 +33,11 @@ namespace {
 
 struct Tab { const char* label; int index; }; // cppcheck-suppress unusedStructMember ; both are read through `tabs`
 constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
+// The tab whose page shows: any value out of range shows About.
+int shownTab() {
+    int tab = WidgetGTKState::selectedTab;
+    return tab < 0 || tab > 5 ? 5 : tab;
+}
 // An icon in the palette's "fg" in a styled container, clickable.
 Gtk::Button* iconButton(const char* icon, const std::string& name) {
     auto* b = Gtk::make_managed<Gtk::Button>();
@@ -85,8 +91,7 @@ std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
 } // namespace
 
 Gtk::Widget* MainView(std::function<void()> refresh) {
-    int tab = WidgetGTKState::selectedTab;
-    if (tab < 0 || tab > 5) tab = 5;
+    int tab = shownTab();
     // The Theme, Config and Extensions tabs keep one state across the
     // window's refreshes and load afresh once another tab was chosen.
     if (tab != 0) Appearances::releaseTab();
@@ -166,10 +171,29 @@ void WidgetGTK::queueRebuild() {
     }, *this));
 }
 
+namespace {
+
+// Takes w out of its container, alive: the caller holds a reference until it
+// places it again (or drops it).
+Gtk::Widget* takeOut(Gtk::Widget* w) {
+    if (!w || !w->get_parent()) return nullptr;
+    w->reference();
+    w->unparent();
+    return w;
+}
+
+} // namespace
+
 void WidgetGTK::rebuild() {
     // The window-level theme first: a theme applied or edited since the last
     // rebuild has rebuilt the palette, and the whole window takes it.
     AppTheme::apply();
+    // The tab buttons stay while the same tabs are shown; so does the page
+    // of a tab that stays shown, when it updates itself in place.
+    bool withAbout = !AppData::boolSetting(keys::GNOMEUI);
+    Gtk::Widget* keptTabs = takeOut(withAbout == tabsWithAbout_ ? tabs_ : nullptr);
+    Gtk::Widget* keptPage = takeOut(pageTab_ == shownTab() && dynamic_cast<ui::KeptPage*>(page_) ? page_ : nullptr);
+    tabs_ = page_ = nullptr;
     root_->removeAll();
     int w = root_->width(), h = root_->height();
     if (laidOut_) {
@@ -199,7 +223,16 @@ void WidgetGTK::rebuild() {
         });
         area->append(*menu);
     }
-    area->append(*MainView(refresh));
+    if (keptPage) {
+        area->append(*keptPage);
+        keptPage->unreference();
+        page_ = keptPage;
+        dynamic_cast<ui::KeptPage*>(page_)->rebuild();
+    } else {
+        page_ = MainView(refresh);
+        area->append(*page_);
+    }
+    pageTab_ = shownTab();
     root_->put(*area, [this](int ww, int hh, int, int) {
         int pw = layout_.isWide ? std::max(0, ww - MainLayout::sideWidth) : ww;
         return FreeLayout::Rect{pageX_.value(), 0, pw, hh};
@@ -223,7 +256,17 @@ void WidgetGTK::rebuild() {
 
     // Side column on its backdrop.
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    column->append(*TabbedInterface(refresh));
+    if (keptTabs) {
+        column->append(*keptTabs);
+        keptTabs->unreference();
+        tabs_ = keptTabs;
+        for (auto* c = tabs_->get_first_child(); c; c = c->get_next_sibling())
+            if (auto* tab = dynamic_cast<TabButton*>(c)) tab->redraw();
+    } else {
+        tabs_ = TabbedInterface(refresh);
+        tabsWithAbout_ = withAbout;
+        column->append(*tabs_);
+    }
     auto* gap = Gtk::make_managed<Gtk::Box>();
     gap->set_size_request(10, -1);
     column->append(*gap);

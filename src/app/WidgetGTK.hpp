@@ -35,6 +35,13 @@ private:
 
     std::unique_ptr<WidgetGTKState> state_;
     FreeLayout* root_ = nullptr;
+    // Kept across rebuilds, so their transitions play: the column of tab
+    // buttons (made again only when the tabs shown change), and the page of
+    // the tab shown when it updates in place (a ui::KeptPage).
+    Gtk::Widget* tabs_ = nullptr;
+    bool tabsWithAbout_ = false;
+    Gtk::Widget* page_ = nullptr;
+    int pageTab_ = -1;
     MainLayout layout_;
     Tween pageX_{0}, sideX_{0}, opacity_{1};
     bool laidOut_ = false;

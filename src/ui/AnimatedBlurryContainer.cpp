@@ -15,22 +15,25 @@ AnimatedBlurryContainer::AnimatedBlurryContainer(Gtk::Widget* child, std::option
     setChild(child);
 }
 
-// What lies under the control in its window, drawn again in the control's
-// own coordinates: the window's background ("bg"), then, from the outermost
-// container inwards, every sibling that its container draws before the
-// branch holding this control. Their drawings are the ones the window has
-// just made (the toolkit keeps them), so this costs a reference each, not a
-// second drawing. Inside a pop-up surface the walk ends at that surface.
+// What lies under the control, drawn again in the control's own coordinates:
+// the window's background ("bg"); inside a pop-up surface (a menu, a
+// tooltip), what the surface it pops up from shows under it; then, from the
+// outermost container inwards, every sibling that its container draws before
+// the branch holding this control. Their drawings are the ones the toolkit
+// has just made and keeps, so this costs a reference each, not a second
+// drawing.
 void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect_t& bounds) {
     GdkRGBA base = ui::toGdk(base_);
     gtk_snapshot_append_color(s, &base, &bounds);
+    GtkWidget* self = GTK_WIDGET(gobj());
     std::vector<GtkWidget*> branch;
-    for (GtkWidget* c = GTK_WIDGET(gobj()); gtk_widget_get_parent(c) && !GTK_IS_NATIVE(c); c = gtk_widget_get_parent(c))
+    for (GtkWidget* c = self; gtk_widget_get_parent(c) && !GTK_IS_NATIVE(c); c = gtk_widget_get_parent(c))
         branch.push_back(c);
+    appendUnderPopup(s);
     for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
         GtkWidget* parent = gtk_widget_get_parent(*it);
         graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0), origin;
-        if (!gtk_widget_compute_point(parent, GTK_WIDGET(gobj()), &zero, &origin)) continue;
+        if (!gtk_widget_compute_point(parent, self, &zero, &origin)) continue;
         gtk_snapshot_save(s);
         gtk_snapshot_translate(s, &origin);
         for (GtkWidget* sib = gtk_widget_get_first_child(parent); sib && sib != *it; sib = gtk_widget_get_next_sibling(sib)) {
@@ -39,6 +42,37 @@ void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect
         }
         gtk_snapshot_restore(s);
     }
+}
+
+// A pop-up surface lies over the surface it pops up from, at the position
+// the display gave it: that surface's content is drawn at the same place.
+void AnimatedBlurryContainer::appendUnderPopup(GtkSnapshot* s) {
+    GtkWidget* self = GTK_WIDGET(gobj());
+    GtkNative* native = gtk_widget_get_native(self);
+    if (!native || GTK_IS_ROOT(native)) return;
+    GdkSurface* surface = gtk_native_get_surface(native);
+    GtkWidget* anchor = gtk_widget_get_parent(GTK_WIDGET(native));
+    if (!surface || !GDK_IS_POPUP(surface) || !anchor) return;
+    GtkNative* below = gtk_widget_get_native(anchor);
+    if (!below || gdk_popup_get_parent(GDK_POPUP(surface)) != gtk_native_get_surface(below)) return;
+    // Widget origins within their surfaces, and this control within its
+    // pop-up.
+    double nx = 0, ny = 0, bx = 0, by = 0;
+    gtk_native_get_surface_transform(native, &nx, &ny);
+    gtk_native_get_surface_transform(below, &bx, &by);
+    graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0), inPopup;
+    if (!gtk_widget_compute_point(self, GTK_WIDGET(native), &zero, &inPopup)) return;
+    graphene_point_t shift = GRAPHENE_POINT_INIT(
+        float(-(gdk_popup_get_position_x(GDK_POPUP(surface)) + nx - bx + inPopup.x)),
+        float(-(gdk_popup_get_position_y(GDK_POPUP(surface)) + ny - by + inPopup.y)));
+    gtk_snapshot_save(s);
+    gtk_snapshot_translate(s, &shift);
+    GtkWidget* host = GTK_WIDGET(below);
+    for (GtkWidget* c = gtk_widget_get_first_child(host); c; c = gtk_widget_get_next_sibling(c)) {
+        if (!gtk_widget_get_mapped(c) || GTK_IS_NATIVE(c)) continue;
+        gtk_widget_snapshot_child(host, c, s);
+    }
+    gtk_snapshot_restore(s);
 }
 
 void AnimatedBlurryContainer::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {

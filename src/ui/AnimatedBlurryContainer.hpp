@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The frosted backdrop laid under panels, tooltips and buttons: what lies
-// under the control in the window, drawn a second time inside its bounds
-// through a Gaussian blur (decal edges), tinted with the palette's "bg" at
-// 95 % ("luminosity" blend, or the additive one when additiveTint), and the
-// child drawn on top untouched. blur 0 shows the child alone.
+// The frosted backdrop laid under panels, tooltips, menus and buttons: what
+// lies under the control (in its window, or under its pop-up surface), drawn
+// a second time inside its bounds through a Gaussian blur (decal edges),
+// tinted with the palette's "bg" at 95 % ("luminosity" blend, or the
+// additive one when additiveTint), and the child drawn on top untouched. blur 0 shows the child alone.
 #pragma once
 
 #include "ui/UiSupport.hpp"
@@ -28,6 +28,7 @@ protected:
 
 private:
     void appendBackdrop(GtkSnapshot* s, const graphene_rect_t& bounds);
+    void appendUnderPopup(GtkSnapshot* s);
     double blur_;
     bool additive_;
     double clipRadius_ = 0;

@@ -210,8 +210,8 @@ GetToggleButton::GetToggleButton(bool value, std::function<void()> onTap)
     knobLeft_ = value_ ? 23 : 4;
     border_ = paletteColor("fg");
     Color fg = paletteColor("fg").value_or(0xFFFFFFFF), bg = paletteColor("bg").value_or(0xFF353535);
-    trackFill_ = value_ ? fg : bg;
-    knobFill_ = value_ ? bg : fg;
+    trackFill_ = trackTo_ = value_ ? fg : bg;
+    knobFill_ = knobTo_ = value_ ? bg : fg;
     setAccessibleState(*this, GTK_ACCESSIBLE_STATE_CHECKED, value_);
     auto gesture = Gtk::GestureClick::create();
     gesture->signal_released().connect([this](int, double, double) { click(); });
@@ -225,13 +225,22 @@ void GetToggleButton::click() {
 }
 
 void GetToggleButton::setValue(bool value) {
-    if (value == value_) return;
-    value_ = value;
-    setAccessibleState(*this, GTK_ACCESSIBLE_STATE_CHECKED, value_);
+    // Also after a change of palette with the same value: the colours
+    // move to the palette of now.
     Color fg = paletteColor("fg").value_or(0xFFFFFFFF), bg = paletteColor("bg").value_or(0xFF353535);
-    double fromLeft = knobLeft_, toLeft = value_ ? 23 : 4;
-    Color fromKnob = knobFill_, toKnob = value_ ? bg : fg;
-    Color fromTrack = trackFill_, toTrack = value_ ? fg : bg;
+    double toLeft = value ? 23 : 4;
+    Color toKnob = value ? bg : fg, toTrack = value ? fg : bg;
+    border_ = paletteColor("fg");
+    if (value == value_ && toKnob == knobTo_ && toTrack == trackTo_) {
+        queue_draw();
+        return;
+    }
+    value_ = value;
+    knobTo_ = toKnob;
+    trackTo_ = toTrack;
+    setAccessibleState(*this, GTK_ACCESSIBLE_STATE_CHECKED, value_);
+    double fromLeft = knobLeft_;
+    Color fromKnob = knobFill_, fromTrack = trackFill_;
     knobAnim_.start(ThemeDt::d, [=, this](double t) {
         knobLeft_ = fromLeft + (toLeft - fromLeft) * t;
         knobFill_ = mix(fromKnob, toKnob, t);
@@ -365,6 +374,9 @@ BoxStyle TabButton::boxStyle() const {
 }
 
 void TabButton::redraw() {
+    // A tab kept across a rebuild of the window takes the palette of now.
+    palette_ = paletteNow();
+    hcontrast_ = AppData::boolSetting(keys::HCONTRAST);
     bool sel = selected();
     TextOptions t;
     t.color = sel ? "rowSltLabel" : "fg";

@@ -82,6 +82,7 @@ class GetToggleButton : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     GetToggleButton(bool value, std::function<void()> onTap);
     bool value() const { return value_; }
+    // Moves the knob and the colours to value in the palette of now.
     void setValue(bool value);
     // Knob position from the left (23 on, 4 off, in between while moving).
     double knobLeft() const { return knobLeft_; }
@@ -99,6 +100,7 @@ private:
     std::function<void()> onTap_;
     double knobLeft_;
     Color trackFill_, knobFill_;
+    Color trackTo_ = 0, knobTo_ = 0; // where the colours are going
     std::optional<Color> border_;
     ui::Animator knobAnim_{*this}, trackAnim_{*this};
 };

@@ -17,6 +17,7 @@
 #include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
+#include "theming/appearances/Appearances.hpp"
 #include "theming/iconpicker/IconPicker.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
@@ -36,6 +37,7 @@
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -210,6 +212,94 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     g_object_unref(picked->gobj());
     EXPECT_FALSE(WidgetGTKState::sideBarOpen);
     EXPECT_TRUE(waitFor([&] { return pos("side-column") == -190 && pos("dim-layer") >= 500; }));
+}
+
+namespace {
+
+// Runs fn after each frame the clock of w's window paints, while it lives.
+class EachFrame {
+public:
+    EachFrame(Gtk::Widget& w, std::function<void()> fn) : fn_(std::move(fn)) {
+        clock_ = gtk_widget_get_frame_clock(w.gobj());
+        if (clock_) id_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(&EachFrame::thunk), this);
+    }
+    ~EachFrame() {
+        if (clock_) g_signal_handler_disconnect(clock_, id_);
+    }
+
+private:
+    static void thunk(GdkFrameClock*, gpointer self) { static_cast<EachFrame*>(self)->fn_(); }
+    std::function<void()> fn_;
+    GdkFrameClock* clock_ = nullptr;
+    gulong id_ = 0;
+};
+
+} // namespace
+
+// The refresh after a change keeps the controls that are still there: the
+// Theme tab's dark-mode switch and a Settings tab switch slide to their new
+// positions and the tab indicator fades from one tab to the other, frame by
+// frame, instead of jumping.
+TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMove) {
+    test::TempHome home;
+    SystemInfo::homeDir = home.path();
+    // The Theme tab's state of an earlier test's window would refresh that
+    // window.
+    Appearances::releaseTab();
+    Host host(1100, 720);
+    auto page = std::make_unique<WidgetGTK>(quietHooks());
+    auto* main = page.get();
+    host.frame->setHome(std::move(page));
+    host.show();
+    auto toggle = [main](const char* name) { return dynamic_cast<GetToggleButton*>(test::findByName(main, name)); };
+    // Toggles the switch through its action, records its knob on every
+    // frame until it rests at the other end; the same switch, seen between.
+    auto slides = [&](const char* name) {
+        GetToggleButton* before = toggle(name);
+        ASSERT_NE(before, nullptr) << name;
+        bool to = !before->value();
+        double end = to ? 23 : 4;
+        std::vector<double> knob;
+        {
+            EachFrame record(*main, [&] {
+                if (auto* t = toggle(name)) knob.push_back(t->knobLeft());
+            });
+            ASSERT_TRUE(gtk_widget_activate_action(before->gobj(), "switch.toggle", nullptr)) << name;
+            ASSERT_TRUE(waitFor([&] { return toggle(name) && toggle(name)->value() == to && toggle(name)->knobLeft() == end; },
+                                10000)) << name;
+        }
+        EXPECT_EQ(toggle(name), before) << name << ": the refresh made a new switch";
+        EXPECT_TRUE(std::any_of(knob.begin(), knob.end(), [](double x) { return x > 4.5 && x < 22.5; }))
+            << name << ": no frame between the two positions (" << knob.size() << " frames)";
+    };
+    ASSERT_TRUE(waitFor([&] {
+        auto* tab = dynamic_cast<Appearances*>(test::findByName(main, "appearances"));
+        return tab && tab->state().pageOpacity == 1 && toggle("darkModeSwitch") && toggle("darkModeSwitch")->get_mapped();
+    }, 30000));
+    pump(ThemeDt::d + 100);
+    slides("darkModeSwitch");
+
+    auto* themeTab = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
+    ASSERT_NE(themeTab, nullptr);
+    std::vector<int> fill;
+    {
+        EachFrame record(*main, [&] {
+            if (auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme")))
+                fill.push_back(int(t->box()->drawnStyle().fill.value_or(0) >> 24));
+        });
+        click(test::findByName(main, "tab-Settings"));
+        ASSERT_TRUE(waitFor([&] {
+            auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
+            return toggle("switch-NOTIFIMPUPDATESONLY") && t && !t->box()->animating();
+        }, 10000));
+    }
+    EXPECT_EQ(test::findByName(main, "tab-Theme"), themeTab) << "the refresh made a new tab";
+    EXPECT_TRUE(std::any_of(fill.begin(), fill.end(), [](int a) { return a > 10 && a < 245; }))
+        << "the indicator left the tab without a fade (" << fill.size() << " frames)";
+
+    pump(ThemeDt::d + 100);
+    slides("switch-NOTIFIMPUPDATESONLY");
+    AppData::DataFile.erase("NOTIFIMPUPDATESONLY");
 }
 
 TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {

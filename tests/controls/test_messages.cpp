@@ -7,8 +7,11 @@
 #include "support/Dialogs.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
+#include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
+
+#include <gtkmm/overlay.h>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -166,7 +169,8 @@ TEST_F(MessagesTest, TheFrostedPanelBlursWhatLiesUnderIt) {
     ASSERT_TRUE(panel);
     graphene_rect_t r;
     ASSERT_TRUE(gtk_widget_compute_bounds(panel->gobj(), GTK_WIDGET(window->gobj()), &r));
-    auto px = test::render(*window);
+    g_mkdir_with_parents("screenshots", 0755);
+    auto px = test::render(*window, "screenshots/controls.dialog-over-stripes.png");
     // Beside the panel: the stripes as they are.
     int y = int(r.origin.y + r.size.height / 2);
     EXPECT_TRUE(near(px.at(int(r.origin.x) - 30, y), 0xFFFF0000) || near(px.at(int(r.origin.x) - 30, y), 0xFF0000FF));
@@ -182,6 +186,38 @@ TEST_F(MessagesTest, TheFrostedPanelBlursWhatLiesUnderIt) {
         EXPECT_TRUE(near(c, under.front(), 12)) << hex(c) << " " << hex(under.front());
     }
     d->dismiss();
+    pump(20);
+}
+
+// A menu's panel lies in a pop-up surface of its own: it blurs what the
+// window shows under that surface.
+TEST_F(MessagesTest, AMenuPanelBlursWhatTheWindowShowsUnderIt) {
+    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+    overlay->set_child(*Gtk::make_managed<Stripes>());
+    auto* menu = Gtk::make_managed<GetPopMenuButton>(WidsManager::getText("menu body"), WidsManager::getText("open"));
+    menu->set_halign(Gtk::Align::START);
+    menu->set_valign(Gtk::Align::START);
+    overlay->add_overlay(*menu);
+    window->set_child(*overlay);
+    ThemeDt::d = 0;
+    pump(50);
+    menu->menuButton()->grab_focus();
+    menu->open();
+    auto* frost = findType<AnimatedBlurryContainer>(menu->popover());
+    ASSERT_TRUE(frost);
+    ASSERT_TRUE(waitFor([&] { return frost->get_mapped() && frost->get_width() == 800; }));
+    pump(50);
+    g_mkdir_with_parents("screenshots", 0755);
+    auto px = test::render(*frost, "screenshots/controls.menu-over-stripes.png");
+    // Inside the panel's padding, left of its text: red and blue mixed.
+    int y = px.height / 2;
+    for (int x = 2; x < 9; x += 3) {
+        auto c = px.at(x, y);
+        int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        EXPECT_GT(red, green + 20) << hex(c);
+        EXPECT_GT(blue, green + 20) << hex(c);
+    }
+    menu->close();
     pump(20);
 }
 

@@ -113,6 +113,23 @@ void Appearances::fadeTo(double opacity) {
 
 void Appearances::rebuild() {
     detachSample();
+    // The dark-mode switch survives the rows it sits in.
+    if (darkHolder_ && darkHolder_->get_parent()) {
+        darkHolder_->reference();
+        darkHolder_->unparent();
+        keptDark_ = darkHolder_;
+    }
+    rebuildContent();
+    if (keptDark_) {
+        // Not placed (no rows now): it goes.
+        keptDark_->unreference();
+        keptDark_ = nullptr;
+        darkHolder_ = nullptr;
+        darkSwitch_ = nullptr;
+    }
+}
+
+void Appearances::rebuildContent() {
     albumTiles_.clear();
     if (content_) remove(*content_);
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
@@ -190,14 +207,25 @@ Gtk::Widget* Appearances::buildRows() {
     title->set_wrap(false);
     title->set_hexpand(true);
     dark->append(*title);
-    auto* toggle = Gtk::make_managed<GetToggleButton>(
-        st->darkCss, [st] { later(st, [](AppearancesState& s) { return s.toggleDarkMode(); }, "Toggle Dark Mode"); });
-    toggle->set_name("darkModeSwitch");
-    toggle->set_valign(Gtk::Align::CENTER);
-    ui::setAccessibleLabel(*toggle, "Toggle Dark Mode");
-    dark->append(*WidsManager::getTooltip(
-        toggle, "This does not relate to system-wide dark or light mode. This simply means which css file the app "
-                "would use to theme its colour - gtk.css or gtk-dark.css"));
+    if (keptDark_) {
+        // The same switch as before: it slides to the state's value in the
+        // palette of now.
+        dark->append(*keptDark_);
+        keptDark_->unreference();
+        keptDark_ = nullptr;
+        darkSwitch_->setValue(st->darkCss);
+    } else {
+        auto* toggle = Gtk::make_managed<GetToggleButton>(
+            st->darkCss, [st] { later(st, [](AppearancesState& s) { return s.toggleDarkMode(); }, "Toggle Dark Mode"); });
+        toggle->set_name("darkModeSwitch");
+        toggle->set_valign(Gtk::Align::CENTER);
+        ui::setAccessibleLabel(*toggle, "Toggle Dark Mode");
+        darkSwitch_ = toggle;
+        darkHolder_ = WidsManager::getTooltip(
+            toggle, "This does not relate to system-wide dark or light mode. This simply means which css file the app "
+                    "would use to theme its colour - gtk.css or gtk-dark.css");
+        dark->append(*darkHolder_);
+    }
     rows->append(*dark);
 
     // "Open CSS file"

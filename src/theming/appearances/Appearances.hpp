@@ -7,6 +7,7 @@
 #pragma once
 
 #include "theming/appearances/AppearancesState.hpp"
+#include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -21,8 +22,9 @@
 namespace torvia {
 
 class AlbumTile;
+class GetToggleButton;
 
-class Appearances : public Gtk::Box {
+class Appearances : public Gtk::Box, public ui::KeptPage {
 public:
     // A new state object (and its loading) unless one is handed over.
     explicit Appearances(std::function<void()> refresh, std::shared_ptr<AppearancesState> state = nullptr);
@@ -40,8 +42,9 @@ public:
 
     std::shared_ptr<AppearancesState> statePtr() const { return state_; }
     AppearancesState& state() const { return *state_; }
-    // Recreates the page's children from the state.
-    void rebuild();
+    // Recreates the page's children from the state; the "Toggle Dark Mode"
+    // switch stays and moves to the state's value.
+    void rebuild() override;
     // Shows an album picture that has just been loaded in its tiles.
     void showThumbnail(const std::string& path);
 
@@ -60,6 +63,7 @@ public:
     Gtk::Popover* menu() const { return menu_; }
 
 private:
+    void rebuildContent();
     Gtk::Widget* buildEmptyState(bool noFolder);
     Gtk::Widget* buildRows();
     Gtk::Widget* buildRow(ThemeRow row);
@@ -77,6 +81,12 @@ private:
     Gtk::Box* content_ = nullptr;
     // The album's tiles of this build.
     std::vector<AlbumTile*> albumTiles_;
+    // The dark-mode switch in its tooltip holder, kept across rebuilds;
+    // between taking it out of the old rows and placing it in the new ones
+    // the page holds a reference to it (keptDark_).
+    Gtk::Widget* darkHolder_ = nullptr;
+    GetToggleButton* darkSwitch_ = nullptr;
+    Gtk::Widget* keptDark_ = nullptr;
     ui::Bin* sampleHolder_ = nullptr;
     // The holder of the wallpaper sample while it lives (it may outlive
     // the page object by a moment when the window goes).

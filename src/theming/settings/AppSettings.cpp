@@ -91,7 +91,31 @@ void AppSettings::later(std::function<void()> fn) {
     });
 }
 
+GetToggleButton* AppSettings::switchFor(const std::string& key, const std::string& label, std::function<void()> onTap) {
+    GetToggleButton* toggle = nullptr;
+    if (auto it = keptSwitches_.find(key); it != keptSwitches_.end()) {
+        toggle = it->second;
+        keptSwitches_.erase(it);
+        held_.push_back(toggle);
+    } else {
+        toggle = Gtk::make_managed<GetToggleButton>(AppData::boolSetting(key), std::move(onTap));
+        toggle->set_name("switch-" + key);
+        ui::setAccessibleLabel(*toggle, label);
+    }
+    switches_[key] = toggle;
+    return toggle;
+}
+
 void AppSettings::rebuild() {
+    // The switches outlive the rows they sit in, so they slide to their new
+    // values rather than appearing there.
+    for (auto& [key, toggle] : switches_)
+        if (toggle->get_parent()) {
+            toggle->reference();
+            toggle->unparent();
+            keptSwitches_[key] = toggle;
+        }
+    switches_.clear();
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     const int W = cardWidth();
     const int inner = W - 24;
@@ -99,10 +123,7 @@ void AppSettings::rebuild() {
     std::vector<Gtk::Widget*> app;
     for (const auto& sw : AppSettingsLogic::appSwitches) {
         const std::string key = sw.key;
-        auto* toggle = Gtk::make_managed<GetToggleButton>(AppData::boolSetting(key),
-                                                          [this, key] { later([this, key] { switchTapped(key); }); });
-        toggle->set_name(std::string("switch-") + sw.key);
-        ui::setAccessibleLabel(*toggle, sw.label);
+        auto* toggle = switchFor(key, sw.label, [this, key] { later([this, key] { switchTapped(key); }); });
         app.push_back(row(sw.label, toggle, inner));
     }
     app.push_back(chevronRow(AppSettingsLogic::clearCacheLabel(state.cacheSize), true, inner, "clearCache",
@@ -116,10 +137,7 @@ void AppSettings::rebuild() {
 
     std::vector<Gtk::Widget*> theme;
     const auto& fp = AppSettingsLogic::flatpakSwitch;
-    auto* flatpak = Gtk::make_managed<GetToggleButton>(AppData::boolSetting(fp.key),
-                                                       [this] { later([this] { switchTapped("FLATPAK"); }); });
-    flatpak->set_name("switch-FLATPAK");
-    ui::setAccessibleLabel(*flatpak, fp.label);
+    auto* flatpak = switchFor(fp.key, fp.label, [this] { later([this] { switchTapped("FLATPAK"); }); });
     theme.push_back(row(fp.label, flatpak, inner));
     theme.push_back(chevronRow("Make Default Shell Editable", false, inner, "shellEditable",
                                [this] { later([this] { makeShellEditable(); }); }));
@@ -140,6 +158,14 @@ void AppSettings::rebuild() {
     reset->set_hexpand(true);
     bottom->append(*reset);
     column_->append(*bottom);
+
+    // The kept switches are placed: they move to their values now; the
+    // page's references go (a switch no longer shown goes with them).
+    for (auto& [key, toggle] : switches_) toggle->setValue(AppData::boolSetting(key));
+    for (auto* toggle : held_) toggle->unreference();
+    held_.clear();
+    for (auto& [key, toggle] : keptSwitches_) toggle->unreference();
+    keptSwitches_.clear();
 }
 
 void AppSettings::switchTapped(const std::string& key) {

@@ -5,23 +5,27 @@
 #pragma once
 
 #include "platform/Task.hpp"
+#include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace torvia {
 
+class GetToggleButton;
 class MessageDialog;
 
 struct AppSettingsState {
     double cacheSize = 0;  // megabytes, 0 until measured
 };
 
-class AppSettings : public ui::Bin {
+class AppSettings : public ui::Bin, public ui::KeptPage {
 public:
     explicit AppSettings(std::function<void()> refresh);
     ~AppSettings() override;
@@ -29,8 +33,9 @@ public:
     std::function<void()> refresh;
     AppSettingsState state;
 
-    // Recreates the page's children from the state.
-    void rebuild();
+    // Recreates the page's children from the state; the switches stay and
+    // move to the settings' values.
+    void rebuild() override;
 
     // The rows' actions.
     void switchTapped(const std::string& key);
@@ -53,8 +58,15 @@ private:
     Task<void> measure();
     // Runs fn once the tap's own handler has returned, while the page lives.
     void later(std::function<void()> fn);
+    // The switch of a settings key: the one of the last build, moved to the
+    // key's value, else a new one.
+    GetToggleButton* switchFor(const std::string& key, const std::string& label, std::function<void()> onTap);
     Liveness alive_;
     Gtk::Box* column_ = nullptr;
+    // The switches by settings key; during a rebuild, the ones of the last
+    // build taken out of their rows (the page holds a reference to each).
+    std::map<std::string, GetToggleButton*> switches_, keptSwitches_;
+    std::vector<GetToggleButton*> held_;
 };
 
 } // namespace torvia
