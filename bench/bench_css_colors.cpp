@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scanning and rewriting the colours of real stylesheets, against sed doing
 // the same replacements on the same files.
 //   bench-css-colours [--quick] [benchmark flags]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme and icon inventories over 300 theme folders and 100 icon themes
 // (copies of the installed ones), against `find` over the same folders in
 // the same run. Prints the ratio of each pair; the goal is at most 2.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the full benchmarks of a build folder.   run.sh BUILD
 set -euo pipefail
 build="${1:?usage: run.sh BUILD}"

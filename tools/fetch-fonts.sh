@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches the app's fonts (Lexend Deca, Audiowide, Gruppo) from their npm
 # packages into the given folder as TrueType files. The packages ship web
 # fonts only; fontconfig lists WOFF2 files but the text shaper (HarfBuzz)

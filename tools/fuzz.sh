@@ -17,7 +17,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="${2:-$here/build-fuzz}"
 shift $(( $# > 2 ? 2 : $# ))
-jobs=2
+# Targets run side by side, one per processor (two at least).
+jobs=$(nproc)
+[ "$jobs" -ge 2 ] || jobs=2
 
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ meson setup "$build" "$here" -Dfuzzing=true >/dev/null

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a Debian 12 machine for Torvia and builds it.
 #   setup.sh run    install what is missing, build, start the app
 #   setup.sh test   install what is missing, build, run every test
@@ -141,6 +142,7 @@ case "${1:-}" in
         stage static-checks bash tools/check-static.sh "$build"
         stage tests run_counted tests bash tests/harness/run-tests.sh "$build"
         stage sanitizers run_counted sanitizers bash tools/check-sanitizers.sh "$build-sanitizers"
+        stage fuzz bash tools/fuzz.sh 60 "$build-fuzz"
         [ "${#failed_stages[@]}" -eq 0 ]
         ;;
     bench)

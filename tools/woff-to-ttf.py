@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Unpacks web font files (WOFF2 or WOFF) into plain TrueType files.
 
 The text toolkit's shaper reads only plain sfnt files, so the web fonts are

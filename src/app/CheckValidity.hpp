@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash: the program's icon while the start-up checks run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timed introduction of the dependency-check page: where each part is
 // and how opaque it is at a given time since the page was first shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root screen: an empty box while the start-up sequence runs, then the
 // app frame around the one home page chosen at start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root screen's state: the start-up sequence and the choice of the one
 // page the root shows. No GTK here; the root widget (MyApp) draws it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the splash does while it shows the icon: the install test, the
 // dependency-check page, the update check with the skipped-release count,
 // then the main window. Kept apart from the page so it runs without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dependency-check page: "Welcome to Torvia!" and one row per outside
 // program or extension, tested one after another.
 #pragma once

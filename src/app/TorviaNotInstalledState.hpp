@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dependency checks behind the "Welcome to Torvia!" page: one row per
 // outside program or extension that parts of the program need, tested one
 // after another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the side column of tabs (TabbedInterface), the page area
 // (MainView), the store and archive buttons and "Update Available". It is
 // rebuilt in place by its refresh callback.

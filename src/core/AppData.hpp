@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings document (data.json) and the program-level operations beside it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours: 32-bit ARGB values (alpha in the top byte) and HSL colours.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines given to GNOME's own programs (gsettings, dconf,
 // gnome-shell, gnome-extensions, busctl), built in one place as argument
 // vectors, and the readers of their answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Notifications.hpp"
 
 #include "core/InstallFolder.hpp"

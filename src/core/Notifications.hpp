@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications through notify-send. The styled-controls layer adds
 // the in-window fallback bar on top of this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the four remote settings into OnlineConfigs and AppData::latestVers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Facts about the desktop: home folder, GNOME Shell version, folder kinds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file and Flatpak command lines of the theme appliers, in one place.
 // Every value is one argument of its own. GNOME's own commands are GnomeCmd's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme engine's process-wide state: the app palette and app theme, the
 // style values, the current theme folder and the applied theme names; the
 // palette reader and the theme appliers and readers.

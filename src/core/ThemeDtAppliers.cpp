@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme appliers and readers: the only code that changes or reads the
 // desktop's look.
 #include "core/Text.hpp"

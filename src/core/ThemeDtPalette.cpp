@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app palette: read from the applied GTK 3 theme's stylesheet, derived
 // into the full set of keys, or the fixed grey fallback; and the app theme
 // built from it.

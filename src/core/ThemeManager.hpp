@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Theme and icon inventories, CSS colour parsing and rewriting, and the
 // extension installer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSS colour literals: parsing, listing and rewriting, on text only (the
 // files are read and written in ThemeManagerCssFiles.cpp). The scanner and
 // the rewriter walk the text once by hand; stylesheets run to hundreds of

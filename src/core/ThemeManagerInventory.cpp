@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed theme and icon folders, and the extension installer.
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check: compares the newest public release of the remote version
 // document ("latestappvers") with this build.
 #include "core/AppData.hpp"

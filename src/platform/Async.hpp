@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small awaitables for the GLib main loop: timers and a generic bridge from
 // GLib-style callbacks to co_await.
 #pragma once

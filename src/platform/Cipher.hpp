@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AES-256 in counter mode with PKCS#7 padding, and Base64.
 //
 // The text form: plaintext bytes are padded with PKCS#7 to whole 16-byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs external programs without a system shell.
 //
 // Two forms: run(argv) takes an argument vector (every value-carrying call uses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Client of a ConfigCat-style feature-flag service, reading the public CDN
 // protocol: GET <base>/configuration-files/<sdkKey>/config_v6.json, whose
 // answer maps each setting key to its typed value

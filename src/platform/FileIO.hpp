@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system access. The asynchronous calls run their IO on a background
 // worker and resume on the main loop; the synchronous ones are for the few
 // existence tests, reads and listings the program does in place.

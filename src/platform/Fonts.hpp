@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts shipped beside the program: their folder is added to the process's
 // font set at start, so the text toolkit finds them by family name. When a
 // folder is missing the system fonts stand in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP client on the GLib main loop (libsoup 3).
 //
 // One Http holds one connection pool. A request is a Task that resolves with

@@ -7,7 +7,7 @@
 // GLib callback, so code after a co_await always runs on the main loop thread.
 //
 // The rules (tests/platform/test_async_forms.cpp shows each fault under
-// AddressSanitizer; tools/check-async-forms.sh runs it):
+// AddressSanitizer; tools/check-sanitizers.sh runs them there):
 //
 // 1. Await a task where it is made: `co_await f(args)`. Never make a task
 //    first and await it in a later statement: the arguments' temporaries

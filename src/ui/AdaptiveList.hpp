@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A row of controls that turns into a column when it does not fit the box
 // it lives in, and a shimmering placeholder that cross-fades to its content
 // once its value has arrived.

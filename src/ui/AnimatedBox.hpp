@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A box that draws its own fill, border and rounded corners around one child
 // and animates changes of colour, border, padding, margin and size over a
 // duration with the standard curve, on the frame clock.

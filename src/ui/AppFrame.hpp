@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app frame: the window's page stack. Pages are pushed on top and popped
 // off; a push may fade the new page in. Any page reaches the frame through
 // AppFrame::get().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app theme as one CSS provider on the default display: the window's
 // colours and text styles from ThemeDt::themeData, followed by the styled
 // controls' CSS. apply() reloads it, so the whole window recolours.

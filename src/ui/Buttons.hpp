@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's interactive controls: the push button with hover and press
 // looks, the on/off switch, the button that opens a frosted panel, and one
 // tab of the main window's side column.

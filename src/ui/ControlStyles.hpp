@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSS for the styled controls, generated from the app theme. The app theme's
 // provider appends it to the window's base styles.
 #pragma once

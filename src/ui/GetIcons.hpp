@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tile of one icon theme on the Icons tab: six sample icons (or a
 // warning for an incomplete pack) and the theme's name; a tap applies it.
 #pragma once

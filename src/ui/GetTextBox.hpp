@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line input on a frosted panel, used for searches, names, numbers
 // and passwords.
 #pragma once

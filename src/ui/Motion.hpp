@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame-clock animation helpers and two small containers for the start-up
 // pages: Shift (draws its child moved by an offset, without changing the
 // layout) and FreeLayout (places each child in a rectangle computed from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the styled controls: palette look-ups, the two
 // style flags of the settings document, colour conversion, a frame-clock
 // animator, a process-wide provider for generated CSS rules, and a widget

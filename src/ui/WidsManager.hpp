@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The factory of the app's styled controls: text, boxes and frosted panels,
 // tooltips, settings cards, app bars, the wallpaper preview, message dialogs
 // and notifications. It keeps no state: every call reads the palette

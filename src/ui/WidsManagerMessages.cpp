@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message dialogs and notifications of the styled-control factory.
 #include "core/Notifications.hpp"
 #include "core/ThemeDt.hpp"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end scripts (sourced): the program's log, the
 # accessibility driver, failure reports and clean-up.
 # Needs: a11y_py (the driver), DUMP_LINES (optional).

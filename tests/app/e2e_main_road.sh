@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main road through the real program, inside a headless GNOME Shell
 # (in-shell-session.sh --user-themes) with a fresh home:
 #   e2e_main_road.sh TORVIA_EXE A11Y_PY

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash, the dependency-check page and the main window in a real
 // window (run under Xvfb). Screenshots land in the build folder.
 #include "app/CheckValidity.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash sequence, the dependency checks and the main window's start
 // steps, without a display.
 #include "app/IntroTimeline.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window-test helpers for the styled controls: the toolkit started once, a
 // window to place a control in, the main loop pumped, and the control
 // rendered to pixels.

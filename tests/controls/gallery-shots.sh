@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of the control gallery:  gallery-shots.sh GALLERY OUTDIR
 set -euo pipefail
 gallery="$1"; out="$2"

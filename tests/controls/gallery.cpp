@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window that shows every styled control in a dark and a light palette,
 // for screenshots.   gallery [controls|dialog|bar|tiles] [--quit-after MS]
 #include "ControlTest.hpp"

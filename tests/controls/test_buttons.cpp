@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buttons, switches, pop-up panels and tabs: looks per state, timers,
 // accessible names and the colours drawn.
 #include "ControlTest.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The factory: text styles, plain boxes and frosted panels, settings cards,
 // tooltips, the app bar and the wallpaper preview.
 #include "ControlTest.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's fonts are found by family once their folder is added; a missing
 // folder leaves the system fonts.
 #include "platform/Fonts.hpp"

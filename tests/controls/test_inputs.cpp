@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text box, icon tile, adaptive list and placeholder.
 #include "ControlTest.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message dialogs and notifications.
 #include "ControlTest.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the desktop tests: stand-in programs first on PATH, plain
 // command runs for reading the desktop back, copies of real theme folders.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A stand-in for GNOME Shell's extension interface on a private session bus:
  * owns org.gnome.Shell, serves org.gnome.Shell.Extensions at /org/gnome/Shell.
  *

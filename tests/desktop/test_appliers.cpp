@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The appliers and readers against real gsettings and dconf on a private
 // session bus (run inside tests/harness/in-desktop-session.sh).
 #include "core/SystemInfo.hpp"

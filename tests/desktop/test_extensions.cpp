@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extension installer: with stand-in programs, then with the real
 // gnome-extensions and busctl against a stand-in GNOME Shell on the private
 // session bus (run inside tests/harness/in-desktop-session.sh).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme and icon inventories over real theme folders from Debian packages.
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"

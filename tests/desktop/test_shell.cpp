@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The appliers, readers and the extension installer inside a real headless
 // GNOME Shell with the User Themes extension enabled (run inside
 // tests/harness/in-shell-session.sh --user-themes).

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives a running program through the accessibility bus, as a user would,
 # for end-to-end tests. Run with /usr/bin/python3 (it has python3-pyatspi)
 # inside in-xvfb.sh or in-shell-session.sh.

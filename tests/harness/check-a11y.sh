@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the harness test window through the accessibility bus (inside
 # in-xvfb.sh or in-shell-session.sh): types a text, clicks buttons, flips a
 # switch and checks what the window shows and prints.

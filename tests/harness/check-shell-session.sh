@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks, inside in-shell-session.sh --user-themes, that the session is a
 # real GNOME Shell one: its extensions, User Themes enabled, gsettings and
 # dconf on the private bus, a Wayland display and a screenshot.

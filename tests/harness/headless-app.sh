@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the app on a machine without a display: as a Wayland client of a
 # private headless GNOME Shell (in-shell-session.sh), or, when no Shell
 # screenshot can be had, under Xvfb (in-xvfb.sh). A few seconds after the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a private desktop session: its own home folder, its
 # own session bus, real dconf (activated on that bus) behind gsettings.
 #   in-desktop-session.sh COMMAND [ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a real headless GNOME Shell session.
 #   in-shell-session.sh [--user-themes] COMMAND [ARGS...]
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with its own Xvfb display (and a private desktop session),
 # for window tests.   in-xvfb.sh COMMAND [ARGS...]
 set -euo pipefail

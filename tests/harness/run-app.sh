@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the app. Without a display it runs inside a private headless desktop
 # and saves a screenshot.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every test of a built tree. Tests that need a desktop start their own
 # private session bus, dconf and (where asked) GNOME Shell or Xvfb.
 #   run-tests.sh BUILD [MESON TEST ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Saves a screenshot of the whole screen of the GNOME Shell of the current
 # session (run it inside in-shell-session.sh).
 #   shell-screenshot.sh OUT.png

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A tiny GTK 4 window for testing the harness: a label, an entry, a switch
 # and two buttons. "Apply" copies the entry's text into the label; the
 # icon-only button is named by its tooltip. Prints what happens on stdout.

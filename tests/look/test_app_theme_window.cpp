@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app theme's provider on a real display: the window is drawn in the
 // palette's "bg" and recolours when the palette changes.
 #include "core/ThemeDt.hpp"

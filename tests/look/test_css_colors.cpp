@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour literals: parsing, listing, the working copy and the rewriting.
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"

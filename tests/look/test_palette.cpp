@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app palette: HSL conversions, the derived keys, the fallback, and the
 // palette read from real installed themes.
 #include "core/ThemeDt.hpp"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kills the settings writer at random moments, many times over; the settings
 # file must parse as one JSON object after every kill.
 #   kill_during_writes.sh WRITE_LOOP_EXECUTABLE

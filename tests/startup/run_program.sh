@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program with a fresh home for each lock-file case and
 # checks what it did: data.json created, the shell probe echoed, the lock
 # files consumed, the right home page shown (screenshots kept); the

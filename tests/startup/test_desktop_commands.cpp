@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs inside a private desktop session (own session bus, real dconf):
 // the command table for real, the home folder from the real XDG setup, and
 // notifications received by a notification server in this process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop command table as exact argument vectors, and its readers.
 #include "core/GnomeCmd.hpp"
 #include "core/Notifications.hpp"

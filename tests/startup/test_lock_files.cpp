@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock files that choose the root's home page.
 #include "app/MyAppState.hpp"
 #include "platform/FileIO.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // System probing: home folder, shell version (a stand-in gnome-shell first
 // on PATH) and folder kinds (real folders, real installed themes).
 #include "core/SystemInfo.hpp"

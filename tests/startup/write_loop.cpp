@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helper: loads the settings document of the given home folder and
 // writes it again and again with growing content, until killed.
 #include "core/AppData.hpp"

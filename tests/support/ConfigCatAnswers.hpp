@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers in the feature-flag service's config format, for loopback servers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A web server inside the test process, on 127.0.0.1 and a free port, served
 // from the default main context (so it answers while a test runs the loop,
 // e.g. inside runUntilDone). Tests register one handler per path and answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A throw-away home folder for one test, with an XDG user-dirs file so the
 // documents folder is found.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes enciphered texts with the openssl command line, so the tests compare
 // the program's cipher with the standard tool rather than with itself.
 #pragma once

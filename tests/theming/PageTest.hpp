@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window-test helpers for the theming pages: a page shown alone in a window
 // of a given size, waits with a deadline, gsettings read back, and
 // screenshots of what the window shows.

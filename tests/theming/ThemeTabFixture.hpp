@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests of the Theme tab: a private desktop session (real gsettings
 // and dconf), a temporary home with real themes copied into ~/.themes, and
 // the page in a window of its own whose refresh makes a new page around

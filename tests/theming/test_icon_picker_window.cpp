@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Icons tab in a window of its own, on real icon themes and a real
 // dconf behind gsettings.
 #include "PageTest.hpp"

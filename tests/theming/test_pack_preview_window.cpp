@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pack preview page in a window, on fixture packs in a temporary home.
 #include "support/SavedPageLinks.hpp"
 #include "ui/PageLinks.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/SavedPageLinks.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "ui/PageLinks.hpp"

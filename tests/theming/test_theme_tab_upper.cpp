@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Theme tab's upper area in a window on a private desktop session: the
 // album of a Pictures folder, setting a wallpaper from it, choosing another
 // album, the carousel with and without premium packs, its autoplay setting,

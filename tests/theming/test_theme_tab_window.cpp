@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Theme tab in a window on a private desktop session: what its rows
 // list and show, the preview and the apply sequence read back from
 // gsettings, dconf and files, the Flatpak password dialog, the two empty

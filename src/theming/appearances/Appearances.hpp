@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Theme tab: the applied GTK3, GTK4 and Shell themes with their
 // selectors, the global theme with its preview and apply sequence, the
 // "Toggle Dark Mode" switch, "Open CSS file", and the upper area with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/appearances/AppearancesLogic.hpp"
 
 #include "core/Text.hpp"

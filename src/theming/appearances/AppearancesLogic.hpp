@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Theme tab decides, apart from its widgets: which theme folders
 // each row offers, what its selectors show, the values a loading leaves
 // behind, the global-theme apply targets, and the files its edit buttons

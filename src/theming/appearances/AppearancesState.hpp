@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Theme tab's state object: what the page shows, its loading and the
 // actions behind its controls. It outlives the page widget across the main
 // window's refreshes (the window hands it back to the new page) and ends

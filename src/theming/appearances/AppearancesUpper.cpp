@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Theme tab's upper area: the wallpaper sample, the carousel of the
 // album and the packs, and the Adaptive Theming card.
 #include "theming/appearances/Appearances.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small widgets of the Theme tab: a holder whose width or height moves to a
 // new value with the standard curve, the album's picture tile, a pack card,
 // and icon buttons in the palette's "fg".

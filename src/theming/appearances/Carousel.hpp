@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A horizontal carousel of pages with a page controller: the controller
 // outlives the carousel widgets that show it (the page is rebuilt often),
 // keeps the current page and runs the autoplay timer, which turns to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/appearances/MeshGradient.hpp"
 
 #include "ui/AnimatedBox.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An animated mesh-gradient background: the first colour fills the area and
 // the other three glow from soft radial spots that drift slowly on their own
 // paths. It redraws about 20 times a second from the frame clock, and not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Icons tab: the icon themes installed for the user as tiles that apply
 // them, the undo button that puts the Adwaita icons back, and the pages
 // shown when there is no icon folder or no icon theme in it.

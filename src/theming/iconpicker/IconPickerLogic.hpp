@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Icons tab decides, apart from its widgets: its view, its grid's
 // columns, when the icon data is read, and the applied-icon rules.
 #pragma once

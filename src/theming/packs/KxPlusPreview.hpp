@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pack preview page: one premium theme pack in full (name, version,
 // description, tags, and its preview picture or its colours) with the button
 // that applies it. While the pack is applied the page shows only a waiting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The premium theme packs: folders "UID<n>" (n above 5) under "<home>/KX",
 // each described by a plain "tv.json" or an enciphered "tv.ruo", and the
 // steps that apply one of them.

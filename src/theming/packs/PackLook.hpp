@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a pack card and the pack preview draw a descriptor: its texts, its
 // colours (with the palette standing in for missing or unreadable ones) and
 // its preview picture.
