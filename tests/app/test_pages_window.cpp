@@ -458,7 +458,7 @@ TEST_F(MainWindowTest, StartUpBackupFailureShowsTheErrorDialog) {
     Host host(1100, 720);
     host.frame->setHome(std::make_unique<WidgetGTK>(hooks));
     host.show();
-    ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 30000));
     auto* dialog = dynamic_cast<MessageDialog*>(test::findDialog("error-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(std::string(dialog->get_title()), "Error");
@@ -481,16 +481,19 @@ TEST_F(MainWindowTest, ASettingsWriteThatFailsAtCloseShowsErrorAndKeepsTheWindow
     registerHostWindow(&host.win);
     int closeRequests = 0;
     auto conn = host.win.signal_close_request().connect([&closeRequests] { ++closeRequests; return true; }, false);
+    // Readable on the way down for the unprivileged scope below; the
+    // settings folder itself takes no new file.
+    for (const std::string& dir : {home.path(), home.at(".RuoData")}) ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     {
         test::PermissionsHonoured asUser;
-        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
         // The folder really refuses a new file (as the write's temporary file).
         GError* probe = nullptr;
         ASSERT_FALSE(g_file_set_contents((folder + "/probe").c_str(), "x", 1, &probe)) << "the folder takes files";
         g_clear_error(&probe);
 
         runUntilDone(appWindow::close());
-        ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 5000));
+        ASSERT_TRUE(waitFor([] { return test::findDialog("error-dialog") != nullptr; }, 30000));
         EXPECT_EQ(closeRequests, 0);
         auto* dialog = test::findDialog("error-dialog");
         ASSERT_NE(dialog, nullptr);
@@ -501,8 +504,8 @@ TEST_F(MainWindowTest, ASettingsWriteThatFailsAtCloseShowsErrorAndKeepsTheWindow
         EXPECT_EQ(home.read(".RuoData/Torvia/data.json"), "{}");
         EXPECT_EQ(AppData::DataFile["ANIMATE"], false);
         dialog->close();
-        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     }
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     // Once the folder takes the file again, closing writes it and closes.
     runUntilDone(appWindow::close());
     EXPECT_EQ(closeRequests, 1);

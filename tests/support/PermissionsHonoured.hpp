@@ -1,34 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PermissionsHonoured: for its scope, the calling thread (and every thread it
-// starts meanwhile, such as a worker writing a file) obeys file permissions
-// even when the tests run as root (CI does): the capabilities that override
-// them are taken out of the thread's effective set, and put back at the end.
-// Without those capabilities (an ordinary user) it changes nothing.
+// PermissionsHonoured: for its scope, every thread of the process (the
+// workers of the pool included, which may have been started earlier) obeys
+// file permissions even when the tests run as root (CI does): the effective
+// user becomes "nobody" (the C library changes it in all threads at once),
+// and root again at the end. Run as an ordinary user it changes nothing.
+// Make the files the scope needs before it starts: "nobody" owns none.
 #pragma once
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace torvia::test {
 
 class PermissionsHonoured {
 public:
-    PermissionsHonoured() {
-        if (syscall(SYS_capget, &head_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        changed_ = syscall(SYS_capset, &head_, reduced) == 0;
-    }
+    PermissionsHonoured() { changed_ = geteuid() == 0 && seteuid(kNobody) == 0; }
     ~PermissionsHonoured() {
-        if (changed_) syscall(SYS_capset, &head_, saved_);
+        if (changed_ && seteuid(0) != 0) _exit(70);  // the rest of the run would go wrong
     }
     PermissionsHonoured(const PermissionsHonoured&) = delete;
     PermissionsHonoured& operator=(const PermissionsHonoured&) = delete;
 
 private:
-    __user_cap_header_struct head_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
+    static constexpr uid_t kNobody = 65534;
     bool changed_ = false;
 };
 

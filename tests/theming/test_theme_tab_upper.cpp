@@ -391,9 +391,11 @@ TEST_F(UpperArea, TheTabShownWhenOnlineWallpapersCloseShowsTheNewWallpaper) {
         Gtk::Widget* sample = page->state().wallpaperSample();
         setWallpaper(home.at("PexelWallpapers/new-photo.jpg"));
         closePage = true;
-        EXPECT_TRUE(waitFor([&] { return find("albumTile-new-photo.jpg") != nullptr; }));
+        // Generous: under load the album's pictures queue before the sample.
+        EXPECT_TRUE(waitFor([&] { return find("albumTile-new-photo.jpg") != nullptr; }, 60000));
         EXPECT_EQ(find("albumTile-a-dunes.jpg"), nullptr);
-        EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; }));
+        EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; },
+                            60000));
         pageLinks().openOnlineWallpapers = nullptr;
         holder->remove(*page);
         page = nullptr;
