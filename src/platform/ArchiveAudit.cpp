@@ -201,8 +201,12 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
     // Nothing may be written through a link of the archive.
     for (const ArchiveEntry& e : entries) {
         Parts parts = split(e.path);
+        // Each folder above it, grown one part at a time (a path of many
+        // parts costs its length, not its length squared).
+        std::string above;
         for (size_t n = 1; n < parts.size(); ++n) {
-            std::string above = join(parts, n);
+            if (n > 1) above += '/';
+            above += parts[n - 1];
             if (links.count(above)) return problem(e.path, "stored below the link " + above);
         }
     }

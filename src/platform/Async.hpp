@@ -84,7 +84,7 @@ public:
 
     explicit CallbackAwaiter(std::function<void(Completion)> start)
         : start_(std::move(start)), state_(std::make_shared<State>()) {}
-    CallbackAwaiter(CallbackAwaiter&&) = default;
+    CallbackAwaiter(CallbackAwaiter&&) noexcept = default;
     CallbackAwaiter& operator=(CallbackAwaiter&&) = delete;
     ~CallbackAwaiter() {
         if (state_) state_->handle = {};

@@ -55,7 +55,7 @@ std::string quoteForEcho(const std::string& a) {
 // most a few of its lines: a program that floods its output (a download of
 // garbage, a copy failing file after file on a full disk) must neither hold
 // the main loop while all of it is printed nor bury the reason.
-constexpr std::size_t kEchoCap = 16 * 1024;
+constexpr std::size_t kEchoCap = std::size_t{16} * 1024;
 constexpr std::size_t kDetailLines = 6;
 constexpr std::size_t kDetailCap = 2048;
 constexpr std::size_t kShownCap = 200;

@@ -272,7 +272,7 @@ Image ImageCodec::fadeRows(const Image& image, double fromFraction, double topAl
         double a = top;
         if (y > from && h - 1 > from) a = top + (bottom - top) * (y - from) / ((h - 1) - from);
         guchar* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < w; ++x) row[x * 4 + 3] = static_cast<guchar>(row[x * 4 + 3] * a + 0.5);
+        for (int x = 0; x < w; ++x) row[x * 4 + 3] = static_cast<guchar>(std::lround(row[x * 4 + 3] * a));
     }
     return Image(out);
 }

@@ -80,12 +80,14 @@ void MessageDialog::dismiss() {
     // button of the panel may be the one that was tapped).
     reference();
     Glib::signal_idle().connect_once([this] {
-        bool placed = get_parent() != nullptr;
+        const bool placed = get_parent() != nullptr;
+        // One that never reached a window is no one's to free but its own.
+        // (Decided before the last reference may go with this object.)
+        const bool ownsItself = !placed && !wasPlaced_;
         if (auto* layer = dynamic_cast<DialogLayer*>(get_parent())) layer->remove(*this);
         else if (placed) unparent();
         unreference();
-        // One that never reached a window is no one's to free but its own.
-        if (!placed && !wasPlaced_) delete this;
+        if (ownsItself) delete this;
     });
 }
 

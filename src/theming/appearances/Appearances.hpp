@@ -45,6 +45,8 @@ public:
     AppearancesState& state() const { return *state_; }
     // Recreates the page's children from the state; the "Toggle Dark Mode"
     // switch stays and moves to the state's value.
+    // The constructor means this page's own rebuild (the class is final in use).
+    // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
     // Shows an album picture that has just been loaded in its tiles.
     void showThumbnail(const std::string& path);

@@ -434,11 +434,9 @@ Task<void> AppearancesState::openOnlineWallpapers() {
     // it, whether that is still this state or one the tab was made anew
     // with while the page was open (a state made meanwhile read the
     // wallpaper before it changed).
-    if (alive) {
-        co_await reloadWallpaperViews();
-    } else if (auto shown = Appearances::tabState()) {
+    if (auto shown = Appearances::tabState(); shown && shown.get() != this)
         spawn(shown->reloadWallpaperViews(), "Theme tab wallpaper");
-    }
+    if (alive) co_await reloadWallpaperViews();
 }
 
 Task<void> AppearancesState::reloadWallpaperViews() {

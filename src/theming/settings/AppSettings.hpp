@@ -35,6 +35,8 @@ public:
 
     // Recreates the page's children from the state; the switches stay and
     // move to the settings' values.
+    // The constructor means this page's own rebuild (the class is final in use).
+    // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
 
     // The rows' actions.
