@@ -38,7 +38,9 @@ import json, sys
 data = json.load(open(sys.argv[1]))
 for t in data["tests"]:
     name, cmd = t["name"], " ".join(t["cmd"])
-    if name.startswith(("e2e-", "bench-", "harness-", "faults-")) or name == "layers":
+    # startup-program starts the real program from cold, end to end: it runs
+    # in the main build only.
+    if name.startswith(("e2e-", "bench-", "harness-", "faults-")) or name in ("layers", "startup-program"):
         continue
     if "in-shell-session.sh" in cmd:
         continue
