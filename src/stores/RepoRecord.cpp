@@ -4,6 +4,8 @@
 #include "stores/Download.hpp"
 #include "stores/SafeNames.hpp"
 
+#include <cmath>
+
 namespace torvia {
 
 std::optional<std::string> RepoRecord::text(const nlohmann::json& record, const char* key) {
@@ -18,7 +20,12 @@ std::string RepoRecord::count(const nlohmann::json& record, const char* key) {
     auto it = record.find(key);
     if (it == record.end()) return "0";
     if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    if (it->is_number()) return std::to_string(static_cast<long long>(it->get<double>()));
+    if (it->is_number()) {
+        // A count beyond what an integer holds (or no number at all) is none.
+        const double d = it->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.0e18) return "0";
+        return std::to_string(static_cast<long long>(d));
+    }
     return "0";
 }
 
