@@ -68,7 +68,10 @@ char hexDigit(unsigned v, bool upper) { return (upper ? "0123456789ABCDEF" : "01
 
 std::string hex6(Color c, bool upper) {
     std::string s(6, '0');
-    for (int i = 5; i >= 0; --i) { s[size_t(i)] = hexDigit(c, upper); c >>= 4; }
+    for (int i = 5; i >= 0; --i) {
+        s[size_t(i)] = hexDigit(c, upper);
+        c >>= 4;
+    }
     return s;
 }
 
@@ -229,7 +232,10 @@ int main(int argc, char** argv) {
             return it != rep.ms.end() && it->first.rfind(name, 0) == 0 ? it : rep.ms.end();
         };
         auto t = lookup(names[i].first), s = lookup(names[i].second);
-        if (t == rep.ms.end() || s == rep.ms.end()) { ok = false; continue; }
+        if (t == rep.ms.end() || s == rep.ms.end()) {
+            ok = false;
+            continue;
+        }
         std::printf("%-40s %10zu %12.3f %10.3f %8.1fx %12.2f\n", gInputs[i].label.c_str(), gInputs[i].bytes, t->second,
                     s->second, s->second / t->second, t->second * 1e6 / double(gInputs[i].bytes));
     }

@@ -7,8 +7,8 @@
 // installing the user extensions (bench/meson.build).
 //   bench-extensions [--quick]
 #include "core/AppData.hpp"
-#include "support/RunUntilDone.hpp"
 #include "stores/extensions/ExtensionUiState.hpp"
+#include "support/RunUntilDone.hpp"
 
 #include <glib.h>
 
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
 
     const double ratio = tab / bare;
     std::printf("listing %d installed extensions: gnome-extensions list --details %.1f ms, the Extensions tab %.1f ms, "
-                "ratio %.2f (goal <= 1.50)\n", shown, bare, tab, ratio);
+                "ratio %.2f (goal <= 1.50)\n",
+                shown, bare, tab, ratio);
     if (listed != 30 || shown != 30) {
         std::printf("expected 30 extensions, gnome-extensions lists %d and the tab %d\n", listed, shown);
         return 1;

@@ -32,8 +32,7 @@ bool sh(const std::vector<std::string>& argv) {
     for (const auto& a : argv) cargv.push_back(const_cast<gchar*>(a.c_str()));
     cargv.push_back(nullptr);
     gint status = 0;
-    if (!g_spawn_sync(nullptr, cargv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                                      G_SPAWN_STDERR_TO_DEV_NULL),
+    if (!g_spawn_sync(nullptr, cargv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
                       nullptr, nullptr, nullptr, nullptr, &status, nullptr))
         return false;
     return g_spawn_check_wait_status(status, nullptr);
@@ -152,7 +151,9 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << std::endl;
         rc = 1;
     }
-    try { FileIO::removeTree(benchHome); } catch (...) {}
+    try {
+        FileIO::removeTree(benchHome);
+    } catch (...) {}
     benchmark::Shutdown();
     return rc;
 }

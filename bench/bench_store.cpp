@@ -48,13 +48,15 @@ struct StepWatch {
     void start() {
         last = g_get_monotonic_time();
         longest = 0;
-        source = g_timeout_add(1, [](gpointer self) -> gboolean {
-            auto* w = static_cast<StepWatch*>(self);
-            const gint64 now = g_get_monotonic_time();
-            w->longest = std::max(w->longest, now - w->last);
-            w->last = now;
-            return G_SOURCE_CONTINUE;
-        }, this);
+        source = g_timeout_add(
+            1, [](gpointer self) -> gboolean {
+                auto* w = static_cast<StepWatch*>(self);
+                const gint64 now = g_get_monotonic_time();
+                w->longest = std::max(w->longest, now - w->last);
+                w->last = now;
+                return G_SOURCE_CONTINUE;
+            },
+            this);
     }
     double stopMs() {
         g_source_remove(source);
@@ -99,8 +101,8 @@ int main(int argc, char** argv) {
     SystemInfo::homeDir = home.path();
     std::vector<nlohmann::json> records;
     for (int i = 0; i < 100; ++i) records.push_back(gh.record("maker" + std::to_string(i), "Theme" + std::to_string(i),
-                                                             "A theme with a description of some length, number " +
-                                                                 std::to_string(i)));
+                                                              "A theme with a description of some length, number " +
+                                                                  std::to_string(i)));
     gh.server.on("/api/search/repositories", LoopbackReply::json(GitHubFixture::searchAnswer(records)));
 
     auto* window = new Gtk::Window();

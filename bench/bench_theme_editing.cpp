@@ -32,13 +32,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::string gDir;
-std::string gSheet;      // ~1 MB, ~500 colours
-std::string gSections;   // ~1 MB, ~2000 comments
-std::string gSource;     // the same sections with other bodies
+std::string gSheet;    // ~1 MB, ~500 colours
+std::string gSections; // ~1 MB, ~2000 comments
+std::string gSource;   // the same sections with other bodies
 std::string gSedScript;
 size_t gColours = 0;
 size_t gComments = 0;
-std::map<std::string, double> gMs;  // mean milliseconds per run
+std::map<std::string, double> gMs; // mean milliseconds per run
 // sed takes tens of seconds on the whole file; the quick mode times it on
 // a slice and scales by size (its time is linear in the text).
 std::string gSedInput;

@@ -36,14 +36,15 @@ void mark(const std::string& name, int count = -1) {
 // The probe ends when the benchmark closes its standard input.
 void quitWhenInputCloses(std::function<void()> quit) {
     auto* q = new std::function<void()>(std::move(quit));
-    g_unix_fd_add(0, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                  [](gint fd, GIOCondition, gpointer data) -> gboolean {
-                      char buf[64];
-                      if (read(fd, buf, sizeof buf) > 0) return G_SOURCE_CONTINUE;
-                      (*static_cast<std::function<void()>*>(data))();
-                      return G_SOURCE_REMOVE;
-                  },
-                  q);
+    g_unix_fd_add(
+        0, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        [](gint fd, GIOCondition, gpointer data) -> gboolean {
+            char buf[64];
+            if (read(fd, buf, sizeof buf) > 0) return G_SOURCE_CONTINUE;
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        q);
 }
 
 bool shown(Gtk::Widget* w) { return w && w->get_mapped() && w->get_width() > 0 && w->get_height() > 0; }

@@ -4,17 +4,17 @@
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
 #include "platform/Async.hpp"
+#include "torvia-resources.h"
 #include "ui/AppFrame.hpp"
 #include "ui/Motion.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
-#include "torvia-resources.h"
 
 #include <gdk/gdk.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/image.h>
-#include <gtkmm/snapshot.h>
 #include <glibmm/main.h>
+#include <gtkmm/image.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/snapshot.h>
 #include <sigc++/adaptors/track_obj.h>
 
 namespace torvia {
@@ -111,7 +111,8 @@ CheckValidity::CheckValidity(SplashHooks hooks)
     // Starts once the page is on the frame, so its pushes land above it.
     Glib::signal_idle().connect_once(sigc::track_obj([hooks = std::move(hooks), page = live_.guard()]() mutable {
         spawn(SplashSequence::fetchCode(std::move(hooks), page), "splash");
-    }, *this));
+    },
+                                                     *this));
 }
 
 CheckValidity::~CheckValidity() = default;

@@ -59,7 +59,6 @@ void writeDataFileLater() { spawn(AppData::writeDataFile(), "writing data.json")
 
 bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
-
 // Runs the check and turns a raised check into "no answer".
 Task<int> answer(std::function<Task<bool>(bool)> check, bool minCheck) {
     try {

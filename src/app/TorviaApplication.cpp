@@ -29,8 +29,7 @@ void dressHostWindow(Gtk::Window& win) {
 
 void registerHostWindow(Gtk::Window* win) {
     appWindow::setCloser([win] { win->close(); }, [win](std::string text) {
-        if (auto* content = win->get_child()) WidsManager::showMessage(*content, text, "Error")->set_name("error-dialog");
-    });
+        if (auto* content = win->get_child()) WidsManager::showMessage(*content, text, "Error")->set_name("error-dialog"); });
 }
 
 int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWindow) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace Gtk { class Window; }
+namespace Gtk {
+class Window;
+}
 
 namespace torvia {
 

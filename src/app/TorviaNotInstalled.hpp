@@ -29,7 +29,7 @@ private:
     struct Row {
         Gtk::Widget* box = nullptr;
         Shift* shift = nullptr;
-        FutureWid* state = nullptr;   // shimmers while the row is pending
+        FutureWid* state = nullptr; // shimmers while the row is pending
         Gtk::Widget* tile = nullptr;
         Gtk::Image* tileIcon = nullptr;
     };

@@ -8,8 +8,8 @@
 #include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
-#include "ui/AppTheme.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/PageLinks.hpp"
@@ -18,8 +18,8 @@
 
 #include "torvia_config.h"
 
-#include <gtk/gtk.h>
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/image.h>
@@ -29,10 +29,12 @@
 
 namespace torvia {
 
-
 namespace {
 
-struct Tab { const char* label; int index; }; // cppcheck-suppress unusedStructMember ; both are read through `tabs`
+struct Tab {
+    const char* label;
+    int index;
+}; // cppcheck-suppress unusedStructMember ; both are read through `tabs`
 constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
 // The tab whose page shows: any value out of range shows About.
 int shownTab() {
@@ -84,7 +86,7 @@ const char* tabName(int tab) {
 // The page of a tab from its link (the About tab takes no refresh).
 std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
     const PageLinks& l = pageLinks();
-    const PageLinks::TabMaker* makers[] = {&l.themeTab,      &l.iconsTab,    &l.configTab,
+    const PageLinks::TabMaker* makers[] = {&l.themeTab, &l.iconsTab, &l.configTab,
                                            &l.extensionsTab, &l.settingsTab, &l.aboutTab};
     return (*makers[tab])(tab == 5 ? std::function<void()>() : std::move(refresh));
 }
@@ -169,7 +171,8 @@ void WidgetGTK::queueRebuild() {
     Glib::signal_idle().connect_once(sigc::track_obj([this] {
         rebuildQueued_ = false;
         rebuild();
-    }, *this));
+    },
+                                                     *this));
 }
 
 namespace {
@@ -346,7 +349,8 @@ void WidgetGTK::showSecondTerms() {
         *this,
         "Your responsibility as a tester is to help me provide high quality and performant apps. One way to do this "
         "is providing comprehensive feedback of problems faced and errors encountered.\n\nMake sure to message me "
-        "from 'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) +
+        "from 'Contact me' on " +
+            std::string(TORVIA_CONTACT_PAGE) +
             " with screenshots, log outputs and the theme/icon link the problem was encountered with. Run this app "
             "from the terminal in order to get log outputs. You can DM me on Patreon too since I'm pretty active "
             "there.",

@@ -19,15 +19,15 @@ namespace torvia {
 struct MainLayout {
     bool isWide = false;
     bool isVeryWide = false;
-    int pageX = 0, pageWidth = 0;  // the page area, anchored to the right
-    bool menuButton = false;       // narrow layout only
-    bool dimLayer = false;         // narrow layout with the side column out
-    int sideX = 0;                 // left edge of the side column
-    bool sideLine = false;         // the vertical line beside the tabs
-    bool updateButton = false;     // "Update Available"
+    int pageX = 0, pageWidth = 0; // the page area, anchored to the right
+    bool menuButton = false;      // narrow layout only
+    bool dimLayer = false;        // narrow layout with the side column out
+    int sideX = 0;                // left edge of the side column
+    bool sideLine = false;        // the vertical line beside the tabs
+    bool updateButton = false;    // "Update Available"
     bool storeButton = false;
     bool archiveButton = false;
-    double opacity = 1.0;          // 0.7 while busy
+    double opacity = 1.0; // 0.7 while busy
     bool acceptsInput = true;
 
     static constexpr int sideWidth = 165;   // what the page area leaves for the tabs
@@ -39,7 +39,7 @@ struct MainLayout {
 class WidgetGTKState {
 public:
     // ---- process-wide window flags ----
-    static int selectedTab;         // 0 Theme, 1 Icons, 2 Config, 3 Extensions, 4 Settings, 5 About
+    static int selectedTab; // 0 Theme, 1 Icons, 2 Config, 3 Extensions, 4 Settings, 5 About
     static bool appBusy;
     static bool bgBackupRunning;
     static bool isWide;
@@ -47,8 +47,8 @@ public:
     static bool sideBarOpen;
 
     struct Hooks {
-        std::function<void()> rebuild;                   // redraws the window
-        std::function<void()> showTerms;                 // the first "Info" dialog
+        std::function<void()> rebuild;   // redraws the window
+        std::function<void()> showTerms; // the first "Info" dialog
         std::function<Task<void>()> suggestionsFetch;
         std::function<Task<void>(std::string home, nlohmann::ordered_json selection, std::string folder)> backupRun;
         // Empty: the message is printed.

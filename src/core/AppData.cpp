@@ -35,7 +35,10 @@ std::deque<std::coroutine_handle<>> fileWaiters;
 
 struct FileTurn {
     bool await_ready() const noexcept {
-        if (!fileBusy) { fileBusy = true; return true; }
+        if (!fileBusy) {
+            fileBusy = true;
+            return true;
+        }
         return false;
     }
     void await_suspend(std::coroutine_handle<> h) { fileWaiters.push_back(h); }
@@ -50,7 +53,10 @@ gboolean resumeNext(gpointer) {
 }
 
 void releaseTurn() {
-    if (fileWaiters.empty()) { fileBusy = false; return; }
+    if (fileWaiters.empty()) {
+        fileBusy = false;
+        return;
+    }
     // The turn passes to the next waiter; it resumes from the main loop.
     g_idle_add_full(G_PRIORITY_DEFAULT, &resumeNext, nullptr, nullptr);
 }

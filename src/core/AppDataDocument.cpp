@@ -24,10 +24,18 @@ namespace {
 
 const std::map<std::string, bool>& boolDefaults() {
     static const std::map<std::string, bool> m = {
-        {keys::GNOMEUI, false},        {keys::ANIMATE, true},          {keys::HCONTRAST, false},
-        {keys::MAXSIZE, false},        {keys::NOTIFIMPUPDATESONLY, false}, {keys::FLATPAK, false},
-        {keys::AUTOTHEMECOLOR, false}, {keys::AUTOPLAY, true},         {keys::autoUpdateBackup, false},
-        {keys::bgUpdateBackup, false}, {keys::smallerConfig, false},   {keys::instEnabledExts, false},
+        {keys::GNOMEUI, false},
+        {keys::ANIMATE, true},
+        {keys::HCONTRAST, false},
+        {keys::MAXSIZE, false},
+        {keys::NOTIFIMPUPDATESONLY, false},
+        {keys::FLATPAK, false},
+        {keys::AUTOTHEMECOLOR, false},
+        {keys::AUTOPLAY, true},
+        {keys::autoUpdateBackup, false},
+        {keys::bgUpdateBackup, false},
+        {keys::smallerConfig, false},
+        {keys::instEnabledExts, false},
     };
     return m;
 }

@@ -21,7 +21,10 @@ Color ColorMap::at(const std::string& key) const {
 
 void ColorMap::set(const std::string& key, Color c) {
     for (auto& [k, v] : entries_)
-        if (k == key) { v = c; return; }
+        if (k == key) {
+            v = c;
+            return;
+        }
     entries_.emplace_back(key, c);
 }
 
@@ -43,7 +46,7 @@ HSLColor HSLColor::fromColor(Color c) {
 
     double saturation;
     if (lightness == 1.0) {
-        saturation = 0.0;                    // white
+        saturation = 0.0; // white
     } else {
         const double denom = 1.0 - std::fabs(2.0 * lightness - 1.0);
         if (delta == 0.0 && denom == 0.0) saturation = 1.0; // black: 0 / 0
@@ -82,12 +85,31 @@ Color HSLColor::toColor() const {
     const double secondary = chroma * (1.0 - std::fabs(hm - 1.0));
     const double match = lightness - chroma / 2.0;
     double r, g, b;
-    if (hue < 60.0)       { r = chroma;    g = secondary; b = 0; }
-    else if (hue < 120.0) { r = secondary; g = chroma;    b = 0; }
-    else if (hue < 180.0) { r = 0;         g = chroma;    b = secondary; }
-    else if (hue < 240.0) { r = 0;         g = secondary; b = chroma; }
-    else if (hue < 300.0) { r = secondary; g = 0;         b = chroma; }
-    else                  { r = chroma;    g = 0;         b = secondary; }
+    if (hue < 60.0) {
+        r = chroma;
+        g = secondary;
+        b = 0;
+    } else if (hue < 120.0) {
+        r = secondary;
+        g = chroma;
+        b = 0;
+    } else if (hue < 180.0) {
+        r = 0;
+        g = chroma;
+        b = secondary;
+    } else if (hue < 240.0) {
+        r = 0;
+        g = secondary;
+        b = chroma;
+    } else if (hue < 300.0) {
+        r = secondary;
+        g = 0;
+        b = chroma;
+    } else {
+        r = chroma;
+        g = 0;
+        b = secondary;
+    }
     return (Color(channel(alpha)) << 24) | (Color(channel(r + match)) << 16) |
            (Color(channel(g + match)) << 8) | Color(channel(b + match));
 }

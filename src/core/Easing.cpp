@@ -17,7 +17,8 @@ double cubicBezier(double x1, double y1, double x2, double y2, double t) {
     double lo = 0.0, hi = 1.0, s = t;
     for (int k = 0; k < 60; ++k) {
         s = (lo + hi) / 2;
-        if (coordinate(s, x1, x2) < t) lo = s; else hi = s;
+        if (coordinate(s, x1, x2) < t) lo = s;
+        else hi = s;
     }
     return coordinate(s, y1, y2);
 }

@@ -10,9 +10,9 @@ namespace torvia {
 
 class OnlineConfigs {
 public:
-    static nlohmann::ordered_json suggestedThemes;  // "suggestedthemes"
-    static nlohmann::ordered_json suggestedIcons;   // "suggestedicons"
-    static nlohmann::ordered_json vidSuggests;      // "commonvideosuggestion"
+    static nlohmann::ordered_json suggestedThemes; // "suggestedthemes"
+    static nlohmann::ordered_json suggestedIcons;  // "suggestedicons"
+    static nlohmann::ordered_json vidSuggests;     // "commonvideosuggestion"
 };
 
 } // namespace torvia

@@ -33,7 +33,10 @@ std::vector<std::string> PaletteReader::splitLines(const std::string& text) {
     size_t pos = 0;
     while (true) {
         size_t f = text.find('\n', pos);
-        if (f == std::string::npos) { lines.push_back(text.substr(pos)); break; }
+        if (f == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
         lines.push_back(text.substr(pos, f - pos));
         pos = f + 1;
     }
@@ -73,10 +76,22 @@ void PaletteReader::readColours(const std::vector<std::string>& lines, ColorMap&
         if (startsWith(line, "@define-color theme_fg_color")) colors.set("fg", readValue(line, 28));
         if (startsWith(line, "@define-color theme_bg_color")) colors.set("bg", readValue(line, 28));
         if (startsWith(line, "@define-color theme_selected_bg_color")) colors.set("sltbg", readValue(line, 37));
-        if (!rowFlag && startsWith(line, "list.navigation-sidebar > row:selected {")) { rowFlag = true; continue; }
-        if (startsWith(line, ".navigation-sidebar > row:selected:hover {")) { rowFlag = true; continue; }
-        if (!labelFlag && startsWith(line, "list.navigation-sidebar > row:selected label {")) { labelFlag = true; continue; }
-        if (startsWith(line, ".navigation-sidebar > row:selected label")) { labelFlag = true; continue; }
+        if (!rowFlag && startsWith(line, "list.navigation-sidebar > row:selected {")) {
+            rowFlag = true;
+            continue;
+        }
+        if (startsWith(line, ".navigation-sidebar > row:selected:hover {")) {
+            rowFlag = true;
+            continue;
+        }
+        if (!labelFlag && startsWith(line, "list.navigation-sidebar > row:selected label {")) {
+            labelFlag = true;
+            continue;
+        }
+        if (startsWith(line, ".navigation-sidebar > row:selected label")) {
+            labelFlag = true;
+            continue;
+        }
         if (rowFlag) {
             try {
                 colors.set("rowSltBG", readValue(line, 17));

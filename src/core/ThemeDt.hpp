@@ -17,10 +17,10 @@ namespace torvia {
 // text styles derived from it. The ui layer turns it into a CSS provider.
 struct AppThemeData {
     ColorMap colors;
-    bool dark = true;          // colour scheme
-    double textScale = 1.0;    // "Scale up" makes default text larger
+    bool dark = true;       // colour scheme
+    double textScale = 1.0; // "Scale up" makes default text larger
     int boldWeight = 400;
-    unsigned serial = 0;       // bumped on every rebuild
+    unsigned serial = 0; // bumped on every rebuild
 };
 
 class ThemeDt {
@@ -30,8 +30,8 @@ public:
     // The seven colours the palette holds before its first rebuild.
     static ColorMap startPalette();
     static AppThemeData themeData;
-    static unsigned d;          // standard animation duration, milliseconds
-    static int boldText;        // emphasis font weight
+    static unsigned d;   // standard animation duration, milliseconds
+    static int boldText; // emphasis font weight
     // Standard easing curve: ease-out cubic, cubic Bezier (0.215, 0.61), (0.355, 1.0).
     static double c(double t);
 

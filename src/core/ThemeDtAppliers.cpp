@@ -4,9 +4,9 @@
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 
+#include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
-#include "core/GnomeCmd.hpp"
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
@@ -87,7 +87,9 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
         FileIO::removeTree(previous);
         co_return name;
     } catch (...) {
-        try { FileIO::removeTree(staging); } catch (...) {}
+        try {
+            FileIO::removeTree(staging);
+        } catch (...) {}
         throw;
     }
 }

@@ -11,8 +11,8 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -79,7 +79,7 @@ public:
     using ExtensionResult = std::variant<std::monostate, bool, std::string>;
 
     // The system's theme folder; tests point it elsewhere.
-    static std::string systemThemesDir;   // "/usr/share/themes"
+    static std::string systemThemesDir; // "/usr/share/themes"
 
     // Theme folders as full paths: "~/.themes" first, then the system folder.
     static std::vector<std::string> GTKThemeList;

@@ -25,7 +25,8 @@ constexpr bool isHexDigit(char c) {
 }
 
 constexpr unsigned hexValue(char c) {
-    return c <= '9' ? unsigned(c - '0') : c <= 'F' ? unsigned(c - 'A' + 10) : unsigned(c - 'a' + 10);
+    return c <= '9' ? unsigned(c - '0') : c <= 'F' ? unsigned(c - 'A' + 10)
+                                                   : unsigned(c - 'a' + 10);
 }
 
 using text::isSpace;
@@ -84,7 +85,10 @@ void removeAll(std::string& s, const std::string& what) {
     out.reserve(s.size());
     while (true) {
         size_t f = s.find(what, pos);
-        if (f == std::string::npos) { out.append(s, pos, std::string::npos); break; }
+        if (f == std::string::npos) {
+            out.append(s, pos, std::string::npos);
+            break;
+        }
         out.append(s, pos, f - pos);
         pos = f + what.size();
     }
@@ -155,8 +159,16 @@ std::vector<ThemeManager::ColorLiteral> ThemeManager::scanColors(const std::stri
             size_t j = i + 1;
             while (j < n && j - i <= 6 && isHexDigit(t[j])) ++j;
             const size_t digits = j - i - 1;
-            if (digits >= 6) { found.push_back({i, 7}); i += 7; continue; }
-            if (digits >= 3) { found.push_back({i, 4}); i += 4; continue; }
+            if (digits >= 6) {
+                found.push_back({i, 7});
+                i += 7;
+                continue;
+            }
+            if (digits >= 3) {
+                found.push_back({i, 4});
+                i += 4;
+                continue;
+            }
             ++i;
         } else if (ch == 'r') {
             size_t open = 0;
@@ -229,10 +241,16 @@ std::string ThemeManager::replaceColors(const std::string& t,
             ++i;
             continue;
         }
-        if (!isHexDigit(ch)) { ++i; continue; }
+        if (!isHexDigit(ch)) {
+            ++i;
+            continue;
+        }
         size_t j = i + 1;
         while (j < n && j - i < 6 && isHexDigit(t[j])) ++j;
-        if (j - i < 6) { i = j; continue; } // t[j] is no hex digit
+        if (j - i < 6) {
+            i = j;
+            continue;
+        } // t[j] is no hex digit
         bool lower = false, upper = false;
         Color v = 0;
         for (size_t k = i; k < i + 6; ++k) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The installed theme and icon folders, and the extension installer.
+#include "core/GnomeCmd.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
-#include "core/GnomeCmd.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeCommands.hpp"
@@ -33,14 +33,17 @@ std::string withoutQuotes(std::string text) {
     return text;
 }
 
-
 // The support record's keys and the folder each stands for, in order.
 struct SupportPart {
     const char* key;
     const char* folder;
 };
 constexpr SupportPart supportParts[] = {
-    {"gtk3", "gtk-3.0"}, {"gtk4", "gtk-4.0"}, {"shell", "gnome-shell"}, {"xfce", "xfwm4"}, {"cin", "cinnamon"},
+    {"gtk3", "gtk-3.0"},
+    {"gtk4", "gtk-4.0"},
+    {"shell", "gnome-shell"},
+    {"xfce", "xfwm4"},
+    {"cin", "cinnamon"},
 };
 
 // Whether folder/name is a folder; no value when that cannot be told.
@@ -71,7 +74,10 @@ ThemeScan scanThemes(std::string homeDir, std::string systemDir) {
             bool readable = true;
             for (const SupportPart& part : supportParts) {
                 std::optional<bool> has = holdsFolder(tested, part.folder);
-                if (!has) { readable = false; break; }
+                if (!has) {
+                    readable = false;
+                    break;
+                }
                 record[part.key] = *has;
             }
             if (!readable) continue;

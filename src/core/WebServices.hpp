@@ -10,11 +10,11 @@
 namespace torvia {
 
 struct WebServices {
-    std::string extensionsUrl;      // the GNOME Shell extensions website
-    std::string userThemesPicture;  // the store's picture of User Themes
-    std::string pexelsApiUrl;       // the Pexels photo search API
-    std::string pexelsHomeUrl;      // the Pexels home page (credit button)
-    std::string pexelsKeyUrl;       // where a user gets a Pexels API key
+    std::string extensionsUrl;     // the GNOME Shell extensions website
+    std::string userThemesPicture; // the store's picture of User Themes
+    std::string pexelsApiUrl;      // the Pexels photo search API
+    std::string pexelsHomeUrl;     // the Pexels home page (credit button)
+    std::string pexelsKeyUrl;      // where a user gets a Pexels API key
 
     // The program's addresses (UI thread only). An end-to-end test build
     // points them at loopback servers before the program starts.

@@ -26,11 +26,15 @@ public:
 };
 
 struct ArchiveEntry {
-    enum class Kind { File, Dir, Symlink, Hardlink, Special };
-    std::string path;        // as stored, a folder without its trailing "/"
+    enum class Kind { File,
+                      Dir,
+                      Symlink,
+                      Hardlink,
+                      Special };
+    std::string path; // as stored, a folder without its trailing "/"
     Kind kind = Kind::File;
-    std::int64_t size = 0;   // bytes of a file's content; 0 when not stored
-    std::string linkTarget;  // a link's target as stored
+    std::int64_t size = 0;  // bytes of a file's content; 0 when not stored
+    std::string linkTarget; // a link's target as stored
 };
 
 struct ArchiveRules {

@@ -34,5 +34,4 @@ void cancelOnMainLoop(GCancellable* cancellable) {
         g_object_ref(cancellable), &g_object_unref);
 }
 
-
 } // namespace torvia

@@ -40,7 +40,7 @@ private:
     static gboolean fire(gpointer data) {
         auto* self = static_cast<SleepAwaiter*>(data);
         self->source_ = 0;
-        self->handle_.resume();  // may end the frame that holds *self
+        self->handle_.resume(); // may end the frame that holds *self
         return G_SOURCE_REMOVE;
     }
     unsigned ms_;

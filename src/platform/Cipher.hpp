@@ -35,8 +35,8 @@ public:
     static std::string decryptText(const std::string& base64, const std::string& key);
 
     // The raw steps, bytes held in std::string.
-    static std::string encryptBytes(const std::string& plain, const std::string& key);   // pads, then enciphers
-    static std::string decryptBytes(const std::string& cipher, const std::string& key);  // deciphers, then unpads
+    static std::string encryptBytes(const std::string& plain, const std::string& key);  // pads, then enciphers
+    static std::string decryptBytes(const std::string& cipher, const std::string& key); // deciphers, then unpads
     static std::string pad(const std::string& bytes);
     static std::string unpad(const std::string& bytes);
     static std::string base64Encode(const std::string& bytes);

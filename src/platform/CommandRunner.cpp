@@ -116,7 +116,7 @@ struct SpawnCtx {
     GCancellable* cancel = nullptr;
     guint timer = 0;
     bool timedOut = false;
-    GCancellable* external = nullptr;  // the caller's
+    GCancellable* external = nullptr; // the caller's
     gulong externalHandler = 0;
     bool cancelled = false;
 };
@@ -186,7 +186,6 @@ void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
     delete ctx;
     done(std::move(o));
 }
-
 
 // Starts the program; a plain function so that no lambda capture lives in a
 // coroutine frame.

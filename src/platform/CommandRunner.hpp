@@ -22,8 +22,8 @@ namespace torvia {
 
 struct CommandResult {
     int exitStatus = 0;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out; // standard output
+    std::string err; // standard error
     // Standard output split at line breaks, without a trailing empty line.
     std::vector<std::string> lines() const;
 };
@@ -32,7 +32,7 @@ class CommandError : public std::runtime_error {
 public:
     CommandError(const std::string& what, int status, std::string out = {}, std::string err = {})
         : std::runtime_error(what), exitStatus(status), out(std::move(out)), err(std::move(err)) {}
-    int exitStatus;   // -1 when the program could not be started or was stopped
+    int exitStatus; // -1 when the program could not be started or was stopped
     std::string out;
     std::string err;
 };

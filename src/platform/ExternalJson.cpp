@@ -9,7 +9,7 @@ void ExternalJson::checkDepth(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;  // the escaped character cannot end the string
+            if (c == '\\') ++i; // the escaped character cannot end the string
             else if (c == '"') inString = false;
             continue;
         }

@@ -60,7 +60,7 @@ struct FeatureFlags::State {
     bool fetching = false;
     bool firstDone = false;
     bool stopped = false;
-    gint64 initDeadline = 0;  // monotonic, microseconds
+    gint64 initDeadline = 0; // monotonic, microseconds
     int fetches = 0;
     std::string lastError;
     std::vector<Waiter*> waiters;

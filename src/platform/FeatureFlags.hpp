@@ -47,17 +47,17 @@ private:
 };
 
 struct FeatureFlagsOptions {
-    std::string sdkKey;   // empty: every read gives the default, no network
-    std::string baseUrl;  // e.g. "https://cdn-global.configcat.com"
+    std::string sdkKey;  // empty: every read gives the default, no network
+    std::string baseUrl; // e.g. "https://cdn-global.configcat.com"
     unsigned pollIntervalMs = 60000;
     unsigned maxInitWaitMs = 5000;
     unsigned connectTimeoutMs = 10000;
-    unsigned ioTimeoutMs = 20000;  // receive and send
+    unsigned ioTimeoutMs = 20000; // receive and send
     // Whole fetch of the config, so that a trickling answer ends and the
     // next poll runs; and the largest config accepted.
     unsigned requestTimeoutMs = HttpRequest::defaultDeadlineMs;
     std::size_t maxConfigBytes = HttpRequest::documentCap;
-    std::shared_ptr<PollClock> clock;  // null: a MainLoopClock
+    std::shared_ptr<PollClock> clock; // null: a MainLoopClock
 };
 
 class FeatureFlags {

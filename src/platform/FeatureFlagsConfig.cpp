@@ -12,7 +12,7 @@ namespace torvia {
 
 // The "f" member of a config document: setting key -> setting.
 nlohmann::json FeatureFlags::readSettings(const std::string& text) {
-    nlohmann::json doc = ExternalJson::parse(text);  // raises on garbage
+    nlohmann::json doc = ExternalJson::parse(text); // raises on garbage
     if (!doc.is_object() || !doc.contains("f") || !doc["f"].is_object())
         throw std::runtime_error("config has no settings");
     return doc["f"];
@@ -26,13 +26,13 @@ bool FeatureFlags::stringSetting(const nlohmann::json& settings, const std::stri
     if (s.contains("t") && !(s["t"].is_number_integer() && s["t"].get<long long>() == 1)) return false;
     auto v = s.find("v");
     if (v == s.end()) return false;
-    if (v->is_object()) {  // {"s": "text"}
+    if (v->is_object()) { // {"s": "text"}
         auto t = v->find("s");
         if (t == v->end() || !t->is_string()) return false;
         out = t->get<std::string>();
         return true;
     }
-    if (v->is_string()) {  // older layout
+    if (v->is_string()) { // older layout
         out = v->get<std::string>();
         return true;
     }

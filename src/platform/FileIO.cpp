@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,7 +55,9 @@ void checkKind(const std::string& path, const struct stat& st, std::size_t maxBy
 
 struct Fd {
     int fd;
-    ~Fd() { if (fd >= 0) ::close(fd); }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 } // namespace
@@ -194,7 +196,9 @@ void FileIO::walkTree(const std::string& dir, const std::function<void(const std
             if (type == DT_UNKNOWN) {
                 struct stat st {};
                 if (::lstat((dir + "/" + path).c_str(), &st) == 0)
-                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK
+                                                      : S_ISREG(st.st_mode)   ? DT_REG
+                                                                              : DT_FIFO;
             }
             const TreeKind kind = type == DT_DIR   ? TreeKind::Dir
                                   : type == DT_LNK ? TreeKind::Link

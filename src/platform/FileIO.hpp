@@ -7,8 +7,8 @@
 #include "platform/Task.hpp"
 
 #include <cstddef>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,11 +45,11 @@ public:
     // maxBytes: for files that another program is about to read.
     static void requireRegularFile(const std::string& path, std::size_t maxBytes);
     static void writeTextSync(const std::string& path, const std::string& text); // atomic; raises FileError
-    static void makeDirs(const std::string& path);                        // raises FileError
-    static bool removeFile(const std::string& path);                      // false when absent
-    static void removeTree(const std::string& path);                      // absent is fine
-    static void rename(const std::string& from, const std::string& to);   // raises FileError
-    static std::vector<DirEntry> list(const std::string& dir);            // raises FileError; sorted by name
+    static void makeDirs(const std::string& path);                               // raises FileError
+    static bool removeFile(const std::string& path);                             // false when absent
+    static void removeTree(const std::string& path);                             // absent is fine
+    static void rename(const std::string& from, const std::string& to);          // raises FileError
+    static std::vector<DirEntry> list(const std::string& dir);                   // raises FileError; sorted by name
     // The running program's own executable (through /proc/self/exe); empty
     // when it cannot be read.
     static std::string ownExecutable();
@@ -63,7 +63,10 @@ public:
     // The same walk for big trees: every entry below `dir` in folder order
     // (unsorted), its path relative to `dir`, its kind read from the folder
     // listing itself (no stat of each file). Links are never followed.
-    enum class TreeKind { Dir, File, Link, Other };
+    enum class TreeKind { Dir,
+                          File,
+                          Link,
+                          Other };
     static void walkTree(const std::string& dir,
                          const std::function<void(const std::string& path, TreeKind kind)>& visit);
     static std::string parent(const std::string& path);

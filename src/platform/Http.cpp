@@ -76,9 +76,9 @@ struct Exchange {
     unsigned connectMs = 0;
     unsigned ioMs = 0;
     std::size_t maxBody = 0;
-    guint stageTimer = 0;   // connect, then inactivity
+    guint stageTimer = 0; // connect, then inactivity
     guint totalTimer = 0;
-    GCancellable* external = nullptr;  // the caller's
+    GCancellable* external = nullptr; // the caller's
     gulong externalHandler = 0;
     // Why the exchange was stopped, when it was.
     HttpError::Kind stopKind = HttpError::Kind::Network;
@@ -237,7 +237,7 @@ void onSent(GObject* src, GAsyncResult* res, gpointer data) {
 // Starts one exchange; the completion runs once, from the main loop.
 CallbackAwaiter<HttpResponse> startExchange(SoupSession* session, const HttpOptions& options,
                                             HttpRequest request) {
-    const char* scheme = g_uri_peek_scheme(request.url.c_str());  // lower case, interned
+    const char* scheme = g_uri_peek_scheme(request.url.c_str()); // lower case, interned
     bool web = scheme && (g_str_equal(scheme, "http") || g_str_equal(scheme, "https"));
     SoupMessage* msg = web ? soup_message_new(request.method.c_str(), request.url.c_str()) : nullptr;
     if (!msg)

@@ -35,8 +35,8 @@ struct HttpRequest {
     std::string method = "GET";
     std::string url;
     HttpHeaders headers;
-    std::string body;         // sent when not empty
-    std::string contentType;  // of body
+    std::string body;        // sent when not empty
+    std::string contentType; // of body
     // Whole request, from start to last body byte; 0 is taken as the
     // default, so a request always ends.
     unsigned timeoutMs = defaultDeadlineMs;
@@ -63,7 +63,11 @@ struct HttpResponse {
 
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { Network, Timeout, BadAddress, TooLarge, Cancelled };
+    enum class Kind { Network,
+                      Timeout,
+                      BadAddress,
+                      TooLarge,
+                      Cancelled };
     HttpError(const std::string& what, Kind kind) : std::runtime_error(what), kind(kind) {}
     Kind kind;
 };

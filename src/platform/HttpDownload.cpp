@@ -28,7 +28,7 @@ struct Transfer {
     GFile* file = nullptr;
     GFileOutputStream* out = nullptr;
     GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-    GBytes* pending = nullptr;  // the piece being written
+    GBytes* pending = nullptr; // the piece being written
     std::string label;
     DownloadOptions options;
     HttpDownload::Progress progress;
@@ -36,7 +36,7 @@ struct Transfer {
     std::uint64_t received = 0;
     guint timer = 0;
     const char* timedOut = nullptr;
-    GCancellable* external = nullptr;  // the caller's
+    GCancellable* external = nullptr; // the caller's
     gulong externalHandler = 0;
     bool cancelledByCaller = false;
     // The file is being made, and whether it was there before: a transfer

@@ -19,9 +19,9 @@
 namespace torvia {
 
 struct DownloadOptions {
-    unsigned connectTimeoutMs = 10000;  // until the request is written
-    unsigned ioTimeoutMs = 20000;       // longest silence while receiving
-    std::uint64_t maxBytes = 0;         // 0: no limit
+    unsigned connectTimeoutMs = 10000; // until the request is written
+    unsigned ioTimeoutMs = 20000;      // longest silence while receiving
+    std::uint64_t maxBytes = 0;        // 0: no limit
     std::string userAgent = "Torvia";
     // Cancelling it stops the download (HttpError of kind Cancelled; the
     // partly written file is removed).
@@ -30,7 +30,7 @@ struct DownloadOptions {
 
 struct DownloadResult {
     std::uint64_t bytes = 0;
-    std::string sha256;  // lower-case hex
+    std::string sha256; // lower-case hex
 };
 
 class HttpDownload {

@@ -48,19 +48,21 @@ struct Pending {
 CallbackAwaiter<std::optional<std::string>> startLookup(const std::string& name, const SecretStore::Attributes& attrs) {
     return CallbackAwaiter<std::optional<std::string>>([name, attrs](auto done) {
         Call* call = prepare(name, attrs);
-        secret_password_lookupv(call->schema, call->attributes, nullptr, [](GObject*, GAsyncResult* res, gpointer data) {
-            auto* p = static_cast<Pending<std::optional<std::string>>*>(data);
-            GError* error = nullptr;
-            gchar* secret = secret_password_lookup_finish(res, &error);
-            auto done = p->done;
-            delete p->call;
-            delete p;
-            if (error) return done.fail(failure(error, "Cannot read the keyring"));
-            std::optional<std::string> out;
-            if (secret) out.emplace(secret);
-            secret_password_free(secret);
-            done(std::move(out));
-        }, new Pending<std::optional<std::string>>{call, done});
+        secret_password_lookupv(
+            call->schema, call->attributes, nullptr, [](GObject*, GAsyncResult* res, gpointer data) {
+                auto* p = static_cast<Pending<std::optional<std::string>>*>(data);
+                GError* error = nullptr;
+                gchar* secret = secret_password_lookup_finish(res, &error);
+                auto done = p->done;
+                delete p->call;
+                delete p;
+                if (error) return done.fail(failure(error, "Cannot read the keyring"));
+                std::optional<std::string> out;
+                if (secret) out.emplace(secret);
+                secret_password_free(secret);
+                done(std::move(out));
+            },
+            new Pending<std::optional<std::string>>{call, done});
     });
 }
 
@@ -71,29 +73,33 @@ CallbackAwaiter<bool> startChange(const std::string& name, const SecretStore::At
         Call* call = prepare(name, attrs);
         auto* pending = new Pending<bool>{call, done};
         if (labelAndSecret) {
-            secret_password_storev(call->schema, call->attributes, SECRET_COLLECTION_DEFAULT,
-                                   labelAndSecret->first.c_str(), labelAndSecret->second.c_str(), nullptr,
-                                   [](GObject*, GAsyncResult* res, gpointer data) {
-                auto* p = static_cast<Pending<bool>*>(data);
-                GError* error = nullptr;
-                const bool ok = secret_password_store_finish(res, &error);
-                auto done = p->done;
-                delete p->call;
-                delete p;
-                if (!ok) return done.fail(failure(error, "Cannot write the keyring"));
-                done(true);
-            }, pending);
+            secret_password_storev(
+                call->schema, call->attributes, SECRET_COLLECTION_DEFAULT,
+                labelAndSecret->first.c_str(), labelAndSecret->second.c_str(), nullptr,
+                [](GObject*, GAsyncResult* res, gpointer data) {
+                    auto* p = static_cast<Pending<bool>*>(data);
+                    GError* error = nullptr;
+                    const bool ok = secret_password_store_finish(res, &error);
+                    auto done = p->done;
+                    delete p->call;
+                    delete p;
+                    if (!ok) return done.fail(failure(error, "Cannot write the keyring"));
+                    done(true);
+                },
+                pending);
         } else {
-            secret_password_clearv(call->schema, call->attributes, nullptr, [](GObject*, GAsyncResult* res, gpointer data) {
-                auto* p = static_cast<Pending<bool>*>(data);
-                GError* error = nullptr;
-                const bool removed = secret_password_clear_finish(res, &error);
-                auto done = p->done;
-                delete p->call;
-                delete p;
-                if (error) return done.fail(failure(error, "Cannot write the keyring"));
-                done(removed);
-            }, pending);
+            secret_password_clearv(
+                call->schema, call->attributes, nullptr, [](GObject*, GAsyncResult* res, gpointer data) {
+                    auto* p = static_cast<Pending<bool>*>(data);
+                    GError* error = nullptr;
+                    const bool removed = secret_password_clear_finish(res, &error);
+                    auto done = p->done;
+                    delete p->call;
+                    delete p;
+                    if (error) return done.fail(failure(error, "Cannot write the keyring"));
+                    done(removed);
+                },
+                pending);
         }
     });
 }

@@ -53,7 +53,8 @@
 
 namespace torvia {
 
-template <typename T> class Task;
+template <typename T>
+class Task;
 
 namespace detail {
 
@@ -79,7 +80,8 @@ struct PromiseBase {
 template <typename T>
 struct ResultPromise : PromiseBase {
     std::optional<T> value;
-    template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+    template <typename U>
+    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
 };
 
 template <>
@@ -99,7 +101,10 @@ public:
     Task() = default;
     Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
     Task& operator=(Task&& o) noexcept {
-        if (this != &o) { reset(); h_ = std::exchange(o.h_, {}); }
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, {});
+        }
         return *this;
     }
     Task(const Task&) = delete;
@@ -119,7 +124,12 @@ public:
 
 private:
     explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    void reset() { if (h_) { h_.destroy(); h_ = {}; } }
+    void reset() {
+        if (h_) {
+            h_.destroy();
+            h_ = {};
+        }
+    }
     std::coroutine_handle<promise_type> h_;
 };
 

@@ -76,9 +76,14 @@ private:
             post([job, done]() {
                 std::optional<R> out;
                 std::exception_ptr err;
-                try { out.emplace(job()); } catch (...) { err = std::current_exception(); }
+                try {
+                    out.emplace(job());
+                } catch (...) {
+                    err = std::current_exception();
+                }
                 invokeOnMainLoop([done, err, out = std::move(out)]() mutable {
-                    if (err) done.fail(err); else done(std::move(*out));
+                    if (err) done.fail(err);
+                    else done(std::move(*out));
                 });
             });
         });

@@ -46,7 +46,7 @@ std::vector<std::string> segments(const std::string& path) {
 bool inside(const std::filesystem::path& root, const std::filesystem::path& p) {
     auto r = root.begin(), q = p.begin();
     for (; r != root.end(); ++r, ++q) {
-        if (r->empty()) continue;  // the trailing "" of "/a/b/"
+        if (r->empty()) continue; // the trailing "" of "/a/b/"
         if (q == p.end() || *r != *q) return false;
     }
     return true;

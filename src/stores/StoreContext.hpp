@@ -13,9 +13,9 @@ namespace torvia {
 
 struct StoreContext {
     StoreHosts hosts;
-    std::string home;      // SystemInfo::homeDir
-    std::string workDir;   // the program's working folder
-    std::string tempRoot;  // the system's temporary folder
+    std::string home;     // SystemInfo::homeDir
+    std::string workDir;  // the program's working folder
+    std::string tempRoot; // the system's temporary folder
 
     static StoreContext production();
 };

@@ -9,11 +9,11 @@
 namespace torvia {
 
 struct StoreHosts {
-    std::string api;        // REST API: "/search/repositories", repository records
-    std::string web;        // repository web pages: "<web>/<owner>/<name>"
-    std::string www;        // the page opened in the browser
-    std::string raw;        // raw files (screenshots), no trailing "/"
-    std::string cloneBase;  // only git addresses below this are cloned
+    std::string api;       // REST API: "/search/repositories", repository records
+    std::string web;       // repository web pages: "<web>/<owner>/<name>"
+    std::string www;       // the page opened in the browser
+    std::string raw;       // raw files (screenshots), no trailing "/"
+    std::string cloneBase; // only git addresses below this are cloned
 
     // The program's addresses: the build settings. Only a test's own
     // program points them elsewhere, before its first page opens.

@@ -5,8 +5,8 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 
 #include <algorithm>

@@ -30,7 +30,7 @@ void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect
     for (GtkWidget* c = self; gtk_widget_get_parent(c) && !GTK_IS_NATIVE(c); c = gtk_widget_get_parent(c))
         branch.push_back(c);
     appendUnderPopup(s);
-    for (auto it = branch.rbegin(); it != branch.rend(); ++it) {  // NOLINT(modernize-loop-convert): the iterator is compared with siblings below
+    for (auto it = branch.rbegin(); it != branch.rend(); ++it) { // NOLINT(modernize-loop-convert): the iterator is compared with siblings below
         GtkWidget* parent = gtk_widget_get_parent(*it);
         graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0), origin;
         if (!gtk_widget_compute_point(parent, self, &zero, &origin)) continue;

@@ -18,9 +18,15 @@ public:
 
     double blur() const { return blur_; }
     bool additiveTint() const { return additive_; }
-    void setBlur(double b) { blur_ = b; queue_draw(); }
+    void setBlur(double b) {
+        blur_ = b;
+        queue_draw();
+    }
     // Clips the whole control to rounded corners (0: no clip).
-    void setClipRadius(double r) { clipRadius_ = r; queue_draw(); }
+    void setClipRadius(double r) {
+        clipRadius_ = r;
+        queue_draw();
+    }
     double clipRadius() const { return clipRadius_; }
 
 protected:

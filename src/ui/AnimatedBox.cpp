@@ -91,9 +91,13 @@ void AnimatedBox::setStyle(const BoxStyle& style, bool animate) {
     }
     auto geomFrame = [this, sizeChange](double t) {
         BoxStyle g = lerp(from_, to_, t, true, !colorDuration_);
-        if (colorDuration_) { g.fill = now_.fill; g.border = now_.border; }
+        if (colorDuration_) {
+            g.fill = now_.fill;
+            g.border = now_.border;
+        }
         now_ = g;
-        if (sizeChange) queue_resize(); else queue_draw();
+        if (sizeChange) queue_resize();
+        else queue_draw();
     };
     anim_.start(duration_, geomFrame);
     if (colorDuration_) {

@@ -12,11 +12,11 @@
 namespace torvia::ui {
 
 struct BoxStyle {
-    std::optional<Color> fill;    // none: no fill
-    std::optional<Color> border;  // none: no border
+    std::optional<Color> fill;   // none: no fill
+    std::optional<Color> border; // none: no border
     double borderWidth = 0;
     double radius = 0;
-    double padX = 0, padY = 0;    // padding across and down
+    double padX = 0, padY = 0; // padding across and down
     double margin = 0;
     std::optional<double> width, height; // the box's size (margin outside it)
     // An extra shadow below the box (plain tooltip look).
@@ -41,7 +41,10 @@ public:
     // Separate duration for colour changes (the switch track's 600 ms).
     void setColorDuration(std::optional<unsigned> ms) { colorDuration_ = ms; }
     // Clip the child to the rounded corners.
-    void setClipChild(bool clip) { clip_ = clip; queue_draw(); }
+    void setClipChild(bool clip) {
+        clip_ = clip;
+        queue_draw();
+    }
     bool animating() const { return anim_.running() || colorAnim_.running(); }
 
 protected:

@@ -97,14 +97,16 @@ void AppFrame::pop(Transition t) {
     leaving_.push_back(std::move(gone));
     popped_.emit(raw);
     Glib::signal_timeout().connect_once(sigc::track_obj([this, raw] {
-        for (auto it = leaving_.begin(); it != leaving_.end(); ++it) {
-            if (it->get() == raw) {
-                remove(*raw);
-                leaving_.erase(it);
-                break;
-            }
-        }
-    }, *this), t == Transition::Fade ? fadeMs + 50 : 0);
+                                            for (auto it = leaving_.begin(); it != leaving_.end(); ++it) {
+                                                if (it->get() == raw) {
+                                                    remove(*raw);
+                                                    leaving_.erase(it);
+                                                    break;
+                                                }
+                                            }
+                                        },
+                                                        *this),
+                                        t == Transition::Fade ? fadeMs + 50 : 0);
 }
 
 } // namespace torvia

@@ -152,7 +152,13 @@ std::string AppTheme::baseCss(const AppThemeData& theme) {
       << "  min-height: 36px;\n"
       << "}\n";
 
-    struct Style { const char* cls; double size; int weight; Color color; double lineHeight; };
+    struct Style {
+        const char* cls;
+        double size;
+        int weight;
+        Color color;
+        double lineHeight;
+    };
     const Style styles[] = {
         {"headline-large", 30.0, 700, fg, 0},
         {"headline-medium", 30.0 / 1.3, 600, fg, 0},

@@ -28,11 +28,11 @@ namespace torvia {
 class AppTheme {
 public:
     // Style provider priorities, lowest first.
-    static constexpr unsigned resetPriority = 810;    // every property back to its initial value
-    static constexpr unsigned builtInPriority = 811;  // the toolkit's built-in stylesheet
-    static constexpr unsigned palettePriority = 820;  // this provider
-    static constexpr unsigned controlPriority = 825;  // the controls' own rules (ui::DynCss)
-    static constexpr unsigned pagePriority = 826;     // a page's own provider
+    static constexpr unsigned resetPriority = 810;   // every property back to its initial value
+    static constexpr unsigned builtInPriority = 811; // the toolkit's built-in stylesheet
+    static constexpr unsigned palettePriority = 820; // this provider
+    static constexpr unsigned controlPriority = 825; // the controls' own rules (ui::DynCss)
+    static constexpr unsigned pagePriority = 826;    // a page's own provider
 
     // The provider's whole text for a theme (no display needed).
     static std::string css(const AppThemeData& theme);

@@ -120,7 +120,8 @@ GetButtons::~GetButtons() {
 
 BoxStyle GetButtons::faceStyle() const {
     BoxStyle s;
-    const char* key = pressed_ ? "sltbg" : hovered_ ? "altbg" : "bg";
+    const char* key = pressed_ ? "sltbg" : hovered_ ? "altbg"
+                                                    : "bg";
     if (auto c = palette_.find(key)) {
         Color col = *c;
         if (o_.lighten) col = lightenColor(col, o_.lightenFactor.value_or(2.0));
@@ -156,7 +157,10 @@ void GetButtons::restyle() {
 
 void GetButtons::pointerEnter() {
     hoverTimer_.disconnect();
-    if (!hovered_) { hovered_ = true; restyle(); }
+    if (!hovered_) {
+        hovered_ = true;
+        restyle();
+    }
 }
 
 void GetButtons::pointerLeave() {
@@ -361,7 +365,8 @@ BoxStyle TabButton::boxStyle() const {
     BoxStyle s;
     bool sel = selected();
     if (sel) s.fill = palette_.find("rowSltBG");
-    else if (hovered_) if (auto fg = palette_.find("fg")) s.fill = withOpacity(*fg, 0.1);
+    else if (hovered_)
+        if (auto fg = palette_.find("fg")) s.fill = withOpacity(*fg, 0.1);
     auto fg = palette_.find("fg").value_or(0xFFFFFFFF);
     bool borderOn;
     if (hcontrast_) borderOn = sel;

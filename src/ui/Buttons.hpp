@@ -27,7 +27,7 @@ Color lightenColor(Color c, double factor);
 
 struct ButtonOptions {
     std::function<void()> onTap;
-    Gtk::Widget* child = nullptr;     // face content; else text
+    Gtk::Widget* child = nullptr; // face content; else text
     std::string text;
     std::string textColor = "fg";
     bool lighten = false;
@@ -35,7 +35,7 @@ struct ButtonOptions {
     bool rounded = false;
     bool border = false;
     bool hoverInset = false;
-    std::optional<double> opacity;    // when given, a frosted backdrop lies under the face
+    std::optional<double> opacity; // when given, a frosted backdrop lies under the face
 };
 
 class GetButtons : public Glib::ExtraClassInit, public ui::Bin {
@@ -59,8 +59,8 @@ public:
     void pointerEnter();
     void pointerLeave();
     void pressDown();
-    void tapUp();        // release over the button: runs onTap
-    void pressCancel();  // release elsewhere: no action
+    void tapUp();       // release over the button: runs onTap
+    void pressCancel(); // release elsewhere: no action
 
     static unsigned hoverEndMs; // 40
     static unsigned pressEndMs; // 200

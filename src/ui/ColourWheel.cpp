@@ -21,7 +21,8 @@ HSVColor HSVColor::fromColor(Color c) {
     out.value = mx;
     out.saturation = mx == 0 ? 0 : d / mx;
     if (d > 0) {
-        double h = mx == r ? std::fmod((g - b) / d, 6.0) : mx == g ? (b - r) / d + 2.0 : (r - g) / d + 4.0;
+        double h = mx == r ? std::fmod((g - b) / d, 6.0) : mx == g ? (b - r) / d + 2.0
+                                                                   : (r - g) / d + 4.0;
         if (h < 0) h += 6.0;
         out.hue = 60.0 * h;
     }
@@ -34,12 +35,30 @@ Color HSVColor::toColor(unsigned alpha) const {
     const double c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1)), m = v - c;
     double r = 0, g = 0, b = 0;
     switch (int(h)) {
-    case 0: r = c; g = x; break;
-    case 1: r = x; g = c; break;
-    case 2: g = c; b = x; break;
-    case 3: g = x; b = c; break;
-    case 4: r = x; b = c; break;
-    default: r = c; b = x; break;
+    case 0:
+        r = c;
+        g = x;
+        break;
+    case 1:
+        r = x;
+        g = c;
+        break;
+    case 2:
+        g = c;
+        b = x;
+        break;
+    case 3:
+        g = x;
+        b = c;
+        break;
+    case 4:
+        r = x;
+        b = c;
+        break;
+    default:
+        r = c;
+        b = x;
+        break;
     }
     auto byte = [](double u) { return Color(std::lround(std::clamp(u, 0.0, 1.0) * 255.0)); };
     return (Color(alpha & 0xFF) << 24) | (byte(r + m) << 16) | (byte(g + m) << 8) | byte(b + m);
@@ -152,15 +171,16 @@ class HueRing : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     explicit HueRing(ColourWheel& wheel)
         : Glib::ObjectBase("TorviaHueRing"), Glib::ExtraClassInit(&roleSlider), wheel_(wheel) {
-        keyedPart(*this, "hue-ring", "Hue", wheel_.hsv_, [this](bool ended) { wheel_.moved(ended); },
-                  [](HSVColor& c, guint key, bool big) {
-                      const double d = big ? 10 : 1;
-                      if (key == GDK_KEY_Right || key == GDK_KEY_Up) c.hue += d;
-                      else if (key == GDK_KEY_Left || key == GDK_KEY_Down) c.hue -= d;
-                      else return false;
-                      c.hue = std::fmod(c.hue + 360.0, 360.0);
-                      return true;
-                  });
+        keyedPart(
+            *this, "hue-ring", "Hue", wheel_.hsv_, [this](bool ended) { wheel_.moved(ended); },
+            [](HSVColor& c, guint key, bool big) {
+                const double d = big ? 10 : 1;
+                if (key == GDK_KEY_Right || key == GDK_KEY_Up) c.hue += d;
+                else if (key == GDK_KEY_Left || key == GDK_KEY_Down) c.hue -= d;
+                else return false;
+                c.hue = std::fmod(c.hue + 360.0, 360.0);
+                return true;
+            });
     }
 
 protected:
@@ -200,8 +220,9 @@ class ToneSquare : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     explicit ToneSquare(ColourWheel& wheel)
         : Glib::ObjectBase("TorviaToneSquare"), Glib::ExtraClassInit(&roleSlider), wheel_(wheel) {
-        keyedPart(*this, "tone-square", "Saturation and value", wheel_.hsv_,
-                  [this](bool ended) { wheel_.moved(ended); }, [](HSVColor& c, guint key, bool big) {
+        keyedPart(
+            *this, "tone-square", "Saturation and value", wheel_.hsv_,
+            [this](bool ended) { wheel_.moved(ended); }, [](HSVColor& c, guint key, bool big) {
                       const double d = big ? 0.1 : 0.01;
                       if (key == GDK_KEY_Right) c.saturation += d;
                       else if (key == GDK_KEY_Left) c.saturation -= d;
@@ -210,8 +231,7 @@ public:
                       else return false;
                       c.saturation = std::clamp(c.saturation, 0.0, 1.0);
                       c.value = std::clamp(c.value, 0.0, 1.0);
-                      return true;
-                  });
+                      return true; });
     }
 
 protected:

@@ -62,7 +62,9 @@ private:
     void redraw();
     void updateAccessible();
     HSVColor hsv_;
-    enum class Drag { None, Ring, Square } drag_ = Drag::None;
+    enum class Drag { None,
+                      Ring,
+                      Square } drag_ = Drag::None;
     Gtk::Widget* ring_ = nullptr;
     Gtk::Widget* square_ = nullptr;
     sigc::signal<void(Color)> changing_, changed_;

@@ -36,7 +36,8 @@ std::string ControlStyles::css(const AppThemeData& theme) {
            " background: none; border: none; box-shadow: none; color: inherit; }\n";
     // The text box's field: no frame of its own.
     css += "entry.torvia-entry { background: transparent; border: none; box-shadow: none; outline: none;"
-           " min-height: 0; color: " + fg + "; }\n";
+           " min-height: 0; color: " +
+           fg + "; }\n";
     css += "entry.torvia-entry > text > selection { background-color: alpha(" + fg + ", 0.3); }\n";
     return css;
 }

@@ -17,7 +17,7 @@ namespace {
 // function (not a coroutine), so the callbacks' captures live outside any
 // coroutine frame.
 CallbackAwaiter<std::optional<std::string>> chooseWith(Gtk::Window* parent, Gtk::FileChooser::Action action,
-                                                        std::string title, std::string start = {}) {
+                                                       std::string title, std::string start = {}) {
     return CallbackAwaiter<std::optional<std::string>>(
         [parent, action, title, start](CallbackAwaiter<std::optional<std::string>>::Completion done) {
             auto chooser = Gtk::FileChooserNative::create(title, action, "Open", "Cancel");

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace Gtk { class Window; }
+namespace Gtk {
+class Window;
+}
 
 namespace torvia {
 

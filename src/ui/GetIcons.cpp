@@ -9,8 +9,8 @@
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/pixbuf.h>
-#include <gtkmm/box.h>
 #include <gtkmm/aspectframe.h>
+#include <gtkmm/box.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/picture.h>

@@ -65,7 +65,7 @@ private:
     Samples samples_;
     std::array<Glib::RefPtr<Gdk::Texture>, 6> pictures_;
     std::array<bool, 6> undrawable_{};
-    int drawnWidth_ = 0;  // the width the pictures were drawn at
+    int drawnWidth_ = 0; // the width the pictures were drawn at
     bool drawing_ = false;
     double errorIconSize_ = 50;
     GetButtons* tile_ = nullptr;

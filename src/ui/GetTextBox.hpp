@@ -19,10 +19,10 @@ struct TextBoxOptions {
     std::function<void(const std::string&)> onDone; // Enter and the submit button
     std::optional<double> width, height;            // height counts as 80 when absent
     std::string hint;
-    std::string kind;                                // "src": a search box
+    std::string kind; // "src": a search box
     std::string initialText;
-    bool obscure = false;                            // password entry
-    Glib::RefPtr<Gtk::EntryBuffer> controller;       // the page's own text holder
+    bool obscure = false;                      // password entry
+    Glib::RefPtr<Gtk::EntryBuffer> controller; // the page's own text holder
 };
 
 class GetTextBox : public ui::Bin {

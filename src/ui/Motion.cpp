@@ -135,7 +135,11 @@ Gtk::SizeRequestMode Shift::get_request_mode_vfunc() const {
 }
 
 void Shift::measure_vfunc(Gtk::Orientation o, int for_size, int& min, int& nat, int& min_b, int& nat_b) const {
-    if (!child_) { min = nat = 0; min_b = nat_b = -1; return; }
+    if (!child_) {
+        min = nat = 0;
+        min_b = nat_b = -1;
+        return;
+    }
     child_->measure(o, for_size, min, nat, min_b, nat_b);
 }
 

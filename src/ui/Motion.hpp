@@ -15,10 +15,10 @@ namespace torvia {
 
 namespace curves {
 double linear(double t);
-double easeOut(double t);            // cubic Bezier (0.25, 0.1), (0.25, 1)
-double easeOutCubic(double t);       // (0.215, 0.61), (0.355, 1)
-double easeOutExpoBezier(double t);  // (0.19, 1), (0.22, 1): close to 1 - 2^(-10t)
-double emphasizedInOut(double t);    // a strong ease-in-out
+double easeOut(double t);           // cubic Bezier (0.25, 0.1), (0.25, 1)
+double easeOutCubic(double t);      // (0.215, 0.61), (0.355, 1)
+double easeOutExpoBezier(double t); // (0.19, 1), (0.22, 1): close to 1 - 2^(-10t)
+double emphasizedInOut(double t);   // a strong ease-in-out
 // Value of the cubic Bezier curve through (0,0), (x1,y1), (x2,y2), (1,1) at x = t.
 double bezier(double x1, double y1, double x2, double y2, double t);
 } // namespace curves
@@ -64,7 +64,10 @@ private:
 
 class FreeLayout : public Gtk::Widget {
 public:
-    struct Rect { double x = 0, y = 0; int w = 0, h = 0; };
+    struct Rect {
+        double x = 0, y = 0;
+        int w = 0, h = 0;
+    };
     // Computes a child's rectangle from the container's size and the
     // child's natural size.
     using Placer = std::function<Rect(int width, int height, int natW, int natH)>;
@@ -81,7 +84,10 @@ protected:
     void measure_vfunc(Gtk::Orientation o, int for_size, int& min, int& nat, int& min_b, int& nat_b) const override;
     void size_allocate_vfunc(int width, int height, int baseline) override;
 private:
-    struct Item { Gtk::Widget* w; Placer place; };
+    struct Item {
+        Gtk::Widget* w;
+        Placer place;
+    };
     std::vector<Item> items_;
     int w_ = 0, h_ = 0;
 };

@@ -24,7 +24,10 @@
 #include <string>
 #include <vector>
 
-namespace Gtk { class Widget; class Window; }
+namespace Gtk {
+class Widget;
+class Window;
+} // namespace Gtk
 
 namespace torvia {
 

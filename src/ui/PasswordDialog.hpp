@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace Gtk { class Widget; }
+namespace Gtk {
+class Widget;
+}
 
 namespace torvia {
 

@@ -138,7 +138,7 @@ Task<Image> WebPicture::fetchImage(std::string url, int width, int height, WebPi
         std::shared_ptr<Flight> flight = f->second;
         co_await landed(flight);
         if (cancellable && cancellable->is_cancelled()) throw Cancelled("the picture is no longer shown");
-        if (flight->cancelled) continue;  // its picture went: download it here
+        if (flight->cancelled) continue; // its picture went: download it here
         if (!FileIO::exists(file)) throw std::runtime_error("The picture at " + url + " could not be loaded");
         break;
     }

@@ -22,7 +22,9 @@
 
 namespace torvia {
 
-enum class PictureFit { Cover, Contain, FitWidth };
+enum class PictureFit { Cover,
+                        Contain,
+                        FitWidth };
 
 // The picture's opacity down its height: `top` down to `from` (a fraction of
 // the height), then evenly to `bottom` at the last row.
@@ -32,9 +34,9 @@ struct VerticalFade {
 
 struct WebPictureOptions {
     using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
-    int width = 0, height = 0;        // the size asked for (0: from the picture)
+    int width = 0, height = 0; // the size asked for (0: from the picture)
     PictureFit fit = PictureFit::Cover;
-    double radius = 0;                // corner radius
+    double radius = 0; // corner radius
     double opacity = 1;
     double blur = 0;                  // Gaussian sigma in pixels
     unsigned fadeMs = 300;            // the fade-in once it has loaded
@@ -81,7 +83,9 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    enum class State { Loading, Loaded, Failed };
+    enum class State { Loading,
+                       Loaded,
+                       Failed };
     Task<void> load();
     void show(Glib::RefPtr<Gdk::Texture> texture);
 

@@ -341,9 +341,12 @@ protected:
         if (!picture_) {
             graphene_point_t a = GRAPHENE_POINT_INIT(0, h / 2), b = GRAPHENE_POINT_INIT(w, h / 2);
             GskColorStop stops[3];
-            stops[0].offset = 0.0f; stops[0].color = toGdk(0xFF40C4FF);
-            stops[1].offset = 0.5f; stops[1].color = toGdk(0xFF03A9F4);
-            stops[2].offset = 1.0f; stops[2].color = toGdk(0xFF1565C0);
+            stops[0].offset = 0.0f;
+            stops[0].color = toGdk(0xFF40C4FF);
+            stops[1].offset = 0.5f;
+            stops[1].color = toGdk(0xFF03A9F4);
+            stops[2].offset = 1.0f;
+            stops[2].color = toGdk(0xFF1565C0);
             gtk_snapshot_append_linear_gradient(s, &all, &a, &b, stops, 3);
         } else {
             // Cover the whole area.

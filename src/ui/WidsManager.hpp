@@ -39,8 +39,8 @@ struct TextOptions {
     std::optional<int> maxLines;
     double opacity = 1;
     bool right = false;
-    std::optional<double> size;          // pixels; 15 with "MAXSIZE", else 13
-    bool stylize = false;                // decorative font
+    std::optional<double> size; // pixels; 15 with "MAXSIZE", else 13
+    bool stylize = false;       // decorative font
 };
 
 struct ContainerOptions {
@@ -54,7 +54,7 @@ struct ContainerOptions {
     double pad = 10;
     double mar = 0;
     std::optional<unsigned> duration;
-    bool blur = false;                   // frosted panel
+    bool blur = false; // frosted panel
 };
 
 struct ColumnOptions {
@@ -69,10 +69,10 @@ struct AppBarOptions {
 };
 
 struct MessageOptions {
-    Gtk::Widget* child = nullptr;        // default: a "Close" button
+    Gtk::Widget* child = nullptr; // default: a "Close" button
     double height = 350;
-    std::optional<double> icoSize;       // 70
-    std::optional<std::string> icon;     // icon name; default chosen from the title
+    std::optional<double> icoSize;   // 70
+    std::optional<std::string> icon; // icon name; default chosen from the title
     bool isDismisible = false;
 };
 
@@ -81,7 +81,7 @@ public:
     // The resolved text style (exposed for tests and for pages that style a
     // toolkit label themselves).
     struct TextStyle {
-        std::string family;      // empty: the system font
+        std::string family; // empty: the system font
         double size = 13;
         int weight = 300;
         std::optional<Color> color;

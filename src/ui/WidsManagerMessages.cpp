@@ -36,16 +36,19 @@ public:
         unsigned d = ThemeDt::d;
         sx_ = 0.8;
         sy_ = 0.1;
-        scaleAnim_.start(d + 400, [this](double t) {
-            sx_ = 0.8 + 0.2 * t;
-            sy_ = 0.1 + 0.9 * t;
-            queue_draw();
-        }, exponentialEaseOut);
+        scaleAnim_.start(
+            d + 400, [this](double t) {
+                sx_ = 0.8 + 0.2 * t;
+                sy_ = 0.1 + 0.9 * t;
+                queue_draw();
+            },
+            exponentialEaseOut);
         if (d == 0) {
             opacity_ = 1;
         } else {
             unsigned delay = d > 200 ? d - 200 : 0;
-            fadeAnim_.start(d, [this](double t) { opacity_ = t; queue_draw(); }, exponentialEaseOut, delay);
+            fadeAnim_.start(
+                d, [this](double t) { opacity_ = t; queue_draw(); }, exponentialEaseOut, delay);
         }
     }
     double opacity() const { return opacity_; }

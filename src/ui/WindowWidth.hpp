@@ -18,7 +18,8 @@ struct WindowWidth {
     // The content width of those pages: 900 when very wide, the window less
     // 170 pixels (the side column) when wide, else the whole window.
     static constexpr int fixedContent(int width) {
-        return isVeryWide(width) ? 900 : isWide(width) ? width - 170 : width;
+        return isVeryWide(width) ? 900 : isWide(width) ? width - 170
+                                                       : width;
     }
 };
 

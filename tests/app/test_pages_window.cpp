@@ -101,7 +101,8 @@ void screenshot(const std::string& what) {
     const char* argv[] = {"/usr/bin/import", "-window", "root", file.c_str(), nullptr};
     gint status = -1;
     EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                             nullptr, nullptr, &status, nullptr) && status == 0)
+                             nullptr, nullptr, &status, nullptr) &&
+                status == 0)
         << file;
 }
 
@@ -120,7 +121,10 @@ struct Host {
         root->append(*frame);
         win.set_child(*root);
     }
-    ~Host() { win.destroy(); pump(20); }
+    ~Host() {
+        win.destroy();
+        pump(20);
+    }
     void show() {
         win.present();
         waitFor([this] { return win.get_width() > 0; });
@@ -148,7 +152,10 @@ protected:
 };
 
 TEST_F(MainWindowTest, WidthFlagsAndNarrowLayout) {
-    struct { int w; bool wide, veryWide; } cases[] = {{600, false, false}, {601, true, false}, {1000, true, false}, {1001, true, true}};
+    struct {
+        int w;
+        bool wide, veryWide;
+    } cases[] = {{600, false, false}, {601, true, false}, {1000, true, false}, {1001, true, true}};
     for (auto c : cases) {
         Host host(c.w, 700);
         auto page = std::make_unique<WidgetGTK>(quietHooks());
@@ -159,7 +166,8 @@ TEST_F(MainWindowTest, WidthFlagsAndNarrowLayout) {
         waitFor([&] {
             auto* a = test::findByName(main, "page-area");
             return WidgetGTKState::isWide == c.wide && a && a->get_width() == (c.wide ? c.w - 165 : c.w);
-        }, 3000);
+        },
+                3000);
         EXPECT_EQ(host.win.get_width(), c.w);
         EXPECT_EQ(WidgetGTKState::isWide, c.wide) << c.w;
         EXPECT_EQ(WidgetGTKState::isVeryWide, c.veryWide) << c.w;
@@ -267,7 +275,8 @@ TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMo
             });
             ASSERT_TRUE(gtk_widget_activate_action(before->gobj(), "switch.toggle", nullptr)) << name;
             ASSERT_TRUE(waitFor([&] { return toggle(name) && toggle(name)->value() == to && toggle(name)->knobLeft() == end; },
-                                10000)) << name;
+                                10000))
+                << name;
         }
         EXPECT_EQ(toggle(name), before) << name << ": the refresh made a new switch";
         EXPECT_TRUE(std::any_of(knob.begin(), knob.end(), [](double x) { return x > 4.5 && x < 22.5; }))
@@ -276,7 +285,8 @@ TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMo
     ASSERT_TRUE(waitFor([&] {
         auto* tab = dynamic_cast<Appearances*>(test::findByName(main, "appearances"));
         return tab && tab->state().pageOpacity == 1 && toggle("darkModeSwitch") && toggle("darkModeSwitch")->get_mapped();
-    }, 30000));
+    },
+                        30000));
     pump(ThemeDt::d + 100);
     slides("darkModeSwitch");
 
@@ -292,7 +302,8 @@ TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMo
         ASSERT_TRUE(waitFor([&] {
             auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
             return toggle("switch-NOTIFIMPUPDATESONLY") && t && !t->box()->animating();
-        }, 10000));
+        },
+                            10000));
     }
     EXPECT_EQ(test::findByName(main, "tab-Theme"), themeTab) << "the refresh made a new tab";
     EXPECT_TRUE(std::any_of(fill.begin(), fill.end(), [](int a) { return a > 10 && a < 245; }))
@@ -309,10 +320,13 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     auto* main = page.get();
     host.frame->setHome(std::move(page));
     host.show();
-    struct { const char* tab; int index; bool store, archive; const char* page; } cases[] = {
-        {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"},
-        {"tab-Config", 2, false, false, "config-page"}, {"tab-Extensions", 3, true, false, "extensionsTab"},
-        {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
+    struct {
+        const char* tab;
+        int index;
+        bool store, archive;
+        const char* page;
+    } cases[] = {
+        {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"}, {"tab-Config", 2, false, false, "config-page"}, {"tab-Extensions", 3, true, false, "extensionsTab"}, {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
     for (auto c : cases) {
         click(test::findByName(main, c.tab));
         pump(40);
@@ -393,7 +407,8 @@ TEST_F(MainWindowTest, IconsTabShowsTheUsersIconThemes) {
         tiles.clear();
         findAll(test::findByName(main, "iconPicker"), tiles);
         return tiles.size() == 1 && tiles[0]->ready();
-    }, 30000));
+    },
+                        30000));
     EXPECT_EQ(tiles[0]->name(), "Papirus");
     pump(ThemeDt::d + 200);
     // As high as the window less 60 pixels.

@@ -35,13 +35,13 @@ const Liveness splashPage;
 struct SplashCase {
     const char* name;
     bool installed;
-    int upToDate;           // 1 yes, 0 no, -1 the check raises
-    int skipCount;          // -1: "lastVersSkipped" absent
+    int upToDate;  // 1 yes, 0 no, -1 the check raises
+    int skipCount; // -1: "lastVersSkipped" absent
     bool minCheckSkippable;
     // expected
     bool dependencyPage;
     bool newVersionPage;
-    long long countAfter;   // -1: absent
+    long long countAfter; // -1: absent
     bool written;
 };
 
@@ -84,7 +84,10 @@ TEST_P(SplashTable, RunsTheChecksInOrder) {
     runUntilDone(SplashSequence::fetchCode(h, splashPage.guard()));
 
     std::vector<std::string> want;
-    if (!c.installed) { want.push_back("installer"); want.push_back("dependency-page"); }
+    if (!c.installed) {
+        want.push_back("installer");
+        want.push_back("dependency-page");
+    }
     want.push_back("check");
     if (c.newVersionPage) {
         want.push_back("min-check");
@@ -101,21 +104,8 @@ TEST_P(SplashTable, RunsTheChecksInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Splash, SplashTable, ::testing::Values(
-    SplashCase{"installed_up_to_date", true, 1, -1, false, false, false, -1, false},
-    SplashCase{"not_installed_up_to_date", false, 1, -1, false, true, false, -1, false},
-    SplashCase{"up_to_date_keeps_count", true, 1, 3, false, false, false, 3, false},
-    SplashCase{"newer_no_skip", true, 0, -1, true, false, true, -1, false},
-    SplashCase{"newer_no_skip_must_update", true, 0, -1, false, false, true, -1, false},
-    SplashCase{"newer_count1", true, 0, 1, false, false, false, 2, true},
-    SplashCase{"newer_count2", true, 0, 2, false, false, false, 3, true},
-    SplashCase{"newer_count3", true, 0, 3, false, false, false, 4, true},
-    SplashCase{"newer_count4", true, 0, 4, false, false, false, 5, true},
-    SplashCase{"newer_count5", true, 0, 5, false, false, false, 6, true},
-    SplashCase{"newer_count6_offers_again", true, 0, 6, true, false, true, 6, false},
-    SplashCase{"check_raises", true, -1, -1, false, false, false, -1, false},
-    SplashCase{"not_installed_check_raises", false, -1, 2, false, true, false, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Splash, SplashTable, ::testing::Values(SplashCase{"installed_up_to_date", true, 1, -1, false, false, false, -1, false}, SplashCase{"not_installed_up_to_date", false, 1, -1, false, true, false, -1, false}, SplashCase{"up_to_date_keeps_count", true, 1, 3, false, false, false, 3, false}, SplashCase{"newer_no_skip", true, 0, -1, true, false, true, -1, false}, SplashCase{"newer_no_skip_must_update", true, 0, -1, false, false, true, -1, false}, SplashCase{"newer_count1", true, 0, 1, false, false, false, 2, true}, SplashCase{"newer_count2", true, 0, 2, false, false, false, 3, true}, SplashCase{"newer_count3", true, 0, 3, false, false, false, 4, true}, SplashCase{"newer_count4", true, 0, 4, false, false, false, 5, true}, SplashCase{"newer_count5", true, 0, 5, false, false, false, 6, true}, SplashCase{"newer_count6_offers_again", true, 0, 6, true, false, true, 6, false}, SplashCase{"check_raises", true, -1, -1, false, false, false, -1, false}, SplashCase{"not_installed_check_raises", false, -1, 2, false, true, false, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Splash, MinimumCheckRaisingGoesOnToTheMainWindow) {
     test::TempHome home;
@@ -135,7 +125,11 @@ TEST(Splash, MinimumCheckRaisingGoesOnToTheMainWindow) {
 
 TEST(Splash, TheInstallerIsOnlyTheProgramsOwnPrivateScript) {
     test::TempHome home;
-    struct Case { const char* name; std::function<void(const std::string&)> make; bool runs; };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool runs;
+    };
     const Case cases[] = {
         {"own, 0755", [](const std::string& f) { chmod(f.c_str(), 0755); }, true},
         {"own, 0700", [](const std::string& f) { chmod(f.c_str(), 0700); }, true},
@@ -144,11 +138,13 @@ TEST(Splash, TheInstallerIsOnlyTheProgramsOwnPrivateScript) {
         {"a link to a script", [](const std::string& f) {
              std::filesystem::rename(f, f + ".real");
              std::filesystem::create_symlink(f + ".real", f);
-         }, false},
+         },
+         false},
         {"a folder", [](const std::string& f) {
              std::filesystem::remove(f);
              std::filesystem::create_directory(f);
-         }, false},
+         },
+         false},
         {"missing", [](const std::string& f) { std::filesystem::remove(f); }, false},
     };
     int n = 0;
@@ -187,7 +183,8 @@ TEST(Splash, AScriptInTheWorkingFolderIsNeverRun) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(mainShown);
     EXPECT_NE(printed.find("No installer to run: " + FileIO::parent(FileIO::ownExecutable()) + "/install.sh"),
-              std::string::npos) << printed;
+              std::string::npos)
+        << printed;
     EXPECT_EQ(printed.find("$ bash"), std::string::npos) << printed;
     ASSERT_EQ(chdir(old), 0);
     g_free(old);
@@ -245,14 +242,14 @@ using Rows = std::array<std::optional<bool>, 6>;
 
 struct DepCase {
     const char* name;
-    std::vector<std::string> present;   // programs that succeed
-    std::vector<std::string> failing;   // programs that exit 1
-    bool extension;                     // the stand-in lists User Themes
-    bool listing;                       // "gnome-extensions" present
+    std::vector<std::string> present; // programs that succeed
+    std::vector<std::string> failing; // programs that exit 1
+    bool extension;                   // the stand-in lists User Themes
+    bool listing;                     // "gnome-extensions" present
     bool updateRaises;
     Rows want;
     bool closes;
-    std::string calls;                  // programs run, in order
+    std::string calls; // programs run, in order
 };
 
 class DependencyTable : public ::testing::TestWithParam<DepCase> {};
@@ -275,32 +272,15 @@ TEST_P(DependencyTable, TestsEachRowInOrder) {
     EXPECT_EQ(st.allGood, c.closes);
     EXPECT_GT(rebuilds, 0);
     std::string calls = bin.calls();
-    for (auto& ch : calls) if (ch == '\n') ch = ' ';
+    for (auto& ch : calls)
+        if (ch == '\n') ch = ' ';
     EXPECT_EQ(calls, c.calls);
 }
 
 const std::vector<std::string> allTools = {"magick", "git", "curl", "wget", "zenity"};
 
-INSTANTIATE_TEST_SUITE_P(Dependencies, DependencyTable, ::testing::Values(
-    DepCase{"all_met_closes", allTools, {}, true, true, false, Rows{true, true, true, true, true, true}, true,
-            "magick git curl wget zenity gnome-extensions "},
-    DepCase{"all_met_update_raises_still_closes", allTools, {}, true, true, true,
-            Rows{true, true, true, true, true, std::nullopt}, true, "magick git curl wget zenity gnome-extensions "},
-    DepCase{"magick_missing_convert_present", {"convert", "git", "curl", "wget", "zenity"}, {}, true, true, false,
-            Rows{true, true, true, true, true, true}, true, "convert git curl wget zenity gnome-extensions "},
-    DepCase{"magick_failing_convert_missing", {"git", "curl", "wget", "zenity"}, {"magick"}, true, true, false,
-            Rows{false, true, true, true, true, true}, false, "magick git curl wget zenity gnome-extensions "},
-    DepCase{"curl_missing_wget_not_tried", {"magick", "git", "wget", "zenity"}, {}, true, true, false,
-            Rows{true, true, false, true, true, true}, false, "magick git zenity gnome-extensions "},
-    DepCase{"wget_failing", {"magick", "git", "curl", "zenity"}, {"wget"}, true, true, false,
-            Rows{true, true, false, true, true, true}, false, "magick git curl wget zenity gnome-extensions "},
-    DepCase{"extension_missing", allTools, {}, false, true, false, Rows{true, true, true, true, false, true}, false,
-            "magick git curl wget zenity gnome-extensions "},
-    DepCase{"gnome_extensions_missing_stops_at_row5", allTools, {}, false, false, false,
-            Rows{true, true, true, true, std::nullopt, std::nullopt}, false, "magick git curl wget zenity "},
-    DepCase{"nothing_there", {}, {}, false, false, false,
-            Rows{false, false, false, false, std::nullopt, std::nullopt}, false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dependencies, DependencyTable, ::testing::Values(DepCase{"all_met_closes", allTools, {}, true, true, false, Rows{true, true, true, true, true, true}, true, "magick git curl wget zenity gnome-extensions "}, DepCase{"all_met_update_raises_still_closes", allTools, {}, true, true, true, Rows{true, true, true, true, true, std::nullopt}, true, "magick git curl wget zenity gnome-extensions "}, DepCase{"magick_missing_convert_present", {"convert", "git", "curl", "wget", "zenity"}, {}, true, true, false, Rows{true, true, true, true, true, true}, true, "convert git curl wget zenity gnome-extensions "}, DepCase{"magick_failing_convert_missing", {"git", "curl", "wget", "zenity"}, {"magick"}, true, true, false, Rows{false, true, true, true, true, true}, false, "magick git curl wget zenity gnome-extensions "}, DepCase{"curl_missing_wget_not_tried", {"magick", "git", "wget", "zenity"}, {}, true, true, false, Rows{true, true, false, true, true, true}, false, "magick git zenity gnome-extensions "}, DepCase{"wget_failing", {"magick", "git", "curl", "zenity"}, {"wget"}, true, true, false, Rows{true, true, false, true, true, true}, false, "magick git curl wget zenity gnome-extensions "}, DepCase{"extension_missing", allTools, {}, false, true, false, Rows{true, true, true, true, false, true}, false, "magick git curl wget zenity gnome-extensions "}, DepCase{"gnome_extensions_missing_stops_at_row5", allTools, {}, false, false, false, Rows{true, true, true, true, std::nullopt, std::nullopt}, false, "magick git curl wget zenity "}, DepCase{"nothing_there", {}, {}, false, false, false, Rows{false, false, false, false, std::nullopt, std::nullopt}, false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dependencies, HoverShowsTheDownloadOnlyWhileRow5IsMissing) {
     TorviaNotInstalledState st(standInHooks());
@@ -368,11 +348,11 @@ TEST(Dependencies, IntroductionTimes) {
     EXPECT_NEAR(two.headingOpacity, 1, 1e-9);
     EXPECT_EQ(two.headingMove, 0);
     EXPECT_EQ(two.cardGrow, 0);
-    EXPECT_EQ(IntroFrame::at(2.25).cardOpacity, 0);          // the card fades in from 2.3 s
-    EXPECT_EQ(IntroFrame::at(2.2).taglineOpacity, 0);        // gone within 0.2 s of 2 s
+    EXPECT_EQ(IntroFrame::at(2.25).cardOpacity, 0);   // the card fades in from 2.3 s
+    EXPECT_EQ(IntroFrame::at(2.2).taglineOpacity, 0); // gone within 0.2 s of 2 s
     EXPECT_EQ(IntroFrame::at(3.99).rowIn[0], 0);
     EXPECT_GT(IntroFrame::at(4.05).rowIn[0], 0);
-    EXPECT_EQ(IntroFrame::at(4.45).rowIn[5], 0);             // row 6 starts at 4.5 s
+    EXPECT_EQ(IntroFrame::at(4.45).rowIn[5], 0); // row 6 starts at 4.5 s
     EXPECT_EQ(IntroFrame::at(4.99).barIn, 0);
     for (double v : end.rowIn) EXPECT_NEAR(v, 1, 1e-9);
     EXPECT_NEAR(end.headingMove, 1, 1e-9);
@@ -383,7 +363,10 @@ TEST(Dependencies, IntroductionTimes) {
 // ---------------- main window logic ----------------
 
 TEST(MainWindowLayout, WidthThresholds) {
-    struct { int w; bool wide, veryWide; } cases[] = {{600, false, false}, {601, true, false}, {1000, true, false}, {1001, true, true}};
+    struct {
+        int w;
+        bool wide, veryWide;
+    } cases[] = {{600, false, false}, {601, true, false}, {1000, true, false}, {1001, true, true}};
     for (auto c : cases) {
         WidgetGTKState::sideBarOpen = false;
         MainLayout l = MainLayout::compute(c.w, 700);
@@ -403,8 +386,10 @@ TEST(MainWindowLayout, WidthThresholds) {
 }
 
 TEST(MainWindowLayout, BottomButtonsPerTab) {
-    struct { int tab; bool store, archive; } cases[] = {{0, true, true}, {1, true, true}, {2, false, false},
-                                                         {3, true, false}, {4, false, false}, {5, false, false}, {9, false, false}};
+    struct {
+        int tab;
+        bool store, archive;
+    } cases[] = {{0, true, true}, {1, true, true}, {2, false, false}, {3, true, false}, {4, false, false}, {5, false, false}, {9, false, false}};
     for (auto c : cases) {
         WidgetGTKState::selectedTab = c.tab;
         MainLayout l = MainLayout::compute(1100, 700);
@@ -455,7 +440,9 @@ WidgetGTKState::Hooks mainHooks(MainRecord& r) {
     return h;
 }
 
-void spin(unsigned ms) { runUntilDone([](unsigned m) -> Task<void> { co_await sleepMs(m); }(ms)); }
+void spin(unsigned ms) {
+    runUntilDone([](unsigned m) -> Task<void> { co_await sleepMs(m); }(ms));
+}
 
 TEST(MainWindowStart, FixesSettingsAndShowsTermsOnFirstRun) {
     AppData::DataFile = {{"GNOMEUI", true}};
@@ -499,12 +486,16 @@ Task<void> backupFails(std::string, nlohmann::ordered_json, std::string) {
 
 TEST(MainWindowStart, StartUpBackup) {
     SystemInfo::homeDir = "/home/u";
-    struct Case { json doc; bool runs; bool fails; nlohmann::ordered_json selection; };
+    struct Case {
+        json doc;
+        bool runs;
+        bool fails;
+        nlohmann::ordered_json selection;
+    };
     nlohmann::ordered_json all = {{"theme", true}, {"icon", true}, {"exts", true}, {"kx+", true}, {"wal", true}};
     Case cases[] = {
         {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, true, false, all},
-        {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}, {"confData", {{"theme", false}}}}, true, false,
-         {{"theme", false}}},
+        {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}, {"confData", {{"theme", false}}}}, true, false, {{"theme", false}}},
         {{{"autoUpdateBackup", true}, {"DONE", "TRUE"}}, false, false, {}},
         {{{"autoUpdateBackup", false}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, false, false, {}},
         {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, true, true, all},
@@ -563,7 +554,10 @@ TEST(MainWindowState, RefreshHoldsTheAdaptivePreviewOnANewWallpaper) {
 TEST(MainWindowState, HoldingThePreviewNeverChangesTheStoredSetting) {
     // Whatever writes data.json while the preview is held (the terms'
     // "Okay", closing) stores "AUTOTHEMECOLOR" as the user left it.
-    struct Seen { std::string doc; bool shown; };
+    struct Seen {
+        std::string doc;
+        bool shown;
+    };
     for (bool refresh : {true, false}) {
         SCOPED_TRACE(refresh ? "refresh" : "start-up preview");
         MainRecord r;
@@ -600,7 +594,11 @@ TEST(MainWindowState, HoldingThePreviewNeverChangesTheStoredSetting) {
 
 TEST(MainWindowState, BackupTimeFormat) {
     std::tm t{};
-    t.tm_mday = 13; t.tm_mon = 11; t.tm_year = 124; t.tm_hour = 23; t.tm_min = 9;
+    t.tm_mday = 13;
+    t.tm_mon = 11;
+    t.tm_year = 124;
+    t.tm_hour = 23;
+    t.tm_min = 9;
     EXPECT_EQ(BackUpRunner::backupTime(t), "13-12-2024 at 23:09");
 }
 

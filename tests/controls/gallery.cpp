@@ -5,13 +5,13 @@
 
 #include "platform/Fonts.hpp"
 #include "support/RunUntilDone.hpp"
+#include "torvia_config.h"
 #include "ui/AdaptiveList.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetIcons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
-#include "torvia_config.h"
 
 #include <glibmm/main.h>
 
@@ -88,8 +88,10 @@ Gtk::Widget* half(const std::string& title) {
     misc->append(*Gtk::make_managed<GetPopMenuButton>(WidsManager::getText("menu"), icon("open-menu-symbolic")));
     misc->append(*WidsManager::getTooltip(
         Gtk::make_managed<GetButtons>(ButtonOptions{.child = icon("view-refresh-symbolic"), .rounded = true}), "Refresh"));
-    misc->append(*Gtk::make_managed<TabButton>("Theme", 0, [] {}, selectedTab));
-    auto* tabHover = Gtk::make_managed<TabButton>("Icons", 1, [] {}, selectedTab);
+    misc->append(*Gtk::make_managed<TabButton>(
+        "Theme", 0, [] {}, selectedTab));
+    auto* tabHover = Gtk::make_managed<TabButton>(
+        "Icons", 1, [] {}, selectedTab);
     tabHover->setHovered(true);
     misc->append(*tabHover);
     col->append(*misc);
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
         Glib::signal_timeout().connect_once([win] {
             WidsManager::showMessage(*win, "The icon pack you are trying to apply may be corrupted. Some system icons may not show after applying.",
                                      "Warning", {.isDismisible = true});
-        }, 300);
+        },
+                                            300);
     } else if (mode == "bar") {
         setDarkPalette();
         Glib::signal_timeout().connect_once([win] { WidsManager::showBar(*win, "Config updated successfully!"); }, 300);

@@ -132,7 +132,7 @@ TEST_F(ButtonsTest, ToggleLooksAndWaitsForOwner) {
     EXPECT_EQ(t->get_height(), 23);
     EXPECT_DOUBLE_EQ(t->knobLeft(), 23);
     auto px = render(*t);
-    EXPECT_TRUE(near(px.at(8, 11), 0xFFFFFFFF)) << hex(px.at(8, 11));  // "fg" track
+    EXPECT_TRUE(near(px.at(8, 11), 0xFFFFFFFF)) << hex(px.at(8, 11));   // "fg" track
     EXPECT_TRUE(near(px.at(31, 11), 0xFF353535)) << hex(px.at(31, 11)); // "bg" knob
     // Its accessible action is the tap.
     EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(t->gobj()), "switch.toggle", nullptr));
@@ -191,7 +191,8 @@ TEST_F(ButtonsTest, TabBorderAndFill) {
         AppData::DataFile["HCONTRAST"] = c.hcontrast;
         ThemeDt::themeColors.set("rowSltBG", c.rowSltBG);
         int selectedTab = c.selected ? 2 : 0;
-        TabButton tab("Icons", 2, [] {}, selectedTab);
+        TabButton tab(
+            "Icons", 2, [] {}, selectedTab);
         auto st = tab.boxStyle();
         EXPECT_EQ((*st.border >> 24) == 0xFF, c.border) << c.hcontrast << " " << hex(c.rowSltBG);
         EXPECT_DOUBLE_EQ(st.borderWidth, 2);
@@ -202,7 +203,8 @@ TEST_F(ButtonsTest, TabBorderAndFill) {
 
 TEST_F(ButtonsTest, TabClickSelectsAndRefreshes) {
     int selectedTab = 0, refreshed = 0;
-    auto* tab = Gtk::make_managed<TabButton>("Settings", 2, [&] { ++refreshed; }, selectedTab);
+    auto* tab = Gtk::make_managed<TabButton>(
+        "Settings", 2, [&] { ++refreshed; }, selectedTab);
     show(tab);
     EXPECT_EQ(tab->get_width(), 150);
     EXPECT_EQ(accessibleLabelMismatch(*tab, "Settings"), "");

@@ -75,12 +75,16 @@ TEST_F(FactoryTest, TextLabelAlignmentAndLines) {
     // Rendered in the palette's "fg" (white) on nothing.
     auto px = render(*l);
     std::uint32_t best = 0;
-    for (auto p : px.data) if ((p >> 24) > (best >> 24)) best = p;
+    for (auto p : px.data)
+        if ((p >> 24) > (best >> 24)) best = p;
     EXPECT_GT(best >> 24, 128u);
     EXPECT_TRUE(near(best | 0xFF000000, 0xFFFFFFFF, 10)) << hex(best);
-    g_object_ref_sink(centred->gobj()); g_object_unref(centred->gobj());
-    g_object_ref_sink(right->gobj()); g_object_unref(right->gobj());
-    g_object_ref_sink(lines->gobj()); g_object_unref(lines->gobj());
+    g_object_ref_sink(centred->gobj());
+    g_object_unref(centred->gobj());
+    g_object_ref_sink(right->gobj());
+    g_object_unref(right->gobj());
+    g_object_ref_sink(lines->gobj());
+    g_object_unref(lines->gobj());
 }
 
 TEST_F(FactoryTest, PlainBoxDrawsFillBorderAndPadding) {
@@ -96,8 +100,8 @@ TEST_F(FactoryTest, PlainBoxDrawsFillBorderAndPadding) {
     EXPECT_DOUBLE_EQ(box->targetStyle().borderWidth, 1.5);
     auto px = render(*w);
     EXPECT_TRUE(near(px.at(50, 30), 0xFF595757)) << hex(px.at(50, 30));   // "altbg" fill
-    EXPECT_TRUE(near(px.at(50, 0), 0xFFFFFFFF, 40)) << hex(px.at(50, 0));  // "fg" border
-    EXPECT_EQ(px.at(0, 0) >> 24, 0u);                                      // rounded corner
+    EXPECT_TRUE(near(px.at(50, 0), 0xFFFFFFFF, 40)) << hex(px.at(50, 0)); // "fg" border
+    EXPECT_EQ(px.at(0, 0) >> 24, 0u);                                     // rounded corner
 }
 
 TEST_F(FactoryTest, BoxWithUnknownColourHasNoFill) {
@@ -227,7 +231,7 @@ TEST_F(FactoryTest, WallpaperSampleShowsDownscaledCopy) {
     EXPECT_EQ(w->get_name(), "wallpaperSample");
     show(w);
     auto px = render(*w);
-    EXPECT_TRUE(near(px.at(5, 5), 0xFF000000, 8)) << hex(px.at(5, 5));          // title bar
-    EXPECT_TRUE(near(px.at(20, 14), 0xFFFFFFFF, 8)) << hex(px.at(20, 14));       // pill
-    EXPECT_TRUE(near(px.at(80, 60), 0xFF00FF00, 30)) << hex(px.at(80, 60));      // picture
+    EXPECT_TRUE(near(px.at(5, 5), 0xFF000000, 8)) << hex(px.at(5, 5));      // title bar
+    EXPECT_TRUE(near(px.at(20, 14), 0xFFFFFFFF, 8)) << hex(px.at(20, 14));  // pill
+    EXPECT_TRUE(near(px.at(80, 60), 0xFF00FF00, 30)) << hex(px.at(80, 60)); // picture
 }

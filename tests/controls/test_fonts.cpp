@@ -5,8 +5,8 @@
 #include "support/TempHome.hpp"
 #include "torvia_config.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 

@@ -2,6 +2,7 @@
 // Text box, icon tile, adaptive list and placeholder.
 #include "ControlTest.hpp"
 
+#include "platform/SvgRaster.hpp"
 #include "support/Dialogs.hpp"
 #include "support/Frames.hpp"
 #include "support/StallMeter.hpp"
@@ -12,7 +13,6 @@
 #include "ui/GetIcons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/WidsManager.hpp"
-#include "platform/SvgRaster.hpp"
 
 #include <gtkmm/image.h>
 #include <sys/stat.h>
@@ -222,7 +222,7 @@ TEST_F(InputsTest, SlowAndHugeSvgSamplesNeverStallTheMainLoop) {
     touch(h, "Pack/apps/scalable/org.gnome.Music.svg");
     // Beyond the size budget: refused unread.
     h.write("Pack/apps/scalable/gnome-settings.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>" +
-                                                        std::string(SvgRaster::maxFileBytes, ' ') + "</svg>");
+                                                         std::string(SvgRaster::maxFileBytes, ' ') + "</svg>");
     // What one slow sample costs where it is drawn.
     const gint64 t0 = g_get_monotonic_time();
     ASSERT_FALSE(SvgRaster::render(h.at("Pack/apps/scalable/org.gnome.Files.svg"), 60).empty());

@@ -38,7 +38,10 @@ protected:
 };
 
 TEST_F(MessagesTest, IconFromTitle) {
-    struct Case { const char* title; const char* icon; };
+    struct Case {
+        const char* title;
+        const char* icon;
+    };
     for (auto c : {Case{"Error", "dialog-error-symbolic"}, Case{"ERROR", "dialog-error-symbolic"},
                    Case{"Warning", "dialog-warning-symbolic"}, Case{"ERROR!", "dialog-information-symbolic"},
                    Case{"Authenticator", "dialog-information-symbolic"}, Case{"Info", "dialog-information-symbolic"}})

@@ -66,8 +66,8 @@ TEST_F(Wheel, PointerChangesEndOnRelease) {
     wheel->signalChanged().connect([&](Color c) { changed.push_back(c); });
 
     const double cx = 150, cy = 150, rm = (wheel->outerRadius() + wheel->innerRadius()) / 2;
-    wheel->pointerPress(cx, cy - rm);     // the top of the ring: red
-    wheel->pointerMove(cx + rm, cy);      // the right: hue 90
+    wheel->pointerPress(cx, cy - rm); // the top of the ring: red
+    wheel->pointerMove(cx + rm, cy);  // the right: hue 90
     EXPECT_EQ(changing.size(), 2u);
     EXPECT_TRUE(changed.empty());
     wheel->pointerRelease();
@@ -120,7 +120,7 @@ TEST_F(Wheel, KeyboardAndAccessibleValues) {
     EXPECT_NEAR(wheel->hsv().hue, hue + 1, 1e-6);
     key(wheel->hueRing(), GDK_KEY_Left, true);
     EXPECT_NEAR(wheel->hsv().hue, hue - 9, 1e-6);
-    EXPECT_EQ(changed.size(), 2u);  // each key let go ends a change
+    EXPECT_EQ(changed.size(), 2u); // each key let go ends a change
     char text[32];
     std::snprintf(text, sizeof text, "%d degrees", int(std::lround(hue - 9)));
     EXPECT_EQ(accessibleMismatch(wheel->hueRing(), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, text), "");
@@ -142,7 +142,10 @@ TEST_F(Wheel, KeyboardAndAccessibleValues) {
 }
 
 TEST_F(Wheel, PickerCodeBoxKeepsAlpha) {
-    struct Case { const char* text; std::optional<Color> colour; };
+    struct Case {
+        const char* text;
+        std::optional<Color> colour;
+    };
     for (const Case& c : {Case{"#1a2b3c", 0xFF1A2B3C}, Case{"1A2B3C", 0xFF1A2B3C}, Case{" #f60 ", 0xFFFF6600},
                           Case{"#12345", std::nullopt}, Case{"zzzzzz", std::nullopt}, Case{"", std::nullopt}})
         EXPECT_EQ(ColourPicker::readCode(c.text), c.colour) << c.text;

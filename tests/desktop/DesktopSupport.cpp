@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <glib.h>
 #include <gio/gio.h>
+#include <glib.h>
 #include <glib/gstdio.h>
 
 #include <algorithm>
@@ -30,7 +30,9 @@ StandIns::StandIns() {
 
 StandIns::~StandIns() {
     g_setenv("PATH", oldPath_.c_str(), TRUE);
-    try { FileIO::removeTree(dir_); } catch (...) {}
+    try {
+        FileIO::removeTree(dir_);
+    } catch (...) {}
 }
 
 void StandIns::add(const std::string& name, const std::string& script) const {

@@ -50,7 +50,6 @@ void copyTree(const std::string& from, const std::string& to, bool hardLinks = f
 // Names of a folder's entries, sorted; "" when it cannot be listed.
 std::vector<std::string> entries(const std::string& dir);
 
-
 // The stand-in for GNOME Shell's extension interface (fake-shell-extensions,
 // named by TORVIA_FAKE_SHELL) on the session bus until it goes out of scope.
 // InstallRemoteExtension records its argument in `record` and answers

@@ -15,7 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 
-static const char *introspection =
+static const char* introspection =
     "<node>"
     "  <interface name='org.gnome.Shell.Extensions'>"
     "    <method name='InstallRemoteExtension'>"
@@ -30,18 +30,22 @@ static const char *introspection =
     "  </interface>"
     "</node>";
 
-static const char *answer;
-static const char *record;
-static char **installed;
+static const char* answer;
+static const char* record;
+static char** installed;
 static int installedCount;
 
-static void on_call(GDBusConnection *conn, const char *sender, const char *path, const char *iface,
-                    const char *method, GVariant *params, GDBusMethodInvocation *inv, gpointer data) {
-    (void)conn; (void)sender; (void)path; (void)iface; (void)data;
+static void on_call(GDBusConnection* conn, const char* sender, const char* path, const char* iface,
+                    const char* method, GVariant* params, GDBusMethodInvocation* inv, gpointer data) {
+    (void)conn;
+    (void)sender;
+    (void)path;
+    (void)iface;
+    (void)data;
     if (strcmp(method, "InstallRemoteExtension") == 0) {
-        const char *uuid = NULL;
+        const char* uuid = NULL;
         g_variant_get(params, "(&s)", &uuid);
-        FILE *f = fopen(record, "a");
+        FILE* f = fopen(record, "a");
         if (f) {
             fprintf(f, "%s\n", uuid);
             fclose(f);
@@ -76,9 +80,14 @@ static void on_call(GDBusConnection *conn, const char *sender, const char *path,
     g_dbus_method_invocation_return_error(inv, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "No method %s", method);
 }
 
-static GVariant *on_get(GDBusConnection *conn, const char *sender, const char *path, const char *iface,
-                        const char *prop, GError **error, gpointer data) {
-    (void)conn; (void)sender; (void)path; (void)iface; (void)error; (void)data;
+static GVariant* on_get(GDBusConnection* conn, const char* sender, const char* path, const char* iface,
+                        const char* prop, GError** error, gpointer data) {
+    (void)conn;
+    (void)sender;
+    (void)path;
+    (void)iface;
+    (void)error;
+    (void)data;
     if (strcmp(prop, "ShellVersion") == 0) return g_variant_new_string("43.9");
     return g_variant_new_boolean(TRUE);
 }
@@ -87,22 +96,25 @@ static const GDBusInterfaceVTable vtable = {on_call, on_get, NULL, {0}};
 
 static int owned;
 
-static void on_acquired(GDBusConnection *conn, const char *name, gpointer data) {
-    (void)conn; (void)name; (void)data;
+static void on_acquired(GDBusConnection* conn, const char* name, gpointer data) {
+    (void)conn;
+    (void)name;
+    (void)data;
     if (++owned < 2) return;
     printf("ready\n");
     fflush(stdout);
 }
 
-static void on_lost(GDBusConnection *conn, const char *name, gpointer loop) {
+static void on_lost(GDBusConnection* conn, const char* name, gpointer loop) {
     (void)conn;
     fprintf(stderr, "lost the name %s\n", name);
-    g_main_loop_quit(static_cast<GMainLoop *>(loop));
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
 }
 
-static void on_bus(GDBusConnection *conn, const char *name, gpointer data) {
-    (void)name; (void)data;
-    GDBusNodeInfo *info = g_dbus_node_info_new_for_xml(introspection, NULL);
+static void on_bus(GDBusConnection* conn, const char* name, gpointer data) {
+    (void)name;
+    (void)data;
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(introspection, NULL);
     /* GNOME Shell serves the interface at /org/gnome/Shell; its companion
      * service org.gnome.Shell.Extensions, which gnome-extensions talks to,
      * at /org/gnome/Shell/Extensions. */
@@ -112,7 +124,7 @@ static void on_bus(GDBusConnection *conn, const char *name, gpointer data) {
     g_dbus_node_info_unref(info);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s ANSWER RECORD [UUID...]\n", argv[0]);
         return 2;
@@ -121,7 +133,7 @@ int main(int argc, char **argv) {
     record = argv[2];
     installed = argv + 3;
     installedCount = argc - 3;
-    GMainLoop *loop = g_main_loop_new(NULL, FALSE);
+    GMainLoop* loop = g_main_loop_new(NULL, FALSE);
     g_bus_own_name(G_BUS_TYPE_SESSION, "org.gnome.Shell", G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, on_acquired, on_lost,
                    loop, NULL);
     g_bus_own_name(G_BUS_TYPE_SESSION, "org.gnome.Shell.Extensions", G_BUS_NAME_OWNER_FLAGS_NONE, NULL, on_acquired,

@@ -282,15 +282,17 @@ TEST_F(Appliers, FlatpakOverridesGetThePasswordOnStandardInputOnly) {
     const std::string password = "s3cr3t pass'word";
     StandIns bin;
     bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") + "'\n"
-                    "env >> '" + bin.at("env") + "'\n"
-                    "cat >> '" + bin.at("stdin") + "'\n"
-                    "echo 'override done'\n");
+                                                                    "env >> '" +
+                        bin.at("env") + "'\n"
+                                        "cat >> '" +
+                        bin.at("stdin") + "'\n"
+                                          "echo 'override done'\n");
     testing::internal::CaptureStdout();
     runUntilDone(ThemeDt::applyFlatpakTheme(home.at(".themes/My Theme"), password));
     const std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=" + home.at(".themes/My Theme") + ":ro\n"
-                                "-S flatpak override --env=GTK_THEME=My Theme\n");
+                                                                                                    "-S flatpak override --env=GTK_THEME=My Theme\n");
     EXPECT_EQ(bin.read("stdin"), password + "\n" + password + "\n");
     EXPECT_EQ(bin.read("env").find(password), std::string::npos);
     EXPECT_EQ(printed.find(password), std::string::npos) << printed;
@@ -301,9 +303,9 @@ TEST_F(Appliers, FlatpakFailureStopsAtTheFirstRunAndHidesThePassword) {
     const std::string password = "hunter2";
     StandIns bin;
     bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") + "'\n"
-                    "read pw\n"
-                    "echo \"Sorry, try again. (got $pw)\" >&2\n"
-                    "exit 1\n");
+                                                                    "read pw\n"
+                                                                    "echo \"Sorry, try again. (got $pw)\" >&2\n"
+                                                                    "exit 1\n");
     testing::internal::CaptureStdout();
     std::string error;
     try {

@@ -35,9 +35,10 @@ class ExtensionStandIns : public ::testing::Test {
 protected:
     void SetUp() override {
         bin.add("gnome-extensions", "echo \"$*\" >> '" + bin.at("list-calls") + "'\n"
-                                    "printf '%s\\n' " + kUserTheme + " dash-to-dock@micxgx.gmail.com\n");
+                                                                                "printf '%s\\n' " +
+                                        kUserTheme + " dash-to-dock@micxgx.gmail.com\n");
         bin.add("busctl", "printf '%s\\n' \"$@\" >> '" + bin.at("busctl-args") + "'\n"
-                          "echo 's \"successful\"'\n");
+                                                                                 "echo 's \"successful\"'\n");
     }
     StandIns bin;
 };
@@ -88,7 +89,7 @@ TEST_F(ExtensionStandIns, TextThatIsNoUuidNeverReachesGnomeShell) {
 
 TEST(ExtensionUuid, Form) {
     for (const std::string& ok : {kUserTheme, std::string("dash-to-dock@micxgx.gmail.com"), std::string("Vitals@CoreCoding.com"),
-                                 std::string("appindicatorsupport@rgcjonas.gmail.com"), std::string("a_b.c@d-e")})
+                                  std::string("appindicatorsupport@rgcjonas.gmail.com"), std::string("a_b.c@d-e")})
         EXPECT_TRUE(ThemeManager::isExtensionUuid(ok)) << ok;
     for (const std::string bad : {"", "-a@b", "a b@c", "a/b@c", "nothing", "a@b\n", "'a@b'"})
         EXPECT_FALSE(ThemeManager::isExtensionUuid(bad)) << bad;

@@ -113,8 +113,11 @@ TEST_F(Inventory, FilesLinksAndDuplicates) {
 
     EXPECT_TRUE(runUntilDone(ThemeManager::populateThemeList()));
     const std::vector<std::string> expected = {
-        home.at(".themes/FileNotFolder"), home.at(".themes/Linked"), home.at(".themes/OnlyGtk3"),
-        home.at(".themes/Twice"), ThemeManager::systemThemesDir + "/Twice",
+        home.at(".themes/FileNotFolder"),
+        home.at(".themes/Linked"),
+        home.at(".themes/OnlyGtk3"),
+        home.at(".themes/Twice"),
+        ThemeManager::systemThemesDir + "/Twice",
     };
     EXPECT_EQ(ThemeManager::GTKThemeList, expected);
     auto at = [](const std::string& p) { return recordOf(ThemeManager::themeSupport.at(p)); };

@@ -3,13 +3,13 @@
 // of their own (Xvfb, private session bus), with the real gnome-extensions
 // against the stand-in Shell interface and a loopback extensions website.
 #include "core/SystemInfo.hpp"
-#include "support/MainLoop.hpp"
-#include "support/RunUntilDone.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "extensions/ExtensionsSite.hpp"
 #include "stores/extensions/ExtensionInfoPage.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "stores/extensions/ExtsSurf.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/PageTest.hpp"
@@ -82,7 +82,8 @@ TEST_F(ExtensionPages, TheTabListsAndSwitches) {
     EXPECT_FALSE(tab->state().installed[1].second.enable);
     EXPECT_TRUE(waitFor([] {
         return gsettingsGet("org.gnome.shell", "disabled-extensions").find(ExtensionsSite::dashToDock) != std::string::npos;
-    }, 10000));
+    },
+                        10000));
     EXPECT_FALSE(all<GetToggleButton>()[1]->value());
     ExtensionUi::releaseTab();
 }
@@ -91,8 +92,7 @@ TEST_F(ExtensionPages, StoreHomeSearchAndDetails) {
     FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
     ASSERT_TRUE(shell.ready());
     auto* store = Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{
-        .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png",
-        .debounceMs = 100});
+        .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = 100});
     showPage(store, 1100, 760);
     ASSERT_TRUE(waitFor([&] { return !store->state().loading; }, 10000));
     ASSERT_TRUE(waitFor([&] { return !named("largeCard").empty() && picturesSettled(); }, 10000));
@@ -119,8 +119,7 @@ TEST_F(ExtensionPages, DetailsOfAStoreEntry) {
     FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
     ASSERT_TRUE(shell.ready());
     auto* page = Gtk::make_managed<ExtensionInfoPage>(ExtensionInfoPageState::Options{
-        .uuid = ExtensionsSite::dashToDock, .storeEntry = site.entry(ExtensionsSite::dashToDock),
-        .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+        .uuid = ExtensionsSite::dashToDock, .storeEntry = site.entry(ExtensionsSite::dashToDock), .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
     showPage(page, 1100, 760);
     ASSERT_TRUE(waitFor([&] { return page->state().installState.has_value(); }, 10000));
     ASSERT_TRUE(waitFor([&] { return !named("Install").empty() && picturesSettled(); }, 10000));

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(InstalledTab, ListsWhatGnomeExtensionsKnows) {
     auto s = open();
-    EXPECT_EQ(s->rowCount(), 10);  // placeholders before the first listing
+    EXPECT_EQ(s->rowCount(), 10); // placeholders before the first listing
     listed(*s);
     const std::string list = output({"gnome-extensions", "list"});
     std::string ours;
@@ -96,7 +96,7 @@ TEST_F(InstalledTab, SwitchesChangeTheDesktop) {
     auto s = open();
     listed(*s);
     s->toggle(kDock);
-    EXPECT_TRUE(find(*s, kDock)->enable);  // at once
+    EXPECT_TRUE(find(*s, kDock)->enable); // at once
     EXPECT_TRUE(becomes(kDock, "ENABLED"));
     s->toggle(kDock);
     EXPECT_FALSE(find(*s, kDock)->enable);
@@ -115,9 +115,10 @@ TEST_F(InstalledTab, AFailingSwitchGoesBack) {
     // gnome-extensions refuses to switch one extension, as for an
     // extension the desktop forbids changing.
     bin.add("gnome-extensions", "case \"$*\" in\n"
-                                "  'enable -- " + kHello + "'|'disable -- " + kHello + "') "
-                                "echo 'Extension cannot be changed' >&2; exit 2;;\n"
-                                "esac\nexec /usr/bin/gnome-extensions \"$@\"\n");
+                                "  'enable -- " +
+                                    kHello + "'|'disable -- " + kHello + "') "
+                                                                         "echo 'Extension cannot be changed' >&2; exit 2;;\n"
+                                                                         "esac\nexec /usr/bin/gnome-extensions \"$@\"\n");
     auto s = open();
     listed(*s);
     const bool before = find(*s, kHello)->enable;
@@ -155,8 +156,7 @@ protected:
     std::unique_ptr<ExtensionInfoPageState> open(const std::string& uuid, std::optional<ExtensionRecord> info,
                                                  std::optional<nlohmann::ordered_json> entry = std::nullopt) {
         auto s = std::make_unique<ExtensionInfoPageState>(ExtensionInfoPageState::Options{
-            .uuid = uuid, .info = info, .storeEntry = entry, .website = ExtensionsWebsite(site.baseUrl()),
-            .workingDir = work});
+            .uuid = uuid, .info = info, .storeEntry = entry, .website = ExtensionsWebsite(site.baseUrl()), .workingDir = work});
         bool done = false;
         s->onChange = [&done] { done = true; };
         spawn(s->fetchMapFromList());
@@ -212,7 +212,7 @@ TEST_F(DetailsPage, IncompatibleAndUnknownExtensions) {
 TEST_F(DetailsPage, UninstallAndItsFailure) {
     auto s = open(kDock, std::nullopt, site.entry(kDock));
     EXPECT_EQ(s->installState, "installed");
-    runUntilDone(s->uninstall());  // a system extension stays
+    runUntilDone(s->uninstall()); // a system extension stays
     EXPECT_EQ(s->installState, "installed");
 }
 

@@ -8,8 +8,8 @@
 #include "stores/extensions/ExtensionsWebsite.hpp"
 #include "stores/extensions/ExtsSurfState.hpp"
 #include "support/ChildProcesses.hpp"
-#include "support/SilentServer.hpp"
 #include "support/RunUntilDone.hpp"
+#include "support/SilentServer.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,7 @@ protected:
     }
     std::unique_ptr<ExtsSurfState> open(unsigned debounceMs = 500) {
         auto s = std::make_unique<ExtsSurfState>(ExtsSurfState::Options{
-            .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png",
-            .debounceMs = debounceMs});
+            .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = debounceMs});
         s->onChange = [this] { ++redraws; };
         return s;
     }
@@ -136,7 +135,7 @@ TEST_F(StoreTest, SearchMapsUuidsInOrderAndSkipsBadOnes) {
     EXPECT_EQ(site.server.requests().back().param("search"), "Window");
 
     site.server.on("/extension-query/", LoopbackReply::json(
-        R"({"extensions": [{"uuid": "--help"}, {"name": "no uuid"}, {"uuid": "good@one.org", "name": "Good"}], "total": 3})"));
+                                            R"({"extensions": [{"uuid": "--help"}, {"name": "no uuid"}, {"uuid": "good@one.org", "name": "Good"}], "total": 3})"));
     EXPECT_EQ(keys(runUntilDone(w.search("x", "43"))), std::vector<std::string>{"good@one.org"});
 
     for (const auto& reply : {LoopbackReply::garbage(), LoopbackReply::error(503)}) {
@@ -242,7 +241,7 @@ TEST_F(StoreTest, ClosingTheStoreKillsItsRunningSearch) {
     testing::internal::CaptureStdout();
     s->submit("Dock");
     const bool started = waitFor([&] { return hung.open() == 1 && runningChildren("curl").size() == 1; });
-    s.reset();  // the page closes
+    s.reset(); // the page closes
     const bool killed = waitFor([] { return runningChildren("curl").empty(); });
     const bool hungUp = waitFor([&] { return hung.open() == 0; });
     const bool droppedIt = waitFor([&] { return ExtsSurfState::droppedAnswers == dropped + 1; });
@@ -259,14 +258,14 @@ TEST_F(StoreTest, HistoryGoesBackAndForth) {
         void (*action)(ExtsSurfState&);
         std::string shown;
     };
-    auto s = open(60000);  // no search runs: only the terms matter here
+    auto s = open(60000); // no search runs: only the terms matter here
     for (const char* t : {"a", "b", "c", "b"}) s->submit(t);
     EXPECT_EQ(s->history, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(s->historyIndex, 2);
     const Step steps[] = {
         {[](ExtsSurfState& x) { x.back(); }, "b"},
-        {[](ExtsSurfState& x) { x.back(); }, "c"},     // wraps to the last, never the first
-        {[](ExtsSurfState& x) { x.forward(); }, "c"},  // held at the last
+        {[](ExtsSurfState& x) { x.back(); }, "c"},    // wraps to the last, never the first
+        {[](ExtsSurfState& x) { x.forward(); }, "c"}, // held at the last
         {[](ExtsSurfState& x) { x.back(); }, "b"},
         {[](ExtsSurfState& x) { x.forward(); }, "c"},
     };
@@ -313,11 +312,11 @@ TEST(ExtsSurfCards, TitlesAndSubtitles) {
     const std::string d49(49, 'x'), d50(50, 'x');
     const Case cases[] = {
         {{{"uuid", userThemesUuid}, {"name", "User Themes"}, {"description", "Load shell themes from user directory."}},
-         "Load shell themes from user directory.", "Modify the GNOME Shell (the top bar) with custom themes."},
+         "Load shell themes from user directory.",
+         "Modify the GNOME Shell (the top bar) with custom themes."},
         {{{"uuid", "a@b"}, {"name", "Dock"}, {"description", d49}}, d49, "Dock"},
         {{{"uuid", "a@b"}, {"name", "Dock"}, {"description", d50}}, "Dock", "Dock"},
-        {{{"uuid", "a@b"}, {"name", "The Clock"}, {"description", "the clock."}}, "the clock.",
-         "Click to download the extension"},
+        {{{"uuid", "a@b"}, {"name", "The Clock"}, {"description", "the clock."}}, "the clock.", "Click to download the extension"},
         {{{"uuid", "a@b"}, {"name", "Clock"}}, "Clock", "Clock"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

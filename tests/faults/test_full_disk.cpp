@@ -60,7 +60,7 @@ TEST(FullDisk, BackupKeepsBothOldArchives) {
     const auto oldBackup = FileIO::readTextSync(h.at("Backups/config.zip"), FileIO::pictureCap);
     const auto oldStaged = FileIO::readTextSync(h.at(".RuoData/Torvia/config.zip"), FileIO::pictureCap);
 
-    copyTree(kTheme, h.at(".themes/Materia-copy"));  // more to save than the disk holds
+    copyTree(kTheme, h.at(".themes/Materia-copy")); // more to save than the disk holds
     h.fillLeaving(300 * 1024);
     const std::string failure = failureText(BackUpRunner::run(h.path(), selection, h.at("Backups")));
     expectClearFullDiskError(failure);

@@ -57,7 +57,8 @@ protected:
                 if (l && l->get_text() == "Error") found = w;
             }
             return found != nullptr;
-        }, 30000);
+        },
+                30000);
         if (!found) return "(no Error message)";
         pump(500);
         test::render(*found, "screenshots/" + shot + ".png");

@@ -114,7 +114,7 @@ std::vector<std::string> violations(const std::vector<std::vector<std::string>>&
                 break;
             }
         if (prog == "bash" && argv.size() > 2 && argv[1] == "-c") {
-            optionsEnd = 3;  // what follows the script is its positional parameters
+            optionsEnd = 3; // what follows the script is its positional parameters
             for (const auto& n : kNames)
                 if (argv[2].find(n) != std::string::npos && n != "..")
                     out.push_back("a name inside a shell script: " + shown(argv));
@@ -186,7 +186,7 @@ TEST_F(HostileNames, ThemesAppliedCopiedBakedAndMade) {
         runUntilDone(ThemeDt::setGTK4(home.at(".themes/" + n)));
         ThemeDt::gtkThemePath = home.at(".themes/" + n);
         const std::string bake = failureText(AdaptiveTheming::bakeTheme());
-        if (n == kLong) EXPECT_NE(bake, "");  // the copy's name would be too long: an error, nothing else
+        if (n == kLong) EXPECT_NE(bake, ""); // the copy's name would be too long: an error, nothing else
         else EXPECT_EQ(bake, "");
     }
     // Names typed for a new theme: those that are one folder name become one.

@@ -44,18 +44,31 @@ TEST(Palette, StartValuesAndStyleValues) {
     EXPECT_LT(ThemeDt::c(0.5), 0.95);
 }
 
-struct ParseCase { const char* text; Color want; };
+struct ParseCase {
+    const char* text;
+    Color want;
+};
 
 TEST(ParseColor, AcceptedForms) {
     const ParseCase cases[] = {
-        {"#ffffff", 0xFFFFFFFF}, {"#fff", 0xFFFFFFFF}, {"#3584e4", 0xFF3584E4}, {"#F5F6F7", 0xFFF5F6F7},
-        {"#f60", 0xFFFF6600}, {"#000", 0xFF000000}, {"#1", 0xFF000001},
+        {"#ffffff", 0xFFFFFFFF},
+        {"#fff", 0xFFFFFFFF},
+        {"#3584e4", 0xFF3584E4},
+        {"#F5F6F7", 0xFFF5F6F7},
+        {"#f60", 0xFFFF6600},
+        {"#000", 0xFF000000},
+        {"#1", 0xFF000001},
         // any other digit count: one number plus opaque alpha, kept to 32 bits
-        {"#aabbccdd", 0xA9BBCCDD}, {"#12345", 0xFF012345},
-        {"rgba(0, 0, 0, 0.5)", 0x7F000000}, {"rgb(255, 0, 0)", 0xFFFF0000},
-        {"rgba(255,255,255,1)", 0xFFFFFFFF}, {"rgba(0, 0, 0, 0.87)", 0xDD000000},
-        {"rgb( 1 , 2 , 3 )", 0xFF010203}, {"rgb(256, 0, 0)", 0xFF000000}, // lowest 8 bits
-        {"rgba(10, 20, 30, 0)", 0x000A141E}, {"rgba(1, 2, 3, .25)", 0x3F010203},
+        {"#aabbccdd", 0xA9BBCCDD},
+        {"#12345", 0xFF012345},
+        {"rgba(0, 0, 0, 0.5)", 0x7F000000},
+        {"rgb(255, 0, 0)", 0xFFFF0000},
+        {"rgba(255,255,255,1)", 0xFFFFFFFF},
+        {"rgba(0, 0, 0, 0.87)", 0xDD000000},
+        {"rgb( 1 , 2 , 3 )", 0xFF010203},
+        {"rgb(256, 0, 0)", 0xFF000000}, // lowest 8 bits
+        {"rgba(10, 20, 30, 0)", 0x000A141E},
+        {"rgba(1, 2, 3, .25)", 0x3F010203},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -136,22 +149,23 @@ TEST(RemoveColorsWithDifferentOpacity, KeepsFirstOccurrenceOrderAndAlpha) {
               (std::vector<Color>{3, 1, 0x7F000001, 2}));
 }
 
-struct RewriteCase { const char* name; const char* text; std::vector<std::pair<Color, Color>> edits; const char* want; };
+struct RewriteCase {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<Color, Color>> edits;
+    const char* want;
+};
 
 TEST(ReplaceColors, Table) {
     const RewriteCase cases[] = {
-        {"white to black", "#ffffff #FFFFFF rgba(255, 255, 255, 0.5) #fff rgb(255,255,255) #FfFfFf",
-         {{0xFFFFFFFF, 0xFF000000}}, "#000000 #000000 rgba(0, 0, 0, 0.5) #fff rgb(255,255,255) #FfFfFf"},
-        {"alpha and longer hex kept", "rgba(1, 2, 3, 0.25) #010203ff rgb(1, 2, 3)",
-         {{0xFF010203, 0xFFAABBCC}}, "rgba(170, 187, 204, 0.25) #aabbccff rgb(170, 187, 204)"},
+        {"white to black", "#ffffff #FFFFFF rgba(255, 255, 255, 0.5) #fff rgb(255,255,255) #FfFfFf", {{0xFFFFFFFF, 0xFF000000}}, "#000000 #000000 rgba(0, 0, 0, 0.5) #fff rgb(255,255,255) #FfFfFf"},
+        {"alpha and longer hex kept", "rgba(1, 2, 3, 0.25) #010203ff rgb(1, 2, 3)", {{0xFF010203, 0xFFAABBCC}}, "rgba(170, 187, 204, 0.25) #aabbccff rgb(170, 187, 204)"},
         {"upper case stays upper", "#A0B0C0 #a0b0c0", {{0xFFA0B0C0, 0xFF0E0F0A}}, "#0E0F0A #0e0f0a"},
         {"digits only", "#123456", {{0xFF123456, 0xFFABCDEF}}, "#abcdef"},
-        {"swap", "#111111 #222222 rgb(17, 17, 17) rgb(34, 34, 34)",
-         {{0xFF111111, 0xFF222222}, {0xFF222222, 0xFF111111}}, "#222222 #111111 rgb(34, 34, 34) rgb(17, 17, 17)"},
+        {"swap", "#111111 #222222 rgb(17, 17, 17) rgb(34, 34, 34)", {{0xFF111111, 0xFF222222}, {0xFF222222, 0xFF111111}}, "#222222 #111111 rgb(34, 34, 34) rgb(17, 17, 17)"},
         {"chain", "#aaaaaa #bbbbbb", {{0xFFAAAAAA, 0xFFBBBBBB}, {0xFFBBBBBB, 0xFFCCCCCC}}, "#bbbbbb #cccccc"},
         {"first edit of a colour wins", "#aaaaaa", {{0xFFAAAAAA, 0xFF010101}, {0xFFAAAAAA, 0xFF020202}}, "#010101"},
-        {"whole numbers only", "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(1, 2, 3) rgb(01, 2, 3)",
-         {{0xFF010203, 0xFF090909}}, "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(9, 9, 9) rgb(01, 2, 3)"},
+        {"whole numbers only", "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(1, 2, 3) rgb(01, 2, 3)", {{0xFF010203, 0xFF090909}}, "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(9, 9, 9) rgb(01, 2, 3)"},
         {"hex wherever it stands", "url(x-ffeedd.png) ffeedd", {{0xFFFFEEDD, 0xFF000001}}, "url(x-000001.png) 000001"},
         {"no edits", "#ffffff", {}, "#ffffff"},
         {"empty", "", {{1, 2}}, ""},
@@ -195,7 +209,10 @@ std::string largestThemeStylesheet() {
     std::uintmax_t size = 0;
     for (auto& e : std::filesystem::recursive_directory_iterator("/usr/share/themes")) {
         if (!e.is_regular_file() || e.path().extension() != ".css") continue;
-        if (e.file_size() > size) { size = e.file_size(); best = e.path(); }
+        if (e.file_size() > size) {
+            size = e.file_size();
+            best = e.path();
+        }
     }
     return best;
 }
@@ -237,7 +254,12 @@ TEST(RealStylesheet, RotatingEveryColourChangesAllAndNothingElse) {
         const std::string la = before.substr(a[i].offset, a[i].length), lb = after.substr(b[i].offset, b[i].length);
         Color ca = 0, cb = 0;
         bool parsed = true;
-        try { ca = ThemeManager::parseColor(la); cb = ThemeManager::parseColor(lb); } catch (...) { parsed = false; }
+        try {
+            ca = ThemeManager::parseColor(la);
+            cb = ThemeManager::parseColor(lb);
+        } catch (...) {
+            parsed = false;
+        }
         if (parsed && rewritable(la)) {
             EXPECT_EQ(cb, (ca & 0xFF000000) | next.at(ca & 0xFFFFFF)) << la << " -> " << lb;
             EXPECT_NE(cb, ca);

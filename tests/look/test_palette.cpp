@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The app palette: HSL conversions, the derived keys, the fallback, and the
 // palette read from real installed themes.
-#include "core/ThemeDt.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
 #include "support/RunUntilDone.hpp"
@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 using namespace torvia;
 using torvia::test::TempHome;
@@ -32,17 +32,20 @@ std::vector<std::string> keys(const ColorMap& m) {
 
 const std::vector<std::string> kOrder = {"bg", "fg", "altfg", "altbg", "sltbg", "sltfg", "rowSltBG", "rowSltLabel"};
 
-struct HslCase { Color c; double a, h, s, l; };
+struct HslCase {
+    Color c;
+    double a, h, s, l;
+};
 
 TEST(HSL, FromColorTable) {
     const HslCase cases[] = {
-        {0xFF000000, 1, 0, 1, 0},             // black: 0/0 saturation is 1
-        {0xFFFFFFFF, 1, 0, 0, 1},             // white
-        {0xFF808080, 1, 0, 0, 128 / 255.0},   // grey
+        {0xFF000000, 1, 0, 1, 0},           // black: 0/0 saturation is 1
+        {0xFFFFFFFF, 1, 0, 0, 1},           // white
+        {0xFF808080, 1, 0, 0, 128 / 255.0}, // grey
         {0xFFFF0000, 1, 0, 1, 0.5},
         {0xFF00FF00, 1, 120, 1, 0.5},
         {0xFF0000FF, 1, 240, 1, 0.5},
-        {0xFFFF00FF, 1, 300, 1, 0.5},         // red largest, (g - b) negative: hue kept positive
+        {0xFFFF00FF, 1, 300, 1, 0.5}, // red largest, (g - b) negative: hue kept positive
         {0x80FF0080, 128 / 255.0, 60 * (6 - 128 / 255.0), 1, 0.5},
         {0x00000000, 0, 0, 1, 0},
     };
@@ -57,13 +60,14 @@ TEST(HSL, FromColorTable) {
 }
 
 TEST(HSL, ToColorRoundsAndPlacesSectors) {
-    struct Case { HSLColor h; Color want; };
+    struct Case {
+        HSLColor h;
+        Color want;
+    };
     const Case cases[] = {
-        {{1, 0, 1, 0.5}, 0xFFFF0000},   {{1, 60, 1, 0.5}, 0xFFFFFF00},  {{1, 120, 1, 0.5}, 0xFF00FF00},
-        {{1, 180, 1, 0.5}, 0xFF00FFFF}, {{1, 240, 1, 0.5}, 0xFF0000FF}, {{1, 300, 1, 0.5}, 0xFFFF00FF},
-        {{1, 30, 1, 0.5}, 0xFFFF8000},  // 127.5 rounds away from zero
-        {{0.5, 0, 0, 0.5}, 0x80808080}, // alpha 127.5 -> 128
-        {{1, 0, 1, 0.2}, 0xFF660000},   // black's red tone once its lightness is raised
+        {{1, 0, 1, 0.5}, 0xFFFF0000}, {{1, 60, 1, 0.5}, 0xFFFFFF00}, {{1, 120, 1, 0.5}, 0xFF00FF00}, {{1, 180, 1, 0.5}, 0xFF00FFFF}, {{1, 240, 1, 0.5}, 0xFF0000FF}, {{1, 300, 1, 0.5}, 0xFFFF00FF}, {{1, 30, 1, 0.5}, 0xFFFF8000}, // 127.5 rounds away from zero
+        {{0.5, 0, 0, 0.5}, 0x80808080},                                                                                                                                                                                             // alpha 127.5 -> 128
+        {{1, 0, 1, 0.2}, 0xFF660000},                                                                                                                                                                                               // black's red tone once its lightness is raised
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h.hue << " " << c.h.lightness);
@@ -83,9 +87,12 @@ TEST(HSL, RoundTripKeepsEveryColourOfAGrid) {
 }
 
 TEST(ChangeLight, Table) {
-    struct Case { double l, factor; bool light; double want; };
-    const Case cases[] = {{0.5, 1.1, true, 0.55}, {0.95, 1.2, true, 0.8}, {0.2, 1.4, true, 0.28},
-                          {0.9, 1.3, false, 0.9 / 1.3}, {1.0, 1.0, true, 1.0}};
+    struct Case {
+        double l, factor;
+        bool light;
+        double want;
+    };
+    const Case cases[] = {{0.5, 1.1, true, 0.55}, {0.95, 1.2, true, 0.8}, {0.2, 1.4, true, 0.28}, {0.9, 1.3, false, 0.9 / 1.3}, {1.0, 1.0, true, 1.0}};
     for (const auto& c : cases) {
         HSLColor h{0.5, 10, 0.3, c.l};
         auto r = ThemeDt::changeLight(h, c.factor, c.light);
@@ -104,8 +111,7 @@ TEST(Palette, FallbackDerivedColours) {
     const auto& m = ThemeDt::themeColors;
     EXPECT_EQ(keys(m), kOrder);
     const std::pair<const char*, Color> want[] = {
-        {"bg", 0xFF353535}, {"fg", 0xFFFFFFFF}, {"altfg", 0xFF99C1FF}, {"altbg", 0xFF4A4A4A},
-        {"sltbg", 0xFF565656}, {"sltfg", 0xFF74AAFF}, {"rowSltBG", 0xFF757474}, {"rowSltLabel", 0xFFE3EEFF}};
+        {"bg", 0xFF353535}, {"fg", 0xFFFFFFFF}, {"altfg", 0xFF99C1FF}, {"altbg", 0xFF4A4A4A}, {"sltbg", 0xFF565656}, {"sltfg", 0xFF74AAFF}, {"rowSltBG", 0xFF757474}, {"rowSltLabel", 0xFFE3EEFF}};
     for (auto& [k, c] : want) EXPECT_EQ(m.at(k), c) << k;
     EXPECT_EQ(ThemeDt::themeData.colors, m);
     EXPECT_TRUE(ThemeDt::themeData.dark);
@@ -195,7 +201,7 @@ TEST(ExtractColors, SelectedRowBlocks) {
     // its property; a failed label line keeps the label flag.
     home.write("b.css", "@define-color theme_bg_color #ffffff;\n"
                         ".navigation-sidebar > row:selected:hover {\n"
-                        "border-top-color: #123456;\n"   // value at 17 is "#123456"
+                        "border-top-color: #123456;\n" // value at 17 is "#123456"
                         ".navigation-sidebar > row:selected label {\n"
                         "  opacity: 1;\n"
                         "color: #abcdef;\n");
@@ -355,10 +361,10 @@ TEST(SetTheme, RealInstalledThemes) {
         {"Materia", false, false, 0xFFF9F9F9, 0xDD000000, 0xFF1967D2},
         {"Materia", true, false, 0xFF121212, 0xDDFFFFFF, 0xFF8AB4F8},
         {"Materia-dark", false, false, 0xFF121212, 0xDDFFFFFF, 0xFF8AB4F8},
-        {"Materia-dark", true, true, 0, 0, 0},  // no gtk-dark.css
-        {"Adwaita", false, true, 0, 0, 0},      // gtk.css defines nothing
+        {"Materia-dark", true, true, 0, 0, 0}, // no gtk-dark.css
+        {"Adwaita", false, true, 0, 0, 0},     // gtk.css defines nothing
         {"Adwaita", true, true, 0, 0, 0},
-        {"Raleigh", false, true, 0, 0, 0},      // no gtk-3.0 folder
+        {"Raleigh", false, true, 0, 0, 0}, // no gtk-3.0 folder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << (c.dark ? " dark" : ""));
@@ -422,7 +428,8 @@ TEST(UpdateColors, ReloadRebuildsThePalette) {
     // a stylesheet without bg: written, then the reload fails
     home.write("S/gnome-shell.css", "a { color: #111111; }\n");
     EXPECT_THROW(runUntilDone(ThemeManager::updateColors({0xFF999999}, {0}, {0xFF111111}, home.at("S/gnome-shell.css"),
-                                                         false)), std::runtime_error);
+                                                         false)),
+                 std::runtime_error);
     EXPECT_EQ(home.read("S/gnome-shell.css"), "a { color: #999999; }\n");
 }
 

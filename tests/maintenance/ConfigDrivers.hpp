@@ -15,7 +15,7 @@
 namespace torvia::test {
 
 struct Shown {
-    std::vector<std::string> messages;  // "<title>: <text>"
+    std::vector<std::string> messages; // "<title>: <text>"
     std::vector<std::string> bars;
     bool pageClosed = false;
     bool appClosed = false;
@@ -64,7 +64,8 @@ inline ConfigPageState::Hooks pageHooks(Shown& shown) {
 // close of the program).
 inline std::unique_ptr<ApplyConfigState> readyApply(const std::string& archive, const std::string& home, Shown& shown,
                                                     std::optional<std::string> mode = std::nullopt) {
-    auto state = std::make_unique<ApplyConfigState>(archive, [] {}, std::move(mode), home, applyHooks(shown));
+    auto state = std::make_unique<ApplyConfigState>(
+        archive, [] {}, std::move(mode), home, applyHooks(shown));
     runUntilDone(state->ready());
     return state;
 }

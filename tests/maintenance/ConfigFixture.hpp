@@ -20,7 +20,7 @@
 namespace torvia::test {
 
 struct Look {
-    std::string light;  // wallpaper files
+    std::string light; // wallpaper files
     std::string dark;
 };
 

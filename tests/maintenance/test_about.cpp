@@ -69,8 +69,8 @@ TEST(AboutPage, Texts) {
     AboutPageState::Hooks hooks = AboutPageState::Hooks::defaults();
     hooks.contactPage = "https://contact.example/me";
     EXPECT_EQ(AboutPageState(hooks).reportText().rfind("Report problems, 'Contact me' on https://contact.example/me "
-                                                        "Make sure",
-                                                        0),
+                                                       "Make sure",
+                                                       0),
               0u);
 }
 

@@ -37,8 +37,7 @@ protected:
                           {"exts", {"installed@ext.org", "new@ext.org", ""}},
                           {"walLight", light},
                           {"walDark", light},
-                          {"appdata", {{"DONE", "TRUE"},
-                                       {"CUSTOMSCRIPTS", {{{"name", "s"}, {"location", "/tmp/s.sh"}, {"run", true}}}}}},
+                          {"appdata", {{"DONE", "TRUE"}, {"CUSTOMSCRIPTS", {{{"name", "s"}, {"location", "/tmp/s.sh"}, {"run", true}}}}}},
                           {"appliedGTK3", "Adwaita"},
                           {"appliedIcon", "hicolor"},
                           {"appliedSHELL", "Arc'Dark"}};
@@ -76,7 +75,7 @@ TEST_F(ConfigApply, HostileArchivesTable) {
         json entries;
         std::string light;
         bool corrupt;
-        std::vector<std::string> added;  // paths outside the work folder the apply may add
+        std::vector<std::string> added; // paths outside the work folder the apply may add
     };
     const std::vector<Case> cases = {
         {"parent step", {file("bckup/../../x.sh")}, "~/Pictures/a.svg", true, {}},
@@ -84,14 +83,20 @@ TEST_F(ConfigApply, HostileArchivesTable) {
         {"settings file at the top", {file("data.json", "{\"evil\":true}")}, "~/Pictures/a.svg", true, {}},
         {"link then a write through it",
          {{{"name", "bckup/.themes"}, {"kind", "link"}, {"target", "../../../.config"}},
-          file("bckup/.themes/autostart/x.desktop")}, "~/Pictures/a.svg", true, {}},
+          file("bckup/.themes/autostart/x.desktop")},
+         "~/Pictures/a.svg",
+         true,
+         {}},
         {"wallpaper into autostart",
          {file("bckup/wal0/evil.svg", svg), file("bckup/wal0/evil.desktop", "[Desktop Entry]")},
-         "~/.config/autostart/evil.svg", false, {}},
+         "~/.config/autostart/evil.svg",
+         false,
+         {}},
         {"wallpaper beside a program",
-         {file("bckup/wal0/a.svg", svg), file("bckup/wal0/run.desktop", "[Desktop Entry]"),
-          {{"name", "bckup/wal0/b.svg"}, {"kind", "link"}, {"target", "a.svg"}}},
-         "~/Pictures/a.svg", false, {"Pictures", "Pictures/a.svg"}},
+         {file("bckup/wal0/a.svg", svg), file("bckup/wal0/run.desktop", "[Desktop Entry]"), {{"name", "bckup/wal0/b.svg"}, {"kind", "link"}, {"target", "a.svg"}}},
+         "~/Pictures/a.svg",
+         false,
+         {"Pictures", "Pictures/a.svg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +143,8 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
         last = self->appliedSteps;
         most = std::max(most, self->progress());
     };
-    auto page = std::make_unique<ApplyConfigState>(zip, [] {}, std::nullopt, home.path(), hooks);
+    auto page = std::make_unique<ApplyConfigState>(
+        zip, [] {}, std::nullopt, home.path(), hooks);
     self = page.get();
     runUntilDone(page->ready());
     ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
@@ -153,7 +159,7 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
 
     EXPECT_EQ(home.read(".themes/New/index.theme"), "new");
     EXPECT_FALSE(home.exists(".themes/Old"));
-    EXPECT_EQ(home.read(".icons/Keep/index.theme"), "keep");  // no ".icons" in the archive
+    EXPECT_EQ(home.read(".icons/Keep/index.theme"), "keep"); // no ".icons" in the archive
     EXPECT_EQ(home.read(".config/gtk-4.0/gtk.css"), "new");
     EXPECT_EQ(home.read("KX/P/tv.json"), "{}");
     EXPECT_EQ(home.read("Pictures/a.svg"), "<svg/>");
@@ -197,7 +203,7 @@ TEST_F(ConfigApply, AppendAndTheWaysAnArchiveIsChosen) {
         Shown shown;
         auto page = readyApply(zip, home.path(), shown);
         runUntilDone(page->append());
-        EXPECT_TRUE(shown.pageClosed);  // "Exit" of the result closes the page
+        EXPECT_TRUE(shown.pageClosed); // "Exit" of the result closes the page
         EXPECT_EQ(home.read(".themes/New/index.theme"), "new");
         EXPECT_EQ(home.read(".icons/Mine/index.theme"), "mine");
         EXPECT_EQ(home.read(".icons/Theirs/index.theme"), "theirs");

@@ -85,7 +85,8 @@ TEST(ConfigArchive, DescriptorCheckTable) {
              d.erase("exts");
              d.erase("extsRUN");
              return enc(d);
-         }(), true, true},
+         }(),
+         true, true},
         {"exts items that are not texts", with("exts", {1, "a@b"}), true, true},
         {"wrong key", Cipher::encryptText(fullDescriptor().dump(), std::string(32, 'k')), false, false},
         {"not Base64", "not*base64!", false, false},
@@ -147,7 +148,7 @@ TEST(ConfigArchive, HomePathsAndWallpaperFolders) {
 
     struct Folder {
         const char* picture;
-        const char* folder;  // nullptr: refused
+        const char* folder; // nullptr: refused
     };
     for (const Folder& f : std::vector<Folder>{
              {"/home/ann/Pictures/Walls/a b.png", "/home/ann/Pictures/Walls"},

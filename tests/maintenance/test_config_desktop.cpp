@@ -53,11 +53,13 @@ protected:
     TempHome home;
     StandIns bin;
     const std::string extensions = "case \"$1\" in\n"
-                                   "list) printf '%s\\n' " + kDock + " " + kCaffeine + ";;\n"
-                                   "info) for a; do uuid=$a; done; echo \"$uuid\";"
-                                   " if [ \"$uuid\" = " + kDock + " ]; then echo '  State: ACTIVE';"
-                                   " else echo '  State: INACTIVE'; fi;;\n"
-                                   "esac\n";
+                                   "list) printf '%s\\n' " +
+                                   kDock + " " + kCaffeine + ";;\n"
+                                                             "info) for a; do uuid=$a; done; echo \"$uuid\";"
+                                                             " if [ \"$uuid\" = " +
+                                   kDock + " ]; then echo '  State: ACTIVE';"
+                                           " else echo '  State: INACTIVE'; fi;;\n"
+                                           "esac\n";
 };
 
 } // namespace
@@ -113,8 +115,8 @@ TEST_F(ConfigDesktop, SelectionsTable) {
     struct Case {
         const char* what;
         ordered_json selection;
-        bool sameFolder;          // the dark wallpaper beside the light one
-        ordered_json settings;    // the foreground's settings document
+        bool sameFolder;       // the dark wallpaper beside the light one
+        ordered_json settings; // the foreground's settings document
         std::vector<std::string> present;
         std::vector<std::string> absent;
         std::vector<std::string> descriptorKeys;
@@ -123,17 +125,26 @@ TEST_F(ConfigDesktop, SelectionsTable) {
                                               "appliedGTK3", "appliedIcon", "appliedSHELL"};
     const std::vector<Case> cases = {
         {"only the two wallpaper files, one folder",
-         {{"theme", false}, {"icon", false}, {"exts", false}, {"kx+", false}, {"wal", false}}, true, {},
+         {{"theme", false}, {"icon", false}, {"exts", false}, {"kx+", false}, {"wal", false}},
+         true,
+         {},
          {"bckup/wal0/light one.svg", "bckup/wal1", "bckup/gtk-4.0/gtk.css", "bckup/config.torvia"},
          {"bckup/.themes", "bckup/.icons", "bckup/KX", "bckup/wal0/logo.png"},
          {"avail", "walLight", "walDark", "appdata", "appliedGTK3", "appliedIcon", "appliedSHELL"}},
         {"album in one folder: wal0 only",
-         {{"wal", true}}, true, {},
-         {"bckup/wal0/light one.svg", "bckup/wal0/logo.png"}, {"bckup/wal1", "bckup/wal1/logo.png"},
+         {{"wal", true}},
+         true,
+         {},
+         {"bckup/wal0/light one.svg", "bckup/wal0/logo.png"},
+         {"bckup/wal1", "bckup/wal1/logo.png"},
          {"avail", "walLight", "walDark", "appdata", "appliedGTK3", "appliedIcon", "appliedSHELL"}},
         {"enabled extensions only, smaller archive",
-         ConfigArchive::defaultSelection(), false, {{"instEnabledExts", true}, {"smallerConfig", true}},
-         {"bckup/.themes/Arc-Dark", "bckup/wal1/dark one.svg"}, {}, allKeys},
+         ConfigArchive::defaultSelection(),
+         false,
+         {{"instEnabledExts", true}, {"smallerConfig", true}},
+         {"bckup/.themes/Arc-Dark", "bckup/wal1/dark one.svg"},
+         {},
+         allKeys},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,7 +190,7 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         std::string script;
         bool background;
         const char* says;
-        const char* outsideLink = nullptr;  // made below the home for the case
+        const char* outsideLink = nullptr; // made below the home for the case
     };
     const std::vector<Case> cases = {
         {"zip fails halfway", "zip", "head -c 1000 /usr/bin/zip > \"$5\"; exit 12\n", false, "exit status 12"},

@@ -107,13 +107,13 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
         EXPECT_EQ(digest(b.at(folder)), digest(a.at(folder)));
     }
     auto gtk4 = digest(a.at(".config/gtk-4.0"));
-    EXPECT_EQ(gtk4.erase("assets"), 1u);  // the link to nothing is not carried over
+    EXPECT_EQ(gtk4.erase("assets"), 1u); // the link to nothing is not carried over
     EXPECT_EQ(digest(b.at(".config/gtk-4.0")), gtk4);
     EXPECT_EQ(digest(b.at("Pictures/My Walls/light one.svg")), digest(look.light));
     EXPECT_TRUE(b.exists("Pictures/My Walls/logo.png"));
     EXPECT_FALSE(b.exists("Pictures/My Walls/notes.txt"));
     EXPECT_EQ(digest(b.at("Pictures/Dark Walls/dark one.svg")), digest(look.dark));
-    EXPECT_FALSE(b.exists(".local/share/themes"));  // saved, never restored
+    EXPECT_FALSE(b.exists(".local/share/themes")); // saved, never restored
 
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}),
               "'" + GnomeCmd::fileUri(b.at("Pictures/My Walls/light one.svg")) + "'");
@@ -144,7 +144,7 @@ TEST(ConfigShell, FullBackupFolderKeepsTheOldArchive) {
         GTEST_SKIP() << "cannot mount a small file system here";
     ASSERT_EQ(run({"cp", a.at("Backups/config.zip"), a.at("Full/config.zip")}).status, 0);
     const auto before = digest(a.at("Full/config.zip"));
-    a.write("Pictures/My Walls/more.png", std::string(static_cast<size_t>(bytes), 'p'));  // the new archive is bigger
+    a.write("Pictures/My Walls/more.png", std::string(static_cast<size_t>(bytes), 'p')); // the new archive is bigger
 
     auto settings = ordered_json::parse(a.read(".RuoData/Torvia/data.json"));
     settings.erase("lastBackUp");

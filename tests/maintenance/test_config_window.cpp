@@ -180,7 +180,7 @@ TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
     pump(AppFrame::fadeMs + 50);
     for (const char* key : {"theme", "icon", "kx+", "wal", "appData"})
         EXPECT_TRUE(findByName(apply, std::string("apply-part-") + key)) << key;
-    EXPECT_FALSE(findByName(apply, "apply-part-exts"));  // not in this archive
+    EXPECT_FALSE(findByName(apply, "apply-part-exts")); // not in this archive
     EXPECT_EQ(accessibleLabelMismatch(*findByName(apply, "apply-part-appData"), "Torvia App Data"), "");
     screenshot("config.apply");
 
@@ -192,7 +192,7 @@ TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
     EXPECT_NE(home.read(".themes/Arc-Dark/index.theme"), "changed since the backup");
     dynamic_cast<GetButtons*>(findByName(openMessage("apply-done"), "apply-result-exit"))->tapUp();
     ASSERT_TRUE(waitFor([] { return openMessage("apply-done") == nullptr; }, 3000));
-    EXPECT_EQ(frame->top(), apply);  // Replace's "Exit" closes only the message
+    EXPECT_EQ(frame->top(), apply); // Replace's "Exit" closes only the message
 }
 
 TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
@@ -208,7 +208,8 @@ TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
 
     // A corrupt archive: only the sentence, no app bar.
     makeArchive(home.at("bad.zip"), json::array({{{"name", "../x"}, {"data", "x"}}}));
-    frame->setHome(std::make_unique<ApplyConfig>(home.at("bad.zip"), [] {}, std::nullopt));
+    frame->setHome(std::make_unique<ApplyConfig>(
+        home.at("bad.zip"), [] {}, std::nullopt));
     ASSERT_TRUE(waitFor([&] { return named("apply-corrupt") != nullptr; }, 10000));
     EXPECT_EQ(labelOf(named("apply-corrupt")), "The config file is corrupt.");
     screenshot("config.corrupt");

@@ -154,7 +154,7 @@ TEST_F(MaintenanceWindow, ScriptsPageAddsSwitchesAndRemoves) {
     EXPECT_TRUE(openDialog());
     tap(findByName(form, "choose-script"));
     ASSERT_TRUE(waitFor([&] { return form->txt->get_text() == "/home/u/bin/rice.sh"; }, 3000));
-    pump(1100);  // the entry animation is over
+    pump(1100); // the entry animation is over
     {
         g_mkdir_with_parents("screenshots", 0755);
         g_setenv("TORVIA_DUMP_RENDER", "screenshots/maintenance.new-script.png", TRUE);

@@ -3,9 +3,9 @@
 // New Script form's rules and the start after a theme change.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
+#include "maintenance/newscript/UserIntState.hpp"
 #include "maintenance/scriptsui/CustomScripts.hpp"
 #include "maintenance/scriptsui/ExecuteScript.hpp"
-#include "maintenance/newscript/UserIntState.hpp"
 #include "platform/FileIO.hpp"
 #include "support/OutsideChange.hpp"
 #include "support/RunUntilDone.hpp"
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 using namespace torvia;
-using torvia::test::waitForOutsideChange;
 using torvia::test::TempHome;
+using torvia::test::waitForOutsideChange;
 using json = nlohmann::ordered_json;
 
 namespace {

@@ -32,11 +32,11 @@
 #include <thread>
 
 using namespace torvia;
-using torvia::test::waitForOutsideChange;
 using torvia::test::LoopbackReply;
 using torvia::test::LoopbackServer;
 using torvia::test::TempHome;
 using torvia::test::UrlRecorder;
+using torvia::test::waitForOutsideChange;
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
@@ -200,24 +200,19 @@ TEST(UpdateChoice, InstallsOnlyAPublishedArchiveOverHttps) {
     };
     const std::string base = "http://127.0.0.1:8080";
     const Case cases[] = {
-        {"autoinstall with digest", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}}, true,
-         "https://x/t.zip"},
-        {"digest in capitals", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", upper}}, true,
-         "https://x/t.zip"},
+        {"autoinstall with digest", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}}, true, "https://x/t.zip"},
+        {"digest in capitals", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", upper}}, true, "https://x/t.zip"},
         {"no digest: browser", {{"autoinstall", true}, {"link", "https://x/t.zip"}}, false, "https://x/t.zip"},
-        {"short digest: browser", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", "abc"}}, false,
-         "https://x/t.zip"},
-        {"autoinstall without link: supporter page", {{"autoinstall", true}, {"sha256", digest}}, false,
-         "https://support.example/me"},
-        {"autoinstall off: link in browser", {{"autoinstall", false}, {"link", "https://x/r"}, {"sha256", digest}},
-         false, "https://x/r"},
+        {"short digest: browser", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", "abc"}}, false, "https://x/t.zip"},
+        {"autoinstall without link: supporter page", {{"autoinstall", true}, {"sha256", digest}}, false, "https://support.example/me"},
+        {"autoinstall off: link in browser", {{"autoinstall", false}, {"link", "https://x/r"}, {"sha256", digest}}, false, "https://x/r"},
         {"autoinstall absent", {{"link", "https://x/r"}}, false, "https://x/r"},
-        {"plain http: browser", {{"autoinstall", true}, {"link", "http://x/t.zip"}, {"sha256", digest}}, false,
-         "http://x/t.zip"},
-        {"the test base", {{"autoinstall", true}, {"link", base + "/t.zip"}, {"sha256", digest}}, true,
-         base + "/t.zip"},
+        {"plain http: browser", {{"autoinstall", true}, {"link", "http://x/t.zip"}, {"sha256", digest}}, false, "http://x/t.zip"},
+        {"the test base", {{"autoinstall", true}, {"link", base + "/t.zip"}, {"sha256", digest}}, true, base + "/t.zip"},
         {"a longer port is not the base",
-         {{"autoinstall", true}, {"link", base + "1/t.zip"}, {"sha256", digest}}, false, base + "1/t.zip"},
+         {{"autoinstall", true}, {"link", base + "1/t.zip"}, {"sha256", digest}},
+         false,
+         base + "1/t.zip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +278,7 @@ TEST_F(Updater, Outcomes) {
         const char* name;
         std::string url;
         std::string digest;
-        const char* error;  // part of the page's error; empty: success
+        const char* error; // part of the page's error; empty: success
         bool bundleInstalled;
     };
     const Case cases[] = {
@@ -395,8 +390,7 @@ TEST_F(Updater, UpdateOpensTheBrowserWithoutADigest) {
                                                        AppUpdate::supporterPage}));
     EXPECT_FALSE(pushed);
     // With a digest the updater page is pushed instead.
-    AppData::latestVers["publicrelease"] = {{"vers", "1.7.0"}, {"autoinstall", true},
-                                            {"link", "https://releases.example/t.zip"}, {"sha256", std::string(64, 'f')}};
+    AppData::latestVers["publicrelease"] = {{"vers", "1.7.0"}, {"autoinstall", true}, {"link", "https://releases.example/t.zip"}, {"sha256", std::string(64, 'f')}};
     runUntilDone(AppUpdate::update());
     EXPECT_TRUE(pushed);
     EXPECT_EQ(urls.opened().size(), 2u);

@@ -126,7 +126,8 @@ Held waitingForStarted(bool* woke) {
 // Turns the main loop until a timer of that length, set now, has fired.
 void runPast(unsigned ms) {
     bool passed = false;
-    g_timeout_add(ms, [](gpointer p) { *static_cast<bool*>(p) = true; return gboolean(G_SOURCE_REMOVE); }, &passed);
+    g_timeout_add(
+        ms, [](gpointer p) { *static_cast<bool*>(p) = true; return gboolean(G_SOURCE_REMOVE); }, &passed);
     while (!passed) g_main_context_iteration(nullptr, TRUE);
 }
 
@@ -144,7 +145,7 @@ TEST(AsyncForms, ATaskDestroyedWhileSuspendedIsNeverResumed) {
     EXPECT_TRUE(slot->awaited());
     callback.handle.destroy();
     EXPECT_FALSE(slot->awaited());
-    (*slot)(7);  // the operation ends after its waiter has gone
+    (*slot)(7); // the operation ends after its waiter has gone
     EXPECT_FALSE(woke) << "a late callback resumed a destroyed task";
 
     waitingForStarted(&woke).handle.destroy();

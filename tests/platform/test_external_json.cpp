@@ -24,7 +24,10 @@ std::string nestedObjects(int depth) {
 } // namespace
 
 TEST(ExternalJson, NestingDepthTable) {
-    struct Case { std::string name, text; bool readable; };
+    struct Case {
+        std::string name, text;
+        bool readable;
+    };
     const Case cases[] = {
         {"64 arrays", nested(64), true},
         {"65 arrays", nested(65), false},

@@ -51,7 +51,7 @@ std::string readOutcome(const std::string& path, std::size_t cap) {
 TEST(FileIO, ReadsOnlyRegularFilesUnderTheirCap) {
     torvia::test::TempHome home;
     home.write("small.css", "0123456789");
-    ASSERT_EQ(::mkfifo(home.at("fifo.css").c_str(), 0644), 0);  // nobody ever writes it
+    ASSERT_EQ(::mkfifo(home.at("fifo.css").c_str(), 0644), 0); // nobody ever writes it
     ASSERT_EQ(::symlink("/dev/zero", home.at("zero.css").c_str()), 0);
     ASSERT_EQ(::symlink(home.at("small.css").c_str(), home.at("link.css").c_str()), 0);
     // 200 MB that take no room on disk.
@@ -59,10 +59,14 @@ TEST(FileIO, ReadsOnlyRegularFilesUnderTheirCap) {
     ASSERT_EQ(::truncate(home.at("huge.css").c_str(), 200l << 20), 0);
     FileIO::makeDirs(home.at("folder.css"));
 
-    struct Case { const char* name; std::size_t cap; std::string want; };
+    struct Case {
+        const char* name;
+        std::size_t cap;
+        std::string want;
+    };
     const Case cases[] = {
         {"small.css", 10, "ok:0123456789"},
-        {"link.css", 10, "ok:0123456789"},  // a link to a regular file is read
+        {"link.css", 10, "ok:0123456789"}, // a link to a regular file is read
         {"small.css", 9, "Not reading " + home.at("small.css") + ": larger than 9 bytes"},
         {"huge.css", FileIO::textCap, "Not reading " + home.at("huge.css") + ": larger than 16 MB"},
         {"fifo.css", FileIO::textCap, "Not reading " + home.at("fifo.css") + ": not a regular file"},

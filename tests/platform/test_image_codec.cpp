@@ -36,7 +36,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 // A JPEG whose EXIF block records an orientation (ImageMagick 6 does not
 // write one itself): the APP1 segment goes right after the start marker.
 std::string withOrientation(std::string jpeg, int orientation) {
-    const unsigned char app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'M',  'M',
+    const unsigned char app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M',
                                   0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03,
                                   0x00, 0x00, 0x00, 0x01, 0x00, static_cast<unsigned char>(orientation),
                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -54,7 +54,11 @@ int redAt(const Image& img, int x, int y) {
 
 TEST(ImageCodec, ScaledDecodeCutsEachSideAndKeepsAtLeastOnePixel) {
     TempHome home;
-    struct Case { std::string make, file; double factor; int w, h; };
+    struct Case {
+        std::string make, file;
+        double factor;
+        int w, h;
+    };
     const Case cases[] = {
         {"-size 3840x2160 gradient:red-blue", "4k.jpg", 0.1, 384, 216},
         {"-size 1366x768 xc:gray", "laptop.png", 0.1, 136, 76},

@@ -103,8 +103,9 @@ TEST(Worker, RunsOffTheMainThreadAndResumesOnIt) {
         auto workerId = co_await Worker::run([](int n) {
             std::this_thread::sleep_for(std::chrono::milliseconds(n));
             return std::this_thread::get_id();
-        }, 5);
-        co_return workerId != mainId && std::this_thread::get_id() == mainId;
+        },
+                                             5);
+        co_return workerId != mainId&& std::this_thread::get_id() == mainId;
     };
     EXPECT_TRUE(runUntilDone(t()));
 }
@@ -134,7 +135,7 @@ TEST(Started, RunsAtOnceAndIsAwaitedLater) {
     };
     auto run = [&]() -> Task<void> {
         Started<> slow(step("slow", 30));
-        EXPECT_EQ(order, (std::vector<std::string>{"slow begins"}));  // already under way
+        EXPECT_EQ(order, (std::vector<std::string>{"slow begins"})); // already under way
         co_await step("other", 1);
         co_await slow;
         Started<int> answer([]() -> Task<int> { co_return 42; }());
@@ -142,7 +143,7 @@ TEST(Started, RunsAtOnceAndIsAwaitedLater) {
         Started<> bad(failing());
         co_await sleepMs(5);
         try {
-            co_await bad;  // ended before it is awaited: raises at once
+            co_await bad; // ended before it is awaited: raises at once
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "probe failed");
@@ -179,7 +180,7 @@ TEST(Worker, ManyJobsShareABoundedPool) {
         for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {}
         const int threads = liveThreads();
         for (int seen = mostThreads.load(); threads > seen && !mostThreads.compare_exchange_weak(seen, threads);) {}
-        std::this_thread::sleep_for(std::chrono::microseconds(200));  // long enough for jobs to overlap
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // long enough for jobs to overlap
         --running;
         return i * 2;
     };
@@ -226,14 +227,15 @@ TEST(Worker, AClosedPagesQueuedJobIsSkipped) {
     std::string end;
     auto queued = [](Liveness::Guard g, std::atomic<bool>* flag, std::string* out) -> Task<void> {
         try {
-            co_await Worker::runUnless(g.cancellable(), [](std::atomic<bool>* f) { f->store(true); }, flag);
+            co_await Worker::runUnless(
+                g.cancellable(), [](std::atomic<bool>* f) { f->store(true); }, flag);
             *out = "ran";
         } catch (const Cancelled&) {
             *out = "cancelled";
         }
     };
     spawn(queued(page->guard(), &ran, &end));
-    page.reset();  // the page closes while its job waits
+    page.reset(); // the page closes while its job waits
     release = true;
     ASSERT_TRUE(test::waitFor([&] { return !end.empty() && blockersDone == threads; }));
     EXPECT_EQ(end, "cancelled");
@@ -296,7 +298,7 @@ TEST(Liveness, AClosedPageStopsItsProgramAndItsDownload) {
     std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
     ASSERT_GT(pid, 0);
 
-    page.reset();  // the page closes
+    page.reset(); // the page closes
     ASSERT_TRUE(test::waitFor([&] { return !programEnd.empty() && !downloadEnd.empty(); }));
     EXPECT_EQ(programEnd, "cancelled");
     EXPECT_EQ(downloadEnd, "cancelled");

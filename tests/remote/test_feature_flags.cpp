@@ -84,7 +84,10 @@ TEST(FeatureFlags, ReadsTheOlderLayout) {
 }
 
 TEST(FeatureFlags, DocumentShapes) {
-    struct Case { const char* doc; const char* expected; };
+    struct Case {
+        const char* doc;
+        const char* expected;
+    };
     const Case cases[] = {
         {R"({"f":{"k":{"t":1,"v":{"s":"text"}}}})", "text"},
         {R"({"f":{"k":{"v":{"s":"untyped"}}}})", "untyped"},
@@ -112,7 +115,10 @@ TEST(FeatureFlags, DocumentShapes) {
 }
 
 TEST(FeatureFlags, UnreadableServiceGivesDefault) {
-    struct Case { const char* name; LoopbackReply reply; };
+    struct Case {
+        const char* name;
+        LoopbackReply reply;
+    };
     const Case cases[] = {
         {"server error", LoopbackReply::error(500)},
         {"not found", LoopbackReply::error(404)},
@@ -277,7 +283,7 @@ TEST(FeatureFlags, MainLoopClockPolls) {
     LoopbackServer server;
     server.on(configCatPath(), LoopbackReply::json(configCatV6({{"k", "v"}})));
     FeatureFlagsOptions o = optionsFor(server.baseUrl());
-    o.clock = nullptr;  // the program's own timer
+    o.clock = nullptr; // the program's own timer
     o.pollIntervalMs = 40;
     FeatureFlags flags(o);
     EXPECT_TRUE(waitFor([&] { return flags.fetchCount() >= 3; }, 3000));

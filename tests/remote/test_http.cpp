@@ -142,8 +142,8 @@ TEST(Http, EveryRequestEndsByItsDeadline) {
 
 TEST(Http, BodiesBeyondTheCapAreRefused) {
     LoopbackServer server;
-    server.on("/big", LoopbackReply::json(std::string((1u << 20) + 1, 'x')));  // announced length
-    server.on("/endless", LoopbackReply::json("[1,").trickle(1));              // no length, no end
+    server.on("/big", LoopbackReply::json(std::string((1u << 20) + 1, 'x'))); // announced length
+    server.on("/endless", LoopbackReply::json("[1,").trickle(1));             // no length, no end
     server.on("/fits", LoopbackReply::json(std::string(1u << 20, 'y')));
     Http http;
     EXPECT_EQ(failureKind(http, server.baseUrl() + "/big"), HttpError::Kind::TooLarge);
@@ -174,8 +174,9 @@ TEST(Http, ACancelledRequestEndsAtOnce) {
         r.url = server.baseUrl() + "/slow";
         r.cancellable = Gio::Cancellable::create();
         if (before) r.cancellable->cancel();
-        else g_timeout_add(50, [](gpointer c) { g_cancellable_cancel(G_CANCELLABLE(c)); return G_SOURCE_REMOVE; },
-                           r.cancellable->gobj());
+        else g_timeout_add(
+            50, [](gpointer c) { g_cancellable_cancel(G_CANCELLABLE(c)); return G_SOURCE_REMOVE; },
+            r.cancellable->gobj());
         try {
             runUntilDone(http.send(r));
             ADD_FAILURE() << "no failure";

@@ -135,7 +135,10 @@ TEST_F(SuggestionsFetch, FailuresKeepFields) {
 }
 
 TEST_F(SuggestionsFetch, UnreachableServiceLeavesFieldsEmpty) {
-    struct Case { const char* name; std::function<void(LoopbackServer&)> arrange; };
+    struct Case {
+        const char* name;
+        std::function<void(LoopbackServer&)> arrange;
+    };
     const Case cases[] = {
         {"down", [](LoopbackServer& s) { s.down(); }},
         {"error status", [](LoopbackServer& s) { s.on(configCatPath(), LoopbackReply::error(500)); }},

@@ -31,10 +31,19 @@ protected:
 } // namespace
 
 TEST(ReleaseNumber, FromVersionText) {
-    struct Case { const char* text; int number; };
+    struct Case {
+        const char* text;
+        int number;
+    };
     const Case cases[] = {
-        {"1.6.3", 163}, {"1.7", 170}, {"2", 200}, {"1.6.3.1", 160},
-        {"0.0.0", 0}, {"1.6.4", 164}, {"10.2.5", 1025}, {"1.6.10", 170},
+        {"1.6.3", 163},
+        {"1.7", 170},
+        {"2", 200},
+        {"1.6.3.1", 160},
+        {"0.0.0", 0},
+        {"1.6.4", 164},
+        {"10.2.5", 1025},
+        {"1.6.10", 170},
     };
     for (const Case& c : cases) EXPECT_EQ(AppData::releaseNumber(c.text), c.number) << c.text;
     for (const char* bad : {"1.6.x", "", "1..3", "v1.6.3", "1.6.3 ", "abc", "x.6"})
@@ -52,8 +61,8 @@ TEST_F(UpdateCheck, Outcomes) {
         const char* doc;
         bool importantOnly;
         bool minCheck;
-        bool answer;    // the check's result
-        bool upToDate;  // AppData::isUpToDate afterwards
+        bool answer;   // the check's result
+        bool upToDate; // AppData::isUpToDate afterwards
     };
     const Case cases[] = {
         {"same release", R"({"publicrelease":{"vers":"1.6.3"}})", false, false, true, true},
@@ -78,14 +87,18 @@ TEST_F(UpdateCheck, Outcomes) {
         AppData::latestVers = json::parse(c.doc);
         AppData::DataFile = nlohmann::ordered_json::object();
         if (c.importantOnly) AppData::DataFile["NOTIFIMPUPDATESONLY"] = true;
-        AppData::isUpToDate = !c.upToDate;  // shows that the check overwrites it
+        AppData::isUpToDate = !c.upToDate; // shows that the check overwrites it
         EXPECT_EQ(runUntilDone(AppData::isLatestUpdate(c.minCheck)), c.answer) << c.name;
         EXPECT_EQ(AppData::isUpToDate, c.upToDate) << c.name;
     }
 }
 
 TEST_F(UpdateCheck, RaisesOnIncompleteDocument) {
-    struct Case { const char* name; const char* doc; bool minCheck; };
+    struct Case {
+        const char* name;
+        const char* doc;
+        bool minCheck;
+    };
     const Case cases[] = {
         {"empty", "{}", false},
         {"no publicrelease", R"({"minVersion":"1.0.0"})", false},

@@ -65,7 +65,9 @@ namespace {
 // A notification server on the session bus that records what it is sent.
 class NotificationServer {
 public:
-    struct Sent { std::string app, icon, summary, body; };
+    struct Sent {
+        std::string app, icon, summary, body;
+    };
 
     NotificationServer() {
         static const char* xml =
@@ -127,7 +129,10 @@ private:
 TEST(DesktopNotifications, SummaryAndBodyArriveUnchanged) {
     SystemInfo::homeDir = g_get_home_dir();
     NotificationServer server;
-    struct Case { const char* summary; const char* body; };
+    struct Case {
+        const char* summary;
+        const char* body;
+    };
     const Case cases[] = {
         {"Info", "Done"},
         {"-u", "--help"},

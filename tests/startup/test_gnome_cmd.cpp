@@ -11,7 +11,10 @@ using V = std::vector<std::string>;
 
 TEST(GnomeCmd, ArgumentVectors) {
     const std::string ext = "user-theme@gnome-shell-extensions.gcampax.github.com";
-    struct Case { V got; V want; };
+    struct Case {
+        V got;
+        V want;
+    };
     const Case cases[] = {
         {GnomeCmd::getGtkTheme(), {"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}},
         {GnomeCmd::setGtkTheme("Arc Dark; rm -rf ~"), {"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "'Arc Dark; rm -rf ~'"}},
@@ -33,14 +36,17 @@ TEST(GnomeCmd, ArgumentVectors) {
         {GnomeCmd::disableExtension(ext), {"gnome-extensions", "disable", "--", ext}},
         {GnomeCmd::uninstallExtension(ext), {"gnome-extensions", "uninstall", "--", ext}},
         {GnomeCmd::extensionPrefs(ext), {"gnome-extensions", "prefs", "--", ext}},
-        {GnomeCmd::installRemoteExtension(ext), {"busctl", "--user", "--timeout=600", "call", "org.gnome.Shell", "/org/gnome/Shell",
-                                                 "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", ext}},
+        {GnomeCmd::installRemoteExtension(ext), {"busctl", "--user", "--timeout=600", "call", "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", ext}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 TEST(GnomeCmd, Readers) {
-    struct Case { const char* answer; const char* name; const char* path; };
+    struct Case {
+        const char* answer;
+        const char* name;
+        const char* path;
+    };
     const Case cases[] = {
         {"'Adwaita'\n", "Adwaita", "Adwaita"},
         {"'file:///home/a/x.jpg'\n", "file:///home/a/x.jpg", "/home/a/x.jpg"},

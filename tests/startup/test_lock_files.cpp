@@ -20,7 +20,7 @@ TEST(LockFiles, ChoiceTable) {
         const char* what;
         std::optional<std::string> load, create;
         Home home;
-        std::string zip;  // "<home>" stands for the home folder
+        std::string zip; // "<home>" stands for the home folder
         std::string folder;
     };
     const Case cases[] = {

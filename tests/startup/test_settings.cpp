@@ -48,9 +48,17 @@ TEST_F(SettingsStore, NoFileGivesEmptyDocumentAndCreatesEmptyFile) {
 }
 
 TEST_F(SettingsStore, UnusableContentGivesEmptyDocument) {
-    struct Case { const char* text; bool keptAside; };
+    struct Case {
+        const char* text;
+        bool keptAside;
+    };
     const Case cases[] = {
-        {"", false}, {"\n", false}, {"[1,2]", true}, {"42", true}, {"{\"a\":", true}, {"\"text\"", true},
+        {"", false},
+        {"\n", false},
+        {"[1,2]", true},
+        {"42", true},
+        {"{\"a\":", true},
+        {"\"text\"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -73,7 +81,10 @@ TEST_F(SettingsStore, HostileFilesAreSetAsideAndEveryBrokenFileIsKept) {
     // start goes on with defaults.
     const std::string data = home.at(kRel);
     const std::string deep = std::string(200 * 1024, '[');
-    struct Case { const char* name; std::function<void()> make; };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
     const Case cases[] = {
         {"nested", [&] { home.write(kRel, "{\"a\":" + deep); }},
         {"fifo", [&] { ASSERT_EQ(::mkfifo(data.c_str(), 0644), 0); }},
@@ -179,7 +190,10 @@ TEST_F(SettingsStore, FailedWriteIsPrintedAndDocumentStays) {
 
 TEST(SettingsReaders, DefaultsOfTheKeyTable) {
     AppData::DataFile = nlohmann::ordered_json::object();
-    struct B { const char* key; bool absent; };
+    struct B {
+        const char* key;
+        bool absent;
+    };
     for (B b : {B{"ANIMATE", true}, B{"AUTOPLAY", true}, B{"GNOMEUI", false}, B{"HCONTRAST", false},
                 B{"MAXSIZE", false}, B{"NOTIFIMPUPDATESONLY", false}, B{"FLATPAK", false},
                 B{"AUTOTHEMECOLOR", false}, B{"autoUpdateBackup", false}, B{"bgUpdateBackup", false},

@@ -17,14 +17,18 @@ using namespace torvia;
 using torvia::test::TempHome;
 
 TEST(Home, FromDocumentsFolder) {
-    struct Case { const char* docs; const char* home; const char* want; };
+    struct Case {
+        const char* docs;
+        const char* home;
+        const char* want;
+    };
     const Case cases[] = {
         {"/home/ann/Documents", "/home/ann", "/home/ann"},
         {"/home/ann/Documents/", "/home/ann", "/home/ann"},
         {"/home/ann/work/Docs", "/home/ann", "/home/ann/work"},
-        {"/home/ann", "/home/ann", "/home/ann"},     // documents folder is the home itself
+        {"/home/ann", "/home/ann", "/home/ann"}, // documents folder is the home itself
         {"/home/ann/", "/home/ann", "/home/ann"},
-        {"", "/home/ann", "/home/ann"},              // unset
+        {"", "/home/ann", "/home/ann"}, // unset
         {"/home/o'neil/Documents", "/home/o'neil", "/home/oneil"},
         {"/home/o'neil", "/home/o'neil", "/home/oneil"},
         {"/data/'x'/Documents", "/home/ann", "/data/x"},
@@ -55,7 +59,11 @@ private:
 } // namespace
 
 TEST(ShellVersion, ParsesTheAnswer) {
-    struct Case { const char* answer; const char* full; const char* major; };
+    struct Case {
+        const char* answer;
+        const char* full;
+        const char* major;
+    };
     const Case cases[] = {
         {"GNOME Shell 45.2", "45.2", "45"},
         {"GNOME Shell 46", "46", "46"},
@@ -108,10 +116,14 @@ void make(const TempHome& h, const std::string& base, std::initializer_list<cons
 
 TEST(FolderKind, Rules) {
     TempHome h;
-    struct Case { const char* folder; std::initializer_list<const char*> items; int want; };
+    struct Case {
+        const char* folder;
+        std::initializer_list<const char*> items;
+        int want;
+    };
     const Case cases[] = {
         {"dl/ShellOnly", {"gnome-shell"}, 1},
-        {"dl/.themes/ShellOnly", {"gnome-shell"}, 1},         // wherever it lies
+        {"dl/.themes/ShellOnly", {"gnome-shell"}, 1}, // wherever it lies
         {"dl/ShellFile", {"gnome-shell*"}, 1},
         {"dl/symbolic", {"apps", "actions", "panel"}, 0},
         {"dl/16x16", {"apps", "actions", "panel"}, 0},
@@ -127,8 +139,7 @@ TEST(FolderKind, Rules) {
         {"dl/FilesOnly", {"apps*", "actions*", "panel*"}, 0},
         {"dl/Quoted", {"'apps'", "actions", "panel"}, 2},
         {"dl/Empty", {}, 0},
-        {"dl/All", {"apps", "actions", "categories", "16x16", "22x22", "24x24", "64x64", "128x128", "index.theme",
-                    "animation", "panel", "symbolic"}, 2},
+        {"dl/All", {"apps", "actions", "categories", "16x16", "22x22", "24x24", "64x64", "128x128", "index.theme", "animation", "panel", "symbolic"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -147,7 +158,11 @@ TEST(FolderKind, Rules) {
 
 TEST(FolderKind, RealInstalledThemes) {
     TempHome h;
-    struct Case { const char* from; const char* name; int want; };
+    struct Case {
+        const char* from;
+        const char* name;
+        int want;
+    };
     const Case cases[] = {
         {"/usr/share/themes/Arc-Dark", "Arc-Dark", 1},
         {"/usr/share/themes/Yaru", "Yaru", 1},
@@ -156,7 +171,10 @@ TEST(FolderKind, RealInstalledThemes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
-        if (!FileIO::isDir(c.from)) { ADD_FAILURE() << "missing test theme " << c.from; continue; }
+        if (!FileIO::isDir(c.from)) {
+            ADD_FAILURE() << "missing test theme " << c.from;
+            continue;
+        }
         FileIO::makeDirs(h.at("dl"));
         CommandOptions quiet;
         quiet.echo = false;

@@ -10,8 +10,12 @@ using namespace torvia;
 
 TEST(TextHelpers, LastSegment) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/share/themes/Adwaita", "Adwaita"}, {"/home/ann/.themes/Nord/", "Nord"}, {"Nord//", "Nord"},
-        {"default", "default"},                   {"/", ""},                           {"", ""},
+        {"/usr/share/themes/Adwaita", "Adwaita"},
+        {"/home/ann/.themes/Nord/", "Nord"},
+        {"Nord//", "Nord"},
+        {"default", "default"},
+        {"/", ""},
+        {"", ""},
     };
     for (const auto& [path, want] : cases) EXPECT_EQ(text::lastSegment(path), want) << path;
 }

@@ -22,7 +22,7 @@ public:
     GitHubFixture();
 
     LoopbackServer server;
-    TempHome root;  // the server's files (bare repositories, web pages)
+    TempHome root; // the server's files (bare repositories, web pages)
 
     // api "<base>/api", web "<base>/web", www "<base>/www", raw "<base>/raw",
     // clone base "<base>/git/".
@@ -45,9 +45,9 @@ public:
     std::vector<std::string> searchQueries() const;
 
     // Work-tree fillers from the real themes on this machine.
-    static void arcTheme(const std::string& dir);        // a copy of Arc (GTK 3, GTK 4, Shell)
-    static void numixTheme(const std::string& dir);      // Numix's GTK 3 stylesheets
-    static void papirusIcons(const std::string& dir);    // a few sizes of Papirus
+    static void arcTheme(const std::string& dir);     // a copy of Arc (GTK 3, GTK 4, Shell)
+    static void numixTheme(const std::string& dir);   // Numix's GTK 3 stylesheets
+    static void papirusIcons(const std::string& dir); // a few sizes of Papirus
 };
 
 // Makes a zip or tar archive of the folder's content (run in the folder).

@@ -86,7 +86,8 @@ TEST_F(RepositoryPage, ArchivesAreUnpackedAndNothingInstallableSaysSo) {
         packFolder(t + "/src", t + "/Papirus.zip", {"Papirus"});
         packFolder(t + "/src", t + "/release/Numix.tar.xz", {"Numix"});
         FileIO::removeTree(t + "/src");
-    }), false);
+    }),
+                  false);
     install(*s);
     const std::string c = s->cloneFolder();
     EXPECT_EQ(picked, (std::vector<std::string>{c + "/Papirus", c + "/release/Numix"}));
@@ -109,7 +110,7 @@ TEST_F(RepositoryPage, RootScriptAsksFirstAndRunsInTheCloneUntilTheTerminalExits
         GitHubFixture::numixTheme(t + "/Numix");
     });
     auto s = page(rec);
-    install(*s);  // Cancel
+    install(*s); // Cancel
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("maker/scripted"), std::string::npos);
     EXPECT_NE(questions[0].find(s->cloneFolder() + "/install.sh"), std::string::npos);
@@ -147,7 +148,7 @@ TEST_F(RepositoryPage, NestedScriptRunsAndTheSearchStillRuns) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("/scripts/install.sh"), std::string::npos);
     ASSERT_TRUE(waitFor([&] { return FileIO::exists(s->cloneFolder() + "/scripts/ran"); }));
-    EXPECT_FALSE(FileIO::exists(s->cloneFolder() + "/Numix"));  // its archive stays packed
+    EXPECT_FALSE(FileIO::exists(s->cloneFolder() + "/Numix")); // its archive stays packed
     EXPECT_EQ(messages.back(), std::string("Error: ") + ThemeicoInfoLogic::nothingInstallable);
 }
 
@@ -188,7 +189,7 @@ TEST(PackagePicker, ChosenPackagesAreCopied) {
     EXPECT_EQ(ThemeIcoInstState::label(s.selection[1].first), "Theme");
     runUntilDone(s.install());
     EXPECT_TRUE(home.exists(".themes/Theme/gtk-3.0/gtk.css"));
-    EXPECT_TRUE(home.exists(".themes/Theme/from-b"));  // the second over the first
+    EXPECT_TRUE(home.exists(".themes/Theme/from-b")); // the second over the first
 
     ThemeIcoInstState icons({src.at("Papirus"), src.at("a/Theme")}, false, home.path());
     icons.toggle(1);
@@ -218,7 +219,7 @@ TEST(LocalInstallerState, NavigatesInstallsAndReloadsTheInventory) {
     s.place(1);
     s.place(2);
     ASSERT_TRUE(waitFor([&] { return s.listing.names == std::vector<std::string>{"Numix"}; }));
-    s.place(2);  // already there: nothing
+    s.place(2); // already there: nothing
     s.toggleFilter();
     ASSERT_TRUE(waitFor([&] { return rebuilds >= 4; }));
     EXPECT_EQ(s.listing.kinds, std::vector<int>{1});

@@ -49,9 +49,9 @@ TEST(StoreQuery, HistoryBackAndForward) {
     for (const char* t : {"a", "b", "c"}) h.add(t);
     EXPECT_EQ(h.back(), "b");
     EXPECT_EQ(h.back(), "a");
-    EXPECT_EQ(h.back(), "b");  // from the first entry to the second-to-last
+    EXPECT_EQ(h.back(), "b"); // from the first entry to the second-to-last
     EXPECT_EQ(h.forward(), "c");
-    EXPECT_EQ(h.forward(), std::nullopt);  // at the end: back to the first position
+    EXPECT_EQ(h.forward(), std::nullopt); // at the end: back to the first position
     EXPECT_EQ(h.index(), 0);
 
     SearchHistory again;

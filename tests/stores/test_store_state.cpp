@@ -60,7 +60,7 @@ TEST_F(StoreState, SubmittedTextSearchesAfterTheDelayThenFromTheCache) {
     s->submitted("mac os");
     EXPECT_EQ(s->query, "mac os");
     EXPECT_TRUE(s->debouncePending());
-    EXPECT_EQ(gh.searchQueries().size(), 0u);  // typing and submitting wait for the delay
+    EXPECT_EQ(gh.searchQueries().size(), 0u); // typing and submitting wait for the delay
     ASSERT_TRUE(searched(*s, "r-mac"));
     EXPECT_FALSE(s->isHome);
     EXPECT_EQ(gh.searchQueries(), std::vector<std::string>{"q=mac+os+icon+linux"});
@@ -99,8 +99,8 @@ TEST_F(StoreState, EmptyFailedAndRateLimitedSearchesCollapseTheResults) {
         ASSERT_TRUE(waitFor([&] { return !s->debouncePending() && s->query.empty(); })) << q;
         EXPECT_TRUE(s->results.empty()) << q;
     }
-    EXPECT_FALSE(s->isHome);  // the empty answer was taken
-    EXPECT_TRUE(s->loading);  // the failed request leaves it until the next one ends
+    EXPECT_FALSE(s->isHome); // the empty answer was taken
+    EXPECT_TRUE(s->loading); // the failed request leaves it until the next one ends
     EXPECT_TRUE(home.exists(".RuoData/cache/search/empty+gtk+theme.json"));
     EXPECT_FALSE(home.exists(".RuoData/cache/search/limited+gtk+theme.json"));
     // The service answers again: the same text now finds something.
@@ -144,8 +144,10 @@ TEST_F(StoreState, SuggestionRecordsArriveInOrderAndAreCached) {
     OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
         "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "Sweet\",\"icon\":\"i\"},\"../bad\":{\"api\":\"" + api +
         "Sweet\",\"icon\":\"i\"},\"Orchis\":{\"api\":\"" + api + "Orchis\",\"icon\":\"i\"}},"
-        "\"Middle\":{\"Skipped\":{\"api\":\"" + api + "Skipped\",\"icon\":\"i\"}},"
-        "\"Colour\":{\"Nordic\":{\"api\":\"" + api + "Nordic\",\"icon\":\"i\"},\"Gone\":{\"api\":\"" + api +
+                                                                 "\"Middle\":{\"Skipped\":{\"api\":\"" +
+        api + "Skipped\",\"icon\":\"i\"}},"
+              "\"Colour\":{\"Nordic\":{\"api\":\"" +
+        api + "Nordic\",\"icon\":\"i\"},\"Gone\":{\"api\":\"" + api +
         "Gone\",\"icon\":\"i\"},\"Sweet\":{\"api\":\"" + api + "Sweet\",\"icon\":\"i\"}}}");
     auto s = make("Themes");
     ASSERT_EQ(s->groups.size(), 2u);
@@ -155,10 +157,10 @@ TEST_F(StoreState, SuggestionRecordsArriveInOrderAndAreCached) {
         return gh.server.hits("/api/repos/o/Gone") == 1 && !work.exists("cache/themesuggestions/Gone.json.part");
     }));
     EXPECT_EQ(s->suggestionData[0][0].value()["name"], "Sweet");
-    EXPECT_FALSE(s->suggestionData[0][1].has_value());  // refused name, skipped
+    EXPECT_FALSE(s->suggestionData[0][1].has_value()); // refused name, skipped
     EXPECT_EQ(s->suggestionData[0][2].value()["name"], "Orchis");
     EXPECT_EQ(s->suggestionData[1][0].value()["name"], "Nordic");
-    EXPECT_FALSE(s->suggestionData[1][1].has_value());  // the failure ends the downloads
+    EXPECT_FALSE(s->suggestionData[1][1].has_value()); // the failure ends the downloads
     EXPECT_FALSE(s->suggestionData[1][2].has_value());
     EXPECT_EQ(gh.server.hits("/api/repos/o/Skipped"), 0);
     EXPECT_TRUE(work.exists("cache/themesuggestions/Sweet.json"));

@@ -17,8 +17,8 @@
 #include "stores/themestore/StoreHomeView.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
 #include "support/Dialogs.hpp"
-#include "support/UrlRecorder.hpp"
 #include "support/Render.hpp"
+#include "support/UrlRecorder.hpp"
 #include "theming/PageTest.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
@@ -100,7 +100,8 @@ TEST_F(StoreWindow, HomeViewLinksAndSearch) {
     const std::string api = gh.hosts().api;
     OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
         "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
-        "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" + api + "/repos/o/Missing\",\"icon\":\"x\"}}}");
+                                                  "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" +
+        api + "/repos/o/Missing\",\"icon\":\"x\"}}}");
     OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
         R"J({"main":{"thumbnail":"http://127.0.0.1:1/t.png","toptext":"NEW","maintext":"Theming in five minutes",)J"
         R"J("description":"Watch the guide","link":"https://video.example/guide"},)J"
@@ -174,13 +175,15 @@ TEST_F(StoreWindow, PromotedCardsBlurAndFadeTowardsTheBottom) {
     // contrast, blurred where they melt into grey.
     const std::string stripes = tmp.at("stripes.png");
     const std::string make = "convert -size 8x450 xc:black -size 8x450 xc:white +append -write mpr:t +delete "
-                             "-size 800x450 tile:mpr:t " + stripes;
+                             "-size 800x450 tile:mpr:t " +
+                             stripes;
     ASSERT_EQ(std::system(make.c_str()), 0);
     gh.server.on("/pictures/stripes.png", LoopbackReply{.body = tmp.read("stripes.png"), .contentType = "image/png"});
     const std::string pic = gh.server.baseUrl() + "/pictures/stripes.png";
     OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
         R"({"main":{"thumbnail":")" + pic + R"(","maintext":"Main","link":"https://video.example/a"},)"
-        R"("side":{"thumbnail":")" + pic + R"(","maintext":"Side","link":"https://video.example/b"}})");
+                                            R"("side":{"thumbnail":")" +
+        pic + R"(","maintext":"Side","link":"https://video.example/b"}})");
     frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
     auto* store = waitTop<ThemeIconInstaller>();
     ASSERT_NE(store, nullptr);
@@ -191,13 +194,16 @@ TEST_F(StoreWindow, PromotedCardsBlurAndFadeTowardsTheBottom) {
     }));
     const auto main = webPictures(findByName(store, "promotedMain"));
     const auto side = webPictures(findByName(store, "promotedSide"));
-    ASSERT_EQ(main.size(), 2u);  // the sharp picture, then its blurred copy
-    ASSERT_EQ(side.size(), 2u);  // the blurred background, then the sharp picture
+    ASSERT_EQ(main.size(), 2u); // the sharp picture, then its blurred copy
+    ASSERT_EQ(side.size(), 2u); // the blurred background, then the sharp picture
     ASSERT_TRUE(waitFor([&] {
-        for (auto* p : main) if (!p->loaded()) return false;
-        for (auto* p : side) if (!p->loaded()) return false;
+        for (auto* p : main)
+            if (!p->loaded()) return false;
+        for (auto* p : side)
+            if (!p->loaded()) return false;
         return true;
-    }, 10000));
+    },
+                        10000));
     pump(100);
     screenshot("store-home-cards");
 

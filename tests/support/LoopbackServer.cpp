@@ -63,7 +63,7 @@ struct LoopbackServer::Pending {
     LoopbackReply reply;
     guint timer = 0;
     gulong finishedId = 0;
-    size_t sent = 0;  // bytes trickled so far
+    size_t sent = 0; // bytes trickled so far
 };
 
 namespace {
@@ -223,7 +223,7 @@ std::string LoopbackServer::closedPortUrl() {
         }
     }
     g_clear_error(&error);
-    g_socket_close(s, nullptr);  // bound but never listening, then closed
+    g_socket_close(s, nullptr); // bound but never listening, then closed
     g_object_unref(s);
     g_object_unref(any);
     g_object_unref(lo);

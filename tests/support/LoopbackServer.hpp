@@ -22,7 +22,7 @@ namespace torvia::test {
 struct LoopbackRequest {
     std::string method;
     std::string path;
-    std::string query;  // raw, without "?"
+    std::string query; // raw, without "?"
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
@@ -37,7 +37,7 @@ struct LoopbackReply {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    unsigned delayMs = 0;  // answer only after this long
+    unsigned delayMs = 0; // answer only after this long
     // Above 0: the body is sent one byte every trickleMs, over and over,
     // and never ends (a server that holds the client open).
     unsigned trickleMs = 0;
@@ -84,7 +84,6 @@ public:
     void release(Pending* p);
 
 private:
-
     SoupServer* server_ = nullptr;
     int port_ = 0;
     std::map<std::string, Handler> handlers_;

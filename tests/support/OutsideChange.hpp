@@ -12,7 +12,8 @@
 namespace torvia::test {
 
 inline bool waitForOutsideChange(const std::function<bool()>& done, unsigned timeoutMs = 10000) {
-    guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    guint tick = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool ok = waitFor(done, timeoutMs);
     g_source_remove(tick);
     return ok;

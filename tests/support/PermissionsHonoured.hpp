@@ -15,7 +15,7 @@ class PermissionsHonoured {
 public:
     PermissionsHonoured() { changed_ = geteuid() == 0 && seteuid(kNobody) == 0; }
     ~PermissionsHonoured() {
-        if (changed_ && seteuid(0) != 0) _exit(70);  // the rest of the run would go wrong
+        if (changed_ && seteuid(0) != 0) _exit(70); // the rest of the run would go wrong
     }
     PermissionsHonoured(const PermissionsHonoured&) = delete;
     PermissionsHonoured& operator=(const PermissionsHonoured&) = delete;

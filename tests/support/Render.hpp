@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace Gtk { class Widget; }
+namespace Gtk {
+class Widget;
+}
 
 namespace torvia::test {
 

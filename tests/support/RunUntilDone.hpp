@@ -27,7 +27,11 @@ T runUntilDone(Task<T> task) {
     std::optional<T> out;
     std::exception_ptr err;
     auto wrap = [&](Task<T> t) -> Task<void> {
-        try { out.emplace(co_await t); } catch (...) { err = std::current_exception(); }
+        try {
+            out.emplace(co_await t);
+        } catch (...) {
+            err = std::current_exception();
+        }
         done = true;
     };
     Task<void> w = wrap(std::move(task));
@@ -42,7 +46,11 @@ inline void runUntilDone(Task<void> task) {
     bool done = false;
     std::exception_ptr err;
     auto wrap = [&](Task<void> t) -> Task<void> {
-        try { co_await t; } catch (...) { err = std::current_exception(); }
+        try {
+            co_await t;
+        } catch (...) {
+            err = std::current_exception();
+        }
         done = true;
     };
     spawn(wrap(std::move(task)));

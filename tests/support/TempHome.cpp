@@ -21,7 +21,9 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
-    try { FileIO::removeTree(path_); } catch (...) {}
+    try {
+        FileIO::removeTree(path_);
+    } catch (...) {}
 }
 
 std::string TempHome::at(const std::string& rel) const { return path_ + "/" + rel; }

@@ -23,7 +23,9 @@ std::string& recorderDir() {
 }
 
 void removeRecorder() {
-    try { FileIO::removeTree(recorderDir()); } catch (...) {}
+    try {
+        FileIO::removeTree(recorderDir());
+    } catch (...) {}
 }
 
 } // namespace

@@ -57,8 +57,7 @@ TEST(AdaptiveColour, StylesMoveOneColourTowardsTheWallpaper) {
         {"lightness factor capped", hsl(10, 0.5, 0.8), "none", hues, {.lightnessFactor = 1.5}, 10, 0.5, 0.9},
         {"saturation factor capped", hsl(10, 0.6, 0.8), "none", hues, {.saturationFactor = 2}, 10, 0.87, 0.8},
         {"hue override", hsl(10, 0.6, 0.8), "tint", hues, {.hueOverride = 0}, 0, 0.6, 0.8},
-        {"one wallpaper colour serves light colours", hsl(10, 0.6, 0.8), "tint", {hsl(250, 1, 0.5)}, {}, 250, 0.6,
-         0.8},
+        {"one wallpaper colour serves light colours", hsl(10, 0.6, 0.8), "tint", {hsl(250, 1, 0.5)}, {}, 250, 0.6, 0.8},
     };
     for (const auto& c : cases) {
         HSLColor out = AdaptiveTheming::modColor(c.colour, c.style, c.wallpaper, c.adj);
@@ -98,7 +97,9 @@ TEST(AdaptiveStylesheet, LiteralsOfEachLine) {
     // Both wallpaper colours pure red at lightness 0.5: "tint" turns every
     // saturated colour's hue to 0.
     const std::vector<HSLColor> red{hsl(0, 1, 0.5), hsl(0, 1, 0.5)};
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"a { color: #00ff00; }\n", "a { color: #FF0000; }\n"},
         {"a { color: rgb(0, 255, 0); }\n", "a { color: rgb(255, 0, 0); }\n"},
@@ -134,8 +135,10 @@ TEST(AdaptiveStylesheet, UnreadableFunctionalColoursFail) {
 TEST(AdaptiveHistogram, LinesOrderLikeSortNumericReverse) {
     TempHome home;
     const std::vector<std::string> lines{
-        "     300: (255,165,0) #FFA500 orange", "     700: (30,144,255) #1E90FF DodgerBlue",
-        "      20: (0,0,0) #000000 black",      "     300: (255,255,255) #FFFFFF white",
+        "     300: (255,165,0) #FFA500 orange",
+        "     700: (30,144,255) #1E90FF DodgerBlue",
+        "      20: (0,0,0) #000000 black",
+        "     300: (255,255,255) #FFFFFF white",
         "    1000: (1,1,1) #010101 srgb(1,1,1)",
     };
     std::string text;
@@ -155,7 +158,10 @@ TEST(AdaptiveHistogram, LinesOrderLikeSortNumericReverse) {
 }
 
 TEST(AdaptiveHistogram, CodesAreReadByTheirLength) {
-    struct Case { std::string line; Color colour; };
+    struct Case {
+        std::string line;
+        Color colour;
+    };
     const Case cases[] = {
         {"    700: (30,144,255) #1E90FF DodgerBlue", 0xFF1E90FF},
         {"    100: (30,144.004,255,128) #1E90FF80 srgba(11.7647%,56.4721%,100%,0.501961)", 0xFF1E90FF},
@@ -174,7 +180,9 @@ TEST(AdaptiveCopy, BaseAndCopyFolders) {
     ThemeManager::systemThemesDir = home.at("system");
     FileIO::makeDirs(home.at("system/Yaru"));
     FileIO::makeDirs(home.at(".themes/Arc"));
-    struct Case { std::string folder, base; };
+    struct Case {
+        std::string folder, base;
+    };
     const Case cases[] = {
         {home.at(".themes/Arc-Adaptive"), home.at(".themes/Arc")},
         {home.at(".themes/Arc"), home.at(".themes/Arc")},
@@ -193,7 +201,10 @@ TEST(AdaptiveCopy, BaseAndCopyFolders) {
 
 TEST(AdaptiveDownscale, ATenthOfEachSideAsJpeg) {
     TempHome home;
-    struct Case { std::string make, file; int w, h; };
+    struct Case {
+        std::string make, file;
+        int w, h;
+    };
     const Case cases[] = {
         {"-size 1366x768 gradient:navy-orange", "laptop.png", 136, 76},
         {"-size 3840x2160 gradient:red-blue -quality 92", "4k.jpg", 384, 216},

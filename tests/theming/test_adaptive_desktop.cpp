@@ -48,8 +48,10 @@ std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::string cur;
     for (char c : text) {
-        if (c == '\n') { out.push_back(cur); cur.clear(); }
-        else if (c != '\r') cur += c;
+        if (c == '\n') {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') cur += c;
     }
     if (!cur.empty()) out.push_back(cur);
     return out;
@@ -94,7 +96,10 @@ int expectRecoloured(const std::string& before, const std::string& after, const 
                 continue; // channels with fractions: the unit tests cover them
             }
             const Color want = AdaptiveTheming::modColor(HSLColor::fromColor(ca), style, colours, {}).toColor();
-            if (cb == want && want != ca) { ++moved; continue; }
+            if (cb == want && want != ca) {
+                ++moved;
+                continue;
+            }
             if (cb == ca && (want == ca || kept || (ta[0] == '#' && oddHash(a[i])))) continue;
             ADD_FAILURE() << what << " line " << i + 1 << ": " << ta << " became " << tb;
         }
@@ -149,7 +154,10 @@ TEST_F(AdaptiveDesktop, ColourSearchWithRealImageMagick) {
     magick(home.at("wall.png") + " -depth 16 " + home.at("deep.png"));
     FileIO::makeDirs(home.at("My Pictures"));
     magick(home.at("wall.png") + " '" + home.at("My Pictures/50% off.png") + "'");
-    struct Case { std::string picture; std::vector<Color> colours; };
+    struct Case {
+        std::string picture;
+        std::vector<Color> colours;
+    };
     const Case cases[] = {
         {home.at("wall.png"), {0xFF1E90FF, 0xFFFFA500}},
         {home.at("one.png"), {0xFF1E90FF}},
@@ -173,18 +181,18 @@ TEST_F(AdaptiveDesktop, ColourSearchWithRealImageMagick) {
 
 TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
     {
-    StandIns bin;
-    bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
-    // A working "magick": its answer is used and "convert" never runs.
-    bin.add("magick", "echo \"$@\" >> \"" + bin.at("magick-args") +
-                          "\"\nprintf '      5: (1,2,3) #010203 a\\n      9: (4,5,6) #040506 b\\n'\n");
-    bin.add("convert", "echo ran >> \"" + bin.at("convert-ran") + "\"\nexit 1\n");
-    useWallpaper(home.at("wall.png"));
-    runUntilDone(AdaptiveTheming::colorGenerator());
-    EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF040506, 0xFF010203}));
-    EXPECT_EQ(bin.read("magick-args"),
-              home.at("wall.png") + " -format %c -colorspace SRGB -colors 2 histogram:info:-\n");
-    EXPECT_FALSE(fs::exists(bin.at("convert-ran")));
+        StandIns bin;
+        bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
+        // A working "magick": its answer is used and "convert" never runs.
+        bin.add("magick", "echo \"$@\" >> \"" + bin.at("magick-args") +
+                              "\"\nprintf '      5: (1,2,3) #010203 a\\n      9: (4,5,6) #040506 b\\n'\n");
+        bin.add("convert", "echo ran >> \"" + bin.at("convert-ran") + "\"\nexit 1\n");
+        useWallpaper(home.at("wall.png"));
+        runUntilDone(AdaptiveTheming::colorGenerator());
+        EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF040506, 0xFF010203}));
+        EXPECT_EQ(bin.read("magick-args"),
+                  home.at("wall.png") + " -format %c -colorspace SRGB -colors 2 histogram:info:-\n");
+        EXPECT_FALSE(fs::exists(bin.at("convert-ran")));
     }
 
     // A failing "magick": the real "convert" answers.
@@ -206,7 +214,7 @@ TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
               std::string::npos);
     FileIO::removeFile(none.at("ran"));
     for (const std::string& value : std::vector<std::string>{"-help", "msl:" + home.at("x.msl"), "wall.png", home.path(),
-                                    home.at("missing.png")}) {
+                                                             home.at("missing.png")}) {
         setDarkWallpaper(value);
         EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty()) << value;
     }

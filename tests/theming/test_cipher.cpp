@@ -27,8 +27,7 @@ TEST(Cipher, MatchesOpensslCtrOverPaddedPlaintext) {
     // Lengths around the block size, and more than one block so the
     // counter's increment is covered.
     for (std::string plain : {std::string(""), std::string("{}"), std::string(15, 'a'), std::string(16, 'b'),
-                              std::string(17, 'c'), std::string("{\"theme_name\":\"Dünen — ☀\",\"apply\":\"x\"}") +
-                                                        std::string(70, ' ')}) {
+                              std::string(17, 'c'), std::string("{\"theme_name\":\"Dünen — ☀\",\"apply\":\"x\"}") + std::string(70, ' ')}) {
         std::string expected = opensslCtrBase64(pkcs7(plain), keyA);
         EXPECT_EQ(Cipher::encryptText(plain, keyA), expected) << plain.size();
         EXPECT_EQ(Cipher::decryptText(expected, keyA), plain) << plain.size();
@@ -40,11 +39,14 @@ TEST(Cipher, PaddingIsAlwaysAddedAndChecked) {
     EXPECT_EQ(Cipher::pad("abc"), "abc" + std::string(13, '\x0d'));
     EXPECT_EQ(Cipher::encryptBytes(std::string(32, 'x'), keyA).size(), 48u);
     EXPECT_EQ(Cipher::unpad("abc" + std::string(13, '\x0d')), "abc");
-    struct Bad { std::string bytes; std::string says; };
+    struct Bad {
+        std::string bytes;
+        std::string says;
+    };
     for (const auto& bad : std::vector<Bad>{
-             {"abc" + std::string(12, '\x0d') + "\x0c", "padding"},     // counts disagree
-             {std::string(15, 'a') + '\0', "padding"},                  // zero is no pad length
-             {std::string(15, 'a') + '\x11', "padding"},                // longer than a block
+             {"abc" + std::string(12, '\x0d') + "\x0c", "padding"}, // counts disagree
+             {std::string(15, 'a') + '\0', "padding"},              // zero is no pad length
+             {std::string(15, 'a') + '\x11', "padding"},            // longer than a block
              {std::string(15, 'a'), "blocks"},
              {"", "blocks"}}) {
         EXPECT_NE(errorOf([&] { Cipher::unpad(bad.bytes); }).find(bad.says), std::string::npos);
@@ -94,6 +96,7 @@ TEST(Cipher, Base64IsStrictInsideAndToleratesSurroundingBlanks) {
 TEST(Cipher, MalformedUtf8IsReplacedNotRejected) {
     std::string bytes = std::string("{\"n\":\"a\xff") + "b\"}";
     std::string ciphered = opensslCtrBase64(pkcs7(bytes), keyA);
-    EXPECT_EQ(Cipher::decryptText(ciphered, keyA), "{\"n\":\"a\xEF\xBF\xBD" "b\"}");
+    EXPECT_EQ(Cipher::decryptText(ciphered, keyA), "{\"n\":\"a\xEF\xBF\xBD"
+                                                   "b\"}");
     EXPECT_EQ(Cipher::validUtf8(std::string("a\0b\xc3", 4)), std::string("a\0b\xEF\xBF\xBD", 6));
 }

@@ -48,7 +48,7 @@ TEST(ColourEditorRules, FilterGroups) {
     ColourFilter f;
     f.useFilter = true;
     EXPECT_EQ(Logic::filterEditedIndex(colours, f), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    f.saturationThreshold = 0.05;  // black counts as saturation 0.1
+    f.saturationThreshold = 0.05; // black counts as saturation 0.1
     EXPECT_EQ(Logic::filterEditedIndex(colours, f), (std::vector<int>{1, 4}));
     f.invertFilter = true;
     EXPECT_EQ(Logic::filterEditedIndex(colours, f), (std::vector<int>{0, 2, 3, 5}));
@@ -68,7 +68,10 @@ TEST(ColourEditorRules, FilterGroups) {
 }
 
 TEST(ColourEditorRules, FactorsAndHue) {
-    struct Case { const char* text; bool ok; };
+    struct Case {
+        const char* text;
+        bool ok;
+    };
     for (const Case& c : {Case{"0", false}, Case{"2", false}, Case{"abc", false}, Case{"-1", false},
                           Case{"1.5x", false}, Case{"nan", false}, Case{"", false}, Case{"1.99", true},
                           Case{"0.001", true}, Case{" 1.5 ", true}, Case{"1,5", false}})
@@ -80,7 +83,7 @@ TEST(ColourEditorRules, FactorsAndHue) {
         Logic::applyFactor(v, {0}, Logic::Factor::Hue, f);
         return HSLColor::fromColor(v[0]).hue;
     };
-    EXPECT_NEAR(hueAfter(opaque(0xFF00FF), 1.5), 2, 0.6);  // 450 wraps to 2
+    EXPECT_NEAR(hueAfter(opaque(0xFF00FF), 1.5), 2, 0.6); // 450 wraps to 2
     EXPECT_NEAR(hueAfter(opaque(0xFF0000), 1.5), 3, 0.6);
 
     auto satAfter = [](double s, double f) {
@@ -114,7 +117,11 @@ TEST(ColourEditorRules, GridAndReapply) {
     EXPECT_EQ(Logic::gridColumns(50, false, false), 1);
     EXPECT_EQ(Logic::hexCode(0x7F1a2b3c), "#1A2B3C");
     using Kind = Logic::Reapply::Kind;
-    struct Case { const char* path; Kind kind; const char* name; };
+    struct Case {
+        const char* path;
+        Kind kind;
+        const char* name;
+    };
     for (const Case& c : {Case{"/h/.themes/Foo/gtk-3.0/gtk-dark.css", Kind::GTK3, "Foo"},
                           Case{"/h/.themes/Foo/gtk-4.0/gtk.css", Kind::GTK4, "Foo"},
                           Case{"/h/.themes/Foo/gnome-shell/gnome-shell.css", Kind::Shell, "Foo"},
@@ -207,7 +214,7 @@ TEST_F(EditorFiles, GroupEditsOnMateriaGtk4) {
     s.setThreshold(ChangeColorsState::Threshold::Saturation, 0.05);
     ASSERT_FALSE(s.editedIndex.empty());
     const std::vector<int> greys = s.editedIndex;
-    s.tapTile(greys[0]);  // taken out of the group
+    s.tapTile(greys[0]); // taken out of the group
     EXPECT_EQ(s.editedIndex.size(), greys.size() - 1);
     s.tapTile(greys[0]);
 

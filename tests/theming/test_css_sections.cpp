@@ -6,7 +6,6 @@
 
 #include "platform/FileIO.hpp"
 
-
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
@@ -189,10 +188,10 @@ TEST(ThemeMaker, ReplacesSavesAndKeepsPartsApart) {
     s.replace(Part::Shell, calendar);
     EXPECT_TRUE(AdvancedThemeMakerState::edited(shell.modded, calendar));
     const std::string once = shell.modded.cssContents;
-    s.replace(Part::Shell, calendar, 0);  // already replaced: nothing
+    s.replace(Part::Shell, calendar, 0); // already replaced: nothing
     EXPECT_EQ(shell.modded.cssContents, once);
     const std::string onDisk = FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css"));
-    EXPECT_EQ(onDisk.find(darkBody), std::string::npos);  // nothing written before the save
+    EXPECT_EQ(onDisk.find(darkBody), std::string::npos); // nothing written before the save
 
     EXPECT_TRUE(runUntilDone(s.save()).empty());
     const std::string saved = FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css"));
@@ -222,7 +221,7 @@ TEST(ThemeMaker, MissingFilesEndTheLoadingAndSaveFailuresAreReported) {
     runUntilDone(s.fetchGTKs());
     EXPECT_FALSE(s.loading);
     EXPECT_TRUE(s.pair(Part::GTK4).moddedFailure.has_value());
-    EXPECT_TRUE(s.pair(Part::Shell).sourceFailure.has_value());  // Numix has no Shell part
+    EXPECT_TRUE(s.pair(Part::Shell).sourceFailure.has_value()); // Numix has no Shell part
     EXPECT_FALSE(s.pair(Part::GTK3).moddedFailure.has_value());
 
     // Materia-dark as the GTK 3 source: shared names, one replaced; the

@@ -173,7 +173,10 @@ TEST_F(IconPickerTest, ApplyingAndUndoReachTheDesktop) {
 
 TEST_F(IconPickerTest, ColumnsFollowTheWindowWidth) {
     for (int i = 0; i < 14; ++i) fs::create_directories(home.at(".icons/Pack" + std::to_string(10 + i)));
-    struct Case { int width; int cols; };
+    struct Case {
+        int width;
+        int cols;
+    };
     for (Case c : {Case{1280, 6}, Case{1000, 5}, Case{800, 4}, Case{601, 3}, Case{600, 4}, Case{450, 3}, Case{300, 2}}) {
         window->unset_child();
         ThemeDt::appliedIcon.clear();

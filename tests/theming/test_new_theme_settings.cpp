@@ -72,7 +72,7 @@ TEST_F(NewTheme, BuildsFromThreeSourcesAndIsListed) {
     EXPECT_EQ(FileIO::readTextSync(made + "/gtk-4.0/gtk.css"),
               FileIO::readTextSync("/usr/share/themes/Materia-dark/gtk-4.0/gtk.css"));
     EXPECT_EQ(tree(made + "/xfwm4"), tree(base + "/xfwm4"));
-    EXPECT_EQ(tree(base), tree("/usr/share/themes/Materia"));  // the base is untouched
+    EXPECT_EQ(tree(base), tree("/usr/share/themes/Materia")); // the base is untouched
 
     runUntilDone(ThemeManager::populateThemeList());
     const auto& list = ThemeManager::GTKThemeList;
@@ -86,7 +86,7 @@ TEST_F(NewTheme, BuildsFromThreeSourcesAndIsListed) {
 }
 
 TEST_F(NewTheme, PlainCopyMissingPartAndSpaces) {
-    const std::string numix = copyTheme("Numix");  // no gtk-4.0
+    const std::string numix = copyTheme("Numix"); // no gtk-4.0
     NewThemeLogic::Choices c{"My Numix", numix};
     c.gtk4 = "/usr/share/themes/Materia";
     runUntilDone(NewThemeLogic::generateTheme(home.path(), c));
@@ -140,7 +140,7 @@ TEST_F(Settings, SwitchesStoreAndSetStyleValues) {
     AppSettingsLogic::toggle("HCONTRAST");
     EXPECT_EQ(ThemeDt::boldText, 500);
     AppSettingsLogic::toggle("HCONTRAST");
-    EXPECT_EQ(ThemeDt::boldText, 300);  // the last switch used decides
+    EXPECT_EQ(ThemeDt::boldText, 300); // the last switch used decides
     AppSettingsLogic::toggle("FLATPAK");
     AppSettingsLogic::toggle("NOTIFIMPUPDATESONLY");
     runUntilDone(AppData::settled());
@@ -153,7 +153,10 @@ TEST_F(Settings, SwitchesStoreAndSetStyleValues) {
 }
 
 TEST_F(Settings, CacheSizeFromDuAndClearing) {
-    struct Case { const char* du; std::optional<double> mb; };
+    struct Case {
+        const char* du;
+        std::optional<double> mb;
+    };
     for (const Case& c : {Case{"12345\t/x", 12.34}, Case{"5100\t/x", 5.1}, Case{"0\t/x", 0.0},
                           Case{" 4\t/x", 0.0}, Case{"x\t/y", std::nullopt}, Case{"", std::nullopt}})
         EXPECT_EQ(AppSettingsLogic::megabytesFromDu(c.du), c.mb) << c.du;
@@ -172,12 +175,12 @@ TEST_F(Settings, CacheSizeFromDuAndClearing) {
     }
     home.write(".RuoData/cache/wall.json", "{}");
     const double mb = runUntilDone(AppSettingsLogic::measureCache(home.path()));
-    EXPECT_GE(mb, 3.07);  // 3 MiB in kilobytes of 1024, read as thousands
+    EXPECT_GE(mb, 3.07); // 3 MiB in kilobytes of 1024, read as thousands
     EXPECT_LT(mb, 3.2);
     AppSettingsLogic::clearCache(home.path());
     EXPECT_FALSE(fs::exists(cache));
     EXPECT_TRUE(fs::exists(home.at(".RuoData")));
-    AppSettingsLogic::clearCache(home.path());  // already gone: nothing to do
+    AppSettingsLogic::clearCache(home.path()); // already gone: nothing to do
 }
 
 // The editable Shell copy from GNOME Shell 43's own bundle, which has no

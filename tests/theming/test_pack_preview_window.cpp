@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pack preview page in a window, on fixture packs in a temporary home.
+#include "PageTest.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "ui/PageLinks.hpp"
-#include "PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "support/Finalized.hpp"
@@ -251,7 +251,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     EXPECT_EQ(started[0].argv, (std::vector<std::string>{"bash", "-c", "./install.sh"}));
     EXPECT_EQ(started[0].workingDir, home.at("KX/UID6"));
     EXPECT_EQ(started[1].argv, (std::vector<std::string>{"cp", "-r", "--", home.at(".themes/Larchmoss-GTK-KX/gtk-4.0"),
-                                                          home.at(".config")}));
+                                                         home.at(".config")}));
     EXPECT_EQ(wallpapers, (std::vector<std::string>{home.at("KX/UID6/w1.jpg")}));
 
     // The button works again: the whole apply once more.

@@ -8,10 +8,10 @@
 #include "platform/FileIO.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 
+#include "CipherFixtures.hpp"
 #include "support/MainLoop.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
-#include "CipherFixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,7 @@ using torvia::test::TempHome;
 namespace {
 
 std::string descriptorText(const std::string& name, const std::string& apply = "true") {
-    nlohmann::ordered_json d = {{"theme_name", name},      {"version", 1.2},
-                                {"description", "About " + name}, {"tags", {"dark", "flat"}},
-                                {"preview", "N/A"},        {"color", {"112233", "ffffff"}},
-                                {"apply", apply}};
+    nlohmann::ordered_json d = {{"theme_name", name}, {"version", 1.2}, {"description", "About " + name}, {"tags", {"dark", "flat"}}, {"preview", "N/A"}, {"color", {"112233", "ffffff"}}, {"apply", apply}};
     return d.dump();
 }
 
@@ -186,17 +183,20 @@ TEST_F(PThemesTest, HomeFolderHoldingUidDoesNotSpoilTheScan) {
 }
 
 TEST(PackNumber, OnlyUidFollowedByADecimalNumber) {
-    struct Case { const char* name; std::optional<int> n; };
-    for (const Case& c : std::vector<Case>{{"UID6", 6}, {"UID0", 0}, {"UID123", 123}, {"UID", std::nullopt},
-                                           {"UID06", std::nullopt}, {"UID-7", std::nullopt}, {"UID+7", std::nullopt},
-                                           {"UID7a", std::nullopt}, {"uid7", std::nullopt}, {"xUID7", std::nullopt},
-                                           {"UID 7", std::nullopt}, {"UID1234567890", std::nullopt}}) {
+    struct Case {
+        const char* name;
+        std::optional<int> n;
+    };
+    for (const Case& c : std::vector<Case>{{"UID6", 6}, {"UID0", 0}, {"UID123", 123}, {"UID", std::nullopt}, {"UID06", std::nullopt}, {"UID-7", std::nullopt}, {"UID+7", std::nullopt}, {"UID7a", std::nullopt}, {"uid7", std::nullopt}, {"xUID7", std::nullopt}, {"UID 7", std::nullopt}, {"UID1234567890", std::nullopt}}) {
         EXPECT_EQ(PThemes::packNumber(c.name), c.n) << c.name;
     }
 }
 
 TEST(QuietWget, RewritesOnlyTheFirstLoudWget) {
-    struct Case { std::string in; std::optional<std::string> out; };
+    struct Case {
+        std::string in;
+        std::optional<std::string> out;
+    };
     for (const Case& c : std::vector<Case>{
              {"wget -O /tmp/w.xml $URL\n", "wget -q -O /tmp/w.xml $URL\n"},
              {"#!/bin/sh\nwget \"$U\" -O out\nwget x -O y\n", "#!/bin/sh\nwget -q \"$U\" -O out\nwget x -O y\n"},
@@ -259,7 +259,11 @@ TEST_F(PThemesTest, UnreadableWeatherScriptFailsBeforeTheCommandStarts) {
 
 TEST_F(PThemesTest, SpecialPacksSetTheWallpaperThenCopyAfterThePause) {
     pageLinks().startCommand = &recordCommand;
-    struct Case { int n; std::string picture; std::string theme; };
+    struct Case {
+        int n;
+        std::string picture;
+        std::string theme;
+    };
     for (const Case& c : std::vector<Case>{{6, "KX/UID6/w1.jpg", "Larchmoss-GTK-KX"},
                                            {7, "KX/UID7/wallpaper/w1.png", "Tidewell-Dark"},
                                            {8, "KX/UID8/wallpaper/w1.png", "Larchmoss-Mac"}}) {
@@ -273,7 +277,7 @@ TEST_F(PThemesTest, SpecialPacksSetTheWallpaperThenCopyAfterThePause) {
         EXPECT_EQ(rec.commands[0].argv[0], "bash");
         EXPECT_EQ(rec.wallpapers, (std::vector<std::string>{home.at(c.picture)}));
         EXPECT_EQ(rec.commands[1].argv, (std::vector<std::string>{"cp", "-r", "--", home.at(".themes/" + c.theme + "/gtk-4.0"),
-                                                                   home.at(".config")}));
+                                                                  home.at(".config")}));
         EXPECT_TRUE(rec.commands[1].options.raiseOnFailure); // a failing copy is printed
         EXPECT_LE(rec.commands[0].at, rec.wallpaperAt);
         EXPECT_GE(rec.commands[1].at - rec.wallpaperAt, std::chrono::milliseconds(45));

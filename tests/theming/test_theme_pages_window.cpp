@@ -16,8 +16,8 @@
 #include "theming/settings/AppSettingsLogic.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/PageLinks.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <filesystem>
@@ -92,7 +92,8 @@ protected:
         closeMessages(window);
         PageTest::TearDown();
     }
-    template <typename Page> Page* push(std::unique_ptr<Page> page, int w = 1200, int h = 800) {
+    template <typename Page>
+    Page* push(std::unique_ptr<Page> page, int w = 1200, int h = 800) {
         frame = Gtk::make_managed<AppFrame>();
         frame->setHome(std::make_unique<Gtk::Box>());
         showPage(frame, w, h);

@@ -9,9 +9,9 @@
 #include "platform/Async.hpp"
 #include "support/Finalized.hpp"
 #include "support/RunUntilDone.hpp"
+#include "theming/adaptive/AdaptiveCard.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
-#include "theming/adaptive/AdaptiveCard.hpp"
 #include "ui/LocalPicture.hpp"
 
 #include <gdkmm/pixbuf.h>

@@ -348,8 +348,7 @@ TEST_F(ThemeTabTest, NoThemeFolderThenNoThemesThenRows) {
 
 TEST_F(ThemeRows, ScreenshotsInADarkAndALightTheme) {
     FileIO::makeDirs(home.at("Pictures"));
-    for (auto [name, colour] : {std::pair{"dunes.jpg", 0xd08770u}, {"lake.png", 0x5e81acu}, {"moss.jpeg", 0xa3be8cu},
-                               {"night.jpg", 0x2e3440u}}) {
+    for (auto [name, colour] : {std::pair{"dunes.jpg", 0xd08770u}, {"lake.png", 0x5e81acu}, {"moss.jpeg", 0xa3be8cu}, {"night.jpg", 0x2e3440u}}) {
         auto pb = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 320, 200);
         pb->fill((colour << 8) | 0xff);
         pb->save(home.at(std::string("Pictures/") + name), std::string(name).find(".png") != std::string::npos ? "png" : "jpeg");

@@ -4,14 +4,14 @@
 // Pexels.
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
-#include "support/Dialogs.hpp"
-#include "support/MainLoop.hpp"
-#include "support/RunUntilDone.hpp"
-#include "support/SilentServer.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
 #include "stores/wallpapers/Viewonlinewall.hpp"
+#include "support/Dialogs.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
+#include "support/SilentServer.hpp"
 #include "theming/PageTest.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
@@ -109,15 +109,13 @@ TEST_F(WallpaperPages, KeySearchAndPhoto) {
 TEST_F(WallpaperPages, ClosingThePhotoPageStopsItsDownloads) {
     SilentServer hung;
     const std::string base = hung.baseUrl() + "/";
-    nlohmann::ordered_json photo = {{"id", 1}, {"photographer", "Nobody"},
-                                    {"src", {{"small", base + "small.jpg"}, {"large", base + "large.jpg"},
-                                             {"original", base + "original.jpg"}}}};
+    nlohmann::ordered_json photo = {{"id", 1}, {"photographer", "Nobody"}, {"src", {{"small", base + "small.jpg"}, {"large", base + "large.jpg"}, {"original", base + "original.jpg"}}}};
     testing::internal::CaptureStdout();
     auto* page = Gtk::make_managed<Viewonlinewall>(photo);
     showPage(page, 1100, 760);
     // The two pictures of the small size share one download.
     const bool loading = waitFor([&] { return hung.open() == 2; });
-    window->unset_child();  // the page closes
+    window->unset_child(); // the page closes
     const bool closed = waitFor([&] { return hung.open() == 0; });
 
     auto* box = Gtk::make_managed<Gtk::Box>();

@@ -5,14 +5,14 @@
 // tests/harness/in-desktop-session.sh tests/harness/with-keyring.sh.
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
-#include "support/MainLoop.hpp"
-#include "support/RunUntilDone.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/wallpapers/OnlineWallpaperState.hpp"
 #include "stores/wallpapers/PexelsClient.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
+#include "support/MainLoop.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "wallpapers/PexelsSite.hpp"
 
@@ -128,7 +128,7 @@ TEST_F(Wallpapers, SearchPagesAndCache) {
     s->submit("forest");
     settle(*s);
     EXPECT_EQ(s->currentPage, 1);
-    EXPECT_EQ(s->photos()[0]["alt"], "sea view at dusk, number 0");  // no network: the tiles stay
+    EXPECT_EQ(s->photos()[0]["alt"], "sea view at dusk, number 0"); // no network: the tiles stay
 
     // Reopened: the first cached answer shows at once, the box empty, page 1.
     auto again = open();
@@ -167,9 +167,10 @@ TEST_F(Wallpapers, WithoutAUsableKeyThePageSaysHowToAddOne) {
 TEST_F(Wallpapers, TheKeyStaysOffCommandLinesLogsAndFiles) {
     StandIns bin;
     bin.add("wget", "printf '%s\\n' \"$0\" \"$@\" >> '" + bin.at("argv") + "'\n"
-                    "for a in \"$@\"; do case \"$a\" in --config=*) cat \"${a#--config=}\" >> '" + bin.at("config") +
+                                                                           "for a in \"$@\"; do case \"$a\" in --config=*) cat \"${a#--config=}\" >> '" +
+                        bin.at("config") +
                         "'; stat -c %a \"${a#--config=}\" >> '" + bin.at("mode") + "';; esac; done\n"
-                    "exec /usr/bin/wget \"$@\"\n");
+                                                                                   "exec /usr/bin/wget \"$@\"\n");
     runUntilDone(PexelsKey::save(PexelsSite::key));
     auto s = open();
     testing::internal::CaptureStdout();
@@ -205,9 +206,9 @@ TEST_F(Wallpapers, StaleAnswersAreDropped) {
     auto s = open();
     const unsigned dropped = OnlineWallpaperState::droppedAnswers;
     s->query = "dunes";
-    s->next();  // page 2, slow
+    s->next(); // page 2, slow
     ASSERT_TRUE(waitFor([&] { return searches() == 1; }));
-    s->previous();  // page 1 answers first
+    s->previous(); // page 1 answers first
     ASSERT_TRUE(waitFor([&] { return searches() == 2 && !s->loading; }));
     ASSERT_TRUE(waitFor([&] { return OnlineWallpaperState::droppedAnswers == dropped + 1; }));
     EXPECT_EQ(s->currentPage, 1);
@@ -238,7 +239,7 @@ TEST_F(PhotoPage, ApplyDownloadsTheOriginalAndSetsTheWallpaper) {
     ASSERT_TRUE(PhotoApply::applyReady());
     EXPECT_TRUE(apply(photo));
     PhotoApply::unwatch(id);
-    EXPECT_EQ(changes, 2);  // unset, then set again
+    EXPECT_EQ(changes, 2); // unset, then set again
     EXPECT_TRUE(PhotoApply::applyReady());
     const std::string file = home + "/PexelWallpapers/" + PhotoApply::fileName(photo["src"]["original"]);
     EXPECT_EQ(FileIO::readTextSync(file), site.originalBytes());

@@ -46,8 +46,10 @@ public:
     IconGroup() : Glib::ObjectBase("TorviaAboutIcon"), texture_(Gdk::Texture::create_from_resource(iconResource)) {
         ui::setAccessibleLabel(*this, "Torvia");
         signal_map().connect([this] {
-            sharp_.start(300, [this](double t) { sharpOpacity_ = t; queue_draw(); }, &linear);
-            glow_.start(1000, [this](double t) { glowOpacity_ = t; queue_draw(); }, &linear, 300);
+            sharp_.start(
+                300, [this](double t) { sharpOpacity_ = t; queue_draw(); }, &linear);
+            glow_.start(
+                1000, [this](double t) { glowOpacity_ = t; queue_draw(); }, &linear, 300);
         });
     }
 
@@ -279,20 +281,23 @@ void AboutPage::relayout(int width, int height) {
     from_ = first ? target : drawn_;
     layout_ = target;
     if (first) drawn_ = target;
-    glide_.start(first ? 0 : ThemeDt::d, [this](double t) {
-        auto mix = [t](const AboutPlace& a, const AboutPlace& b) {
-            return AboutPlace{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.width + (b.width - a.width) * t};
-        };
-        for (auto part : {&AboutLayout::icon, &AboutLayout::name, &AboutLayout::chips, &AboutLayout::tagline,
-                          &AboutLayout::report, &AboutLayout::credit})
-            drawn_.*part = mix(from_.*part, layout_.*part);
-        queue_allocate();
-    }, &easeOutCubic);
+    glide_.start(
+        first ? 0 : ThemeDt::d, [this](double t) {
+            auto mix = [t](const AboutPlace& a, const AboutPlace& b) {
+                return AboutPlace{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.width + (b.width - a.width) * t};
+            };
+            for (auto part : {&AboutLayout::icon, &AboutLayout::name, &AboutLayout::chips, &AboutLayout::tagline,
+                              &AboutLayout::report, &AboutLayout::credit})
+                drawn_.*part = mix(from_.*part, layout_.*part);
+            queue_allocate();
+        },
+        &easeOutCubic);
     if (report_ && reportOpacity_ != target.reportOpacity) {
         double a = report_->get_opacity(), b = target.reportOpacity;
         reportOpacity_ = b;
-        reportFade_.start(ThemeDt::d, [this, a, b](double t) { if (report_) report_->set_opacity(a + (b - a) * t); },
-                          &easeOutCubic);
+        reportFade_.start(
+            ThemeDt::d, [this, a, b](double t) { if (report_) report_->set_opacity(a + (b - a) * t); },
+            &easeOutCubic);
     }
 }
 

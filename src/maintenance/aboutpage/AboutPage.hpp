@@ -50,7 +50,7 @@ private:
     AboutLayout from_, layout_, drawn_;
     int widthClass_ = -1;
     int width_ = 0, height_ = 0;
-    Gtk::Stack* chip_ = nullptr;  // the version chip or "Update"
+    Gtk::Stack* chip_ = nullptr; // the version chip or "Update"
     Gtk::Widget* report_ = nullptr;
     Gtk::Label* tagline_ = nullptr;
     ui::Animator glide_{*this}, reportFade_{*this};

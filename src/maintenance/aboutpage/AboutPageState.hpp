@@ -17,9 +17,9 @@ struct AboutPlace {
 
 struct AboutLayout {
     AboutPlace icon, name, chips, tagline, report, credit;
-    bool narrow = false;    // not isWide
+    bool narrow = false; // not isWide
     bool veryWide = false;
-    double reportOpacity = 0;  // 1 while isWide
+    double reportOpacity = 0; // 1 while isWide
 
     static AboutLayout compute(int width, int height, bool isWide, bool isVeryWide);
 };

@@ -11,14 +11,15 @@ ShimmerText::ShimmerText(const std::string& text, const TextOptions& style, unsi
     base_ = ui::paletteColor(style.color).value_or(0xFFFFFFFF);
     band_ = ui::paletteColor(band).value_or(0xFF000000);
     signal_map().connect([this, delayMs, durationMs] {
-        sweep_.start(durationMs, [this](double t) { position_ = t <= 0 || t >= 1 ? -1 : t; queue_draw(); },
-                     [](double t) { return t; }, delayMs);
+        sweep_.start(
+            durationMs, [this](double t) { position_ = t <= 0 || t >= 1 ? -1 : t; queue_draw(); },
+            [](double t) { return t; }, delayMs);
     });
 }
 
 cairo_pattern_t* ShimmerText::makePattern(double w, double) const {
     if (position_ < 0) return cairo_pattern_create_rgba(((base_ >> 16) & 0xFF) / 255.0, ((base_ >> 8) & 0xFF) / 255.0,
-                                                         (base_ & 0xFF) / 255.0, ((base_ >> 24) & 0xFF) / 255.0);
+                                                        (base_ & 0xFF) / 255.0, ((base_ >> 24) & 0xFF) / 255.0);
     // A band a third of the text wide, travelling from before the first
     // letter to beyond the last.
     double centre = -0.3 + position_ * 1.6;

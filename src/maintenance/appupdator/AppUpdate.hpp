@@ -12,9 +12,9 @@
 namespace torvia {
 
 struct UpdateChoice {
-    bool install = false;  // push the updater page on `address`
-    std::string address;   // the archive, or the page to open in the browser
-    std::string sha256;    // the archive's published digest (install only)
+    bool install = false; // push the updater page on `address`
+    std::string address;  // the archive, or the page to open in the browser
+    std::string sha256;   // the archive's published digest (install only)
 };
 
 class AppUpdate {

@@ -31,10 +31,10 @@ public:
 
     AppUpdatorState(std::string home, std::string link, std::string sha256, Hooks hooks);
 
-    double downloadProgress = 0;  // 0 to 1
-    double installProgress = 0;   // 0 to 1
-    bool lengthKnown = true;      // false: the download's share is unknown
-    std::string error;            // set when the update stopped
+    double downloadProgress = 0; // 0 to 1
+    double installProgress = 0;  // 0 to 1
+    bool lengthKnown = true;     // false: the download's share is unknown
+    std::string error;           // set when the update stopped
 
     // Download, check, install, restart. Never raises: a failure ends in
     // `error` and a redraw; a download cancelled through

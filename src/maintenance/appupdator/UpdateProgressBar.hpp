@@ -12,7 +12,7 @@ public:
     UpdateProgressBar();
     ~UpdateProgressBar() override;
 
-    void setFraction(double fraction);  // stops the sweep
+    void setFraction(double fraction); // stops the sweep
     void setIndeterminate();
     double fraction() const { return fraction_; }
     bool indeterminate() const { return sweep_ != 0; }

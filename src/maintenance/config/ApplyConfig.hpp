@@ -12,7 +12,10 @@
 #include <optional>
 #include <string>
 
-namespace Gtk { class Box; class Window; }
+namespace Gtk {
+class Box;
+class Window;
+} // namespace Gtk
 
 namespace torvia {
 

@@ -40,8 +40,8 @@ ordered_json withScriptsOff(ordered_json doc) {
 
 struct FolderPart {
     const char* key;
-    const char* archived;  // under "bckup"
-    const char* home;      // under the home folder
+    const char* archived; // under "bckup"
+    const char* home;     // under the home folder
 };
 constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"}, {"icon", ".icons", ".icons"}, {"kx+", "KX", "KX"}};
 
@@ -241,7 +241,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
         }
         // The desktop is pointed only at pictures that are there.
         const std::pair<std::string, GnomeCmd::Argv> settings[] = {{light, GnomeCmd::setPictureUri(light)},
-                                                                  {dark, GnomeCmd::setPictureUriDark(dark)}};
+                                                                   {dark, GnomeCmd::setPictureUriDark(dark)}};
         for (const auto& [picture, argv] : settings) {
             if (FileIO::exists(picture) && !FileIO::isDir(picture)) co_await GnomeCmd::runner().run(argv);
             else skipped_.push_back("The wallpaper \"" + picture + "\" is not on this computer and was not set.");
@@ -302,8 +302,8 @@ Task<void> ApplyConfigState::append() {
     rebuild();
     auto closePage = hooks_.closePage;
     if (hooks_.message) hooks_.message("Done", resultText("The config has been applied"), [closePage] {
-            if (closePage) closePage();
-        });
+        if (closePage) closePage();
+    });
 }
 
 } // namespace torvia

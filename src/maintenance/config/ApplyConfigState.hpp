@@ -21,7 +21,9 @@ namespace torvia {
 class ApplyConfigState {
 public:
     // What the page draws.
-    enum class Screen { Loading, Corrupt, Parts };
+    enum class Screen { Loading,
+                        Corrupt,
+                        Parts };
 
     struct Hooks {
         std::function<void()> rebuild;
@@ -46,7 +48,7 @@ public:
     // The host's fields.
     const std::string configPath;
     const std::function<void()> onDone;
-    const std::optional<std::string> mode;  // "aply": unattended
+    const std::optional<std::string> mode; // "aply": unattended
     bool unattended() const { return mode && *mode == "aply"; }
 
     // The page's fields.
@@ -55,8 +57,8 @@ public:
     nlohmann::ordered_json toApply = nlohmann::ordered_json::object();
     std::vector<std::string> extList;
     bool isLoading = true;
-    bool failed = false;        // staging or the check failed
-    std::string failure;        // why
+    bool failed = false; // staging or the check failed
+    std::string failure; // why
     double appliedSteps = 0;
     bool isApplying = false;
     std::string walLight, walDark, appliedGTK3, appliedSHELL, appliedIcon;

@@ -15,10 +15,10 @@
 
 #include <coroutine>
 #include <cstdio>
-#include <memory>
-#include <optional>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace torvia {
 
@@ -115,8 +115,7 @@ std::optional<std::string> stagingProblem(std::string workDir) {
         if (kind == FileIO::TreeKind::Link)
             entries.push_back({"bckup/" + path, ArchiveEntry::Kind::Symlink, 0, FileIO::linkTarget(staging + "/" + path)});
         else if (path.find('\\') != std::string::npos)
-            entries.push_back({"bckup/" + path, kind == FileIO::TreeKind::Dir ? ArchiveEntry::Kind::Dir
-                                                                              : ArchiveEntry::Kind::File, 0, {}});
+            entries.push_back({"bckup/" + path, kind == FileIO::TreeKind::Dir ? ArchiveEntry::Kind::Dir : ArchiveEntry::Kind::File, 0, {}});
     });
     return ArchiveAudit::findProblem(entries, ConfigArchive::entryRules());
 }

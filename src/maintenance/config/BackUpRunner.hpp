@@ -46,11 +46,11 @@ private:
 };
 
 struct BackupJob {
-    std::string home;                  // the home folder
-    std::string backupLocation;        // the folder that receives "config.zip"
-    nlohmann::ordered_json conf;       // the descriptor under assembly
-    nlohmann::ordered_json settings;   // the settings document the steps read
-    std::string workDir() const;       // "<home>/.RuoData/Torvia"
+    std::string home;                // the home folder
+    std::string backupLocation;      // the folder that receives "config.zip"
+    nlohmann::ordered_json conf;     // the descriptor under assembly
+    nlohmann::ordered_json settings; // the settings document the steps read
+    std::string workDir() const;     // "<home>/.RuoData/Torvia"
 };
 
 class BackUpRunner {

@@ -134,7 +134,7 @@ std::optional<std::string> ConfigArchive::wallpaperFolder(const std::string& pat
         start = end + 1;
     }
     if (parts.empty() || parts.back().front() == '.') return std::nullopt;
-    parts.pop_back();  // the file's own name
+    parts.pop_back(); // the file's own name
     std::string folder;
     for (const auto& p : parts) folder += "/" + p;
     if (folder.rfind(home + "/", 0) != 0 && folder != home) return std::nullopt;

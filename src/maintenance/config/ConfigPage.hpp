@@ -14,7 +14,11 @@
 #include <optional>
 #include <string>
 
-namespace Gtk { class Box; class Stack; class Window; }
+namespace Gtk {
+class Box;
+class Stack;
+class Window;
+} // namespace Gtk
 
 namespace torvia {
 
@@ -63,7 +67,7 @@ private:
 
     std::shared_ptr<ConfigPageState> state_;
     Gtk::Box* column_ = nullptr;
-    Gtk::Stack* switcher_ = nullptr;  // buttons or progress, cross-faded
+    Gtk::Stack* switcher_ = nullptr; // buttons or progress, cross-faded
     bool showedProgress_ = false;
     unsigned builds_ = 0;
     Liveness alive_;

@@ -46,7 +46,7 @@ public:
 
     // The host's fields.
     const std::function<void()> onDone;
-    const std::optional<std::string> autoBackupLoc;  // set in create-config mode
+    const std::optional<std::string> autoBackupLoc; // set in create-config mode
     bool createConfigMode() const { return autoBackupLoc.has_value(); }
 
     // The page's fields.

@@ -58,7 +58,7 @@ Task<void> ConfigRestore::appendFolder(std::string source, std::string target) {
 }
 
 Task<std::vector<std::string>> ConfigRestore::restoreWallpapers(std::string source, std::string picture,
-                                                                 std::string home) {
+                                                                std::string home) {
     std::vector<std::string> skipped;
     auto folder = ConfigArchive::wallpaperFolder(picture, home);
     if (!folder) {

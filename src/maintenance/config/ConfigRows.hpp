@@ -6,7 +6,11 @@
 
 #include <string>
 
-namespace Gtk { class Box; class ProgressBar; class Widget; }
+namespace Gtk {
+class Box;
+class ProgressBar;
+class Widget;
+} // namespace Gtk
 
 namespace torvia::configui {
 

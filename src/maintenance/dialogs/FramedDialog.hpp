@@ -21,10 +21,10 @@ public:
     // makePanel receives the window's size and the dialog's close action.
     using PanelMaker = std::function<Gtk::Widget*(int width, int height, std::function<void()> close)>;
     struct Look {
-        std::string title;             // the window's title and name
-        std::string backdropCss;       // the page around the panel
+        std::string title;       // the window's title and name
+        std::string backdropCss; // the page around the panel
         bool tapOutsideCloses = false;
-        bool appear = false;           // the page comes in with AppearEffect
+        bool appear = false; // the page comes in with AppearEffect
     };
     FramedDialog(Gtk::Window* parent, const PanelMaker& makePanel, const Look& look);
 

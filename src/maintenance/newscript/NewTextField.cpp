@@ -34,7 +34,8 @@ NewTextField::NewTextField(std::string label, std::function<void(const std::stri
     ui::setAccessibleLabel(*entry_, label_);
     auto style = WidsManager::textStyle({.size = 15});
     std::string css = "background: none; border: none; box-shadow: none; outline: none; min-height: 30px; "
-                      "padding: 0 0 0 8px; font-size: " + std::to_string(int(style.size)) + "px;";
+                      "padding: 0 0 0 8px; font-size: " +
+                      std::to_string(int(style.size)) + "px;";
     if (!style.family.empty()) css += " font-family: \"" + style.family + "\";";
     if (auto fg = ui::paletteColor("fg")) css += " color: " + ui::cssColor(*fg) + "; caret-color: " + ui::cssColor(*fg) + ";";
     entry_->add_css_class(ui::DynCss::klass(css));
@@ -84,8 +85,9 @@ void NewTextField::redraw() {
     if (to != labelTop_) {
         double from = labelTop_;
         labelTop_ = to;
-        labelMove_.start(500, [this, from, to](double t) { labelText_->set_margin_top(int(from + (to - from) * t)); },
-                         ui::exponentialEaseOut);
+        labelMove_.start(
+            500, [this, from, to](double t) { labelText_->set_margin_top(int(from + (to - from) * t)); },
+            ui::exponentialEaseOut);
     } else {
         labelText_->set_margin_top(int(to));
     }

@@ -15,14 +15,16 @@
 
 namespace torvia {
 
-namespace ui { class AnimatedBox; }
+namespace ui {
+class AnimatedBox;
+}
 
 class NewTextField : public ui::Bin {
 public:
     // controller: the owner's text holder; without one the field keeps its
     // own for as long as it lives.
     explicit NewTextField(std::string label, std::function<void(const std::string&)> onChanged = {},
-                 Glib::RefPtr<Gtk::EntryBuffer> controller = {});
+                          Glib::RefPtr<Gtk::EntryBuffer> controller = {});
     ~NewTextField() override;
 
     Gtk::Entry* entry() const { return entry_; }

@@ -22,7 +22,7 @@ public:
     ~UserInt() override;
 
     UserIntState state;
-    Glib::RefPtr<Gtk::EntryBuffer> txt;  // the path field's text
+    Glib::RefPtr<Gtk::EntryBuffer> txt; // the path field's text
 
     void addPressed();
     void choosePressed();

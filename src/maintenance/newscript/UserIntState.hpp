@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 
-namespace Gtk { class Window; }
+namespace Gtk {
+class Window;
+}
 
 namespace torvia {
 
@@ -21,8 +23,8 @@ public:
     UserIntState(const UserIntState&) = delete;
     UserIntState& operator=(const UserIntState&) = delete;
 
-    std::string txt;         // the path field
-    std::string scriptName;  // the name field
+    std::string txt;        // the path field
+    std::string scriptName; // the name field
 
     // The file button: the chooser for one file (pageLinks().pickFile); a
     // chosen file's path becomes the path text and the form redraws, a

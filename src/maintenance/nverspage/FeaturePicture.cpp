@@ -38,7 +38,7 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     };
     DownloadOptions options;
     options.maxBytes = ImageCodec::maxFileBytes;
-    options.cancellable = alive.cancellable();  // the page closing stops the download
+    options.cancellable = alive.cancellable(); // the page closing stops the download
     Image image;
     try {
         FileIO::makeDirs(dir);
@@ -55,8 +55,10 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     }
     if (!alive || image.empty()) co_return;
     self->texture_ = Gdk::Texture::create_for_pixbuf(Glib::wrap(image.pixbuf(), true));
-    self->fade_.start(200, [self](double t) { self->opacity_ = t; self->queue_draw(); }, [](double t) { return t; });
-    self->sharpen_.start(1500, [self](double t) { self->blur_ = 10 * (1 - t); self->queue_draw(); }, ui::ease, 100);
+    self->fade_.start(
+        200, [self](double t) { self->opacity_ = t; self->queue_draw(); }, [](double t) { return t; });
+    self->sharpen_.start(
+        1500, [self](double t) { self->blur_ = 10 * (1 - t); self->queue_draw(); }, ui::ease, 100);
 }
 
 void FeaturePicture::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {

@@ -24,9 +24,9 @@ public:
     explicit NVersPageState(bool skippable);
 
     const bool skippable;
-    std::string vers;  // "publicrelease" . "vers"
-    int versInt = 0;   // "versInt", else the number of "vers"
-    std::vector<ReleaseFeature> features;  // never empty
+    std::string vers;                     // "publicrelease" . "vers"
+    int versInt = 0;                      // "versInt", else the number of "vers"
+    std::vector<ReleaseFeature> features; // never empty
     // The picture of the feature on show; absent for one without.
     std::optional<std::string> imgLink = "someLink";
 

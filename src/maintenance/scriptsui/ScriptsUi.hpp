@@ -12,7 +12,9 @@
 
 namespace torvia {
 
-namespace ui { class AnimatedBox; }
+namespace ui {
+class AnimatedBox;
+}
 
 class ScriptsUi : public ui::Bin {
 public:
@@ -39,7 +41,7 @@ private:
 
     ui::AnimatedBox* area_ = nullptr;
     Gtk::Box* content_ = nullptr;
-    int widthClass_ = -1;  // 0 below very wide, 1 very wide
+    int widthClass_ = -1; // 0 below very wide, 1 very wide
     int width_ = 0, height_ = 0;
     ScriptsUiState state_;
 };

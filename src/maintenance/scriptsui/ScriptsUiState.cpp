@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/scriptsui/ScriptsUiState.hpp"
 
-#include "maintenance/scriptsui/CustomScripts.hpp"
 #include "maintenance/newscript/NewScript.hpp"
+#include "maintenance/scriptsui/CustomScripts.hpp"
 
 namespace torvia {
 

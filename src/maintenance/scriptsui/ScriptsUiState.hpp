@@ -9,7 +9,9 @@
 
 #include <functional>
 
-namespace Gtk { class Widget; }
+namespace Gtk {
+class Widget;
+}
 
 namespace torvia {
 

@@ -207,7 +207,8 @@ void ExtensionInfoPage::fillAction() {
         action_->append(*actionButton("user-trash-symbolic", "Uninstall", [st] { spawn(st->uninstall(), "Uninstall"); }));
         auto* prefs = Gtk::make_managed<GetButtons>(ButtonOptions{
             .onTap = [this] { spawn(openPrefs(this, life_.guard()), "Preferences"); },
-            .child = symbol("emblem-system-symbolic", "altfg", 16), .lighten = true});
+            .child = symbol("emblem-system-symbolic", "altfg", 16),
+            .lighten = true});
         prefs->set_name("preferences");
         prefs->set_tooltip_text("Preferences");
         ui::setAccessibleLabel(*prefs, "Preferences");

@@ -40,7 +40,7 @@ private:
     std::unique_ptr<ExtensionInfoPageState> state_;
     Gtk::Box* action_ = nullptr;
     Gtk::ProgressBar* progress_ = nullptr;
-    bool shown_ = false;  // the loaded values are on the page
+    bool shown_ = false; // the loaded values are on the page
     Liveness life_;
 };
 

@@ -22,8 +22,8 @@ public:
 
     struct Options {
         std::string uuid;
-        std::optional<ExtensionRecord> info;  // opened from the installed tab
-        std::optional<Json> storeEntry;       // opened from the store
+        std::optional<ExtensionRecord> info; // opened from the installed tab
+        std::optional<Json> storeEntry;      // opened from the store
         ExtensionsWebsite website;
         // Where the website's answer "info.json" is kept.
         std::string workingDir = ".";

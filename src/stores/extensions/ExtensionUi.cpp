@@ -145,12 +145,14 @@ void ExtensionUi::confirmDelete(const std::string& uuid) {
     auto dialog = std::make_shared<MessageDialog*>(nullptr);
     std::weak_ptr<ExtensionUiState> weak = state_;
     auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog] {
-        if (*dialog) (*dialog)->dismiss();
-    }, .text = "Close"});
+                                                                  if (*dialog) (*dialog)->dismiss();
+                                                              },
+                                                              .text = "Close"});
     auto* del = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog, weak, uuid] {
-        if (*dialog) (*dialog)->dismiss();
-        if (auto s = weak.lock()) spawn(s->uninstall(uuid), "Uninstalling " + uuid);
-    }, .text = "Delete"});
+                                                                if (*dialog) (*dialog)->dismiss();
+                                                                if (auto s = weak.lock()) spawn(s->uninstall(uuid), "Uninstalling " + uuid);
+                                                            },
+                                                            .text = "Delete"});
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     buttons->set_halign(Gtk::Align::END);
     buttons->append(*close);

@@ -18,7 +18,7 @@ using Json = ExtensionsWebsite::Json;
 std::string formValue(const std::string& text) {
     std::string out;
     size_t start = 0;
-    for (size_t pos = text.find(' '); ; pos = text.find(' ', start)) {
+    for (size_t pos = text.find(' ');; pos = text.find(' ', start)) {
         out += Http::escape(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
         if (pos == std::string::npos) break;
         out += '+';
@@ -72,8 +72,9 @@ Task<Json> ExtensionsWebsite::search(std::string terms, std::string shellVersion
     CommandOptions options;
     options.cancellable = cancellable;
     CommandResult r = co_await CommandRunner(options).run(curlOut(url));
-    co_return co_await Worker::runUnless(cancellable, [](std::string text) { return resultMap(decodeQueryAnswer(text)); },
-                                         std::move(r.out));
+    co_return co_await Worker::runUnless(
+        cancellable, [](std::string text) { return resultMap(decodeQueryAnswer(text)); },
+        std::move(r.out));
 }
 
 Task<Json> ExtensionsWebsite::fetchInfo(std::string uuid, std::string versionKey, std::string workingDir,

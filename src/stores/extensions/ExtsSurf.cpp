@@ -90,7 +90,11 @@ Gtk::Widget* ExtsSurf::appBar() {
             st->tx = text;
             st->submit(text);
         },
-        .width = width / 3.5, .height = 40, .hint = "Search extensions", .kind = "src", .initialText = st->tx});
+        .width = width / 3.5,
+        .height = 40,
+        .hint = "Search extensions",
+        .kind = "src",
+        .initialText = st->tx});
     search->set_name("extensionSearch");
     search->set_valign(Gtk::Align::CENTER);
     row->append(*search);
@@ -184,8 +188,9 @@ Gtk::Widget* ExtsSurf::results(int width, int height) {
         col->append(*Gtk::make_managed<FutureWid>(creator, has, 100, 11));
         ExtsSurfState::Json copy = has ? *entry : ExtsSurfState::Json();
         auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, has, uuid, copy] {
-            if (has) open(uuid, copy);
-        }, .child = col});
+                                                                  if (has) open(uuid, copy);
+                                                              },
+                                                              .child = col});
         b->set_name("searchResult");
         b->set_size_request(width - 40, -1);
         ui::setAccessibleLabel(*b, has ? ExtsSurfState::name(*entry) : "Loading result");

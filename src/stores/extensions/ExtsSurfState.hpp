@@ -29,9 +29,9 @@ public:
     };
 
     // ---- Kept for the life of the program, from one opening to the next ----
-    static std::string query;   // the search shown; empty: none
-    static bool showHome;       // the home view is shown
-    static Json results;        // UUID -> the website's object, in answer order
+    static std::string query; // the search shown; empty: none
+    static bool showHome;     // the home view is shown
+    static Json results;      // UUID -> the website's object, in answer order
     // Answers that came after a newer search, Home or the page's closing.
     static unsigned droppedAnswers;
 
@@ -44,15 +44,15 @@ public:
     // Redraws the page; set by the page.
     std::function<void()> onChange;
 
-    std::string tx;            // the search box's text
-    bool loading = false;      // the home list is being loaded
-    bool searching = false;    // a submitted search has not finished
+    std::string tx;         // the search box's text
+    bool loading = false;   // the home list is being loaded
+    bool searching = false; // a submitted search has not finished
     const std::vector<std::string> suggestions{"ArcMenu", "Apps Menu", "Burn My Windows", "Rounded Corners",
                                                "Frippery Clock"};
     std::vector<std::string> history;
     int historyIndex = 0;
     Json homeData;
-    Json extensions = Json::array();   // the home list, User Themes first
+    Json extensions = Json::array(); // the home list, User Themes first
     // Why the home list cannot be shown; empty when it can.
     std::string homeError;
 
@@ -98,8 +98,8 @@ private:
 
     Options opt_;
     Liveness life_;
-    unsigned debounce_ = 0;   // GLib source of the pending search
-    unsigned serial_ = 0;     // the newest search; older answers are dropped
+    unsigned debounce_ = 0; // GLib source of the pending search
+    unsigned serial_ = 0;   // the newest search; older answers are dropped
 };
 
 } // namespace torvia

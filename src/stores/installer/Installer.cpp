@@ -54,7 +54,8 @@ void Installer::rebuildNow() {
 Gtk::Widget* Installer::topBar(int width) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     row->set_valign(Gtk::Align::CENTER);
-    row->append(*StoreWidgets::iconButton("go-previous-symbolic", "Up one folder", [this] { state_.back(); }, 10, 1.23));
+    row->append(*StoreWidgets::iconButton(
+        "go-previous-symbolic", "Up one folder", [this] { state_.back(); }, 10, 1.23));
 
     auto* path = WidsManager::getText(state_.currentDir, {.maxLines = 1});
     path->set_name("currentDir");
@@ -70,16 +71,19 @@ Gtk::Widget* Installer::topBar(int width) {
                   {"folder-download-symbolic", "Downloads"},
                   {"system-lock-screen-symbolic", "Root folder"}};
     for (int i = 0; i < 4; ++i) {
-        row->append(*StoreWidgets::iconButton(places[i].icon, places[i].name, [this, i] { state_.place(i); }, 16, 1.25,
-                                              state_.atPlace(i)));
+        row->append(*StoreWidgets::iconButton(
+            places[i].icon, places[i].name, [this, i] { state_.place(i); }, 16, 1.25,
+            state_.atPlace(i)));
     }
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_hexpand(true);
     row->append(*spacer);
-    row->append(*StoreWidgets::iconButton(state_.filterOn ? "view-conceal-symbolic" : "view-reveal-symbolic",
-                                          state_.filterOn ? "Show all folders" : "Show only themes and icon packs",
-                                          [this] { state_.toggleFilter(); }, 10, 1.23, state_.filterOn));
-    row->append(*StoreWidgets::iconButton("window-close-symbolic", "Close", [this] { closePressed(); }, 10, 1.23));
+    row->append(*StoreWidgets::iconButton(
+        state_.filterOn ? "view-conceal-symbolic" : "view-reveal-symbolic",
+        state_.filterOn ? "Show all folders" : "Show only themes and icon packs",
+        [this] { state_.toggleFilter(); }, 10, 1.23, state_.filterOn));
+    row->append(*StoreWidgets::iconButton(
+        "window-close-symbolic", "Close", [this] { closePressed(); }, 10, 1.23));
 
     ui::BoxStyle s;
     s.height = 70;

@@ -15,9 +15,9 @@ class InstallerLogic {
 public:
     // The shown sub-folders of a folder, three parallel lists.
     struct Listing {
-        std::vector<std::string> dirs;   // folder paths
-        std::vector<std::string> names;  // their last segments
-        std::vector<int> kinds;          // 0 plain folder, 1 GTK theme, 2 icon theme
+        std::vector<std::string> dirs;  // folder paths
+        std::vector<std::string> names; // their last segments
+        std::vector<int> kinds;         // 0 plain folder, 1 GTK theme, 2 icon theme
         size_t size() const { return dirs.size(); }
     };
 

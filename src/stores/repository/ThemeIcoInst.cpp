@@ -63,8 +63,7 @@ void ThemeIcoInst::rebuildNow() {
     col->append(*flow);
 
     auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { spawn(installPressed(), "Package install"); }, .text = "Install", .lighten = true,
-        .rounded = true});
+        .onTap = [this] { spawn(installPressed(), "Package install"); }, .text = "Install", .lighten = true, .rounded = true});
     install->set_name("pickerInstall");
     install->set_halign(Gtk::Align::END);
     install->set_margin_top(30);

@@ -134,8 +134,7 @@ Gtk::Widget* ThemeicoInfo::actions() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     auto alive = alive_.guard();
     auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { spawn(state_->installPressed(), "Repository install"); }, .text = "   Install   ",
-        .lighten = true});
+        .onTap = [this] { spawn(state_->installPressed(), "Repository install"); }, .text = "   Install   ", .lighten = true});
     install->set_name("Install");
     ui::setAccessibleLabel(*install, "Install");
     row->append(*install);

@@ -4,8 +4,8 @@
 // "Open Repo". Closing the page removes the clone its install made.
 #pragma once
 
-#include "stores/StoreWidgets.hpp"
 #include "stores/StoreContext.hpp"
+#include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeicoInfoState.hpp"
 
 #include <gtkmm/box.h>

@@ -105,7 +105,7 @@ Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
     framed->setChild(overlay);
     const std::string link = field(c, "link");
     auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [link] { StoreWidgets::openLink(link); },
-                                                         .child = framed});
+                                                          .child = framed});
     b->set_name(main ? "promotedMain" : "promotedSide");
     ui::setAccessibleLabel(*b, field(c, "maintext"));
     return b;

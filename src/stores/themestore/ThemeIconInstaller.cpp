@@ -128,7 +128,8 @@ Gtk::Widget* ThemeIconInstaller::barTail() {
                 {"go-home-symbolic", "Home", &ThemeIconInstallerState::home}};
     for (const auto& n : navs) {
         auto act = n.act;
-        auto* b = StoreWidgets::iconButton(n.icon, n.name, [this, act] { ((*state_).*act)(); }, 17, 1.4);
+        auto* b = StoreWidgets::iconButton(
+            n.icon, n.name, [this, act] { ((*state_).*act)(); }, 17, 1.4);
         b->set_size_request(50, 40);
         row->append(*b);
     }
@@ -185,8 +186,7 @@ Gtk::Widget* ThemeIconInstaller::resultArea(int height) {
     scroll->set_child(*list);
     scroll->set_size_request(-1, std::max(height - 20, 100));
     scroll->set_hexpand(true);
-    auto* card = WidsManager::getContainer({.child = scroll, .height = double(height), .colour = "altbg",
-                                            .borderRadius = 10});
+    auto* card = WidsManager::getContainer({.child = scroll, .height = double(height), .colour = "altbg", .borderRadius = 10});
     card->set_hexpand(true);
     card->set_name("resultArea");
     return card;

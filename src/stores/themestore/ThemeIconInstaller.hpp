@@ -5,8 +5,8 @@
 // or a suggestion opens the repository page.
 #pragma once
 
-#include "stores/StoreWidgets.hpp"
 #include "stores/StoreContext.hpp"
+#include "stores/StoreWidgets.hpp"
 #include "stores/themestore/ThemeIconInstallerState.hpp"
 
 #include <gtkmm/box.h>
@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 
-namespace Gtk { class ScrolledWindow; }
+namespace Gtk {
+class ScrolledWindow;
+}
 
 namespace torvia {
 
@@ -50,7 +52,7 @@ private:
     Gtk::Box* bar_ = nullptr;
     Gtk::Widget* tail_ = nullptr;
     Gtk::ScrolledWindow* scroll_ = nullptr;
-    int builtFor_ = -1;  // the window width the body was laid out for
+    int builtFor_ = -1; // the window width the body was laid out for
     std::unique_ptr<ThemeIconInstallerState> state_;
     IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;

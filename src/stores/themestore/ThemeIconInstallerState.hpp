@@ -85,7 +85,7 @@ private:
     std::function<void()> rebuild_;
     std::function<void(const std::string&)> setBoxText_;
     sigc::connection debounce_;
-    std::uint64_t serial_ = 0;  // of the newest request
+    std::uint64_t serial_ = 0; // of the newest request
     Liveness alive_;
     // The query a timer still pending when the page goes searches for.
     std::shared_ptr<std::string> lastQuery_ = std::make_shared<std::string>();

@@ -152,8 +152,7 @@ Gtk::Widget* OnlineWallpaper::header() {
     header->append(*inner);
     OnlineWallpaperState* st = state_.get();
     auto* search = Gtk::make_managed<GetTextBox>(TextBoxOptions{
-        .onDone = [st](const std::string& text) { st->submit(text); }, .height = 50,
-        .hint = "Search wallpapers", .kind = "src", .initialText = st->query});
+        .onDone = [st](const std::string& text) { st->submit(text); }, .height = 50, .hint = "Search wallpapers", .kind = "src", .initialText = st->query});
     search->set_name("wallpaperSearch");
     inner->append(*search);
 
@@ -167,7 +166,9 @@ Gtk::Widget* OnlineWallpaper::header() {
                 reportFailure("Opening the web page", e);
             }
         },
-        .text = "Photos provided by Pexels", .textColor = "bg", .opacity = 0.15});
+        .text = "Photos provided by Pexels",
+        .textColor = "bg",
+        .opacity = 0.15});
     credit->set_name("pexelsCredit");
     row->append(*credit);
     auto* spacer = Gtk::make_managed<Gtk::Box>();
@@ -283,18 +284,22 @@ void OnlineWallpaper::askForKey() {
     row->set_halign(Gtk::Align::END);
     const std::string keys = addresses_.keys;
     row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [keys] {
-        try {
-            UrlLauncher::launch(keys);
-        } catch (const std::exception& e) {
-            reportFailure("Opening the web page", e);
-        }
-    }, .text = "Get a key"}));
+                                                                 try {
+                                                                     UrlLauncher::launch(keys);
+                                                                 } catch (const std::exception& e) {
+                                                                     reportFailure("Opening the web page", e);
+                                                                 }
+                                                             },
+                                                             .text = "Get a key"}));
     row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog] {
-        if (*dialog) (*dialog)->dismiss();
-    }, .text = "Cancel"}));
+                                                                 if (*dialog) (*dialog)->dismiss();
+                                                             },
+                                                             .text = "Cancel"}));
     row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, dialog, entry] {
-        if (*dialog) spawn(saveKey(entry->text(), dialog, this, life_.guard()), "Saving the API key");
-    }, .text = "Save", .lighten = true}));
+                                                                 if (*dialog) spawn(saveKey(entry->text(), dialog, this, life_.guard()), "Saving the API key");
+                                                             },
+                                                             .text = "Save",
+                                                             .lighten = true}));
     box->append(*row);
     *dialog = WidsManager::showMessage(*this,
                                        "Searching Pexels needs a free API key of your own. It is kept in your keyring.",

@@ -15,8 +15,8 @@ namespace torvia {
 class OnlineWallpaper : public Gtk::Box {
 public:
     struct Addresses {
-        std::string home;  // the photo service's home page (credit button)
-        std::string keys;  // where a user gets an API key
+        std::string home; // the photo service's home page (credit button)
+        std::string keys; // where a user gets an API key
         static Addresses production();
     };
 

@@ -35,7 +35,8 @@ Task<bool> decodes(std::string path) {
         } catch (const std::exception&) {
             return false;
         }
-    }, std::move(path));
+    },
+                                   std::move(path));
 }
 
 std::string stringField(const PhotoApply::Json& photo, const char* group, const char* key) {

@@ -40,15 +40,15 @@ public:
     static Task<std::string> download(std::string originalUrl, std::string home);
 
     struct Links {
-        std::function<void(std::string message)> notify;     // head "Info"
-        std::function<void(std::string message)> showError;  // titled "Error"
+        std::function<void(std::string message)> notify;    // head "Info"
+        std::function<void(std::string message)> showError; // titled "Error"
     };
     // The whole "Apply Wallpaper": download, set it as the wallpaper,
     // notify; on failure the "Error" message. True when it was set.
     static Task<bool> apply(Json photo, std::string home, Links links);
 
-    static const char* const failureText;  // the "Error" message
-    static const char* const successText;  // the notification
+    static const char* const failureText; // the "Error" message
+    static const char* const successText; // the notification
 
 private:
     static void setReady(bool ready);

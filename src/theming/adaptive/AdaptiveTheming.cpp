@@ -233,8 +233,10 @@ Color AdaptiveTheming::histogramColour(const std::string& line) {
     };
     size_t digits;
     switch (code.size()) {
-    case 6: case 8: digits = 2; break;   // RGB, RGBA (alpha dropped)
-    case 12: case 16: digits = 4; break; // the same with 16 bits a channel
+    case 6:
+    case 8: digits = 2; break; // RGB, RGBA (alpha dropped)
+    case 12:
+    case 16: digits = 4; break; // the same with 16 bits a channel
     default: throw std::runtime_error("Unreadable colour code in the histogram line \"" + line + "\"");
     }
     return 0xFF000000u | (channel(0, digits) << 16) | (channel(1, digits) << 8) | channel(2, digits);
@@ -270,7 +272,8 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
         ThemeDt::gtkThemePath = baseFolder(ThemeDt::gtkThemePath);
         co_await applyNameOnly(text::lastSegment(ThemeDt::gtkThemePath));
         if (!FileIO::isDir(ThemeDt::gtkThemePath)) {
-            std::cout << "FILE NOT FOUND" << std::endl << ThemeDt::gtkThemePath << std::endl;
+            std::cout << "FILE NOT FOUND" << std::endl
+                      << ThemeDt::gtkThemePath << std::endl;
             throw AdaptiveRefusal("i dunno wat to do bro... sorie");
         }
     }

@@ -6,8 +6,8 @@
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

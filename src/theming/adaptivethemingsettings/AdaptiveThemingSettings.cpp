@@ -3,8 +3,8 @@
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
-#include "ui/AppTheme.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/IconButton.hpp"
@@ -74,8 +74,10 @@ public:
     void set(Color hue, Color preview, Color inactive) {
         const std::string css = ".adaptive-slider trough { background-color: " + ui::cssColor(inactive) +
                                 "; min-height: 4px; }\n"
-                                ".adaptive-hue trough highlight { background-color: " + ui::cssColor(hue) + "; }\n"
-                                ".adaptive-preview trough highlight { background-color: " + ui::cssColor(preview) +
+                                ".adaptive-hue trough highlight { background-color: " +
+                                ui::cssColor(hue) + "; }\n"
+                                                    ".adaptive-preview trough highlight { background-color: " +
+                                ui::cssColor(preview) +
                                 "; }\n";
         if (css == last_) return;
         last_ = css;
@@ -248,8 +250,7 @@ Gtk::Widget* AdaptiveThemingSettings::buildPathsPanel() {
     auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     panel->append(*WidsManager::getText("Add custom paths."));
     auto* box = Gtk::make_managed<GetTextBox>(TextBoxOptions{
-        .onDone = [this](const std::string& path) { state_->addPath(path); }, .width = 320, .height = 60,
-        .hint = "Path of a CSS file"});
+        .onDone = [this](const std::string& path) { state_->addPath(path); }, .width = 320, .height = 60, .hint = "Path of a CSS file"});
     box->set_name("customPathBox");
     panel->append(*box);
     pathRows_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
@@ -406,7 +407,8 @@ void AdaptiveThemingSettings::sliderMoved(Gtk::Scale* scale) {
     // The toolkit may report a value put back by refreshSliders later than
     // it was set: a slider at its stored value changes nothing.
     const auto& adj = state_->preview.adjustments;
-    const auto& stored = scale == hue_ ? adj.hueOverride : scale == sat_ ? adj.saturationFactor : adj.lightnessFactor;
+    const auto& stored = scale == hue_ ? adj.hueOverride : scale == sat_ ? adj.saturationFactor
+                                                                         : adj.lightnessFactor;
     if (v == stored.value_or(0)) return;
     if (scale == hue_) state_->hueChanged(v);
     else if (scale == sat_) state_->saturationChanged(v);

@@ -24,11 +24,11 @@ public:
     AdaptiveThemingSettingsState& operator=(const AdaptiveThemingSettingsState&) = delete;
 
     // ---- What the page shows ----
-    bool loading = true;           // only the progress ring
-    bool applying = false;         // "Apply Theme" is running
-    AdaptivePreview preview;       // preview colours, style, slider values
+    bool loading = true;     // only the progress ring
+    bool applying = false;   // "Apply Theme" is running
+    AdaptivePreview preview; // preview colours, style, slider values
     double sampleLeft = 20, sampleTop = 20;
-    Image picture;                 // the wallpaper under the sample window
+    Image picture; // the wallpaper under the sample window
 
     // ---- Actions ----
     // The page starts: the extra CSS files from the settings, then the

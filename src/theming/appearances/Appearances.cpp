@@ -51,7 +51,6 @@ ThemeSupportMap currentSupport() {
     return out;
 }
 
-
 } // namespace
 
 namespace {
@@ -108,8 +107,9 @@ void Appearances::detachSample() {
 void Appearances::fadeTo(double opacity) {
     double from = get_opacity();
     if (std::abs(from - opacity) < 1e-6) return;
-    fade_.start(ThemeDt::d, [this, from, opacity](double t) { set_opacity(from + (opacity - from) * t); },
-                [](double t) { return t; });
+    fade_.start(
+        ThemeDt::d, [this, from, opacity](double t) { set_opacity(from + (opacity - from) * t); },
+        [](double t) { return t; });
 }
 
 void Appearances::rebuild() {
@@ -176,8 +176,10 @@ Gtk::Widget* Appearances::buildEmptyState(bool noFolder) {
     auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap =
             [st, noFolder] {
-                if (noFolder) later(st, [](AppearancesState& s) { return s.createThemeFolder(); }, "Create theme folder");
-                else later(st, [](AppearancesState& s) { return s.setVals(); }, "Theme tab loading");
+                if (noFolder) later(
+                    st, [](AppearancesState& s) { return s.createThemeFolder(); }, "Create theme folder");
+                else later(
+                    st, [](AppearancesState& s) { return s.setVals(); }, "Theme tab loading");
             },
         .text = label,
         .lighten = true});
@@ -217,7 +219,8 @@ Gtk::Widget* Appearances::buildRows() {
         darkSwitch_->setValue(st->darkCss);
     } else {
         auto* toggle = Gtk::make_managed<GetToggleButton>(
-            st->darkCss, [st] { later(st, [](AppearancesState& s) { return s.toggleDarkMode(); }, "Toggle Dark Mode"); });
+            st->darkCss, [st] { later(
+                                    st, [](AppearancesState& s) { return s.toggleDarkMode(); }, "Toggle Dark Mode"); });
         toggle->set_name("darkModeSwitch");
         toggle->set_valign(Gtk::Align::CENTER);
         ui::setAccessibleLabel(*toggle, "Toggle Dark Mode");
@@ -231,7 +234,8 @@ Gtk::Widget* Appearances::buildRows() {
 
     // "Open CSS file"
     auto* open = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [st] { later(st, [](AppearancesState& s) { return s.openCssFile(); }, "Open CSS file"); },
+        .onTap = [st] { later(
+                            st, [](AppearancesState& s) { return s.openCssFile(); }, "Open CSS file"); },
         .text = "Open CSS file"});
     open->set_name("openCssFile");
     open->set_halign(Gtk::Align::END);
@@ -263,15 +267,18 @@ Gtk::Widget* Appearances::buildRow(ThemeRow row) {
     switch (row) {
     case ThemeRow::Global:
         line->append(*iconButton("list-add-symbolic", "Modify theme", "modifyTheme",
-                                 [st] { later(st, [](AppearancesState& s) { return s.modify(); }, "Modify theme"); }));
+                                 [st] { later(
+                                            st, [](AppearancesState& s) { return s.modify(); }, "Modify theme"); }));
         if (applyShows)
             line->append(*iconButton("object-select-symbolic", "Apply theme", "applyTheme", [st] {
-                later(st, [](AppearancesState& s) { return s.applyGlobal(); }, "Apply the global theme");
+                later(
+                    st, [](AppearancesState& s) { return s.applyGlobal(); }, "Apply the global theme");
             }));
         break;
     default:
         line->append(*iconButton("document-edit-symbolic", "Edit " + title, "edit-" + title, [st, row] {
-            later(st, [row](AppearancesState& s) { return s.edit(row); }, "Edit theme");
+            later(
+                st, [row](AppearancesState& s) { return s.edit(row); }, "Edit theme");
         }));
         break;
     }
@@ -294,8 +301,9 @@ Gtk::Widget* Appearances::buildSelector(ThemeRow row, const std::string& title, 
             .onTap =
                 [st, row, choice, holder] {
                     if (*holder) (*holder)->close();
-                    later(st, [row, choice](AppearancesState& s) { return s.chooseTheme(row, choice); },
-                          "Choose a theme");
+                    later(
+                        st, [row, choice](AppearancesState& s) { return s.chooseTheme(row, choice); },
+                        "Choose a theme");
                 },
             .text = choice.name});
         item->set_name("choice-" + choice.name);

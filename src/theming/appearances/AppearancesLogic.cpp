@@ -122,7 +122,7 @@ AppearancesLogic::EditTarget AppearancesLogic::editTarget(ThemeRow row, const st
 }
 
 std::vector<AppearancesLogic::Tag> AppearancesLogic::themeTags(const ThemeSupportMap& support,
-                                                                const std::string& folder) {
+                                                               const std::string& folder) {
     std::vector<Tag> out;
     if (supports(support, folder, "gtk4")) out.push_back({"GTK-4.0", true});
     if (supports(support, folder, "shell")) out.push_back({"gnome-shell", false});

@@ -19,7 +19,10 @@ namespace torvia {
 // "cin"), as the theme inventory fills it.
 using ThemeSupportMap = std::map<std::string, std::map<std::string, bool>>;
 
-enum class ThemeRow { Global, GTK3, GTK4, Shell };
+enum class ThemeRow { Global,
+                      GTK3,
+                      GTK4,
+                      Shell };
 
 // One entry of a row's selector: the name shown and the folder the choice
 // acts on ("default" for Adwaita).
@@ -74,14 +77,16 @@ public:
 
     // The values the loading leaves behind, from what the desktop reported.
     struct Loaded {
-        std::string appliedThemePath;  // also the new gtkThemePath
-        std::string appliedThemeName;  // also the new appliedGTK3
-        std::string appliedSHELL;      // "Default" for an empty name
+        std::string appliedThemePath; // also the new gtkThemePath
+        std::string appliedThemeName; // also the new appliedGTK3
+        std::string appliedSHELL;     // "Default" for an empty name
     };
     static Loaded loadedValues(const std::string& gtkThemePathFromDesktop, const std::string& shellThemeName);
 
     // Which of the three views the page shows.
-    enum class View { NoThemeFolder, NoThemes, Rows };
+    enum class View { NoThemeFolder,
+                      NoThemes,
+                      Rows };
     static View view(bool themeFolderFound, const std::vector<std::string>& themeList);
     static std::string noThemeFolderText(const std::string& home);
     static std::string noThemesText(const std::string& home);
@@ -94,8 +99,8 @@ public:
     // Raises ThemeNameError when the applied name is not one folder name.
     struct EditTarget {
         std::string cssPath;
-        bool updateAppColours = true;  // false for the Shell stylesheet
-        bool refreshOnClose = false;   // true for GTK 3
+        bool updateAppColours = true; // false for the Shell stylesheet
+        bool refreshOnClose = false;  // true for GTK 3
     };
     static EditTarget editTarget(ThemeRow row, const std::string& home, const std::optional<std::string>& appliedGTK3,
                                  const std::optional<std::string>& appliedGTK4,
@@ -106,7 +111,7 @@ public:
     // The tags of a theme in the information dialog, in order.
     struct Tag {
         std::string text;
-        bool stylized;  // drawn in the decorative face
+        bool stylized; // drawn in the decorative face
         bool operator==(const Tag&) const = default;
     };
     static std::vector<Tag> themeTags(const ThemeSupportMap& support, const std::string& folder);

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
-namespace Gtk { class Widget; class Window; }
+namespace Gtk {
+class Widget;
+class Window;
+} // namespace Gtk
 
 namespace torvia {
 

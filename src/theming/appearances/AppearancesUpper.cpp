@@ -5,11 +5,11 @@
 
 #include "core/AppData.hpp"
 #include "core/ThemeDt.hpp"
+#include "theming/adaptive/AdaptiveCard.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
-#include "theming/adaptive/AdaptiveCard.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -87,7 +87,8 @@ Gtk::Widget* Appearances::buildSampleHolder() {
         sampleHolder_->setChild(spinner);
     }
     auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [stp] { later(stp, [](AppearancesState& s) { return s.sampleTapped(); }, "Set wallpaper"); },
+        .onTap = [stp] { later(
+                             stp, [](AppearancesState& s) { return s.sampleTapped(); }, "Set wallpaper"); },
         .child = sampleHolder_});
     button->set_name("wallpaperButton");
     auto* tip = WidsManager::getTooltip(button, "Click to set wallpaper");
@@ -107,22 +108,30 @@ Gtk::Widget* Appearances::buildAlbumPage() {
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     header->append(*WidsManager::getText("Album", {.fontWeight = ThemeDt::boldText}));
-    header->append(*iconButton("document-edit-symbolic", "Choose an Album", "albumChoose",
-                               [stp] { later(stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
-                               13));
-    header->append(*iconButton("view-fullscreen-symbolic", "Enlarge album", "albumExpand", [stp] {
-        std::weak_ptr<AppearancesState> weak = stp;
-        afterEvent([weak] {
-            if (auto s = weak.lock()) s->toggleAlbumExpanded();
-        });
-    }, 13));
-    header->append(*iconButton("folder-download-symbolic", "Online Wallpapers", "onlineWallpapers", [stp] {
-        later(stp, [](AppearancesState& s) { return s.openOnlineWallpapers(); }, "Online Wallpapers");
-    }, 13));
+    header->append(*iconButton(
+        "document-edit-symbolic", "Choose an Album", "albumChoose",
+        [stp] { later(
+                    stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
+        13));
+    header->append(*iconButton(
+        "view-fullscreen-symbolic", "Enlarge album", "albumExpand", [stp] {
+            std::weak_ptr<AppearancesState> weak = stp;
+            afterEvent([weak] {
+                if (auto s = weak.lock()) s->toggleAlbumExpanded();
+            });
+        },
+        13));
+    header->append(*iconButton(
+        "folder-download-symbolic", "Online Wallpapers", "onlineWallpapers", [stp] {
+            later(
+                stp, [](AppearancesState& s) { return s.openOnlineWallpapers(); }, "Online Wallpapers");
+        },
+        13));
     col->append(*header);
 
     if (!st.wallList.empty()) {
-        int columns = isVeryWide() ? std::max(1, windowWidth() / 250) : isWide() ? 3 : 1;
+        int columns = isVeryWide() ? std::max(1, windowWidth() / 250) : isWide() ? 3
+                                                                                 : 1;
         double ratio = isWide() ? 1.3 : 2.0;
         auto* grid = Gtk::make_managed<Gtk::Grid>();
         grid->set_name("albumGrid");
@@ -144,7 +153,8 @@ Gtk::Widget* Appearances::buildAlbumPage() {
             auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
                 .onTap =
                     [stp, path] {
-                        later(stp, [path](AppearancesState& s) { return s.albumTileTapped(path); }, "Set wallpaper");
+                        later(
+                            stp, [path](AppearancesState& s) { return s.albumTileTapped(path); }, "Set wallpaper");
                     },
                 .child = tile});
             button->set_name("albumTile-" + entry.name);
@@ -160,7 +170,8 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         col->append(*scroll);
     } else {
         auto* choose = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [stp] { later(stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
+            .onTap = [stp] { later(
+                                 stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
             .child = WidsManager::getText("Choose an Album", {.size = 15})});
         ui::setAccessibleLabel(*choose, "Choose an Album");
         choose->set_name("chooseAlbum");
@@ -205,8 +216,9 @@ Gtk::Widget* Appearances::buildPackPage() {
         cards.push_back(card);
         // The card holds the pack it shows: a later scan changes neither.
         card->onTap = [stp, number, descriptor] {
-            later(stp, [number, descriptor](AppearancesState& s) { return s.openPackPreview(number, descriptor); },
-                  "Pack preview");
+            later(
+                stp, [number, descriptor](AppearancesState& s) { return s.openPackPreview(number, descriptor); },
+                "Pack preview");
         };
         // The handler belongs to the gesture, which belongs to the card: it
         // holds neither the gesture nor the state, so both go with the page.
@@ -276,7 +288,8 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     std::weak_ptr<AppearancesState> weak = stp;
     overlay->onTap = [weak] {
         if (auto s = weak.lock())
-            later(s, [](AppearancesState& st) { return st.adaptiveCardTapped(); }, "Adaptive Theming settings");
+            later(
+                s, [](AppearancesState& st) { return st.adaptiveCardTapped(); }, "Adaptive Theming settings");
     };
     return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
 }

@@ -32,7 +32,8 @@ SizedBox::SizedBox(Gtk::Widget* child, Gtk::Orientation which, double from, doub
 
 void SizedBox::fadeIn(unsigned ms) {
     set_opacity(0);
-    fade_.start(ms, [this](double t) { set_opacity(t); }, [](double t) { return t; });
+    fade_.start(
+        ms, [this](double t) { set_opacity(t); }, [](double t) { return t; });
 }
 
 void SizedBox::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {

@@ -24,7 +24,10 @@ public:
     bool animating() const { return tick_ != 0; }
     // Seconds of drift shown (tests set it to compare two frames).
     double phase() const { return phase_; }
-    void setPhase(double seconds) { phase_ = seconds; queue_draw(); }
+    void setPhase(double seconds) {
+        phase_ = seconds;
+        queue_draw();
+    }
 
     // Where spot i (0..2) stands at a time, as fractions of the size.
     static std::pair<double, double> spotCentre(int i, double seconds);

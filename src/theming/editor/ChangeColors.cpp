@@ -245,8 +245,7 @@ Gtk::Widget* ChangeColors::colourPick() {
     buttons->append(*iconButton("dialog-information-symbolic", "About the colours", "colourInfo",
                                 [this] { WidsManager::showMessage(*this, infoText, "Info"); }));
     auto* reset = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { later([this] { spawn(resetColors(), "Reset"); }); }, .text = "Reset",
-                      .border = true});
+        ButtonOptions{.onTap = [this] { later([this] { spawn(resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
     reset->set_name("resetColours");
     buttons->append(*reset);
     auto* apply = Gtk::make_managed<GetButtons>(
@@ -300,7 +299,8 @@ void ChangeColors::afterWrite(const std::optional<std::string>& paletteFailure) 
         paletteWarned_ = true;
         WidsManager::showMessage(*this,
                                  "The colours were written, but the app's colours could not be taken from this "
-                                 "file.\n\n" + *paletteFailure,
+                                 "file.\n\n" +
+                                     *paletteFailure,
                                  "Warning");
     }
     if (state.updateAppColours && !paletteFailure) {

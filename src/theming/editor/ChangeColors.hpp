@@ -32,7 +32,7 @@ class ChangeColors : public ui::Bin {
 
 public:
     explicit ChangeColors(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
-                 std::optional<bool> keepSystem = std::nullopt);
+                          std::optional<bool> keepSystem = std::nullopt);
     ~ChangeColors() override;
 
     // Pushes the page on the app frame and completes once it has gone.
@@ -66,7 +66,7 @@ public:
     int windowWidth() const;
     bool veryWide() const { return WindowWidth::isVeryWide(windowWidth()); }
 
-    static const std::string invalidText;     // "The GTK Theme is invalid"
+    static const std::string invalidText; // "The GTK Theme is invalid"
     static const std::string infoText;
     static const std::string updateFailedText; // "Theme could not be updated."
 
@@ -97,7 +97,7 @@ private:
     bool wasVeryWide_ = false;
     int laidOutWidth_ = -1;
     bool paletteWarned_ = false;
-    bool closed_ = false;  // popped: nothing is reloaded any more
+    bool closed_ = false; // popped: nothing is reloaded any more
     bool invalidShown_ = false;
 };
 

@@ -37,7 +37,9 @@ public:
     // own saturation, lightness and alpha.
     static void giveHue(std::vector<Color>& colours, const std::vector<int>& group, Color picked);
 
-    enum class Factor { Hue, Saturation, Value };
+    enum class Factor { Hue,
+                        Saturation,
+                        Value };
     // A factor box's text as a number f with 0 < f < 2, read the same in
     // every locale; nullopt otherwise.
     static std::optional<double> parseFactor(const std::string& text);
@@ -55,9 +57,12 @@ public:
 
     // What "Apply (System)" applies to the desktop again for a stylesheet.
     struct Reapply {
-        enum class Kind { None, GTK4, GTK3, Shell } kind = Kind::None;
-        std::string themeFolder;  // two levels above the file
-        std::string themeName;    // its last segment
+        enum class Kind { None,
+                          GTK4,
+                          GTK3,
+                          Shell } kind = Kind::None;
+        std::string themeFolder; // two levels above the file
+        std::string themeName;   // its last segment
     };
     static Reapply reapplyTarget(const std::string& cssPath);
 
@@ -68,7 +73,7 @@ public:
     // without a home folder.
     struct WorkingCopy {
         std::string path;
-        bool inHome = false;  // Apply may move it over the file
+        bool inHome = false; // Apply may move it over the file
     };
     static WorkingCopy workingCopy(const std::string& cssPath, const std::string& home);
     // Moves the working copy over the stylesheet in one rename (the file is

@@ -98,18 +98,22 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
         auto* search = Gtk::make_managed<GetTextBox>(o);
         search->set_name("searchHexcode");
         body.append(*search);
-        body.append(*switchRow("Invert", st.filter.invertFilter, [&page, refill] {
-            page.state.toggleInvert();
-            refill();
-        }, "invertFilter"));
+        body.append(*switchRow(
+            "Invert", st.filter.invertFilter, [&page, refill] {
+                page.state.toggleInvert();
+                refill();
+            },
+            "invertFilter"));
     }
     auto* gap = Gtk::make_managed<Gtk::Box>();
     gap->set_size_request(-1, 13);
     body.append(*gap);
-    body.append(*switchRow("Use filter", st.filter.useFilter, [&page, refill] {
-        page.state.toggleUseFilter();
-        refill();
-    }, "useFilter"));
+    body.append(*switchRow(
+        "Use filter", st.filter.useFilter, [&page, refill] {
+            page.state.toggleUseFilter();
+            refill();
+        },
+        "useFilter"));
 }
 
 } // namespace

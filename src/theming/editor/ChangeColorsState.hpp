@@ -17,12 +17,12 @@ namespace torvia {
 class ChangeColorsState {
 public:
     explicit ChangeColorsState(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
-                      std::optional<bool> keepSystem = std::nullopt);
+                               std::optional<bool> keepSystem = std::nullopt);
 
     // Fixed when the page opens.
     const std::string cssPath;
-    const bool updateAppColours;  // re-derive the app palette after each write
-    const bool keepSystem;        // Apply only moves the working copy
+    const bool updateAppColours; // re-derive the app palette after each write
+    const bool keepSystem;       // Apply only moves the working copy
     // Where the edits are written (beside the file only in the home folder).
     const ChangeColorsLogic::WorkingCopy copy;
 
@@ -69,7 +69,9 @@ public:
     // Filter menu.
     void toggleUseFilter();
     void toggleInvert();
-    enum class Threshold { Hue, Saturation, Value };
+    enum class Threshold { Hue,
+                           Saturation,
+                           Value };
     void setThreshold(Threshold which, double value);
     void searchHexcode(const std::string& text);
 

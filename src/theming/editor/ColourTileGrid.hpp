@@ -20,8 +20,8 @@ class ColourTileGrid : public Gtk::Widget {
 public:
     struct Tile {
         Color colour;
-        bool border = false;   // the selection (or group) mark
-        bool lighten = false;  // a member of the group, filter on
+        bool border = false;  // the selection (or group) mark
+        bool lighten = false; // a member of the group, filter on
         bool hoverInset = false;
     };
     ColourTileGrid(const std::vector<Tile>& tiles, bool showCodes, std::function<int()> columns,

@@ -65,7 +65,7 @@ std::vector<std::string> offered(NewTheme::Field field) {
 } // namespace
 
 Gtk::Widget* NewTheme::choiceMenu(Field field, const std::string& label) {
-    const std::string& value = field == Field::ModOf ? state.modOf
+    const std::string& value = field == Field::ModOf  ? state.modOf
                                : field == Field::Gtk3 ? state.gtk3
                                : field == Field::Gtk4 ? state.gtk4
                                                       : state.shell;

@@ -34,10 +34,13 @@ public:
     Task<void> createPressed();
     Task<void> advancedPressed();
     // A choice made in one of the four menus.
-    enum class Field { ModOf, Gtk3, Gtk4, Shell };
+    enum class Field { ModOf,
+                       Gtk3,
+                       Gtk4,
+                       Shell };
     void choose(Field field, const std::string& folder);
 
-    static const std::string successText;  // "Theme successfully created"
+    static const std::string successText; // "Theme successfully created"
 
 private:
     Gtk::Widget* choiceMenu(Field field, const std::string& label);

@@ -17,7 +17,7 @@ namespace torvia {
 class NewThemeLogic {
 public:
     // A part left as the base has it.
-    static const std::string notSet;  // "Not Set"
+    static const std::string notSet; // "Not Set"
 
     // Why a typed name cannot become "<home>/.themes/<name>": not one folder
     // name (empty, holding "/", "." or "..", or hidden), or the folder

@@ -141,7 +141,7 @@ Task<void> PThemes::applyPack(int number, nlohmann::json descriptor) {
         options.raiseOnFailure = false;
         options.workingDir = folder;
         pageLinks().startCommand({"bash", "-c", apply->get<std::string>()}, std::move(options),
-                       "Theme-pack " + std::to_string(number) + " command");
+                                 "Theme-pack " + std::to_string(number) + " command");
     } else {
         std::cout << "Theme pack " << number << " has no apply command" << std::endl;
     }

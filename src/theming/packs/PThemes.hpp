@@ -72,8 +72,8 @@ public:
 
     // What the special packs do beyond their own command.
     struct SpecialPack {
-        std::string picture;                 // wallpaper set first
-        std::vector<std::string> copyArgv;   // then, after the pause, this copy
+        std::string picture;               // wallpaper set first
+        std::vector<std::string> copyArgv; // then, after the pause, this copy
     };
     static std::optional<SpecialPack> specialPack(int number, const std::string& home);
 

@@ -45,8 +45,7 @@ Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
 Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const std::string& name,
                         std::function<void()> onTap) {
     auto* content = row(label, paletteIcon("go-next-symbolic", 16, "fg"), width - 16);
-    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content,
-                                                          .lighten = filled});
+    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content, .lighten = filled});
     b->set_name(name);
     ui::setAccessibleLabel(*b, label);
     return b;
@@ -148,7 +147,9 @@ void AppSettings::rebuild() {
 
     auto* reset = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [this] { later([this] { spawn(resetTapped(), "Reset Settings"); }); },
-        .text = "Reset Settings", .lighten = true, .rounded = true});
+        .text = "Reset Settings",
+        .lighten = true,
+        .rounded = true});
     reset->set_name("resetSettings");
     reset->set_halign(WindowWidth::isVeryWide(windowWidth()) ? Gtk::Align::CENTER : Gtk::Align::END);
     reset->set_size_request(-1, -1);

@@ -22,7 +22,7 @@ class GetToggleButton;
 class MessageDialog;
 
 struct AppSettingsState {
-    double cacheSize = 0;  // megabytes, 0 until measured
+    double cacheSize = 0; // megabytes, 0 until measured
 };
 
 class AppSettings : public ui::Bin, public ui::KeptPage {
@@ -53,7 +53,7 @@ public:
     // The cards' width: 900 when very wide, the window less 170 when wide.
     int cardWidth() const;
 
-    static const std::string resetText;  // "All related settings reset. Torvia will close now."
+    static const std::string resetText; // "All related settings reset. Torvia will close now."
     static constexpr unsigned closeDelayMs = 3000;
 
 private:

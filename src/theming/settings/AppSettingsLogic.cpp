@@ -92,7 +92,7 @@ AppSettingsLogic::ShellCopy AppSettingsLogic::pickStylesheet(const std::vector<s
 }
 
 Task<AppSettingsLogic::ShellCopy> AppSettingsLogic::makeShellCopy(std::string home, std::string name,
-                                                                   std::string bundle) {
+                                                                  std::string bundle) {
     if (auto refusal = NewThemeLogic::nameRefusal(home, name)) throw std::runtime_error(*refusal);
     CommandOptions quiet;
     quiet.raiseOnFailure = false;
@@ -124,7 +124,9 @@ Task<AppSettingsLogic::ShellCopy> AppSettingsLogic::makeShellCopy(std::string ho
     }
     if (failure) {
         // The folder was not there before (the name was refused otherwise).
-        try { FileIO::removeTree(theme); } catch (const std::exception&) {}
+        try {
+            FileIO::removeTree(theme);
+        } catch (const std::exception&) {}
         std::rethrow_exception(failure);
     }
     co_return copy;

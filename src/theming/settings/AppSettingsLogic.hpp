@@ -19,8 +19,8 @@ public:
         const char* key;
         const char* label;
     };
-    static const std::vector<Switch> appSwitches;  // the "App Settings" card
-    static const Switch flatpakSwitch;             // the "Theme Settings" card
+    static const std::vector<Switch> appSwitches; // the "App Settings" card
+    static const Switch flatpakSwitch;            // the "Theme Settings" card
 
     // A switch used: the key (stored with its default first when absent)
     // is negated, the settings document written, and the key's style value
@@ -43,14 +43,14 @@ public:
     static void clearCache(const std::string& home);
 
     // The Shell theme bundle of the system.
-    static const std::string systemShellBundle;  // "/usr/share/gnome-shell/gnome-shell-theme.gresource"
+    static const std::string systemShellBundle; // "/usr/share/gnome-shell/gnome-shell-theme.gresource"
     // Why a copy cannot be made now (the name, or gresource missing); the
     // text of the message.
     static const std::string noGresourceMessage;
     // What the copy did.
     struct ShellCopy {
-        std::string stylesheet;  // the resource extracted to gnome-shell.css
-        bool usedLight = false;  // no dark stylesheet in the bundle
+        std::string stylesheet; // the resource extracted to gnome-shell.css
+        bool usedLight = false; // no dark stylesheet in the bundle
     };
     // Makes "<home>/.themes/<name>/gnome-shell" from the bundle: copies it
     // there and extracts its dark stylesheet (its main one when it has no
