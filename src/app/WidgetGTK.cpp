@@ -31,10 +31,11 @@ namespace torvia {
 
 namespace {
 
+// Both members are read through `tabs`.
 struct Tab {
-    const char* label;
-    int index;
-}; // cppcheck-suppress unusedStructMember ; both are read through `tabs`
+    const char* label; // cppcheck-suppress unusedStructMember
+    int index;         // cppcheck-suppress unusedStructMember
+};
 constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
 // The tab whose page shows: any value out of range shows About.
 int shownTab() {
