@@ -40,7 +40,10 @@ TORVIA_FUZZ_TARGET("css-sections") {
     const int sourceCount = int(source.namedParts.size());
     for (int i = 0; i < count && sourceCount > 0; ++i) {
         const int from = i % sourceCount;
+        const bool hadBody = !bodies[std::size_t(i)].empty();
         target.replaceNamedPortion(i, source, from);
+        // A section with a body takes the source's body exactly.
+        if (hadBody) FUZZ_REQUIRE(target.fetchNamedPortion(i) == source.fetchNamedPortion(from));
         // Only section i's own text changed.
         for (int k = 0; k < count; ++k)
             if (k != i) FUZZ_REQUIRE(target.fetchNamedPortion(k) == bodies[std::size_t(k)]);

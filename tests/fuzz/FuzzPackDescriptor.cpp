@@ -21,7 +21,12 @@ TORVIA_FUZZ_TARGET("pack-descriptor") {
     try {
         if (input[0] == 0) d = PThemes::parseDescriptor(rest, "tv.json");
         else if (input[0] == 1) d = PThemes::decodeDescriptor(rest);
-        else d = PThemes::decodeDescriptor(Cipher::encryptText(rest, PThemes::descriptorKey));
+        else {
+            // What is enciphered deciphers to the same text (malformed UTF-8 replaced).
+            const std::string stored = Cipher::encryptText(rest, PThemes::descriptorKey);
+            FUZZ_REQUIRE(Cipher::decryptText(stored, PThemes::descriptorKey) == Cipher::validUtf8(rest));
+            d = PThemes::decodeDescriptor(stored);
+        }
     } catch (const ExternalJson::Error&) {
         d = nullptr;
     } catch (const CipherError&) {
