@@ -79,12 +79,6 @@ Gtk::Widget* TabbedInterface(std::function<void()> refresh) {
 
 namespace {
 
-const char* tabName(int tab) {
-    for (const auto& t : tabs)
-        if (t.index == tab) return t.label;
-    return "About";
-}
-
 // The page of a tab from its link (the About tab takes no refresh).
 std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
     const PageLinks& l = pageLinks();
