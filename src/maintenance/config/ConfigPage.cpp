@@ -203,7 +203,7 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
     last->set_halign(Gtk::Align::START);
     info->append(*last);
 
-    const int third = configui::windowWidth(*this) / 3;
+    const int third = ui::windowWidth(*this) / 3;
     auto* run = toolkitButton(reachable ? "Run Backup" : "Refresh Loc.", reachable ? kRunTip : kRefreshTip,
                               "config-run", [this] { runBackupTapped(); });
     auto* apply = toolkitButton("Apply Config", kApplyTip, "config-apply", [this] { applyConfigTapped(); });
@@ -339,7 +339,7 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
 }
 
 void ConfigPage::buildCreateMode() {
-    const int gapTop = std::max(0, configui::windowHeight(*this) / 2 - 100);
+    const int gapTop = std::max(0, ui::windowHeight(*this) / 2 - 100);
     column_->append(*ui::gap(gapTop));
     auto centred = [&](Gtk::Widget* w) {
         w->set_halign(Gtk::Align::CENTER);
@@ -361,13 +361,13 @@ void ConfigPage::rebuild() {
         return;
     }
     const int width = configui::pageWidth(*this);
-    column_->set_size_request(width, std::max(0, configui::windowHeight(*this) - 70));
+    column_->set_size_request(width, std::max(0, ui::windowHeight(*this) - 70));
     column_->set_halign(Gtk::Align::START);
     column_->append(*statusRow(width));
     column_->append(*ui::gap(20));
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroll->set_size_request(width, static_cast<int>(configui::windowHeight(*this) / 1.7));
+    scroll->set_size_request(width, static_cast<int>(ui::windowHeight(*this) / 1.7));
     scroll->add_css_class(ui::DynCss::klass("border-radius: 10px;"));
     scroll->set_overflow(Gtk::Overflow::HIDDEN);
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 20);
