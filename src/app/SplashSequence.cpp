@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/InstallFolder.hpp"
+#include "core/JsonNumber.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/CommandRunner.hpp"
@@ -26,9 +27,10 @@ bool SplashSequence::consumeSkip() {
     if (it == doc.end() || !it->is_object() || it->empty()) return false;
     auto first = it->begin();
     if (!first->is_number_integer()) return false;
-    long long count = first->get<long long>();
-    if (count > 5) return false;
-    *first = count + 1;
+    // A count beyond what an integer holds is over 5 all the same.
+    const auto count = JsonNumber::integer<long long>(*first);
+    if (!count || *count > 5) return false;
+    *first = *count + 1;
     return true;
 }
 

@@ -5,6 +5,7 @@
 // version document. No file or network access here.
 #include "core/AppData.hpp"
 
+#include "core/JsonNumber.hpp"
 #include "core/SettingsKeys.hpp"
 #include "platform/ExternalJson.hpp"
 
@@ -85,11 +86,9 @@ int intMember(const nlohmann::ordered_json& obj, const char* name, const char* w
     const nlohmann::ordered_json& v = member(obj, name, where);
     if (!v.is_number_integer())
         throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is not an integer");
-    if (v.is_number_unsigned() ? v.get<unsigned long long>() > unsigned(std::numeric_limits<int>::max())
-                               : (v.get<long long>() > std::numeric_limits<int>::max() ||
-                                  v.get<long long>() < std::numeric_limits<int>::min()))
-        throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is out of range");
-    return static_cast<int>(v.get<long long>());
+    const auto n = JsonNumber::integer<int>(v);
+    if (!n) throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is out of range");
+    return *n;
 }
 
 } // namespace
@@ -118,7 +117,8 @@ std::string AppData::textSetting(const std::string& key, const std::string& fall
 
 long long AppData::intSetting(const std::string& key) {
     auto it = DataFile.find(key);
-    if (it != DataFile.end() && it->is_number_integer()) return it->get<long long>();
+    if (it != DataFile.end() && it->is_number_integer())
+        if (auto n = JsonNumber::integer<long long>(*it)) return *n;
     auto d = intDefaults().find(key);
     return d != intDefaults().end() ? d->second : 0;
 }

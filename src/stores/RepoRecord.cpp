@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/RepoRecord.hpp"
 
+#include "core/JsonNumber.hpp"
 #include "stores/Download.hpp"
 #include "stores/SafeNames.hpp"
-
-#include <cmath>
 
 namespace torvia {
 
@@ -19,14 +18,8 @@ std::string RepoRecord::count(const nlohmann::json& record, const char* key) {
     if (!record.is_object()) return "0";
     auto it = record.find(key);
     if (it == record.end()) return "0";
-    if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    if (it->is_number()) {
-        // A count beyond what an integer holds (or no number at all) is none.
-        const double d = it->get<double>();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.0e18) return "0";
-        return std::to_string(static_cast<long long>(d));
-    }
-    return "0";
+    // A count beyond what an integer holds (or no number at all) is none.
+    return std::to_string(JsonNumber::integerOr<long long>(*it, 0));
 }
 
 bool RepoRecord::archived(const nlohmann::json& record) {

@@ -18,6 +18,10 @@
 #include <optional>
 #include <string>
 
+namespace Gtk {
+class FlowBox;
+}
+
 namespace torvia::ui {
 
 // The palette colour of key: ThemeDt::themeColors first, then the fixed
@@ -132,10 +136,11 @@ private:
 };
 
 // The width of the window w is in (its default width while it has not been
-// shown yet); fallback when w is in no window.
+// shown yet); fallback when w is in no window (the pages are laid out for
+// 1100 x 720 then).
 int windowWidth(const Gtk::Widget& w, int fallback = 1100);
 // The same for its height.
-int windowHeight(const Gtk::Widget& w, int fallback);
+int windowHeight(const Gtk::Widget& w, int fallback = 720);
 
 // Draws parent's child scaled by (sx, sy) about the parent's centre, at that
 // opacity and, when blur is above 0, blurred by that radius in pixels: the
@@ -145,6 +150,12 @@ void snapshotChildScaled(Gtk::Widget& parent, Gtk::Widget& child, const Glib::Re
 
 // An empty box `height` pixels high, between the parts of a column.
 Gtk::Widget* gap(int height);
+
+// A flow of controls (tiles, chips, cards) that the user taps, never
+// selects, in rows with these gaps between them.
+Gtk::FlowBox* tapFlow(int columnGap, int rowGap);
+// The same with `columns` tiles of one size in every row.
+Gtk::FlowBox* tileRows(int columns, int gap = 8);
 
 // Sets the accessible label of a widget.
 void setAccessibleLabel(Gtk::Widget& w, const std::string& label);

@@ -32,6 +32,26 @@ applied_everywhere() {
 }
 sum_of() { md5sum "$1" 2>/dev/null | cut -d' ' -f1; }
 changed_from() { [ -f "$copy_css" ] && [ "$(sum_of "$copy_css")" != "$1" ]; }
+# How often the program has put a GTK theme on the desktop (each bake ends
+# so: its copy is written by then).
+applies() { grep -c '^\$ gsettings set org.gnome.desktop.interface gtk-theme ' "$log"; }
+applied_more_than() { [ "$(applies)" -gt "$1" ]; }
+# A bake has ended once the card no longer says it is running.
+bake_ended() { a11y --timeout 60 wait-gone "Setting adaptive colour..."; }
+# "Toggle adaptive mode" from the card's menu. The tab may still rebuild
+# after a bake (its reload), which closes an open menu: the menu is opened
+# again until its entry is there to press.
+toggle_adaptive_mode() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        a11y --timeout 20 click --action card.menu "Adaptive Colours" "push button" || return 1
+        if a11y --timeout 5 click "Toggle adaptive mode" "push button"; then
+            echo "the card's menu was pressed at opening $attempt"
+            return 0
+        fi
+    done
+    return 1
+}
 
 [ -d /usr/share/themes/Materia/gtk-4.0 ] || fail "Materia is not installed"
 [ ! -e "$HOME/.themes" ] || fail "the home is not fresh"
@@ -39,7 +59,7 @@ if ! system_themes_read_only; then
     echo "note: /usr/share/themes could not be made read-only here" >&2
 fi
 
-mkdir -p "$HOME/.themes" "$HOME/Pictures/Album" "$HOME/.RuoData/Torvia"
+mkdir -p "$HOME/.themes" "$HOME/Pictures/Album"
 cp -r /usr/share/themes/Materia "$HOME/.themes/MyMateria" || fail "copy Materia"
 base_css="$HOME/.themes/MyMateria/gtk-3.0/gtk.css"
 copy_css="$HOME/.themes/MyMateria-Adaptive/gtk-3.0/gtk.css"
@@ -47,23 +67,19 @@ base_sum="$(sum_of "$base_css")"
 album="$HOME/Pictures/Album"
 convert -size 700x400 'xc:#1E90FF' -size 300x400 'xc:#FFA500' +append "$album/a.png" || fail "convert a.png"
 convert -size 600x400 'xc:#2E7D32' -size 400x400 'xc:#AD1457' +append "$album/b.jpg" || fail "convert b.jpg"
-echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
+settings_file
 gsettings set org.gnome.desktop.interface gtk-theme 'MyMateria' || fail "gsettings set gtk-theme"
 for key in picture-uri picture-uri-dark; do
     gsettings set org.gnome.desktop.background "$key" "'file://$album/a.png'" || fail "gsettings set $key"
 done
 
-work="$HOME/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >"$log" 2>&1 &
-app=$!
+start_program "$exe"
 
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
 a11y --timeout 15 wait-for "Adaptive Colours" "push button" || fail "no Adaptive Colours card for ~/.themes/MyMateria"
 
 # Switching adaptive mode on bakes and applies the copy.
-a11y --timeout 5 click --action card.menu "Adaptive Colours" "push button" || fail "the card's menu"
-a11y --timeout 5 click "Toggle adaptive mode" "push button" || fail "Toggle adaptive mode (on)"
+toggle_adaptive_mode || fail "Toggle adaptive mode (on)"
 poll 150 applied_everywhere "MyMateria-Adaptive" || fail "MyMateria-Adaptive is not applied: gtk-theme \
 $(gsettings get org.gnome.desktop.interface gtk-theme), Shell $(dconf read /org/gnome/shell/extensions/user-theme/name)"
 poll 50 changed_from "$base_sum" || fail "the copy's gtk-3.0/gtk.css is not recoloured"
@@ -73,6 +89,8 @@ first_sum="$(sum_of "$copy_css")"
 snap e2e.adaptive-road-on.png
 
 # A new wallpaper from the album: baked again from its colours.
+bake_ended || fail "the first bake did not end"
+applied_before="$(applies)"
 a11y --timeout 10 click "b.jpg" "push button" || fail "the album tile b.jpg"
 poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.jpg'" \
     || fail "picture-uri is $(gsettings get org.gnome.desktop.background picture-uri)"
@@ -80,7 +98,9 @@ poll 150 changed_from "$first_sum" || fail "the copy was not baked again for the
 poll 50 test -f "$HOME/.RuoData/compressed/img.jpg" || fail "no downscaled wallpaper"
 size="$(identify -format '%wx%h' "$HOME/.RuoData/compressed/img.jpg")"
 [ "$size" = "100x40" ] || fail "the downscaled wallpaper is $size, not 100x40"
+poll 150 applied_more_than "$applied_before" || fail "the copy was not applied again after the wallpaper change"
 poll 50 applied_everywhere "MyMateria-Adaptive" || fail "the copy is not applied after the wallpaper change"
+bake_ended || fail "the bake for the new wallpaper did not end"
 a11y --timeout 20 wait-for "Adaptive Colours" "push button" || fail "the card did not come back"
 second_sum="$(sum_of "$copy_css")"
 
@@ -89,7 +109,6 @@ a11y --timeout 5 click "Adaptive Colours" "push button" || fail "open the Adapti
 a11y --timeout 20 wait-for "strong" "push button" || fail "the settings page has no styles"
 a11y --timeout 5 wait-for "Sample window" || fail "the settings page has no sample window"
 a11y --timeout 5 click "strong" "push button" || fail "choose strong"
-sleep 0.5
 snap e2e.adaptive-road-settings.png
 a11y --timeout 5 click "Apply Theme" "push button" || fail "press Apply Theme"
 poll 150 changed_from "$second_sum" || fail "Apply Theme did not bake the copy again"
@@ -98,8 +117,7 @@ a11y --timeout 5 click "Back" "push button" || fail "leave the settings page"
 a11y --timeout 10 wait-gone "Apply Theme" "push button" || fail "the settings page stayed"
 
 # Switching adaptive mode off puts the base theme back.
-a11y --timeout 20 click --action card.menu "Adaptive Colours" "push button" || fail "the card's menu (off)"
-a11y --timeout 5 click "Toggle adaptive mode" "push button" || fail "Toggle adaptive mode (off)"
+toggle_adaptive_mode || fail "Toggle adaptive mode (off)"
 poll 100 applied_everywhere "MyMateria" || fail "MyMateria is not applied again: gtk-theme \
 $(gsettings get org.gnome.desktop.interface gtk-theme)"
 poll 50 grep -q '"AUTOTHEMECOLOR":false' "$HOME/.RuoData/Torvia/data.json" || fail "AUTOTHEMECOLOR stays on"

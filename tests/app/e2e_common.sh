@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end scripts (sourced): the program's log, the
-# accessibility driver, failure reports and clean-up.
+# accessibility driver, failure reports and clean-up, the settings file, the
+# program's start and the loopback web services.
 # Needs: a11y_py (the driver), DUMP_LINES (optional).
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 shot_tool="$here/../harness/shell-screenshot.sh"
@@ -22,12 +23,18 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# What the script starts beside the program (servers) and the files it
+# makes outside the session's home: stopped and removed when it ends.
+stop_at_exit=()
+remove_at_exit=()
 cleanup() {
     if [ -n "$app" ]; then
         kill -TERM "$app" 2>/dev/null
         wait "$app" 2>/dev/null
     fi
-    rm -f "$log"
+    local pid
+    for pid in "${stop_at_exit[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$log" "${remove_at_exit[@]}"
 }
 trap cleanup EXIT
 
@@ -51,9 +58,52 @@ snap() {
     bash "$shot_tool" "$shot" >/dev/null || fail "no Shell screenshot $1"
 }
 pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#'; }
+# page_bg_is COLOUR [PLACE]: the current screenshot shows COLOUR (RRGGBB) at
+# three of four points of PLACE: "tab", the Theme tab's page area below its
+# rows (the window fills the 1280 by 800 screen below the top bar), or
+# "bar", the app bar of a pushed page.
+points_tab=("640 650" "900 700" "500 620" "300 700")
+points_bar=("400 120" "600 125" "800 120" "1000 115")
+page_bg_is() {
+    local want="$1" hits=0 got at
+    local -n points="points_${2:-tab}"
+    for at in "${points[@]}"; do
+        # shellcheck disable=SC2086
+        got="$(pixel $at)"
+        [ "${got^^}" = "$want" ] && hits=$((hits + 1))
+    done
+    [ "$hits" -ge 3 ]
+}
+# wait_page_bg COLOUR NAME [PLACE]: takes screenshots (NAME) until PLACE
+# shows COLOUR, for at most 30 seconds (the palette changes once the
+# program has read the stylesheet, and the Shell's start-up overview can
+# cover the window for a while on a loaded machine).
+wait_page_bg() {
+    local want="$1" name="$2" where="${3:-tab}" until=$((SECONDS + 30))
+    while :; do
+        snap "$name"
+        page_bg_is "$want" "$where" && return 0
+        [ "$SECONDS" -lt "$until" ] || return 1
+    done
+}
 # The desktop's settings as the scripts compare them.
 gsetting_is() { [ "$(gsettings get "$1" "$2")" = "$3" ]; }
 dconf_is() { [ "$(dconf read "$1")" = "$2" ]; }
+# json_is FILE EXPRESSION: the Python expression holds for the JSON document
+# of FILE (as d); false while the file is missing or half written.
+json_is() {
+    /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(eval(sys.argv[2]) is not True)' \
+        "$@" 2>/dev/null
+}
+
+# The settings file the program starts with: the first-run dialogs already
+# accepted, or the document given.
+settings_file() {
+    local text='{"DONE":"TRUE"}'
+    [ $# -gt 0 ] && text="$1"
+    mkdir -p "$HOME/.RuoData/Torvia"
+    printf '%s\n' "$text" >"$HOME/.RuoData/Torvia/data.json"
+}
 
 # The system's theme folders are read-only to the program, as they are for
 # any user: the session's private mount namespace makes them so, and the
@@ -63,14 +113,37 @@ system_themes_read_only() {
     { mount --bind /usr/share/themes /usr/share/themes && mount -o remount,bind,ro /usr/share/themes; } 2>/dev/null
 }
 
+# start_program PROGRAM [ARGUMENTS...]: starts the program as a user would,
+# from a working folder of its own ($work, "$HOME/work" unless the script
+# set another; the program starts "./install.sh" from it), on the Shell's
+# Wayland display. Its output goes to $log, its process id to $app.
+start_program() {
+    local program="$1"
+    shift
+    work="${work:-$HOME/work}"
+    mkdir -p "$work"
+    (cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$program" "$@") >>"$log" 2>&1 &
+    app=$!
+}
+
+# start_web_services PROGRAM: starts the loopback web services of the web
+# roads and reads their addresses into $extensions and $pexels, and the
+# photo service's key into $pexels_key.
+start_web_services() {
+    local out
+    out="$(mktemp)"
+    remove_at_exit+=("$out")
+    "$1" >"$out" &
+    stop_at_exit+=("$!")
+    poll 100 grep -q '^ready ' "$out" || fail "the loopback web services did not start"
+    read -r _ extensions pexels pexels_key <"$out"
+}
+
 # Starts the program of the web roads ($exe, with its web services at
 # $extensions and $pexels) as "torvia", the name it goes by on the
-# accessibility bus, from a working folder of its own; its output goes to
-# $log and its process id to $app.
+# accessibility bus.
 start_web_program() {
-    mkdir -p "$HOME/release" "$HOME/work"
+    mkdir -p "$HOME/release"
     cp "$exe" "$HOME/release/torvia" || fail "copy the program"
-    (cd "$HOME/work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$HOME/release/torvia" \
-        --extensions "$extensions" --pexels "$pexels") >"$log" 2>&1 &
-    app=$!
+    start_program "$HOME/release/torvia" --extensions "$extensions" --pexels "$pexels"
 }

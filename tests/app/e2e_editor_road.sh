@@ -24,44 +24,16 @@ old_bg="121212"
 new_bg="204A87"
 css="$HOME/.themes/$theme/gtk-3.0/gtk-dark.css"
 
-# The window's background at three of four points: of the Theme tab's page
-# area below its rows, or of the editor's app bar (its tiles fill the rest).
-points_tab=("640 650" "900 700" "500 620" "300 700")
-points_bar=("400 120" "600 125" "800 120" "1000 115")
-page_bg_is() {
-    local want="$1" hits=0 got at
-    local -n points="points_$2"
-    for at in "${points[@]}"; do
-        # shellcheck disable=SC2086
-        got="$(pixel $at)"
-        [ "${got^^}" = "$want" ] && hits=$((hits + 1))
-    done
-    [ "$hits" -ge 3 ]
-}
-# Takes screenshots until the background is $1, for at most 30 seconds (the
-# Shell's start-up overview can cover the window on a loaded machine).
-wait_page_bg() {
-    local want="$1" name="$2" where="${3:-tab}" until=$((SECONDS + 30))
-    while :; do
-        snap "$name"
-        page_bg_is "$want" "$where" && return 0
-        [ "$SECONDS" -lt "$until" ] || return 1
-        sleep 0.2
-    done
-}
 copy_has() { grep -q "$2" "$1" 2>/dev/null; }
 
 system_themes_read_only || echo "note: /usr/share/themes could not be made read-only here" >&2
-mkdir -p "$HOME/.themes" "$HOME/.RuoData/Torvia"
+mkdir -p "$HOME/.themes"
 cp -r /usr/share/themes/Materia "$HOME/.themes/$theme" || fail "copy Materia as $theme"
 grep -q "theme_bg_color #$old_bg;" "$css" || fail "$css does not hold the expected background"
-echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
+settings_file
 gsettings set org.gnome.desktop.interface gtk-theme "'$theme'" || fail "gsettings set gtk-theme"
 
-work="$HOME/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >"$log" 2>&1 &
-app=$!
+start_program "$exe"
 
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
 a11y --timeout 10 wait-for "Edit GTK 3.0 Theme" "push button" || fail "no edit button for GTK 3"

@@ -23,15 +23,8 @@ state_is() { [ "$(state_of)" = "$1" ]; }
 [ ! -e "$HOME/ruo/apps/Torvia/torviadesk" ] || fail "the home is not fresh"
 state_is INITIALIZED || fail "Dash to Dock is $(state_of) before the road"
 
-services_out="$(mktemp)"
-"$services_exe" >"$services_out" &
-services=$!
-trap 'kill "$services" 2>/dev/null; rm -f "$services_out"; cleanup' EXIT
-poll 100 grep -q '^ready ' "$services_out" || fail "the loopback web services did not start"
-read -r _ extensions pexels _ <"$services_out"
-
-mkdir -p "$HOME/.RuoData/Torvia"
-echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
+start_web_services "$services_exe"
+settings_file
 start_web_program
 
 a11y --timeout 25 wait-for "Extensions" "page tab" || fail "the main window did not open"

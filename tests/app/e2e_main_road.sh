@@ -48,8 +48,7 @@ work="$HOME/work"
 mkdir -p "$work"
 printf '#!/bin/sh\ntouch "$HOME/working-folder-script-ran"\n' >"$work/install.sh"
 chmod 0755 "$work/install.sh"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$release/torvia") >"$log" 2>&1 &
-app=$!
+start_program "$release/torvia"
 
 # The dependency-check page shows and closes itself once its tests pass
 # (it may be gone before anyone looks); then the main window shows its tabs.
@@ -64,15 +63,7 @@ done
 a11y --timeout 10 click "Accept" "push button" || fail "the first terms dialog"
 a11y --timeout 10 click "Okay" "push button" || fail "the second terms dialog"
 data="$HOME/.RuoData/Torvia/data.json"
-done_ok=""
-for _ in $(seq 50); do
-    if [ -f "$data" ] && /usr/bin/python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1])).get("DONE") != "TRUE")' "$data" 2>/dev/null; then
-        done_ok=1
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$done_ok" ] || fail "\"DONE\" did not reach $data: $(cat "$data" 2>/dev/null)"
+poll 50 json_is "$data" 'd.get("DONE") == "TRUE"' || fail "\"DONE\" did not reach $data: $(cat "$data" 2>/dev/null)"
 a11y --timeout 5 wait-gone "Okay" "push button" || fail "the second terms dialog stayed"
 
 # The window, Arc-Dark's colours: the Shell shows the window across its

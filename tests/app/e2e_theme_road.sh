@@ -30,29 +30,6 @@ fallback_bg="353535"
 theme_dark_bg="121212"
 theme_light_bg="F9F9F9"
 
-# The Theme tab's page background, below its rows (the window fills the
-# 1280 by 800 screen below the top bar): at least three of four points.
-page_bg_is() {
-    local want="$1" hits=0 got at
-    for at in "640 650" "900 700" "500 620" "300 700"; do
-        # shellcheck disable=SC2086
-        got="$(pixel $at)"
-        [ "${got^^}" = "$want" ] && hits=$((hits + 1))
-    done
-    [ "$hits" -ge 3 ]
-}
-# Takes screenshots until the page background is $1 (the palette changes
-# once the program has read the stylesheet, and the Shell leaves its
-# overview once start-up is over), for at most 30 seconds.
-wait_page_bg() {
-    local want="$1" name="$2" until=$((SECONDS + 30))
-    while :; do
-        snap "$name"
-        page_bg_is "$want" && return 0
-        [ "$SECONDS" -lt "$until" ] || return 1
-        sleep 0.2
-    done
-}
 
 for t in Arc-Dark "$theme"; do
     for part in gtk-3.0 gtk-4.0 gnome-shell; do
@@ -82,18 +59,14 @@ album="$HOME/Pictures/Album"
 convert -size 64x64 'xc:#aa3355' "$album/a.png" || fail "convert a.png"
 convert -size 64x64 'xc:#3355aa' "$album/b.png" || fail "convert b.png"
 # Terms already accepted, so no dialog comes between the user and the tabs.
-echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
+settings_file
 gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
 gsettings set org.gnome.desktop.background picture-uri "'file://$album/a.png'" || fail "gsettings set picture-uri"
 shell_theme_before="$(dconf read /org/gnome/shell/extensions/user-theme/name)"
 [ -z "$shell_theme_before" ] || fail "the Shell theme is already set: $shell_theme_before"
 
-# The program starts "./install.sh" from its working folder: give it an
-# empty one.
-work="$HOME/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >"$log" 2>&1 &
-app=$!
+# The program starts "./install.sh" from its working folder: an empty one.
+start_program "$exe"
 
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
 # The tab has loaded once the pack registry shows its card.

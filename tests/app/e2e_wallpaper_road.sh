@@ -20,15 +20,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 [ ! -e "$HOME/ruo/apps/Torvia/torviadesk" ] || fail "the home is not fresh"
 bash "$with_keyring" true || fail "the keyring did not start"
 
-services_out="$(mktemp)"
-"$services_exe" >"$services_out" &
-services=$!
-trap 'kill "$services" 2>/dev/null; rm -f "$services_out"; cleanup' EXIT
-poll 100 grep -q '^ready ' "$services_out" || fail "the loopback web services did not start"
-read -r _ extensions pexels key <"$services_out"
-
-mkdir -p "$HOME/.RuoData/Torvia" "$HOME/Pictures/Album"
-echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
+start_web_services "$services_exe"
+mkdir -p "$HOME/Pictures/Album"
+settings_file
 convert -size 64x64 'xc:#aa3355' "$HOME/Pictures/Album/a.png" || fail "convert a.png"
 gsettings set org.gnome.desktop.background picture-uri "'file://$HOME/Pictures/Album/a.png'" || fail "gsettings set"
 start_web_program
@@ -44,7 +38,7 @@ a11y --timeout 5 click "Search" "push button" || fail "submit the search"
 a11y --timeout 10 wait-for "Add API key" "push button" || fail "no hint to add a key"
 
 a11y --timeout 5 click "Pexels API key" "push button" || fail "the key button"
-a11y --timeout 10 set-text "API key" "$key" || fail "type the key"
+a11y --timeout 10 set-text "API key" "$pexels_key" || fail "type the key"
 a11y --timeout 5 click "Save" "push button" || fail "save the key"
 photo="sea view at dusk, number 2"
 a11y --timeout 10 wait-gone "Save" "push button" || fail "the key dialog stayed open"
@@ -53,10 +47,10 @@ a11y --timeout 10 wait-gone "Save" "push button" || fail "the key dialog stayed 
 # is a fresh driver.
 shown_photo() { a11y --timeout 3 wait-for "$photo" "push button" 2>/dev/null; }
 poll 10 shown_photo || fail "the search shows no photos after the key was saved"
-grep -qF "$key" "$log" && fail "the key is in the program's output"
+grep -qF "$pexels_key" "$log" && fail "the key is in the program's output"
 [ -f "$HOME/.RuoData/cache/searches/wallpapers/sea%20view1.json" ] || fail "no cached answer sea%20view1.json"
-if grep -rlF "$key" "$HOME" --exclude-dir=keyrings 2>/dev/null | grep -q .; then
-    fail "the key is in a file: $(grep -rlF "$key" "$HOME" --exclude-dir=keyrings | head -3)"
+if grep -rlF "$pexels_key" "$HOME" --exclude-dir=keyrings 2>/dev/null | grep -q .; then
+    fail "the key is in a file: $(grep -rlF "$pexels_key" "$HOME" --exclude-dir=keyrings | head -3)"
 fi
 bash "$shot_tool" "$shots/e2e.online-wallpapers.png" >/dev/null || fail "no Shell screenshot of the search"
 

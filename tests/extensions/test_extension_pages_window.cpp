@@ -17,6 +17,8 @@
 #include "ui/PageLinks.hpp"
 #include "ui/WebPicture.hpp"
 
+#include <gtkmm/flowbox.h>
+
 using namespace torvia;
 using namespace torvia::test;
 
@@ -93,7 +95,7 @@ TEST_F(ExtensionPages, StoreHomeSearchAndDetails) {
     ASSERT_TRUE(shell.ready());
     auto* store = Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{
         .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = 100});
-    showPage(store, 1100, 760);
+    showPage(store, 900, 760);
     ASSERT_TRUE(waitFor([&] { return !store->state().loading; }, 10000));
     ASSERT_TRUE(waitFor([&] { return !named("largeCard").empty() && picturesSettled(); }, 10000));
     pump(400);
@@ -101,6 +103,17 @@ TEST_F(ExtensionPages, StoreHomeSearchAndDetails) {
     EXPECT_EQ(named("storeTile").size(), store->state().extensions.size() - 2);
     EXPECT_EQ(named("quickSearch").size(), 5u);
     screenshot("extension-store-home");
+
+    // The page is laid out for the window's width (three columns of tiles in
+    // 900 pixels, not the four of a page that missed it) and leaves that
+    // width as it is.
+    auto columns = [&] {
+        auto grid = named("storeGrid");
+        auto* flow = grid.empty() ? nullptr : findType<Gtk::FlowBox>(grid.front());
+        return flow ? int(flow->get_max_children_per_line()) : 0;
+    };
+    EXPECT_EQ(columns(), 3);
+    EXPECT_EQ(window->get_width(), 900);
 
     store->state().submit("Window");
     ASSERT_TRUE(waitFor([&] { return !store->state().searching && !named("searchResult").empty(); }, 10000));

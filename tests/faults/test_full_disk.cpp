@@ -40,12 +40,6 @@ std::map<std::string, std::string> digest(const std::string& dir) {
     return out;
 }
 
-// A clear error: it says the disk is full, in a few lines.
-void expectClearFullDiskError(const std::string& text) {
-    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
-    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 8) << text;
-}
-
 } // namespace
 
 TEST(FullDisk, BackupKeepsBothOldArchives) {
@@ -76,9 +70,9 @@ TEST(FullDisk, ThemeCopyLeavesNoHalfTheme) {
     REQUIRE_MOUNT(h);
     copyTree(kTheme + "/gtk-2.0", h.at(".themes/Old/gtk-2.0"));
     const auto old = digest(h.at(".themes"));
-    copyTree(kTheme, h.outside("download/Materia"));
-    h.fillLeaving(500 * 1024);
-    const std::string failure = failureText(PackageCopy::copy(h.outside("download/Materia"), h.at(".themes")));
+    const std::string download = h.downloadedTheme();
+    h.fillLeaving(kRoomForLessThanATheme);
+    const std::string failure = failureText(PackageCopy::copy(download, h.at(".themes")));
     expectClearFullDiskError(failure);
     EXPECT_EQ(names(h.at(".themes")), std::vector<std::string>{"Old"});
     EXPECT_EQ(digest(h.at(".themes")), old);
@@ -89,7 +83,7 @@ TEST(FullDisk, NewThemeLeavesNoHalfTheme) {
     REQUIRE_MOUNT(h);
     copyTree(kTheme, h.at(".themes/Materia"));
     const auto old = digest(h.at(".themes"));
-    h.fillLeaving(500 * 1024);
+    h.fillLeaving(kRoomForLessThanATheme);
     NewThemeLogic::Choices choices;
     choices.name = "Materia-MOD";
     choices.modOf = h.at(".themes/Materia");
@@ -101,12 +95,9 @@ TEST(FullDisk, NewThemeLeavesNoHalfTheme) {
 TEST(FullDisk, AdaptiveBakeKeepsTheOldCopy) {
     FullHome h;
     REQUIRE_MOUNT(h);
-    copyTree(kTheme, h.at(".themes/Materia"));
-    FileIO::makeDirs(h.at(".themes/Materia-Adaptive/gtk-3.0"));
-    FileIO::writeTextSync(h.at(".themes/Materia-Adaptive/gtk-3.0/gtk.css"), "window { color: #123456; }\n");
+    h.themeWithOldAdaptiveCopy();
     const auto oldCopy = digest(h.at(".themes/Materia-Adaptive"));
-    h.fillLeaving(500 * 1024);
-    ThemeDt::gtkThemePath = h.at(".themes/Materia");
+    h.fillLeaving(kRoomForLessThanATheme);
     const std::string failure = failureText(AdaptiveTheming::bakeTheme());
     expectClearFullDiskError(failure);
     EXPECT_EQ(names(h.at(".themes")), (std::vector<std::string>{"Materia", "Materia-Adaptive"}));

@@ -71,21 +71,20 @@ protected:
 TEST_F(FullDiskWindow, PackagePickerSaysErrorAndLeavesNoHalfTheme) {
     FullHome h;
     REQUIRE_MOUNT(h);
-    copyTree(kTheme, h.outside("download/Materia"));
+    const std::string download = h.downloadedTheme();
     FileIO::makeDirs(h.at(".themes"));
-    h.fillLeaving(500 * 1024);
+    h.fillLeaving(kRoomForLessThanATheme);
     auto* frame = Gtk::make_managed<AppFrame>();
     frame->setHome(std::make_unique<Gtk::Box>());
     showPage(frame, 1000, 700);
-    frame->push(std::make_unique<ThemeIcoInst>(std::vector<std::string>{h.outside("download/Materia")}, true, h.path()),
+    frame->push(std::make_unique<ThemeIcoInst>(std::vector<std::string>{download}, true, h.path()),
                 AppFrame::Transition::None);
     auto* picker = dynamic_cast<ThemeIcoInst*>(frame->top());
     ASSERT_NE(picker, nullptr);
     pump(50);
     dynamic_cast<GetButtons*>(findByName(picker, "pickerInstall"))->tapUp();
     ASSERT_TRUE(waitFor([&] { return message("installFailed") != nullptr; }, 30000));
-    const std::string text = textOf(message("installFailed"));
-    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    expectClearFullDiskError(textOf(message("installFailed")));
     EXPECT_EQ(message("installing"), nullptr) << "\"Installing...\" stayed";
     pump(500);
     test::render(*message("installFailed"), "screenshots/full-disk-install-error.png");
@@ -108,20 +107,16 @@ TEST_F(FullDiskWindow, AdaptiveApplySaysErrorAndKeepsTheOldCopy) {
                            ImageResizer::copyPath(h.path()) + "'")
                               .c_str()),
               0);
-    copyTree(kTheme, h.at(".themes/Materia"));
-    FileIO::makeDirs(h.at(".themes/Materia-Adaptive/gtk-3.0"));
-    FileIO::writeTextSync(h.at(".themes/Materia-Adaptive/gtk-3.0/gtk.css"), "window { color: #123456; }\n");
-    ThemeDt::gtkThemePath = h.at(".themes/Materia");
-    h.fillLeaving(500 * 1024);
+    h.themeWithOldAdaptiveCopy();
+    h.fillLeaving(kRoomForLessThanATheme);
 
     auto* page = Gtk::make_managed<AdaptiveThemingSettings>([] {});
     showPage(page, 1100, 900);
     ASSERT_TRUE(waitFor([&] { return !page->state().loading; }, 15000));
     pump(50);
     dynamic_cast<GetButtons*>(findByName(page, "applyAdaptive"))->tapUp();
-    const std::string text = errorShown("full-disk-adaptive-error");
-    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    expectClearFullDiskError(errorShown("full-disk-adaptive-error"));
     EXPECT_TRUE(waitFor([&] { return !page->state().applying; }, 30000));
     EXPECT_EQ(names(h.at(".themes")), (std::vector<std::string>{"Materia", "Materia-Adaptive"}));
-    EXPECT_EQ(FileIO::readTextSync(h.at(".themes/Materia-Adaptive/gtk-3.0/gtk.css")), "window { color: #123456; }\n");
+    EXPECT_EQ(FileIO::readTextSync(h.at(".themes/Materia-Adaptive/gtk-3.0/gtk.css")), kOldAdaptiveCss);
 }

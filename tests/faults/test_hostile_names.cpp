@@ -212,12 +212,12 @@ TEST_F(HostileNames, IconThemesApplied) {
         ThemeDt::setIcon(n);
     }
     // The icon theme is set without waiting: wait for every run.
-    test::waitFor([&] {
+    EXPECT_TRUE(test::waitFor([&] {
         int sets = 0;
         for (const auto& argv : recorder.commands())
             if (argv[0] == "gsettings" && argv.size() > 1 && argv[1] == "set") ++sets;
         return sets == static_cast<int>(kNames.size());
-    });
+    }));
     runUntilDone(AppData::settled());
 }
 
@@ -256,8 +256,13 @@ TEST_F(HostileNames, ScriptsRunFromTheirOwnFolders) {
     runUntilDone(ExecuteScript::execute());
     for (const std::string& script : folders) {
         SCOPED_TRACE(script);
-        EXPECT_TRUE(test::waitFor([&] { return FileIO::exists(script + ".ran"); }));
-        std::string ranIn = FileIO::exists(script + ".ran") ? FileIO::readTextSync(script + ".ran") : "";
+        // The script's shell makes the file before pwd writes its line: wait
+        // for the whole line.
+        std::string ranIn;
+        EXPECT_TRUE(test::waitFor([&] {
+            ranIn = FileIO::exists(script + ".ran") ? FileIO::readTextSync(script + ".ran") : "";
+            return !ranIn.empty() && ranIn.back() == '\n';
+        }));
         EXPECT_EQ(ranIn, FileIO::parent(script) + "\n");
     }
 }

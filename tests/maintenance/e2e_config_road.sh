@@ -22,9 +22,6 @@ a11y_py="$(readlink -f "$2")"
 DUMP_LINES=200
 source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
 
-json_is() {
-    /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(eval(sys.argv[2]) is not True)' "$@"
-}
 # The archive $1 has the entry $2 (grep reads the whole listing: with
 # pipefail, an early exit of grep -q would fail the pipe).
 holds() { unzip -Z1 "$1" | grep -xF "$2" >/dev/null; }
@@ -34,10 +31,10 @@ data="$HOME/.RuoData/Torvia/data.json"
 locks="$HOME/ruo/apps/Torvia"
 walls="$HOME/Pictures/My Walls"
 wall="$walls/light one.png"
-mkdir -p "$HOME/.RuoData/Torvia" "$HOME/.themes" "$walls" "$HOME/Backups" "$locks"
+mkdir -p "$HOME/.themes" "$walls" "$HOME/Backups" "$locks"
 cp -r /usr/share/themes/Arc-Dark "$HOME/.themes/" || fail "copy Arc-Dark"
 convert -size 64x40 xc:'#336699' "$wall" || fail "make the wallpaper"
-echo "{\"DONE\":\"TRUE\",\"backUPLoc\":\"$HOME/Backups\"}" >"$data"
+settings_file "{\"DONE\":\"TRUE\",\"backUPLoc\":\"$HOME/Backups\"}"
 
 the_look() {
     gsettings set org.gnome.desktop.interface gtk-theme 'Arc-Dark' &&
@@ -55,10 +52,7 @@ look_is_back() {
         gsetting_is org.gnome.desktop.interface gtk-theme "'Arc-Dark'" &&
         gsetting_is org.gnome.desktop.background picture-uri "'$(file_uri "$wall")'"
 }
-start() {
-    (exec env -u G_DEBUG GDK_BACKEND=wayland "$exe") >>"$log" 2>&1 &
-    app=$!
-}
+start() { start_program "$exe"; }
 # Presses "Apply Config" until its file dialog shows: the main window
 # refreshes the tab once more when the backup has ended, and a press that
 # reaches the page it replaces is lost with it.

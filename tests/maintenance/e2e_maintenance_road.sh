@@ -21,17 +21,13 @@ server_py="$(readlink -f "$3")"
 DUMP_LINES=160
 source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
 
-json_is() {
-    /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(eval(sys.argv[2]) is not True)' "$@"
-}
-
 sdk_key="configcat-sdk-1/TestTestTestTestTest01/TestTestTestTestTest02"
 install="$HOME/ruo/apps/Torvia"
 data="$HOME/.RuoData/Torvia/data.json"
 
 # The installed program (so the splash needs no dependency page) with a
 # hidden file of the user's, and the release that replaces it.
-mkdir -p "$install" "$HOME/.RuoData/Torvia" "$HOME/.themes"
+mkdir -p "$install" "$HOME/.themes"
 printf '#!/bin/sh\necho old > "$HOME/restarted"\n' >"$install/torviadesk"
 chmod +x "$install/torviadesk"
 echo "keep" >"$install/.user-state"
@@ -48,20 +44,17 @@ cp -r /usr/share/themes/Arc-Dark "$HOME/.themes/" || fail "copy Arc-Dark"
 scripts="$HOME/my scripts"
 mkdir -p "$scripts"
 printf '#!/bin/sh\npwd > "$HOME/script-ran"\n' >"$scripts/after theme.sh"
-echo '{"DONE":"TRUE"}' >"$data"
+settings_file
 gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
 
 port_file="$release/port"
 /usr/bin/python3 "$server_py" "$release/release.zip" "$port_file" "$sdk_key" >"$release/requests" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; cleanup; rm -rf "$release"' EXIT
+stop_at_exit+=("$!")
+remove_at_exit+=("$release")
 poll 50 test -s "$port_file" || fail "the release server did not start"
 base="http://127.0.0.1:$(cat "$port_file")"
 
-work="$HOME/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe" "$base" "$sdk_key" "$base") >"$log" 2>&1 &
-app=$!
+start_program "$exe" "$base" "$sdk_key" "$base"
 
 # The splash offers the new release.
 a11y --timeout 25 wait-for "A new version is here!" || fail "the splash did not show the new-version page (server: $(cat "$release/requests"))"

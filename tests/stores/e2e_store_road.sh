@@ -63,15 +63,9 @@ git -C "$srv/git/numixproject/numix-installer.git" update-server-info || fail "u
 # The web server on a free port; it serves files and logs each request.
 srvlog="$session/server.log"
 /usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$srv" >"$srvlog" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null; cleanup' EXIT
-port=""
-for _ in $(seq 50); do
-    port="$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$srvlog" | head -n 1)"
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || fail "the web server did not start: $(cat "$srvlog")"
+stop_at_exit+=("$!")
+poll 50 grep -q ' port [0-9]* ' "$srvlog" || fail "the web server did not start: $(cat "$srvlog")"
+port="$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$srvlog" | head -n 1)"
 base="http://127.0.0.1:$port"
 
 # The service's answers, in its shapes.
@@ -92,15 +86,13 @@ echo '<html><body><a href="/jnsh/arc-theme/blob/master/shot.png">shot</a></body>
 mkdir -p "$srv/raw/jnsh/arc-theme/master"
 cp /usr/share/themes/Arc/cinnamon/thumbnail.png "$srv/raw/jnsh/arc-theme/master/shot.png" || fail "copy the screenshot"
 echo '<html><body>no pictures</body></html>' >"$srv/web/numixproject/numix-installer"
-echo '{"DONE":"TRUE"}' >"$HOME/.RuoData/Torvia/data.json"
+settings_file
 # Installed already: the splash goes straight to the main window.
 mkdir -p "$HOME/ruo/apps/Torvia" && touch "$HOME/ruo/apps/Torvia/torviadesk"
 gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
 
 work="$session/work"
-mkdir -p "$work"
-(cd "$work" && exec env -u G_DEBUG GDK_BACKEND=wayland "$exe" "$base") >"$log" 2>&1 &
-app=$!
+start_program "$exe" "$base"
 
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
 a11y --timeout 5 click "Store" "push button" || fail "the store button"

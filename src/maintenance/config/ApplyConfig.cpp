@@ -123,7 +123,7 @@ Gtk::Widget* ApplyConfig::actions() {
     auto* append = button("Append", "Appends config files with existing files.", "apply-append",
                           &ApplyConfig::appendTapped);
     auto* buttons = Gtk::make_managed<Gtk::Box>();
-    buttons->set_size_request(configui::windowWidth(*this) / 4 > 200 ? 200 : 100, -1);
+    buttons->set_size_request(ui::windowWidth(*this) / 4 > 200 ? 200 : 100, -1);
     buttons->append(*Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{replace, append}, buttons, 5));
 
     auto* stack = Gtk::make_managed<Gtk::Stack>();
@@ -183,7 +183,7 @@ void ApplyConfig::rebuild() {
     body->set_size_request(width, -1);
     body->set_halign(Gtk::Align::START);
     if (state_->unattended()) {
-        body->append(*ui::gap(configui::windowHeight(*this) / 3));
+        body->append(*ui::gap(ui::windowHeight(*this) / 3));
         auto centred = [&](Gtk::Widget* w) {
             w->set_halign(Gtk::Align::CENTER);
             body->append(*w);

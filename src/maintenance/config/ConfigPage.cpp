@@ -203,7 +203,7 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
     last->set_halign(Gtk::Align::START);
     info->append(*last);
 
-    const int third = configui::windowWidth(*this) / 3;
+    const int third = ui::windowWidth(*this) / 3;
     Gtk::Widget* buttonsArea = parts_.take("buttons");
     if (!buttonsArea) {
         run_ = toolkitButton("Run Backup", kRunTip, "config-run", [this] { runBackupTapped(); });
@@ -344,7 +344,7 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
 }
 
 void ConfigPage::buildCreateMode() {
-    const int gapTop = std::max(0, configui::windowHeight(*this) / 2 - 100);
+    const int gapTop = std::max(0, ui::windowHeight(*this) / 2 - 100);
     column_->append(*ui::gap(gapTop));
     auto centred = [&](Gtk::Widget* w) {
         w->set_halign(Gtk::Align::CENTER);
@@ -393,7 +393,7 @@ void ConfigPage::rebuild() {
 
 void ConfigPage::buildTab() {
     const int width = configui::pageWidth(*this);
-    column_->set_size_request(width, std::max(0, configui::windowHeight(*this) - 70));
+    column_->set_size_request(width, std::max(0, ui::windowHeight(*this) - 70));
     column_->set_halign(Gtk::Align::START);
     column_->append(*statusRow(width));
     column_->append(*ui::gap(20));
@@ -407,7 +407,7 @@ void ConfigPage::buildTab() {
         scroll->set_overflow(Gtk::Overflow::HIDDEN);
         parts_.add("scroll", scroll);
     }
-    scroll->set_size_request(width, static_cast<int>(configui::windowHeight(*this) / 1.7));
+    scroll->set_size_request(width, static_cast<int>(ui::windowHeight(*this) / 1.7));
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 20);
     cards->append(*partsCard(width));
     cards->append(*optionsCard(width));

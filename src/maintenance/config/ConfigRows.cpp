@@ -45,18 +45,6 @@ Gtk::ProgressBar* progressBar(const std::string& key) {
     return bar;
 }
 
-int windowWidth(const Gtk::Widget& page) { return ui::windowWidth(page, 1100); }
-
-int windowHeight(const Gtk::Widget& page) {
-    if (auto* win = dynamic_cast<const Gtk::Window*>(page.get_root())) {
-        if (win->get_height() > 0) return win->get_height();
-        int w = 0, h = 0;
-        win->get_default_size(w, h);
-        if (h > 0) return h;
-    }
-    return 720;
-}
-
-int pageWidth(const Gtk::Widget& page) { return WindowWidth::fixedContent(windowWidth(page)); }
+int pageWidth(const Gtk::Widget& page) { return WindowWidth::fixedContent(ui::windowWidth(page)); }
 
 } // namespace torvia::configui

@@ -20,12 +20,9 @@ Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width);
 // A linear progress bar in the palette colour `key` (or white).
 Gtk::ProgressBar* progressBar(const std::string& key = {});
 
-// The size of the window `page` is in (its default size before it is
-// shown; 1100 x 720 outside a window), and the pages' content width: 900
-// pixels when very wide, the window less 170 pixels when wide, else the
-// window's width.
-int windowWidth(const Gtk::Widget& page);
-int windowHeight(const Gtk::Widget& page);
+// The pages' content width, from the width of the window `page` is in
+// (ui::windowWidth): 900 pixels when very wide, the window less 170 pixels
+// when wide, else the window's width.
 int pageWidth(const Gtk::Widget& page);
 
 } // namespace torvia::configui

@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/JsonNumber.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
@@ -38,7 +39,7 @@ int ExtensionUiState::rowCount() const {
     if (!loading) return static_cast<int>(installed.size());
     const auto& data = AppData::DataFile;
     if (data.is_object() && data.contains(keys::maxExts) && data[keys::maxExts].is_number_integer())
-        return std::max(0, data[keys::maxExts].get<int>());
+        return std::max(0, JsonNumber::integerOr<int>(data[keys::maxExts], 10));
     return 10;
 }
 

@@ -12,20 +12,13 @@
 
 #include "core/WebServices.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/image.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
-#include <gtkmm/window.h>
 
 namespace torvia {
 
 namespace {
-
-int windowHeight(const Gtk::Widget& w) {
-    auto* root = dynamic_cast<const Gtk::Window*>(w.get_root());
-    return root && root->get_height() > 0 ? root->get_height() : 800;
-}
 
 Gtk::Widget* circleButton(const char* icon, const char* name, std::function<void()> tap) {
     auto* image = Gtk::make_managed<Gtk::Image>();
@@ -48,6 +41,13 @@ ExtsSurf::ExtsSurf(ExtsSurfState::Options options)
     set_hexpand(true);
     set_vexpand(true);
     state_->onChange = [this] { rebuild(); };
+    // The layout follows the page's width; the first one may have been made
+    // before the page was in a window.
+    watch_ = Gtk::make_managed<ui::WidthWatch>([this](int width) {
+        if (width != builtWidth_) rebuild();
+    });
+    watch_->set_vexpand(true);
+    append(*watch_);
     rebuild();
     state_->start();
 }
@@ -59,31 +59,23 @@ std::unique_ptr<ExtsSurf> ExtsSurf::production() {
                                                              .userThemesPicture = WebServices::production().userThemesPicture});
 }
 
-void ExtsSurf::size_allocate_vfunc(int width, int height, int baseline) {
-    Gtk::Box::size_allocate_vfunc(width, height, baseline);
-    // The layout follows the window's width.
-    if (width != builtWidth_ && builtWidth_ >= 0) {
-        builtWidth_ = width;
-        Glib::signal_idle().connect_once([this] { rebuild(); });
-    }
-    builtWidth_ = width;
-}
-
 void ExtsSurf::open(const std::string& uuid, const ExtsSurfState::Json& entry) {
     if (auto* frame = AppFrame::get()) frame->push(ExtensionInfoPage::forStore(uuid, entry));
 }
 
 void ExtsSurf::rebuild() {
-    while (auto* c = get_first_child()) remove(*c);
-    append(*appBar());
-    append(*body());
+    builtWidth_ = get_width() > 0 ? get_width() : 1000;
+    if (bar_) remove(*bar_);
+    bar_ = appBar();
+    prepend(*bar_);
+    watch_->setChild(body());
 }
 
 Gtk::Widget* ExtsSurf::appBar() {
     auto* bar = static_cast<ui::AnimatedBox*>(WidsManager::gtkAppBar(*this));
     auto* row = static_cast<Gtk::Box*>(bar->child());
     row->set_spacing(8);
-    const int width = get_width() > 0 ? get_width() : 1000;
+    const int width = builtWidth_;
     ExtsSurfState* st = state_.get();
     auto* search = Gtk::make_managed<GetTextBox>(TextBoxOptions{
         .onDone = [st](const std::string& text) {
@@ -138,8 +130,8 @@ Gtk::Widget* ExtsSurf::body() {
         return spinner;
     }
     // The page's width less its margins and the scroll bar's room.
-    const int width = (get_width() > 0 ? get_width() : 1000) - 36 - 16;
-    const int height = windowHeight(*this);
+    const int width = builtWidth_ - 36 - 16;
+    const int height = ui::windowHeight(*this, 800);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     column->set_margin(18);
     if (s.homeView()) {

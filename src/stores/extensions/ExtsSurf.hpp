@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace torvia::ui {
+class WidthWatch;
+}
+
 namespace torvia {
 
 class ExtsSurf : public Gtk::Box {
@@ -25,9 +29,6 @@ public:
     // The details page of an extension of the website.
     void open(const std::string& uuid, const ExtsSurfState::Json& entry);
 
-protected:
-    void size_allocate_vfunc(int width, int height, int baseline) override;
-
 private:
     Gtk::Widget* appBar();
     Gtk::Widget* body();
@@ -39,7 +40,11 @@ private:
     Gtk::Widget* picture(const ExtsSurfState::Json& entry, double opacity, double blur);
 
     std::unique_ptr<ExtsSurfState> state_;
+    // Holds the body for the life of the page and tells when the page's
+    // width changes; the body is laid out for builtWidth_.
+    ui::WidthWatch* watch_ = nullptr;
     int builtWidth_ = -1;
+    Gtk::Widget* bar_ = nullptr;
 };
 
 } // namespace torvia

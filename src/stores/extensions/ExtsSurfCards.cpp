@@ -117,11 +117,7 @@ Gtk::Widget* ExtsSurf::card(const Json& entry, int width, int height, bool large
 
 Gtk::Widget* ExtsSurf::homeCards(int width) {
     const auto& list = state_->extensions;
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_column_spacing(18);
-    flow->set_row_spacing(10);
-    flow->set_homogeneous(false);
+    auto* flow = ui::tapFlow(18, 10);
     flow->set_name("storeCards");
     const double c = width / 2.5;
     const bool narrow = c < 220;
@@ -165,13 +161,11 @@ Gtk::Widget* ExtsSurf::grid(int width, int height) {
     const auto& list = state_->extensions;
     const int columns = std::max(1, static_cast<int>(std::ceil(width / 300.0)));
     const int tileWidth = (width - (columns - 1) * 8) / columns - 8;
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_min_children_per_line(static_cast<guint>(columns));
-    flow->set_max_children_per_line(static_cast<guint>(columns));
-    flow->set_column_spacing(8);
-    flow->set_row_spacing(8);
-    flow->set_homogeneous(true);
+    auto* flow = ui::tileRows(columns);
+    // A tile takes a little more than its width (its button's padding): the
+    // rows may wrap rather than ask for more than the page's width, which
+    // would widen the window and lay the page out again, wider each time.
+    flow->set_min_children_per_line(1);
     for (size_t i = 2; i < list.size(); ++i) flow->append(*tile(list[i], tileWidth));
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);

@@ -38,11 +38,8 @@ void ThemeIcoInst::rebuildNow() {
     col->append(*title);
     col->append(*WidsManager::getText(noticeText));
 
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    auto* flow = ui::tapFlow(8, 8);
     flow->set_name("packages");
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_column_spacing(8);
-    flow->set_row_spacing(8);
     flow->set_margin_top(20);
     for (size_t i = 0; i < state_.selection.size(); ++i) {
         const auto& [path, chosen] = state_.selection[i];

@@ -31,6 +31,19 @@ Gtk::Widget* picture(const std::string& address, int width, int height, double r
     return StoreWidgets::webPicture(address, width, height, radius);
 }
 
+// A layer of a promoted card: its picture fitted to the card's width from
+// the top, fading in over a second; options add the layer's blur, fade and
+// clearing.
+WebPicture* fittedLayer(const std::string& address, int width, int height, WebPictureOptions options) {
+    options.width = width;
+    options.height = height;
+    options.fit = PictureFit::FitWidth;
+    options.fadeMs = 1000;
+    auto* layer = Gtk::make_managed<WebPicture>(address, std::move(options));
+    layer->set_valign(Gtk::Align::START);
+    return layer;
+}
+
 // One promoted card: the picture, a gradient of the page colour rising from
 // the bottom, and the three lines at the bottom left.
 Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
@@ -42,39 +55,19 @@ Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
     if (main) {
         // The picture fitted to the width, and over it a strongly blurred
         // copy that shows towards the bottom, under the text.
-        auto* sharp = Gtk::make_managed<WebPicture>(
-            thumbnail, WebPictureOptions{.width = width,
-                                         .height = height,
-                                         .fit = PictureFit::FitWidth,
-                                         .fadeMs = 1000,
-                                         .clearingBlur = 6,
-                                         .clearBlurMs = 3000});
-        sharp->set_valign(Gtk::Align::START);
-        overlay->set_child(*sharp);
-        auto* blurred = Gtk::make_managed<WebPicture>(
-            thumbnail, WebPictureOptions{.width = width,
-                                         .height = height,
-                                         .fit = PictureFit::FitWidth,
-                                         .blur = 30,
-                                         .fadeMs = 1000,
-                                         .fade = VerticalFade{.from = 0.35, .top = 0, .bottom = 1}});
-        blurred->set_valign(Gtk::Align::START);
+        overlay->set_child(*fittedLayer(thumbnail, width, height, {.clearingBlur = 6, .clearBlurMs = 3000}));
+        auto* blurred = fittedLayer(thumbnail, width, height,
+                                    {.blur = 30, .fade = VerticalFade{.from = 0.35, .top = 0, .bottom = 1}});
         blurred->set_can_target(false);
         overlay->add_overlay(*blurred);
     } else {
         // A blurred copy behind the sharp picture fitted to the width, which
         // fades out towards the bottom.
         overlay->set_child(*StoreWidgets::webPicture(thumbnail, width, height, 10, false, 12));
-        auto* sharp = Gtk::make_managed<WebPicture>(
-            thumbnail, WebPictureOptions{.width = width,
-                                         .height = height,
-                                         .fit = PictureFit::FitWidth,
-                                         .fadeMs = 1000,
-                                         .fade = VerticalFade{.from = 0.3, .top = 1, .bottom = 0},
-                                         .clearingBlur = 6,
-                                         .clearBlurMs = 3000});
-        sharp->set_valign(Gtk::Align::START);
-        overlay->add_overlay(*sharp);
+        overlay->add_overlay(*fittedLayer(thumbnail, width, height,
+                                          {.fade = VerticalFade{.from = 0.3, .top = 1, .bottom = 0},
+                                           .clearingBlur = 6,
+                                           .clearBlurMs = 3000}));
     }
     auto* shade = Gtk::make_managed<Gtk::Box>();
     if (auto bg = ui::paletteColor("bg")) {

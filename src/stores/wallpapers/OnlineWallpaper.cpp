@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 
+#include "core/JsonNumber.hpp"
 #include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
@@ -37,8 +38,9 @@ std::string textOf(const Json& photo, const char* key) {
 }
 
 std::string numberOf(const Json& photo, const char* key) {
-    if (!photo.is_object() || !photo.contains(key) || !photo[key].is_number()) return "?";
-    return std::to_string(photo[key].get<long long>());
+    if (!photo.is_object() || !photo.contains(key)) return "?";
+    const auto n = JsonNumber::integer<long long>(photo[key]);
+    return n ? std::to_string(*n) : "?";
 }
 
 std::string picture(const Json& photo, const char* size) {
@@ -251,14 +253,8 @@ Gtk::Widget* OnlineWallpaper::grid() {
     // tiles never widen the window they are measured from.
     const int tileWidth = (width - 40 - (columns - 1) * 8) / columns - 16;
     const int tileHeight = static_cast<int>(tileWidth / 1.4);
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    auto* flow = ui::tileRows(columns);
     flow->set_name("photoGrid");
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_min_children_per_line(static_cast<guint>(columns));
-    flow->set_max_children_per_line(static_cast<guint>(columns));
-    flow->set_column_spacing(8);
-    flow->set_row_spacing(8);
-    flow->set_homogeneous(true);
     flow->set_margin(8);
     for (size_t i = 0; i < state_->photos().size(); ++i) flow->append(*tile(i, tileWidth, tileHeight));
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();

@@ -97,7 +97,7 @@ Appearances::~Appearances() {
 
 int Appearances::windowWidth() const { return ui::windowWidth(*this); }
 
-int Appearances::windowHeight() const { return ui::windowHeight(*this, 720); }
+int Appearances::windowHeight() const { return ui::windowHeight(*this); }
 
 void Appearances::detachSample() {
     if (*sampleSlot_) (*sampleSlot_)->setChild(nullptr);

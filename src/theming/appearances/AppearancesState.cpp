@@ -257,11 +257,8 @@ Task<void> AppearancesState::chooseAlbum() {
         if (alive) rebuild();
         co_return;
     }
-    co_await ThemeDt::setWallpaper(wallList.front().path);
-    if (!alive) co_return;
-    co_await remakeSample();
-    if (!alive) co_return;
-    co_await wallpaperTail();
+    // The album's first picture becomes the wallpaper, as a tap on its tile.
+    co_await albumTileTapped(wallList.front().path);
 }
 
 Task<void> AppearancesState::setAdaptiveTheme() {

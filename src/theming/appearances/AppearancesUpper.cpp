@@ -11,6 +11,7 @@
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -195,12 +196,8 @@ void Appearances::showThumbnail(const std::string& path) {
 Gtk::Widget* Appearances::buildPackPage() {
     auto stp = state_;
     auto& st = *state_;
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    auto* flow = ui::tapFlow(5, 5);
     flow->set_name("packList");
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_column_spacing(5);
-    flow->set_row_spacing(5);
-    flow->set_homogeneous(false);
     flow->set_valign(Gtk::Align::START);
     flow->set_max_children_per_line(64);
     std::vector<PackCard*> cards;

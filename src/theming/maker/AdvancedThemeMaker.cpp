@@ -9,6 +9,7 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -41,12 +42,8 @@ Gtk::Widget* chip(const std::string& name, bool border) {
 }
 
 Gtk::FlowBox* chipRow() {
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_column_spacing(8);
-    flow->set_row_spacing(4);
+    auto* flow = ui::tapFlow(8, 4);
     flow->set_max_children_per_line(60);
-    flow->set_homogeneous(false);
     return flow;
 }
 

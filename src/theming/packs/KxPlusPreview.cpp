@@ -193,12 +193,8 @@ Gtk::Widget* versionBox(const nlohmann::json& descriptor) {
 }
 
 Gtk::Widget* tagChips(const nlohmann::json& descriptor) {
-    auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+    auto* flow = ui::tapFlow(8, 8);
     flow->set_name("packTags");
-    flow->set_selection_mode(Gtk::SelectionMode::NONE);
-    flow->set_row_spacing(8);
-    flow->set_column_spacing(8);
-    flow->set_homogeneous(false);
     flow->set_max_children_per_line(50);
     flow->set_can_focus(false);
     for (const std::string& tag : PackLook::tags(descriptor)) {
