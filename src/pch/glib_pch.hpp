@@ -3,7 +3,6 @@
 // standard library, GLib's C++ bindings and JSON, which every file of theirs
 // parses again otherwise. Nothing here is needed to build: each file still
 // includes what it uses (a build with -Db_pch=false proves it).
-#pragma once
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Precompiled for the layers on the toolkit (ui and the feature folders):
 // what glib_pch.hpp holds, and gtkmm.
-#pragma once
 
 #include "glib_pch.hpp"
 
