@@ -71,13 +71,15 @@ ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
 # It stays off in the window tests, the programs run under Xvfb
 # (tests/harness/in-xvfb.sh: look-window, look-user-theme-window, controls-*
 # but controls-fonts, app-window, theme-tab, theme-tab-upper and every other
-# *-window test): there nearly every allocation is GTK's, pango's or cairo's,
-# and whole stacks for each make them about three times as costly in CPU
-# (~100 s more on the window tests, where the logic and desktop tests take
-# ~40 s more) while the only leaks they show are pango's and fontconfig's
-# caches, reached through ever other pango calls. Each such test program gets
-# an options file of its own, read through ASan's include_if_exists=%b (the
-# program's name). TORVIA_SANITIZE_LEAKS=1 checks the window tests too.
+# *-window test). Their allocations are nearly all GTK's, pango's and
+# cairo's, deep in stacks through many libraries, and whole stacks make
+# them four to more than twenty times as costly in CPU (three of them:
+# 14 s -> 60 s; app-window: 20 s -> over 480 s), where the logic and desktop
+# tests take 49 s -> 90 s. Shorter stacks (malloc_context_size 10 or 20) still
+# cost 2.3 and 3.5 times as much, and cut off the toolkit's functions that
+# the suppressions name. Each window test program gets an options file of
+# its own, read through ASan's include_if_exists=%b (%b: the program's name).
+# TORVIA_SANITIZE_LEAKS=1 checks the window tests too.
 supp="$here/tools/lsan.supp"
 unchecked="$build/sanitizer-no-leak-check"
 rm -rf "$unchecked"
