@@ -77,8 +77,9 @@ ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
 # 14 s -> 60 s; app-window: 20 s -> over 480 s), where the logic and desktop
 # tests take 49 s -> 90 s. Shorter stacks (malloc_context_size 10 or 20) still
 # cost 2.3 and 3.5 times as much, and cut off the toolkit's functions that
-# the suppressions name. Each window test program gets an options file of
-# its own, read through ASan's include_if_exists=%b (%b: the program's name).
+# the suppressions name. Each window test program (and each program such a
+# test starts, named in its environment) gets an options file of its own,
+# read through ASan's include_if_exists=%b (%b: the program's name).
 # TORVIA_SANITIZE_LEAKS=1 checks the window tests too.
 supp="$here/tools/lsan.supp"
 unchecked="$build/sanitizer-no-leak-check"
@@ -93,7 +94,8 @@ names = []
 for t in data["tests"]:
     if t["name"] in chosen and "in-xvfb.sh" in " ".join(t["cmd"]):
         names.append(t["name"])
-        for arg in t["cmd"]:
+        # The test's program, and the programs it starts (named in its environment).
+        for arg in t["cmd"] + list((t.get("env") or {}).values()):
             if os.path.basename(arg) in programs:
                 with open(os.path.join(out, os.path.basename(arg)), "w") as f:
                     f.write("detect_leaks=0:fast_unwind_on_malloc=1\n")
