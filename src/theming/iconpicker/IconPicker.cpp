@@ -188,12 +188,21 @@ int IconPicker::columns() const {
 
 void IconPicker::rebuild() {
     grid_ = nullptr;
+    tiles_.takeAll();
+    keptScroll_ = ui::takeOut(scroll_);
+    scroll_ = nullptr;
     while (auto* c = get_first_child()) remove(*c);
     switch (IconPickerLogic::view(ThemeDt::iconFolderFound, ThemeManager::iconPathList)) {
     case IconPickerLogic::View::NoIconFolder: append(*buildMessage(true)); break;
     case IconPickerLogic::View::NoIcons: append(*buildMessage(false)); break;
     case IconPickerLogic::View::Grid: append(*buildGrid()); break;
     }
+    // The kept tiles are in the window again: their marks and colours move.
+    for (auto& [folder, tile] : tiles_.shown())
+        if (tiles_.wasKept(folder)) tile->restyle();
+    tiles_.end();
+    if (keptScroll_) keptScroll_->unreference();
+    keptScroll_ = nullptr;
 }
 
 Gtk::Widget* IconPicker::buildMessage(bool noFolder) {
@@ -269,15 +278,24 @@ Gtk::Widget* IconPicker::buildGrid() {
     page->append(*header);
 
     auto* grid = Gtk::make_managed<IconGrid>();
-    for (const std::string& folder : ThemeManager::iconPathList)
-        grid->add(*Gtk::make_managed<GetIcons>(folder, deferredRefresh()));
+    for (const std::string& folder : ThemeManager::iconPathList) {
+        GetIcons* tile = tiles_.take(folder);
+        if (!tile) tile = tiles_.add(folder, Gtk::make_managed<GetIcons>(folder, deferredRefresh()));
+        grid->add(*tile);
+    }
     grid_ = grid;
-    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_name("iconScroll");
-    scroll->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::AUTOMATIC);
-    scroll->set_vexpand(true);
+    // The scroller of the last build, so the tiles keep their scroll
+    // position.
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(keptScroll_);
+    if (!scroll) {
+        scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_name("iconScroll");
+        scroll->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::AUTOMATIC);
+        scroll->set_vexpand(true);
+    }
     scroll->set_child(*grid);
     page->append(*scroll);
+    scroll_ = scroll;
     return page;
 }
 
