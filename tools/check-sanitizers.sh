@@ -82,7 +82,8 @@ ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
 # read through ASan's include_if_exists=%b (%b: the program's name).
 # TORVIA_SANITIZE_LEAKS=1 checks the window tests too.
 supp="$here/tools/lsan.supp"
-unchecked="$build/sanitizer-no-leak-check"
+# An absolute path: the tests run in the build folder.
+unchecked="$(readlink -f "$build")/sanitizer-no-leak-check"
 rm -rf "$unchecked"
 mkdir -p "$unchecked"
 if [ "${TORVIA_SANITIZE_LEAKS:-0}" != 1 ]; then
