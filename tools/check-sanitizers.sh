@@ -11,9 +11,10 @@
 #   check-sanitizers.sh BUILD-FOLDER [MESON TEST ARGS...]
 # Only what the chosen tests run is built. The death tests of the async rules
 # (async-forms) run here too: only a sanitized build sees those faults.
-# Leaks of the toolkit's own (fontconfig, pango, libsoup's listener) are
-# suppressed in tools/lsan.supp, each with what it hides; a leak of Torvia's
-# own code is fixed, not suppressed.
+# Leaks of the toolkit's own (libsoup's server, fontconfig, libsecret, pango)
+# are suppressed in tools/lsan.supp, each with what it hides; a leak of
+# Torvia's own code is fixed, not suppressed. The leak checker runs in every
+# test but the window tests (see below).
 # TORVIA_TEST_JOBS sets how many tests run at once and TORVIA_BUILD_JOBS how
 # many compilers (default: ninja's and the number of processors).
 set -euo pipefail
@@ -63,16 +64,46 @@ EOF
 )
 ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
 
-# The leak checker is off for now: with the fast unwinder the stacks stop at
-# the first system library, so the toolkit's own leaks (tools/lsan.supp)
-# cannot be told from ours, and the full unwinder makes the window tests ten
-# times slower. TORVIA_SANITIZE_LEAKS=1 turns it on with full stacks.
+# The leak checker runs with whole stacks (the slow unwinder): Debian's
+# libraries have no frame pointers, so the fast unwinder's stacks stop at the
+# first of them, and the toolkit's own leaks, suppressed by the functions of
+# the toolkit that make them (tools/lsan.supp), could not be told from ours.
+# It stays off in the window tests, the programs run under Xvfb
+# (tests/harness/in-xvfb.sh: look-window, look-user-theme-window, controls-*
+# but controls-fonts, app-window, theme-tab, theme-tab-upper and every other
+# *-window test). Their allocations are nearly all GTK's, pango's and
+# cairo's, deep in stacks through many libraries, and whole stacks make
+# them four to more than twenty times as costly in CPU (three of them:
+# 14 s -> 60 s; app-window: 20 s -> over 480 s), where the logic and desktop
+# tests take 49 s -> 90 s. Shorter stacks (malloc_context_size 10 or 20) still
+# cost 2.3 and 3.5 times as much, and cut off the toolkit's functions that
+# the suppressions name. Each window test program (and each program such a
+# test starts, named in its environment) gets an options file of its own,
+# read through ASan's include_if_exists=%b (%b: the program's name).
+# TORVIA_SANITIZE_LEAKS=1 checks the window tests too.
 supp="$here/tools/lsan.supp"
-if [ "${TORVIA_SANITIZE_LEAKS:-0}" = 1 ]; then
-    leaks="detect_leaks=1:fast_unwind_on_malloc=0"
-else
-    leaks="detect_leaks=0"
+# An absolute path: the tests run in the build folder.
+unchecked="$(readlink -f "$build")/sanitizer-no-leak-check"
+rm -rf "$unchecked"
+mkdir -p "$unchecked"
+if [ "${TORVIA_SANITIZE_LEAKS:-0}" != 1 ]; then
+    /usr/bin/python3 - "$listing" "$unchecked" "${chosen[@]}" <<'EOF'
+import json, os, sys
+data, out, chosen = json.load(open(sys.argv[1])), sys.argv[2], set(sys.argv[3:])
+programs = {os.path.basename(f) for t in data["targets"] if t["type"] == "executable" for f in t["filename"]}
+names = []
+for t in data["tests"]:
+    if t["name"] in chosen and "in-xvfb.sh" in " ".join(t["cmd"]):
+        names.append(t["name"])
+        # The test's program, and the programs it starts (named in its environment).
+        for arg in t["cmd"] + list((t.get("env") or {}).values()):
+            if os.path.basename(arg) in programs:
+                with open(os.path.join(out, os.path.basename(arg)), "w") as f:
+                    f.write("detect_leaks=0:fast_unwind_on_malloc=1\n")
+print("check-sanitizers: no leak checker in " + " ".join(sorted(names)))
+EOF
 fi
+leaks="detect_leaks=1:fast_unwind_on_malloc=0:include_if_exists=$unchecked/%b"
 export ASAN_OPTIONS="halt_on_error=1:$leaks:abort_on_error=0:print_summary=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

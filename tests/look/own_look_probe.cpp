@@ -54,9 +54,11 @@ bool region(std::ostream& out, const char* name, GtkWidget* w, GtkWidget* in) {
     return true;
 }
 
-bool shown(Gtk::Widget& w) {
-    return test::waitFor([&] { return w.get_mapped() && w.get_width() > 0; }, 20000);
+bool shown(GtkWidget* w) {
+    return test::waitFor([&] { return gtk_widget_get_mapped(w) && gtk_widget_get_width(w) > 0; }, 20000);
 }
+
+bool shown(Gtk::Widget& w) { return shown(w.gobj()); }
 
 } // namespace
 
@@ -129,7 +131,8 @@ int main(int argc, char** argv) {
     gtk_window_set_titlebar(GTK_WINDOW(plain), plainBar);
     gtk_window_set_default_size(GTK_WINDOW(plain), 480, 260);
     gtk_window_present(GTK_WINDOW(plain));
-    ok = shown(*Glib::wrap(plain)) && ok;
+    // Read through GTK itself: a C++ wrapper of this window would outlive it.
+    ok = shown(plain) && ok;
     test::pump(200);
     test::render(*Glib::wrap(gtk_window_get_titlebar(GTK_WINDOW(plain))), out + "/plain-titlebar.png");
 
