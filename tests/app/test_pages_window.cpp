@@ -437,7 +437,7 @@ TEST_F(MainWindowTest, BusyWindowIgnoresInputAndDims) {
     host.show();
     auto* tab = test::findByName(main, "tab-Icons");
     graphene_point_t o = GRAPHENE_POINT_INIT(20, 10), at;
-    gtk_widget_compute_point(tab->gobj(), GTK_WIDGET(main->gobj()), &o, &at);
+    ASSERT_TRUE(gtk_widget_compute_point(tab->gobj(), GTK_WIDGET(main->gobj()), &o, &at));
     EXPECT_NE(main->pick(at.x, at.y), nullptr);
     WidgetGTKState::appBusy = true;
     main->rebuild();

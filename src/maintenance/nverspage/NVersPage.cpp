@@ -23,7 +23,6 @@ namespace {
 using What = Drift::What;
 
 double linear(double t) { return t; }
-double easeOut(double t) { return cubicBezier(0.25, 0.1, 0.25, 1.0, t); }
 double easeOutCubic(double t) { return cubicBezier(0.215, 0.61, 0.355, 1.0, t); }
 
 // Fades in over a second from `at`.
