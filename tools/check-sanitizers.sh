@@ -9,6 +9,7 @@
 # tests' log is searched for a report of a process whose exit status a test
 # does not look at.
 #   check-sanitizers.sh BUILD-FOLDER [MESON TEST ARGS...]
+#   check-sanitizers.sh --build-only BUILD-FOLDER
 # Only what the chosen tests run is built. The death tests of the async rules
 # (async-forms) run here too: only a sanitized build sees those faults.
 # Leaks of the toolkit's own (fontconfig, pango, libsoup's listener) are
@@ -18,7 +19,12 @@
 # many compilers (default: ninja's and the number of processors).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-[ $# -ge 1 ] || { echo "usage: check-sanitizers.sh BUILD-FOLDER [MESON TEST ARGS...]" >&2; exit 2; }
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+    build_only=1
+    shift
+fi
+[ $# -ge 1 ] || { echo "usage: check-sanitizers.sh [--build-only] BUILD-FOLDER [MESON TEST ARGS...]" >&2; exit 2; }
 build="$1"
 shift
 
@@ -62,6 +68,7 @@ print("\n".join(sorted(out)))
 EOF
 )
 ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
+[ "$build_only" -eq 0 ] || exit 0
 
 # The leak checker is off for now: with the fast unwinder the stacks stop at
 # the first system library, so the toolkit's own leaks (tools/lsan.supp)
