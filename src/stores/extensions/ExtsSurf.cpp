@@ -2,6 +2,7 @@
 #include "stores/extensions/ExtsSurf.hpp"
 
 #include "stores/extensions/ExtensionInfoPage.hpp"
+#include "stores/extensions/StorePieces.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
@@ -21,11 +22,6 @@
 namespace torvia {
 
 namespace {
-
-int windowHeight(const Gtk::Widget& w) {
-    auto* root = dynamic_cast<const Gtk::Window*>(w.get_root());
-    return root && root->get_height() > 0 ? root->get_height() : 800;
-}
 
 Gtk::Widget* circleButton(const char* icon, const char* name, std::function<void()> tap) {
     auto* image = Gtk::make_managed<Gtk::Image>();
@@ -139,7 +135,7 @@ Gtk::Widget* ExtsSurf::body() {
     }
     // The page's width less its margins and the scroll bar's room.
     const int width = (get_width() > 0 ? get_width() : 1000) - 36 - 16;
-    const int height = windowHeight(*this);
+    const int height = StorePieces::windowHeight(*this);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     column->set_margin(18);
     if (s.homeView()) {

@@ -5,6 +5,8 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <gtkmm/window.h>
+
 #include <algorithm>
 
 namespace torvia {
@@ -27,6 +29,11 @@ double StorePieces::contentWidth(const Gtk::Widget& page) {
     const int w = page.get_width();
     if (w <= 0) return 860;
     return std::min(900.0, static_cast<double>(w));
+}
+
+int StorePieces::windowHeight(const Gtk::Widget& w) {
+    auto* root = dynamic_cast<const Gtk::Window*>(w.get_root());
+    return root && root->get_height() > 0 ? root->get_height() : 800;
 }
 
 Gtk::Widget* StorePieces::rounded(Gtk::Widget* child, double radius) {
