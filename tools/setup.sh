@@ -103,12 +103,16 @@ beside_log=""
 start_beside() {
     beside_log="$(mktemp)"
     (
+        # A `times` file of its own: this shell's children are not the main
+        # shell's.
+        times_file="$(mktemp)"
         # The idle scheduling class: a test that wakes up takes the
         # processor at once (the lowest nice value still makes it wait for
         # the end of a compiler's time slice, thousands of times a run).
         chrt --idle -p 0 "$BASHPID" 2>/dev/null || renice -n 19 -p "$BASHPID" >/dev/null
         ionice -c 3 -p "$BASHPID" 2>/dev/null || true
         for work in "$@"; do "$work"; done
+        rm -f "$times_file"
     ) >"$beside_log" 2>&1 &
     beside_pid=$!
 }
