@@ -42,7 +42,7 @@ fetch_fonts() {
     bash tools/fetch-fonts.sh "$here/build-fonts"
 }
 
-build() {
+configure() {
     if [ ! -f "$build/build.ninja" ]; then
         meson setup "$build" "$@"
     elif [ "$#" -gt 0 ]; then
@@ -50,7 +50,24 @@ build() {
         # command needs.
         meson configure "$build" "$@"
     fi
+}
+build() {
+    configure "$@"
     ninja -C "$build"
+}
+# The test command's plain build: the program and what the tests that run
+# in this build need (tools/test-split.py); the unit, desktop and window
+# tests are built and run in the sanitizer build.
+build_plain() {
+    configure -Dtests=true -Dbenchmarks=true
+    local targets
+    mapfile -t targets < <(/usr/bin/python3 tools/test-split.py "$build" plain --targets)
+    ninja -C "$build" torvia "${targets[@]}"
+}
+plain_tests() {
+    local names
+    mapfile -t names < <(/usr/bin/python3 tools/test-split.py "$build" plain)
+    bash tests/harness/run-tests.sh "$build" --no-rebuild "${names[@]}"
 }
 
 # Each stage's wall time and the CPU time (user+sys) of its processes,
@@ -179,12 +196,12 @@ case "${1:-}" in
         stage packages install_packages
         stage locale ensure_test_locale
         stage fonts fetch_fonts
-        stage build build -Dtests=true -Dbenchmarks=true
+        stage build build_plain
         # From here on every stage runs, and the run fails at the end when
         # any of them failed, so CI's output shows all that is wrong.
         keep_going=1
         start_beside sanitizer_build fuzz_build static_checks
-        stage tests run_counted tests bash tests/harness/run-tests.sh "$build"
+        stage tests run_counted tests plain_tests
         join_beside
         if stage_failed sanitizer-build+; then
             echo "setup: the sanitizer tests are not run: their build failed" >&2
