@@ -11,6 +11,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/UiSupport.hpp"
@@ -176,19 +177,6 @@ void WidgetGTK::queueRebuild() {
                                                      *this));
 }
 
-namespace {
-
-// Takes w out of its container, alive: the caller holds a reference until it
-// places it again (or drops it).
-Gtk::Widget* takeOut(Gtk::Widget* w) {
-    if (!w || !w->get_parent()) return nullptr;
-    w->reference();
-    w->unparent();
-    return w;
-}
-
-} // namespace
-
 void WidgetGTK::rebuild() {
     // The window-level theme first: a theme applied or edited since the last
     // rebuild has rebuilt the palette, and the whole window takes it.
@@ -196,8 +184,8 @@ void WidgetGTK::rebuild() {
     // The tab buttons stay while the same tabs are shown; so does the page
     // of a tab that stays shown, when it updates itself in place.
     bool withAbout = !AppData::boolSetting(keys::GNOMEUI);
-    Gtk::Widget* keptTabs = takeOut(withAbout == tabsWithAbout_ ? tabs_ : nullptr);
-    Gtk::Widget* keptPage = takeOut(pageTab_ == shownTab() && dynamic_cast<ui::KeptPage*>(page_) ? page_ : nullptr);
+    Gtk::Widget* keptTabs = ui::takeOut(withAbout == tabsWithAbout_ ? tabs_ : nullptr);
+    Gtk::Widget* keptPage = ui::takeOut(pageTab_ == shownTab() && dynamic_cast<ui::KeptPage*>(page_) ? page_ : nullptr);
     tabs_ = page_ = nullptr;
     root_->removeAll();
     int w = root_->width(), h = root_->height();

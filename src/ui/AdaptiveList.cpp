@@ -244,7 +244,7 @@ private:
 } // namespace
 
 FutureWid::FutureWid(Gtk::Widget* child, bool hasValue, std::optional<double> width, std::optional<double> height)
-    : Glib::ObjectBase("TorviaFutureWid"), hasValue_(hasValue) {
+    : Glib::ObjectBase("TorviaFutureWid"), hasValue_(hasValue), width_(width), height_(height) {
     set_name("futureWid");
     stack_ = Gtk::make_managed<Gtk::Stack>();
     stack_->set_transition_type(Gtk::StackTransitionType::CROSSFADE);
@@ -252,12 +252,21 @@ FutureWid::FutureWid(Gtk::Widget* child, bool hasValue, std::optional<double> wi
     stack_->set_interpolate_size(true);
     stack_->set_hhomogeneous(false);
     stack_->set_vhomogeneous(false);
-    stack_->add(*Gtk::make_managed<Shimmer>(width, height), "placeholder");
-    Gtk::Widget* content = child ? child : Gtk::make_managed<Gtk::Box>();
-    stack_->add(*content, "content");
+    // Each side in a holder of ours, so a kept placeholder can take new
+    // content or a new palette without the stack changing its pages.
+    placeholder_ = Gtk::make_managed<Bin>();
+    placeholder_->setChild(Gtk::make_managed<Shimmer>(width_, height_));
+    stack_->add(*placeholder_, "placeholder");
+    content_ = Gtk::make_managed<Bin>();
+    content_->setChild(child ? child : Gtk::make_managed<Gtk::Box>());
+    stack_->add(*content_, "content");
     stack_->set_visible_child(hasValue_ ? "content" : "placeholder");
     setChild(stack_);
 }
+
+void FutureWid::setContent(Gtk::Widget* child) { content_->setChild(child ? child : Gtk::make_managed<Gtk::Box>()); }
+
+void FutureWid::repaint() { placeholder_->setChild(Gtk::make_managed<Shimmer>(width_, height_)); }
 
 void FutureWid::setValue(bool hasValue) {
     if (hasValue == hasValue_) return;

@@ -56,7 +56,12 @@ class FutureWid : public ui::Bin {
 public:
     FutureWid(Gtk::Widget* child, bool hasValue, std::optional<double> width, std::optional<double> height);
     bool hasValue() const { return hasValue_; }
+    // Cross-fades to the content (true) or back to the placeholder.
     void setValue(bool hasValue);
+    // A placeholder kept across a rebuild: the content it shows once the
+    // value is there, and the shimmer drawn again in the palette of now.
+    void setContent(Gtk::Widget* child);
+    void repaint();
     Gtk::Stack* stack() const { return stack_; }
 
     static constexpr unsigned fadeMs = 700;
@@ -64,7 +69,9 @@ public:
 
 private:
     bool hasValue_;
+    std::optional<double> width_, height_;
     Gtk::Stack* stack_ = nullptr;
+    ui::Bin *placeholder_ = nullptr, *content_ = nullptr;
 };
 
 } // namespace torvia

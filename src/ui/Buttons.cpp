@@ -150,6 +150,16 @@ void GetButtons::setMarks(bool border, bool lighten) {
     restyle();
 }
 
+void GetButtons::repaint() {
+    palette_ = paletteNow();
+    restyle();
+}
+
+void GetButtons::setContent(Gtk::Widget* child) {
+    o_.child = child;
+    face_->setChild(child);
+}
+
 void GetButtons::restyle() {
     face_->setStyle(faceStyle());
     setAccessibleState(*this, GTK_ACCESSIBLE_STATE_PRESSED, pressed_);

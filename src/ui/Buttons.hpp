@@ -54,6 +54,10 @@ public:
     // Changes the border and lighten marks in place (a grid of buttons
     // whose marks follow a selection is not rebuilt for it).
     void setMarks(bool border, bool lighten);
+    // A button kept across a rebuild: its face moves to the palette of now.
+    void repaint();
+    // Puts child on the face in place of the content it had.
+    void setContent(Gtk::Widget* child);
 
     // What the pointer controllers call; tests may drive them directly.
     void pointerEnter();

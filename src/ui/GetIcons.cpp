@@ -6,6 +6,7 @@
 #include "platform/SvgRaster.hpp"
 #include "platform/Worker.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/FadeIn.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/pixbuf.h>
@@ -36,29 +37,6 @@ const std::vector<std::vector<std::string>>& sampleNames() {
     };
     return rows;
 }
-
-// Fades its child in from transparent when it is first shown.
-class FadeIn : public Bin {
-public:
-    explicit FadeIn(Gtk::Widget* child) : Glib::ObjectBase("TorviaFadeIn") {
-        setChild(child);
-        signal_map().connect([this] {
-            anim_.start(ThemeDt::d, [this](double t) { opacity_ = t; queue_draw(); });
-        });
-    }
-
-protected:
-    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
-        if (!child_) return;
-        gtk_snapshot_push_opacity(snap->gobj(), opacity_);
-        snapshot_child(*child_, snap);
-        gtk_snapshot_pop(snap->gobj());
-    }
-
-private:
-    double opacity_ = 1;
-    Animator anim_{*this};
-};
 
 std::pair<int, int> windowSize(Gtk::Widget& w) {
     if (auto* win = dynamic_cast<Gtk::Window*>(w.get_root())) {
@@ -182,11 +160,13 @@ void GetIcons::redraw() {
                 img->set_from_icon_name("image-missing-symbolic");
                 img->set_pixel_size(int(errorIconSize_));
                 if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
-                content = Gtk::make_managed<FadeIn>(img);
+                content = Gtk::make_managed<FadeIn>(img, !shown_[size_t(i)]);
+                shown_[size_t(i)] = true;
             } else if (auto& tex = pictures_[size_t(i)]) { // cppcheck-suppress assignmentInCondition ; a reference tested for a picture
                 auto* pic = Gtk::make_managed<Gtk::Picture>(tex);
                 pic->set_can_shrink(true);
-                content = Gtk::make_managed<FadeIn>(pic);
+                content = Gtk::make_managed<FadeIn>(pic, !shown_[size_t(i)]);
+                shown_[size_t(i)] = true;
             }
             // Square cells: a sample is drawn a tenth of the window wide, and
             // shrinks with its tile when a narrower grid cell holds it.
@@ -203,14 +183,27 @@ void GetIcons::redraw() {
         if (ready_ && ww > 0) drawSamples(std::min(cell, SvgRaster::maxWidth));
     }
     column->append(*WidsManager::getText(name_, {.size = 10}));
+    const bool applied = name_ == ThemeDt::appliedIcon;
+    if (tile_) {
+        // The same button: its face moves to the palette and the mark of now.
+        tile_->setContent(column);
+        tile_->repaint();
+        tile_->setMarks(applied, true);
+        return;
+    }
     tile_ = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { tap(); },
                                                         .child = column,
                                                         .lighten = true,
                                                         .lightenFactor = 2.0,
-                                                        .border = name_ == ThemeDt::appliedIcon,
+                                                        .border = applied,
                                                         .hoverInset = true});
     setAccessibleLabel(*tile_, name_);
     setChild(tile_);
+}
+
+void GetIcons::restyle() {
+    palette_ = ThemeDt::themeColors;
+    redraw();
 }
 
 void GetIcons::apply() {

@@ -36,6 +36,10 @@ public:
     // Applies the pack: the desktop's icon theme, the applied name, then
     // the main window's refresh.
     void apply();
+    // A tile kept across a rebuild of its page: drawn again in the palette
+    // of now, with the applied mark moving to it or away (the samples shown
+    // stay, without a second fade).
+    void restyle();
 
     // The six samples of an icon theme folder, looked up one file at a time
     // in order: a file path or "NotFound" for each.
@@ -65,6 +69,8 @@ private:
     Samples samples_;
     std::array<Glib::RefPtr<Gdk::Texture>, 6> pictures_;
     std::array<bool, 6> undrawable_{};
+    // Which samples have been shown: each fades in once, when it is known.
+    std::array<bool, 6> shown_{};
     int drawnWidth_ = 0; // the width the pictures were drawn at
     bool drawing_ = false;
     double errorIconSize_ = 50;

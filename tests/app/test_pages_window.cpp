@@ -2,6 +2,7 @@
 // The splash, the dependency-check page and the main window in a real
 // window (run under Xvfb). Screenshots land in the build folder.
 #include "app/CheckValidity.hpp"
+#include "app/MainWindowTest.hpp"
 #include "app/TorviaApplication.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
@@ -45,7 +46,13 @@
 #include <functional>
 
 using namespace torvia;
+using test::click;
+using test::findAll;
+using test::Host;
+using test::MainWindowTest;
 using test::pump;
+using test::quietHooks;
+using test::screenshot;
 using test::waitFor;
 
 namespace {
@@ -62,94 +69,6 @@ public:
     }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new GtkEnv);
-
-template <class T>
-void findAll(Gtk::Widget* root, std::vector<T*>& out) {
-    if (!root) return;
-    if (auto* t = dynamic_cast<T*>(root)) out.push_back(t);
-    for (auto* c = root->get_first_child(); c; c = c->get_next_sibling()) findAll(c, out);
-}
-
-// Clicks a control as assistive technologies do: the styled controls run
-// their class action, toolkit buttons their "clicked".
-void click(Gtk::Widget* w) {
-    ASSERT_NE(w, nullptr);
-    if (dynamic_cast<GetButtons*>(w)) {
-        ASSERT_TRUE(gtk_widget_activate_action(w->gobj(), "button.click", nullptr)) << std::string(w->get_name());
-        return;
-    }
-    if (dynamic_cast<TabButton*>(w)) {
-        ASSERT_TRUE(gtk_widget_activate_action(w->gobj(), "tab.click", nullptr)) << std::string(w->get_name());
-        return;
-    }
-    if (auto* b = dynamic_cast<Gtk::Button*>(w)) {
-        g_signal_emit_by_name(b->gobj(), "clicked");
-        return;
-    }
-    FAIL() << "not a button: " << std::string(w->get_name());
-}
-
-// The screen (window and dialogs) as
-// $TORVIA_SCREENSHOT_DIR/<suite>.<test>-<what>.png.
-void screenshot(const std::string& what) {
-    const char* dir = g_getenv("TORVIA_SCREENSHOT_DIR");
-    std::string folder = dir && *dir ? dir : g_get_current_dir();
-    g_mkdir_with_parents(folder.c_str(), 0755);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string file = folder + "/" + info->test_suite_name() + "." + info->name() + "-" + what + ".png";
-    // (some tests narrow PATH down to stand-in tools)
-    const char* argv[] = {"/usr/bin/import", "-window", "root", file.c_str(), nullptr};
-    gint status = -1;
-    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                             nullptr, nullptr, &status, nullptr) &&
-                status == 0)
-        << file;
-}
-
-// A window holding the frame, sized as asked.
-struct Host {
-    Gtk::Window win;
-    AppFrame* frame;
-    Host(int w, int h) {
-        win.set_default_size(w, h);
-        win.set_decorated(false);
-        // The frame inside a box, as the root screen holds it.
-        frame = Gtk::make_managed<AppFrame>();
-        auto* root = Gtk::make_managed<Gtk::Box>();
-        frame->set_hexpand(true);
-        frame->set_vexpand(true);
-        root->append(*frame);
-        win.set_child(*root);
-    }
-    ~Host() {
-        win.destroy();
-        pump(20);
-    }
-    void show() {
-        win.present();
-        waitFor([this] { return win.get_width() > 0; });
-        pump(80);
-    }
-};
-
-WidgetGTKState::Hooks quietHooks() {
-    auto h = WidgetGTKState::Hooks::defaults();
-    h.suggestionsFetch = []() -> Task<void> { return []() -> Task<void> { co_return; }(); };
-    h.notify = [](std::string, std::string) {};
-    h.backupRun = nullptr;
-    return h;
-}
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AppData::DataFile = {{"DONE", "TRUE"}};
-        AppData::isUpToDate = true;
-        WidgetGTKState::selectedTab = 0;
-        WidgetGTKState::appBusy = false;
-        WidgetGTKState::sideBarOpen = false;
-    }
-};
 
 TEST_F(MainWindowTest, WidthFlagsAndNarrowLayout) {
     struct {
@@ -221,97 +140,6 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     g_object_unref(picked->gobj());
     EXPECT_FALSE(WidgetGTKState::sideBarOpen);
     EXPECT_TRUE(waitFor([&] { return pos("side-column") == -190 && pos("dim-layer") >= 500; }));
-}
-
-namespace {
-
-// Runs fn after each frame the clock of w's window paints, while it lives.
-class EachFrame {
-public:
-    EachFrame(Gtk::Widget& w, std::function<void()> fn) : fn_(std::move(fn)) {
-        clock_ = gtk_widget_get_frame_clock(w.gobj());
-        if (clock_) id_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(&EachFrame::thunk), this);
-    }
-    ~EachFrame() {
-        if (clock_) g_signal_handler_disconnect(clock_, id_);
-    }
-
-private:
-    static void thunk(GdkFrameClock*, gpointer self) { static_cast<EachFrame*>(self)->fn_(); }
-    std::function<void()> fn_;
-    GdkFrameClock* clock_ = nullptr;
-    gulong id_ = 0;
-};
-
-} // namespace
-
-// The refresh after a change keeps the controls that are still there: the
-// Theme tab's dark-mode switch and a Settings tab switch slide to their new
-// positions and the tab indicator fades from one tab to the other, frame by
-// frame, instead of jumping.
-TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMove) {
-    test::TempHome home;
-    SystemInfo::homeDir = home.path();
-    // The Theme tab's state of an earlier test's window would refresh that
-    // window.
-    Appearances::releaseTab();
-    Host host(1100, 720);
-    auto page = std::make_unique<WidgetGTK>(quietHooks());
-    auto* main = page.get();
-    host.frame->setHome(std::move(page));
-    host.show();
-    auto toggle = [main](const char* name) { return dynamic_cast<GetToggleButton*>(test::findByName(main, name)); };
-    // Toggles the switch through its action, records its knob on every
-    // frame until it rests at the other end; the same switch, seen between.
-    auto slides = [&](const char* name) {
-        GetToggleButton* before = toggle(name);
-        ASSERT_NE(before, nullptr) << name;
-        bool to = !before->value();
-        double end = to ? 23 : 4;
-        std::vector<double> knob;
-        {
-            EachFrame record(*main, [&] {
-                if (auto* t = toggle(name)) knob.push_back(t->knobLeft());
-            });
-            ASSERT_TRUE(gtk_widget_activate_action(before->gobj(), "switch.toggle", nullptr)) << name;
-            ASSERT_TRUE(waitFor([&] { return toggle(name) && toggle(name)->value() == to && toggle(name)->knobLeft() == end; },
-                                10000))
-                << name;
-        }
-        EXPECT_EQ(toggle(name), before) << name << ": the refresh made a new switch";
-        EXPECT_TRUE(std::any_of(knob.begin(), knob.end(), [](double x) { return x > 4.5 && x < 22.5; }))
-            << name << ": no frame between the two positions (" << knob.size() << " frames)";
-    };
-    ASSERT_TRUE(waitFor([&] {
-        auto* tab = dynamic_cast<Appearances*>(test::findByName(main, "appearances"));
-        return tab && tab->state().pageOpacity == 1 && toggle("darkModeSwitch") && toggle("darkModeSwitch")->get_mapped();
-    },
-                        30000));
-    pump(ThemeDt::d + 100);
-    slides("darkModeSwitch");
-
-    auto* themeTab = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
-    ASSERT_NE(themeTab, nullptr);
-    std::vector<int> fill;
-    {
-        EachFrame record(*main, [&] {
-            if (auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme")))
-                fill.push_back(int(t->box()->drawnStyle().fill.value_or(0) >> 24));
-        });
-        click(test::findByName(main, "tab-Settings"));
-        ASSERT_TRUE(waitFor([&] {
-            auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
-            return toggle("switch-NOTIFIMPUPDATESONLY") && t && !t->box()->animating();
-        },
-                            10000));
-    }
-    EXPECT_EQ(test::findByName(main, "tab-Theme"), themeTab) << "the refresh made a new tab";
-    EXPECT_TRUE(std::any_of(fill.begin(), fill.end(), [](int a) { return a > 10 && a < 245; }))
-        << "the indicator left the tab without a fade (" << fill.size() << " frames)";
-
-    pump(ThemeDt::d + 100);
-    slides("switch-NOTIFIMPUPDATESONLY");
-    AppData::DataFile.erase("NOTIFIMPUPDATESONLY");
 }
 
 TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {

@@ -9,6 +9,7 @@
 #include "maintenance/effects/Drift.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/KeptControls.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
@@ -45,7 +46,10 @@ class IconGroup : public Gtk::Widget {
 public:
     IconGroup() : Glib::ObjectBase("TorviaAboutIcon"), texture_(Gdk::Texture::create_from_resource(iconResource)) {
         ui::setAccessibleLabel(*this, "Torvia");
+        // Once: the icon stays on the page across its rebuilds.
         signal_map().connect([this] {
+            if (shown_) return;
+            shown_ = true;
             sharp_.start(
                 300, [this](double t) { sharpOpacity_ = t; queue_draw(); }, &linear);
             glow_.start(
@@ -75,6 +79,7 @@ protected:
 private:
     Glib::RefPtr<Gdk::Texture> texture_;
     double sharpOpacity_ = 0, glowOpacity_ = 0;
+    bool shown_ = false;
     ui::Animator sharp_{*this}, glow_{*this};
 };
 
@@ -104,13 +109,30 @@ AboutPage::AboutPage(AboutPageState::Hooks hooks) : Glib::ObjectBase("TorviaAbou
     set_name("about-page");
     hooks.redraw = [this] { redraw(); };
     state_ = std::make_unique<AboutPageState>(std::move(hooks));
+    // The parts go before the toolkit finalizes the page.
+    destroyConn_ = signal_destroy().connect([this] { unparentAll(); });
     // Every visit to the tab asks again.
     spawn(state_->check(), "update check");
 }
 
 AboutPage::~AboutPage() {
     alive_.revoke();
+    destroyConn_.disconnect();
+    unparentAll();
+}
+
+void AboutPage::unparentAll() {
     for (auto& item : items_) item.widget->unparent();
+    items_.clear();
+    icon_ = nullptr;
+    chip_ = nullptr;
+    report_ = nullptr;
+    tagline_ = nullptr;
+}
+
+void AboutPage::rebuild() {
+    if (widthClass_ >= 0 && !(ui::paletteNow() == palette_)) buildForClass();
+    redraw();
 }
 
 void AboutPage::place(Gtk::Widget* w, AboutPlace AboutLayout::*where) {
@@ -137,7 +159,7 @@ Gtk::Widget* AboutPage::buildChips() {
     chip_->set_hhomogeneous(false);
     chip_->set_vhomogeneous(false);
     const std::string version = AboutPageState::versionChip(veryWide);
-    auto* versionText = Gtk::make_managed<ShimmerText>(version, TextOptions{}, 2000, 1000);
+    auto* versionText = shimmer("version " + version, version, TextOptions{}, 2000, 1000);
     versionText->set_valign(Gtk::Align::CENTER);
     auto* versionBox = WidsManager::getContainer({.child = versionText});
     auto* versionChip = WidsManager::getTooltip(versionBox, "Click to read Release Notes");
@@ -178,7 +200,7 @@ Gtk::Widget* AboutPage::buildChips() {
         row->append(*alpha);
     }
     row->append(*spacer(8));
-    auto* patreonText = Gtk::make_managed<ShimmerText>("Patreon", TextOptions{}, 3000, 1000);
+    auto* patreonText = shimmer("patreon", "Patreon", TextOptions{}, 3000, 1000);
     patreonText->set_valign(Gtk::Align::CENTER);
     patreonText->set_halign(Gtk::Align::CENTER);
     auto* patreon = Gtk::make_managed<GetButtons>(ButtonOptions{
@@ -193,16 +215,23 @@ Gtk::Widget* AboutPage::buildChips() {
 }
 
 void AboutPage::buildForClass() {
-    for (auto& item : items_) item.widget->unparent();
+    // The icon (palette-free) and the shimmering texts stay, so their fade
+    // and shimmers are not played again.
+    Gtk::Widget* keptIcon = ui::takeOut(icon_);
+    shimmers_.takeAll();
+    for (auto& item : items_)
+        if (item.widget->get_parent()) item.widget->unparent();
     items_.clear();
+    palette_ = ui::paletteNow();
     const bool narrow = widthClass_ == 0;
 
     // Very wide, the icon keeps to the left of its place, beside the texts.
-    Gtk::Widget* icon = buildIcon();
-    icon->set_halign(widthClass_ == 2 ? Gtk::Align::START : Gtk::Align::CENTER);
-    place(icon, &AboutLayout::icon);
+    icon_ = keptIcon ? keptIcon : buildIcon();
+    icon_->set_halign(widthClass_ == 2 ? Gtk::Align::START : Gtk::Align::CENTER);
+    place(icon_, &AboutLayout::icon);
+    if (keptIcon) keptIcon->unreference();
 
-    auto* name = Gtk::make_managed<ShimmerText>("T O R V I A", TextOptions{.size = 25}, 0, 2000);
+    auto* name = shimmer("name", "T O R V I A", TextOptions{.size = 25}, 0, 2000);
     name->set_name("about-name");
     name->set_halign(Gtk::Align::CENTER);
     place(name, &AboutLayout::name);
@@ -244,6 +273,16 @@ void AboutPage::buildForClass() {
     build->set_halign(Gtk::Align::CENTER);
     credit->append(*build);
     place(credit, &AboutLayout::credit);
+    shimmers_.end();
+}
+
+ShimmerText* AboutPage::shimmer(const std::string& key, const std::string& text, const TextOptions& style,
+                                unsigned delayMs, unsigned durationMs) {
+    if (ShimmerText* kept = shimmers_.take(key)) {
+        kept->repaint();
+        return kept;
+    }
+    return shimmers_.add(key, Gtk::make_managed<ShimmerText>(text, style, delayMs, durationMs));
 }
 
 void AboutPage::redraw() {

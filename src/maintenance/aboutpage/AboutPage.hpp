@@ -7,7 +7,11 @@
 
 #include "maintenance/aboutpage/AboutPageState.hpp"
 
+#include "core/Color.hpp"
+#include "ui/KeptControls.hpp"
+#include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidsManager.hpp"
 
 #include <gtkmm/label.h>
 #include <gtkmm/stack.h>
@@ -18,7 +22,9 @@
 
 namespace torvia {
 
-class AboutPage : public Gtk::Widget {
+class ShimmerText;
+
+class AboutPage : public Gtk::Widget, public ui::KeptPage {
 public:
     explicit AboutPage(AboutPageState::Hooks hooks = AboutPageState::Hooks::defaults());
     ~AboutPage() override;
@@ -26,6 +32,10 @@ public:
     AboutPageState& state() { return *state_; }
     // Shows the update check's answer.
     void redraw();
+    // Kept across the main window's refreshes: shows the check's answer and,
+    // after a change of palette, draws the parts in the new colours (the
+    // icon stays, with its fade).
+    void rebuild() override;
     void showReleaseNotes();
     void supporterPressed();
     const AboutLayout& layout() const { return layout_; }
@@ -40,6 +50,11 @@ private:
     void place(Gtk::Widget* w, AboutPlace AboutLayout::*where);
     void relayout(int width, int height);
     void buildForClass();
+    void unparentAll();
+    // The shimmering text of key: the one of the last build (in the colours
+    // of now, its shimmer not played again), else a new one.
+    ShimmerText* shimmer(const std::string& key, const std::string& text, const TextOptions& style, unsigned delayMs,
+                         unsigned durationMs);
 
     struct Item {
         Gtk::Widget* widget;
@@ -53,6 +68,10 @@ private:
     Gtk::Stack* chip_ = nullptr; // the version chip or "Update"
     Gtk::Widget* report_ = nullptr;
     Gtk::Label* tagline_ = nullptr;
+    Gtk::Widget* icon_ = nullptr;
+    ui::KeptControls<ShimmerText> shimmers_;
+    ColorMap palette_; // the palette the parts were made in
+    sigc::connection destroyConn_;
     ui::Animator glide_{*this}, reportFade_{*this};
     double reportOpacity_ = -1;
     Liveness alive_;

@@ -7,14 +7,22 @@ namespace torvia {
 
 ShimmerText::ShimmerText(const std::string& text, const TextOptions& style, unsigned delayMs, unsigned durationMs,
                          const std::string& band)
-    : Glib::ObjectBase("TorviaShimmerText"), GradientText(text, style, {}, 1) {
-    base_ = ui::paletteColor(style.color).value_or(0xFFFFFFFF);
-    band_ = ui::paletteColor(band).value_or(0xFF000000);
+    : Glib::ObjectBase("TorviaShimmerText"), GradientText(text, style, {}, 1), baseKey_(style.color), bandKey_(band) {
+    repaint();
+    // Once: a text kept across a rebuild is shown again without a second sweep.
     signal_map().connect([this, delayMs, durationMs] {
+        if (swept_) return;
+        swept_ = true;
         sweep_.start(
             durationMs, [this](double t) { position_ = t <= 0 || t >= 1 ? -1 : t; queue_draw(); },
             [](double t) { return t; }, delayMs);
     });
+}
+
+void ShimmerText::repaint() {
+    base_ = ui::paletteColor(baseKey_).value_or(0xFFFFFFFF);
+    band_ = ui::paletteColor(bandKey_).value_or(0xFF000000);
+    queue_draw();
 }
 
 cairo_pattern_t* ShimmerText::makePattern(double w, double) const {

@@ -15,13 +15,19 @@ public:
 
     // Where the band is, 0 to 1 across the text; negative before and after.
     double position() const { return position_; }
+    // Whether the band is on its way (or waiting for its delay).
+    bool shimmering() const { return sweep_.running(); }
+    // A text kept across a rebuild: its colours from the palette of now.
+    void repaint();
 
 protected:
     cairo_pattern_t* makePattern(double w, double h) const override;
 
 private:
+    std::string baseKey_, bandKey_;
     Color base_, band_;
     double position_ = -1;
+    bool swept_ = false;
     ui::Animator sweep_{*this};
 };
 

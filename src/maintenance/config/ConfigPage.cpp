@@ -204,13 +204,21 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
     info->append(*last);
 
     const int third = configui::windowWidth(*this) / 3;
-    auto* run = toolkitButton(reachable ? "Run Backup" : "Refresh Loc.", reachable ? kRunTip : kRefreshTip,
-                              "config-run", [this] { runBackupTapped(); });
-    auto* apply = toolkitButton("Apply Config", kApplyTip, "config-apply", [this] { applyConfigTapped(); });
-    auto* buttonsArea = Gtk::make_managed<Gtk::Box>();
+    Gtk::Widget* buttonsArea = parts_.take("buttons");
+    if (!buttonsArea) {
+        run_ = toolkitButton("Run Backup", kRunTip, "config-run", [this] { runBackupTapped(); });
+        auto* apply = toolkitButton("Apply Config", kApplyTip, "config-apply", [this] { applyConfigTapped(); });
+        auto* area = Gtk::make_managed<Gtk::Box>();
+        area->set_halign(Gtk::Align::START);
+        buttons_ = Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{run_, apply}, area, 5);
+        area->append(*buttons_);
+        buttonsArea = parts_.add("buttons", area);
+    }
     buttonsArea->set_size_request(third, -1);
-    buttonsArea->set_halign(Gtk::Align::START);
-    buttonsArea->append(*Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{run, apply}, buttonsArea, 5));
+    const char* runLabel = reachable ? "Run Backup" : "Refresh Loc.";
+    run_->set_label(runLabel);
+    run_->set_tooltip_text(reachable ? kRunTip : kRefreshTip);
+    ui::setAccessibleLabel(*run_, runLabel);
 
     // The buttons and the progress column cross-fade into each other.
     const bool progress = state_->showsProgress();
@@ -239,11 +247,9 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
     std::vector<Gtk::Widget*> rows;
     for (const PartRow& part : kParts) {
         const std::string key = part.key;
-        auto* toggle = Gtk::make_managed<GetToggleButton>(state_->partOn(key), [this, key] {
+        auto* toggle = switchFor("config-part-" + key, part.label, state_->partOn(key), [this, key] {
             later([this, key] { state_->flipPart(key); });
         });
-        toggle->set_name("config-part-" + key);
-        ui::setAccessibleLabel(*toggle, part.label);
         if (key != "exts") {
             rows.push_back(configui::row(part.label, toggle, inner));
             continue;
@@ -263,26 +269,28 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         extsCell->append(*configui::row(part.label, pair, inner));
 
         // The sub-row slides open on the palette's "bg".
-        auto* sub = Gtk::make_managed<Gtk::Revealer>();
-        sub->set_name("config-ext-sub");
-        sub->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+        auto* sub = dynamic_cast<Gtk::Revealer*>(parts_.take("extsSub"));
+        if (!sub) {
+            sub = Gtk::make_managed<Gtk::Revealer>();
+            sub->set_name("config-ext-sub");
+            sub->set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+            sub->set_reveal_child(state_->showExtOptions);
+            parts_.add("extsSub", sub);
+        }
         sub->set_transition_duration(ThemeDt::d);
         auto* subBox = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
         subBox->set_margin_top(15);
         subBox->set_size_request(-1, 55);
         subBox->add_css_class(ui::DynCss::klass("border-radius: 10px; padding: 0 10px; background-color: " +
                                                 paletteCss("bg", 1) + ";"));
-        auto* only = Gtk::make_managed<GetToggleButton>(ConfigPageState::settingOn("instEnabledExts"), [this] {
-            later([this] { state_->flipSetting("instEnabledExts"); });
-        });
-        only->set_name("config-instEnabledExts");
-        ui::setAccessibleLabel(*only, "Only backup enabled extension");
+        auto* only = switchFor("config-instEnabledExts", "Only backup enabled extension",
+                               ConfigPageState::settingOn("instEnabledExts"),
+                               [this] { later([this] { state_->flipSetting("instEnabledExts"); }); });
         auto* onlyRow = configui::row("Only backup enabled extension", only, inner - 20);
         onlyRow->set_vexpand(true);
         onlyRow->set_valign(Gtk::Align::CENTER);
         subBox->append(*onlyRow);
         sub->set_child(*subBox);
-        sub->set_reveal_child(state_->showExtOptions);
         extsCell->append(*sub);
         rows.push_back(extsCell);
     }
@@ -313,11 +321,8 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
 
     auto settingRow = [&](const char* label, const char* key, Gtk::Widget* text) {
         const std::string k = key;
-        auto* toggle = Gtk::make_managed<GetToggleButton>(ConfigPageState::settingOn(k), [this, k] {
-            later([this, k] { state_->flipSetting(k); });
-        });
-        toggle->set_name(std::string("config-") + key);
-        ui::setAccessibleLabel(*toggle, label);
+        auto* toggle = switchFor(std::string("config-") + key, label, ConfigPageState::settingOn(k),
+                                 [this, k] { later([this, k] { state_->flipSetting(k); }); });
         rows.push_back(text ? configui::row(text, toggle, inner) : configui::row(label, toggle, inner));
     };
     settingRow("Auto-Run Backup", "autoUpdateBackup", nullptr);
@@ -353,13 +358,40 @@ void ConfigPage::buildCreateMode() {
     centred(progressColumn(createProgressWidth));
 }
 
+GetToggleButton* ConfigPage::switchFor(const std::string& name, const std::string& label, bool on,
+                                       std::function<void()> onTap) {
+    if (GetToggleButton* kept = switches_.take(name)) {
+        values_.emplace_back(kept, on);
+        return kept;
+    }
+    auto* toggle = switches_.add(name, Gtk::make_managed<GetToggleButton>(on, std::move(onTap)));
+    toggle->set_name(name);
+    ui::setAccessibleLabel(*toggle, label);
+    return toggle;
+}
+
 void ConfigPage::rebuild() {
     ++builds_;
+    switches_.takeAll();
+    parts_.takeAll();
     while (auto* c = column_->get_first_child()) column_->remove(*c);
-    if (state_->createConfigMode()) {
-        buildCreateMode();
-        return;
+    if (state_->createConfigMode()) buildCreateMode();
+    else buildTab();
+    // The kept controls are in the window again: they move to their values.
+    for (auto& [toggle, on] : values_) toggle->setValue(on);
+    values_.clear();
+    if (parts_.wasKept("extsSub"))
+        if (auto* sub = dynamic_cast<Gtk::Revealer*>(parts_.find("extsSub"))) sub->set_reveal_child(state_->showExtOptions);
+    if (parts_.wasKept("buttons")) buttons_->redraw();
+    switches_.end();
+    parts_.end();
+    if (!parts_.find("buttons")) {
+        run_ = nullptr;
+        buttons_ = nullptr;
     }
+}
+
+void ConfigPage::buildTab() {
     const int width = configui::pageWidth(*this);
     column_->set_size_request(width, std::max(0, configui::windowHeight(*this) - 70));
     column_->set_halign(Gtk::Align::START);

@@ -7,22 +7,30 @@
 #pragma once
 
 #include "maintenance/config/ConfigPageState.hpp"
+#include "ui/KeptControls.hpp"
+#include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Gtk {
 class Box;
+class Button;
 class Stack;
 class Window;
 } // namespace Gtk
 
 namespace torvia {
 
-class ConfigPage : public ui::Bin {
+class AdaptiveList;
+class GetToggleButton;
+
+class ConfigPage : public ui::Bin, public ui::KeptPage {
 public:
     // The main window's flags, given by the wiring.
     struct Links {
@@ -44,7 +52,12 @@ public:
     static void releaseTab();
 
     ConfigPageState& state() { return *state_; }
-    void rebuild();
+    // Recreates the page's children from the state; the switches, the
+    // extension sub-row and the two buttons stay, so the switches slide, the
+    // sub-row slides open or shut and the buttons keep their places.
+    // The constructor means this page's own rebuild (the class is final in use).
+    // cppcheck-suppress virtualCallInConstructor
+    void rebuild() override;
 
     // The two buttons and the chevron of the location row.
     void runBackupTapped();
@@ -60,6 +73,10 @@ private:
     Gtk::Widget* partsCard(int width);
     Gtk::Widget* optionsCard(int width);
     void buildCreateMode();
+    void buildTab();
+    // The switch named name: the one of the last build (it moves to on once
+    // the page is in the window again), else a new one.
+    GetToggleButton* switchFor(const std::string& name, const std::string& label, bool on, std::function<void()> onTap);
     // Runs fn once the tap's own handler has returned, while the page lives.
     void later(std::function<void()> fn);
     Task<void> chooseArchive();
@@ -69,6 +86,11 @@ private:
     Gtk::Box* column_ = nullptr;
     Gtk::Stack* switcher_ = nullptr; // buttons or progress, cross-faded
     bool showedProgress_ = false;
+    ui::KeptControls<GetToggleButton> switches_;            // by name
+    ui::KeptControls<Gtk::Widget> parts_;                   // "buttons", "extsSub"
+    std::vector<std::pair<GetToggleButton*, bool>> values_; // kept switches and their new values
+    Gtk::Button* run_ = nullptr;                            // in the kept buttons
+    AdaptiveList* buttons_ = nullptr;
     unsigned builds_ = 0;
     Liveness alive_;
 };

@@ -7,6 +7,7 @@
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/FadeIn.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -56,67 +57,110 @@ ExtensionUi::~ExtensionUi() {
     if (state_) state_->onChange = nullptr;
 }
 
-Gtk::Widget* ExtensionUi::row(int index) {
-    const auto* entry = state_->row(index);
+// One row of the tab, kept across the tab's rebuilds by its place in the
+// list: it fades in once, when it first shows; update() fills it from the
+// row's record (the placeholders cross-fade to the texts once the record is
+// there, the switch moves to the record's value).
+class ExtensionRow : public ui::FadeIn {
+public:
+    ExtensionRow(ExtensionUi& page, std::weak_ptr<ExtensionUiState> state, int index);
+    void update();
+
+private:
+    ExtensionUi& page_;
+    int index_;
+    FutureWid *nameSlot_, *badgeSlot_, *descSlot_, *switchSlot_;
+    GetButtons* button_;
+    GetToggleButton* toggle_;
+    Gtk::Box* line_;
+    ColorMap palette_;
+};
+
+ExtensionRow::ExtensionRow(ExtensionUi& page, std::weak_ptr<ExtensionUiState> weak, int index)
+    : Glib::ObjectBase("TorviaExtensionRow"), ui::FadeIn(nullptr), page_(page), index_(index),
+      palette_(ui::paletteNow()) {
+    nameSlot_ = Gtk::make_managed<FutureWid>(nullptr, false, 100, 15);
+    badgeSlot_ = Gtk::make_managed<FutureWid>(nullptr, false, 20, 10);
+    auto* head = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    head->append(*nameSlot_);
+    head->append(*badgeSlot_);
+    descSlot_ = Gtk::make_managed<FutureWid>(nullptr, false, 150, 10);
+    descSlot_->set_halign(Gtk::Align::START);
+    auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
+    left->set_hexpand(true);
+    left->append(*head);
+    left->append(*descSlot_);
+
+    // The taps read the row's record when they come.
+    button_ = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] {
+            if (const auto* entry = page_.state().row(index_)) page_.openDetails(entry->first, entry->second);
+        },
+        .child = left});
+    button_->set_name("extensionRow");
+    button_->set_hexpand(true);
+    auto rightClick = Gtk::GestureClick::create();
+    rightClick->set_button(3);
+    rightClick->signal_pressed().connect([this](int, double, double) {
+        if (const auto* entry = page_.state().row(index_)) page_.confirmDelete(entry->first);
+    });
+    button_->add_controller(rightClick);
+
+    const auto* entry = page_.state().row(index_);
+    toggle_ = Gtk::make_managed<GetToggleButton>(entry && entry->second.enable, [weak, index] {
+        if (auto s = weak.lock())
+            if (const auto* e = s->row(index)) s->toggle(e->first);
+    });
+    toggle_->set_name("extensionSwitch");
+    switchSlot_ = Gtk::make_managed<FutureWid>(toggle_, false, 40, 20);
+    switchSlot_->set_valign(Gtk::Align::CENTER);
+
+    line_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
+    line_->append(*button_);
+    line_->append(*switchSlot_);
+    setChild(line_);
+    update();
+}
+
+void ExtensionRow::update() {
+    const auto* entry = page_.state().row(index_);
     const bool has = entry != nullptr;
     const ExtensionRecord record = has ? entry->second : ExtensionRecord{};
-    const std::string uuid = has ? entry->first : std::string();
-
     auto* name = WidsManager::getText(record.name, {.size = 15});
     name->set_name("extensionName");
-    auto* badge = StorePieces::badge(record.vers, 10, 3, 26.0 / 255.0);
-    auto* head = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    head->append(*Gtk::make_managed<FutureWid>(name, has, 100, 15));
-    head->append(*Gtk::make_managed<FutureWid>(badge, has, 20, 10));
+    nameSlot_->setContent(name);
+    badgeSlot_->setContent(StorePieces::badge(record.vers, 10, 3, 26.0 / 255.0));
     auto* desc = WidsManager::getText(record.desc, {.maxLines = 2, .opacity = 0.7, .size = 10});
     desc->set_name("extensionDescription");
     desc->set_xalign(0);
     desc->set_wrap(true);
-    desc->set_size_request(static_cast<int>(StorePieces::contentWidth(*this) / 2), -1);
-    auto* left = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 3);
-    left->set_hexpand(true);
-    left->append(*head);
-    auto* descSlot = Gtk::make_managed<FutureWid>(desc, has, 150, 10);
-    descSlot->set_halign(Gtk::Align::START);
-    left->append(*descSlot);
-
-    std::weak_ptr<ExtensionUiState> weak = state_;
-    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this, has, uuid, record] {
-            if (has) openDetails(uuid, record);
-        },
-        .child = left});
-    button->set_name("extensionRow");
-    button->set_hexpand(true);
-    ui::setAccessibleLabel(*button, has ? record.name : "Loading extension");
-    auto rightClick = Gtk::GestureClick::create();
-    rightClick->set_button(3);
-    rightClick->signal_pressed().connect([this, has, uuid](int, double, double) {
-        if (has) confirmDelete(uuid);
-    });
-    button->add_controller(rightClick);
-
-    auto* toggle = Gtk::make_managed<GetToggleButton>(record.enable, [weak, uuid] {
-        if (auto s = weak.lock()) s->toggle(uuid);
-    });
-    toggle->set_name("extensionSwitch");
-    ui::setAccessibleLabel(*toggle, "Switch " + record.name);
-    toggle->set_sensitive(has);
-    auto* switchSlot = Gtk::make_managed<FutureWid>(toggle, has, 40, 20);
-    switchSlot->set_valign(Gtk::Align::CENTER);
-
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    line->set_size_request(static_cast<int>(StorePieces::contentWidth(*this)) - 24, -1);
-    line->append(*button);
-    line->append(*switchSlot);
-    return line;
+    desc->set_size_request(static_cast<int>(StorePieces::contentWidth(page_) / 2), -1);
+    descSlot_->setContent(desc);
+    const bool repaint = !(ui::paletteNow() == palette_);
+    palette_ = ui::paletteNow();
+    for (FutureWid* slot : {nameSlot_, badgeSlot_, descSlot_, switchSlot_}) {
+        if (repaint) slot->repaint();
+        slot->setValue(has);
+    }
+    if (repaint) button_->repaint();
+    ui::setAccessibleLabel(*button_, has ? record.name : "Loading extension");
+    toggle_->setValue(record.enable);
+    ui::setAccessibleLabel(*toggle_, "Switch " + record.name);
+    toggle_->set_sensitive(has);
+    line_->set_size_request(static_cast<int>(StorePieces::contentWidth(page_)) - 24, -1);
 }
 
 void ExtensionUi::rebuild() {
+    rows_.takeAll();
     while (auto* c = get_first_child()) remove(*c);
     std::vector<Gtk::Widget*> rows;
     rows.reserve(static_cast<size_t>(state_->rowCount()));
-    for (int i = 0; i < state_->rowCount(); ++i) rows.push_back(row(i));
+    for (int i = 0; i < state_->rowCount(); ++i) {
+        const std::string key = std::to_string(i);
+        ExtensionRow* row = rows_.take(key);
+        if (!row) row = rows_.add(key, Gtk::make_managed<ExtensionRow>(*this, state_, i));
+        rows.push_back(row);
+    }
 
     auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     auto* title = WidsManager::getText("GNOME Extensions", {.fontWeight = ThemeDt::boldText, .size = 20});
@@ -135,6 +179,11 @@ void ExtensionUi::rebuild() {
     scroll->set_vexpand(true);
     scroll->set_child(*column);
     append(*StorePieces::rounded(scroll, 12));
+    // The kept rows are in the window again: filled from the state now,
+    // their placeholders and switches move.
+    for (auto& [key, row] : rows_.shown())
+        if (rows_.wasKept(key)) row->update();
+    rows_.end();
 }
 
 void ExtensionUi::openDetails(const std::string& uuid, const ExtensionRecord& record) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "stores/extensions/ExtensionUiState.hpp"
+#include "ui/KeptControls.hpp"
+#include "ui/KeptPage.hpp"
 
 #include <gtkmm/box.h>
 
@@ -13,7 +15,9 @@
 
 namespace torvia {
 
-class ExtensionUi : public Gtk::Box {
+class ExtensionRow;
+
+class ExtensionUi : public Gtk::Box, public ui::KeptPage {
 public:
     // The tab keeps one state across the main window's refreshes; once
     // another tab is chosen (releaseTab) the next one lists afresh.
@@ -24,7 +28,12 @@ public:
     ~ExtensionUi() override;
 
     ExtensionUiState& state() { return *state_; }
-    void rebuild();
+    // Recreates the page around its rows; the rows stay (by their place in
+    // the list) and are filled again from the state, so they fade in and
+    // their placeholders cross-fade once, and a switch moves to its value.
+    // The constructor means this page's own rebuild (the class is final in use).
+    // cppcheck-suppress virtualCallInConstructor
+    void rebuild() override;
 
     // Right click on a row: the "Delete this extension?" message.
     void confirmDelete(const std::string& uuid);
@@ -32,9 +41,9 @@ public:
     void openDetails(const std::string& uuid, const ExtensionRecord& record);
 
 private:
-    Gtk::Widget* row(int index);
     std::shared_ptr<ExtensionUiState> state_;
     std::function<void()> refresh_;
+    ui::KeptControls<ExtensionRow> rows_; // by place in the list
 };
 
 } // namespace torvia

@@ -7,6 +7,7 @@
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/KeptControls.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -115,11 +116,7 @@ void Appearances::fadeTo(double opacity) {
 void Appearances::rebuild() {
     detachSample();
     // The dark-mode switch survives the rows it sits in.
-    if (darkHolder_ && darkHolder_->get_parent()) {
-        darkHolder_->reference();
-        darkHolder_->unparent();
-        keptDark_ = darkHolder_;
-    }
+    keptDark_ = ui::takeOut(darkHolder_);
     rebuildContent();
     if (keptDark_) {
         // Not placed (no rows now): it goes.

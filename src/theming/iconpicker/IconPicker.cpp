@@ -188,12 +188,17 @@ int IconPicker::columns() const {
 
 void IconPicker::rebuild() {
     grid_ = nullptr;
+    tiles_.takeAll();
     while (auto* c = get_first_child()) remove(*c);
     switch (IconPickerLogic::view(ThemeDt::iconFolderFound, ThemeManager::iconPathList)) {
     case IconPickerLogic::View::NoIconFolder: append(*buildMessage(true)); break;
     case IconPickerLogic::View::NoIcons: append(*buildMessage(false)); break;
     case IconPickerLogic::View::Grid: append(*buildGrid()); break;
     }
+    // The kept tiles are in the window again: their marks and colours move.
+    for (auto& [folder, tile] : tiles_.shown())
+        if (tiles_.wasKept(folder)) tile->restyle();
+    tiles_.end();
 }
 
 Gtk::Widget* IconPicker::buildMessage(bool noFolder) {
@@ -269,8 +274,11 @@ Gtk::Widget* IconPicker::buildGrid() {
     page->append(*header);
 
     auto* grid = Gtk::make_managed<IconGrid>();
-    for (const std::string& folder : ThemeManager::iconPathList)
-        grid->add(*Gtk::make_managed<GetIcons>(folder, deferredRefresh()));
+    for (const std::string& folder : ThemeManager::iconPathList) {
+        GetIcons* tile = tiles_.take(folder);
+        if (!tile) tile = tiles_.add(folder, Gtk::make_managed<GetIcons>(folder, deferredRefresh()));
+        grid->add(*tile);
+    }
     grid_ = grid;
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_name("iconScroll");

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/Task.hpp"
+#include "ui/KeptControls.hpp"
+#include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
@@ -18,7 +20,9 @@ struct IconPickerState {
     double pageOpacity = 0; // 0 until the icon data has been read, then 1
 };
 
-class IconPicker : public Gtk::Box {
+class GetIcons;
+
+class IconPicker : public Gtk::Box, public ui::KeptPage {
 public:
     // refresh: the main window's rebuild, handed to every tile.
     explicit IconPicker(std::function<void()> refresh);
@@ -30,8 +34,12 @@ public:
     // Reads the applied icon theme's name and the icon folders, then shows
     // the page.
     Task<void> getIcoTheme();
-    // Recreates the page's children from the state.
-    void rebuild();
+    // Recreates the page's children from the state; the tiles of the icon
+    // themes still listed stay (drawn in the palette of now, the applied
+    // mark moving), so their samples do not load and fade in again.
+    // The constructor means this page's own rebuild (the class is final in use).
+    // cppcheck-suppress virtualCallInConstructor
+    void rebuild() override;
 
     // The button actions.
     void createIconFolderPressed();
@@ -50,6 +58,7 @@ private:
     Liveness alive_;
     ui::Animator fade_{*this};
     Gtk::Widget* grid_ = nullptr;
+    ui::KeptControls<GetIcons> tiles_; // by icon theme folder
 };
 
 } // namespace torvia

@@ -91,30 +91,17 @@ void AppSettings::later(std::function<void()> fn) {
 }
 
 GetToggleButton* AppSettings::switchFor(const std::string& key, const std::string& label, std::function<void()> onTap) {
-    GetToggleButton* toggle = nullptr;
-    if (auto it = keptSwitches_.find(key); it != keptSwitches_.end()) {
-        toggle = it->second;
-        keptSwitches_.erase(it);
-        held_.push_back(toggle);
-    } else {
-        toggle = Gtk::make_managed<GetToggleButton>(AppData::boolSetting(key), std::move(onTap));
-        toggle->set_name("switch-" + key);
-        ui::setAccessibleLabel(*toggle, label);
-    }
-    switches_[key] = toggle;
+    if (GetToggleButton* kept = switches_.take(key)) return kept;
+    auto* toggle = switches_.add(key, Gtk::make_managed<GetToggleButton>(AppData::boolSetting(key), std::move(onTap)));
+    toggle->set_name("switch-" + key);
+    ui::setAccessibleLabel(*toggle, label);
     return toggle;
 }
 
 void AppSettings::rebuild() {
     // The switches outlive the rows they sit in, so they slide to their new
     // values rather than appearing there.
-    for (auto& [key, toggle] : switches_)
-        if (toggle->get_parent()) {
-            toggle->reference();
-            toggle->unparent();
-            keptSwitches_[key] = toggle;
-        }
-    switches_.clear();
+    switches_.takeAll();
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     const int W = cardWidth();
     const int inner = W - 24;
@@ -162,11 +149,8 @@ void AppSettings::rebuild() {
 
     // The kept switches are placed: they move to their values now; the
     // page's references go (a switch no longer shown goes with them).
-    for (auto& [key, toggle] : switches_) toggle->setValue(AppData::boolSetting(key));
-    for (auto* toggle : held_) toggle->unreference();
-    held_.clear();
-    for (auto& [key, toggle] : keptSwitches_) toggle->unreference();
-    keptSwitches_.clear();
+    for (auto& [key, toggle] : switches_.shown()) toggle->setValue(AppData::boolSetting(key));
+    switches_.end();
 }
 
 void AppSettings::switchTapped(const std::string& key) {

@@ -5,16 +5,15 @@
 #pragma once
 
 #include "platform/Task.hpp"
+#include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace torvia {
 
@@ -65,10 +64,7 @@ private:
     GetToggleButton* switchFor(const std::string& key, const std::string& label, std::function<void()> onTap);
     Liveness alive_;
     Gtk::Box* column_ = nullptr;
-    // The switches by settings key; during a rebuild, the ones of the last
-    // build taken out of their rows (the page holds a reference to each).
-    std::map<std::string, GetToggleButton*> switches_, keptSwitches_;
-    std::vector<GetToggleButton*> held_;
+    ui::KeptControls<GetToggleButton> switches_; // by settings key
 };
 
 } // namespace torvia
