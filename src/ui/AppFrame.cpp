@@ -2,6 +2,7 @@
 #include "ui/AppFrame.hpp"
 
 #include "platform/Async.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>
@@ -44,25 +45,12 @@ AppFrame::~AppFrame() {
 
 AppFrame* AppFrame::get() { return current; }
 
-namespace {
-
-void setHidden(Gtk::Widget& page, bool hide) {
-    GValue hidden = G_VALUE_INIT;
-    g_value_init(&hidden, G_TYPE_BOOLEAN);
-    g_value_set_boolean(&hidden, hide);
-    GtkAccessibleState states[] = {GTK_ACCESSIBLE_STATE_HIDDEN};
-    gtk_accessible_update_state_value(GTK_ACCESSIBLE(page.gobj()), 1, states, &hidden);
-    g_value_unset(&hidden);
-}
-
-} // namespace
-
 void AppFrame::showTop(Transition t) {
     set_transition_type(t == Transition::Fade ? Gtk::StackTransitionType::CROSSFADE : Gtk::StackTransitionType::NONE);
     if (!pages_.empty()) set_visible_child(*pages_.back());
     // Pages under the top one are out of sight: assistive technologies
     // must not offer their controls either.
-    for (auto& p : pages_) setHidden(*p, p != pages_.back());
+    for (auto& p : pages_) ui::setAccessibleHidden(*p, p != pages_.back());
 }
 
 void AppFrame::push(std::unique_ptr<Gtk::Widget> page, Transition t) {
@@ -91,7 +79,7 @@ void AppFrame::pop(Transition t) {
     showTop(t);
     // The leaving page stays for its fade, but it is closed: its controls
     // are offered no more.
-    setHidden(*gone, true);
+    ui::setAccessibleHidden(*gone, true);
     // Keep the leaving page until its fade is over, then drop it.
     Gtk::Widget* raw = gone.get();
     leaving_.push_back(std::move(gone));

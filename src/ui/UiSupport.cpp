@@ -255,4 +255,13 @@ void setAccessibleLabel(Gtk::Widget& w, const std::string& label) {
     g_value_unset(&v);
 }
 
+void setAccessibleHidden(Gtk::Widget& w, bool hidden) {
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_BOOLEAN);
+    g_value_set_boolean(&v, hidden);
+    GtkAccessibleState states[] = {GTK_ACCESSIBLE_STATE_HIDDEN};
+    gtk_accessible_update_state_value(GTK_ACCESSIBLE(w.gobj()), 1, states, &v);
+    g_value_unset(&v);
+}
+
 } // namespace torvia::ui

@@ -14,6 +14,8 @@
 #include "theming/appearances/Appearances.hpp"
 #include "ui/GetIcons.hpp"
 
+#include <gtkmm/scrolledwindow.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -170,7 +172,24 @@ TEST_F(MainWindowTest, ARefreshKeepsTheOtherTabPagesAndTheirControls) {
                  << "the applied mark left the tile without a fade (" << border.size() << " frames)";
          }},
         {"tab-Config", "config-page", [&] { return switchNamed(*main, "config-part-icon") != nullptr; },
-         "config-part-icon", [&] { slidesAcrossTheRefresh(*main, "config-part-icon"); }},
+         "config-part-icon",
+         [&] {
+             slidesAcrossTheRefresh(*main, "config-part-icon");
+             // The cards keep their scroll position across the page's and
+             // the window's rebuilds.
+             auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(named("config-scroll"));
+             ASSERT_NE(scroll, nullptr);
+             auto adjustment = scroll->get_vadjustment();
+             ASSERT_GT(adjustment->get_upper() - adjustment->get_page_size(), 40.0);
+             adjustment->set_value(40);
+             slidesAcrossTheRefresh(*main, "config-smallerConfig");
+             main->rebuild();
+             int frames = 0;
+             EachFrame count(*main, [&] { ++frames; });
+             ASSERT_TRUE(waitFor([&] { return frames >= 3; }, 5000));
+             ASSERT_EQ(named("config-scroll"), scroll) << "the rebuild made a new scroller";
+             EXPECT_EQ(scroll->get_vadjustment()->get_value(), 40);
+         }},
         {"tab-Extensions", "extensionsTab",
          [&] {
              auto* tab = dynamic_cast<ExtensionUi*>(named("extensionsTab"));

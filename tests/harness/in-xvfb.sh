@@ -6,8 +6,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 fifo="$(mktemp -u /tmp/torvia-xvfb-XXXXXX)"
 mkfifo "$fifo"
-# Xvfb picks a free display itself and writes its number to the fifo.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to the fifo. It
+# never resets: by default it starts over when its last client goes, and a
+# client connecting then (the screenshot after a program that closed by
+# itself) is refused.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xpid=$!
 trap 'kill $xpid 2>/dev/null || true; wait $xpid 2>/dev/null || true; rm -f "$fifo"' EXIT
 read -r -t 20 disp <"$fifo"

@@ -361,12 +361,16 @@ TEST_F(UpperArea, PackMenuAndLinkedPages) {
 TEST_F(UpperArea, TheTabShownWhenOnlineWallpapersCloseShowsTheNewWallpaper) {
     // What the photo page leaves: a new wallpaper in a folder of its own.
     picture("PexelWallpapers/new-photo.jpg", 0xd08770);
-    // The tab as the main window makes it, with the state it had when the
-    // page opened. (The tab made anew while the page is open, another tab
-    // chosen and the Theme tab again, is an open fault: under load its
-    // reload does not arrive, so that case is not run.)
-    for (bool remade : {false}) {
-        SCOPED_TRACE(remade ? "state made anew" : "state kept");
+    // The tab as the main window makes it: with the state it had when the
+    // page opened; made anew while the page is open (another tab chosen and
+    // the Theme tab again) while the old state still lives (its page is
+    // going but not gone yet); and made anew once the old state has gone.
+    enum class Tab { Kept,
+                     AnewOldAlive,
+                     AnewOldGone };
+    for (Tab row : {Tab::Kept, Tab::AnewOldAlive, Tab::AnewOldGone}) {
+        SCOPED_TRACE(row == Tab::Kept ? "state kept" : row == Tab::AnewOldAlive ? "made anew, old alive"
+                                                                                : "made anew, old gone");
         setWallpaper(home.at("Pictures/a-dunes.jpg"));
         Appearances::releaseTab();
         openTab();
@@ -374,29 +378,38 @@ TEST_F(UpperArea, TheTabShownWhenOnlineWallpapersCloseShowsTheNewWallpaper) {
         page = Gtk::manage(Appearances::forTab([this] { refresh(); }).release());
         holder->append(*page);
         ASSERT_TRUE(waitFor([&] { return page->state().loaded && find("albumTile-a-dunes.jpg"); }));
-        bool closePage = false;
+        // The page stays open until the test closes it.
+        std::optional<CallbackAwaiter<bool>::Completion> closePage;
         int opened = 0;
         pageLinks().openOnlineWallpapers = [&](Gtk::Widget&) -> Task<void> {
             ++opened;
-            while (!closePage) co_await sleepMs(10);
+            CallbackAwaiter<bool> closed([&closePage](CallbackAwaiter<bool>::Completion done) { closePage = done; });
+            co_await closed;
         };
         ASSERT_TRUE(tap("onlineWallpapers"));
-        ASSERT_TRUE(waitFor([&] { return opened == 1; }));
-        if (remade) {
+        ASSERT_TRUE(waitFor([&] { return opened == 1 && closePage; }));
+        std::shared_ptr<AppearancesState> old;
+        if (row != Tab::Kept) {
+            std::weak_ptr<AppearancesState> shownBefore = page->statePtr();
+            if (row == Tab::AnewOldAlive) old = page->statePtr();
             holder->remove(*page);
             Appearances::releaseTab();
+            if (row == Tab::AnewOldGone) {
+                ASSERT_TRUE(waitFor([&] { return shownBefore.expired(); }));
+            }
             page = Gtk::manage(Appearances::forTab([this] { refresh(); }).release());
             holder->append(*page);
             ASSERT_TRUE(waitFor([&] { return page->state().loaded && find("albumTile-a-dunes.jpg"); }));
         }
         Gtk::Widget* sample = page->state().wallpaperSample();
         setWallpaper(home.at("PexelWallpapers/new-photo.jpg"));
-        closePage = true;
+        (*closePage)(true);
         // Generous: under load the album's pictures queue before the sample.
         EXPECT_TRUE(waitFor([&] { return find("albumTile-new-photo.jpg") != nullptr; }, 60000));
         EXPECT_EQ(find("albumTile-a-dunes.jpg"), nullptr);
         EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; },
                             60000));
+        old.reset();
         pageLinks().openOnlineWallpapers = nullptr;
         holder->remove(*page);
         page = nullptr;

@@ -397,11 +397,17 @@ void ConfigPage::buildTab() {
     column_->set_halign(Gtk::Align::START);
     column_->append(*statusRow(width));
     column_->append(*ui::gap(20));
-    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // The cards' scroller stays, so the cards keep their scroll position.
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(parts_.take("scroll"));
+    if (!scroll) {
+        scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_name("config-scroll");
+        scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+        scroll->add_css_class(ui::DynCss::klass("border-radius: 10px;"));
+        scroll->set_overflow(Gtk::Overflow::HIDDEN);
+        parts_.add("scroll", scroll);
+    }
     scroll->set_size_request(width, static_cast<int>(configui::windowHeight(*this) / 1.7));
-    scroll->add_css_class(ui::DynCss::klass("border-radius: 10px;"));
-    scroll->set_overflow(Gtk::Overflow::HIDDEN);
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 20);
     cards->append(*partsCard(width));
     cards->append(*optionsCard(width));

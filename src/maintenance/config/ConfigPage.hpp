@@ -54,7 +54,8 @@ public:
     ConfigPageState& state() { return *state_; }
     // Recreates the page's children from the state; the switches, the
     // extension sub-row and the two buttons stay, so the switches slide, the
-    // sub-row slides open or shut and the buttons keep their places.
+    // sub-row slides open or shut, the buttons keep their places and the
+    // cards their scroll position.
     // The constructor means this page's own rebuild (the class is final in use).
     // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;

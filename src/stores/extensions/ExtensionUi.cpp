@@ -152,7 +152,6 @@ void ExtensionRow::update() {
 
 void ExtensionUi::rebuild() {
     rows_.takeAll();
-    while (auto* c = get_first_child()) remove(*c);
     std::vector<Gtk::Widget*> rows;
     rows.reserve(static_cast<size_t>(state_->rowCount()));
     for (int i = 0; i < state_->rowCount(); ++i) {
@@ -174,11 +173,15 @@ void ExtensionUi::rebuild() {
     auto* column = WidsManager::gtkColumn(rows, {.title = heading, .width = StorePieces::contentWidth(*this)});
     column->set_name("extensionList");
     column->set_halign(Gtk::Align::CENTER);
-    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroll->set_vexpand(true);
-    scroll->set_child(*column);
-    append(*StorePieces::rounded(scroll, 12));
+    // The scroller stays, so the list keeps its scroll position.
+    if (!scroll_) {
+        scroll_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll_->set_name("extensionScroll");
+        scroll_->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+        scroll_->set_vexpand(true);
+        append(*StorePieces::rounded(scroll_, 12));
+    }
+    scroll_->set_child(*column);
     // The kept rows are in the window again: filled from the state now,
     // their placeholders and switches move.
     for (auto& [key, row] : rows_.shown())

@@ -9,6 +9,7 @@
 #include "ui/KeptPage.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <memory>
@@ -30,7 +31,8 @@ public:
     ExtensionUiState& state() { return *state_; }
     // Recreates the page around its rows; the rows stay (by their place in
     // the list) and are filled again from the state, so they fade in and
-    // their placeholders cross-fade once, and a switch moves to its value.
+    // their placeholders cross-fade once, and a switch moves to its value;
+    // the list keeps its scroll position.
     // The constructor means this page's own rebuild (the class is final in use).
     // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
@@ -44,6 +46,7 @@ private:
     std::shared_ptr<ExtensionUiState> state_;
     std::function<void()> refresh_;
     ui::KeptControls<ExtensionRow> rows_; // by place in the list
+    Gtk::ScrolledWindow* scroll_ = nullptr;
 };
 
 } // namespace torvia

@@ -133,6 +133,11 @@ void Appearances::rebuildContent() {
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     content_->set_hexpand(true);
     content_->set_vexpand(true);
+    // Until the first loading ends the page is transparent, and assistive
+    // technologies are not offered its controls either: a choice made then
+    // would be undone by the loading, whose rebuild also closes an open
+    // selector.
+    ui::setAccessibleHidden(*content_, !state_->loaded);
     append(*content_);
     fadeTo(state_->pageOpacity);
 

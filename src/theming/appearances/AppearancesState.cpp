@@ -433,9 +433,11 @@ Task<void> AppearancesState::openOnlineWallpapers() {
     // The page may have set a new wallpaper: the Theme tab shown now shows
     // it, whether that is still this state or one the tab was made anew
     // with while the page was open (a state made meanwhile read the
-    // wallpaper before it changed).
-    if (auto shown = Appearances::tabState(); shown && shown.get() != this)
-        spawn(shown->reloadWallpaperViews(), "Theme tab wallpaper");
+    // wallpaper before it changed). This state may outlive its page for a
+    // moment, and once it is gone its address may be the new state's: only
+    // a live state is compared with the one shown.
+    auto shown = Appearances::tabState();
+    if (shown && !(alive && shown.get() == this)) spawn(shown->reloadWallpaperViews(), "Theme tab wallpaper");
     if (alive) co_await reloadWallpaperViews();
 }
 

@@ -189,6 +189,8 @@ int IconPicker::columns() const {
 void IconPicker::rebuild() {
     grid_ = nullptr;
     tiles_.takeAll();
+    keptScroll_ = ui::takeOut(scroll_);
+    scroll_ = nullptr;
     while (auto* c = get_first_child()) remove(*c);
     switch (IconPickerLogic::view(ThemeDt::iconFolderFound, ThemeManager::iconPathList)) {
     case IconPickerLogic::View::NoIconFolder: append(*buildMessage(true)); break;
@@ -199,6 +201,8 @@ void IconPicker::rebuild() {
     for (auto& [folder, tile] : tiles_.shown())
         if (tiles_.wasKept(folder)) tile->restyle();
     tiles_.end();
+    if (keptScroll_) keptScroll_->unreference();
+    keptScroll_ = nullptr;
 }
 
 Gtk::Widget* IconPicker::buildMessage(bool noFolder) {
@@ -280,12 +284,18 @@ Gtk::Widget* IconPicker::buildGrid() {
         grid->add(*tile);
     }
     grid_ = grid;
-    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_name("iconScroll");
-    scroll->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::AUTOMATIC);
-    scroll->set_vexpand(true);
+    // The scroller of the last build, so the tiles keep their scroll
+    // position.
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(keptScroll_);
+    if (!scroll) {
+        scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_name("iconScroll");
+        scroll->set_policy(Gtk::PolicyType::AUTOMATIC, Gtk::PolicyType::AUTOMATIC);
+        scroll->set_vexpand(true);
+    }
     scroll->set_child(*grid);
     page->append(*scroll);
+    scroll_ = scroll;
     return page;
 }
 

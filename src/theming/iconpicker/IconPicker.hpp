@@ -36,7 +36,8 @@ public:
     Task<void> getIcoTheme();
     // Recreates the page's children from the state; the tiles of the icon
     // themes still listed stay (drawn in the palette of now, the applied
-    // mark moving), so their samples do not load and fade in again.
+    // mark moving), so their samples do not load and fade in again, and the
+    // grid keeps its scroll position.
     // The constructor means this page's own rebuild (the class is final in use).
     // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
@@ -59,6 +60,9 @@ private:
     ui::Animator fade_{*this};
     Gtk::Widget* grid_ = nullptr;
     ui::KeptControls<GetIcons> tiles_; // by icon theme folder
+    // The tiles' scroller; during a rebuild the one of the last build (the
+    // page holds a reference to it).
+    Gtk::Widget *scroll_ = nullptr, *keptScroll_ = nullptr;
 };
 
 } // namespace torvia
