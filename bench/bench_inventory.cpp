@@ -2,6 +2,9 @@
 // The theme and icon inventories over 300 theme folders and 100 icon themes
 // (copies of the installed ones), against `find` over the same folders in
 // the same run. Prints the ratio of each pair; the goal is at most 2.
+//   bench-inventory [--quick] [benchmark flags]
+// --quick (every test run) copies 30 theme folders and 10 icon themes: it
+// builds, runs, checks the counts and reports.
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
@@ -13,6 +16,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -25,7 +29,7 @@ namespace {
 
 std::string benchHome;
 // What the inventory must find: the copies made below.
-constexpr size_t kThemes = 300, kIcons = 100;
+size_t kThemes = 300, kIcons = 100;
 
 bool sh(const std::vector<std::string>& argv) {
     std::vector<gchar*> cargv;
@@ -125,7 +129,17 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            kThemes = 30;
+            kIcons = 10;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
     gchar* dir = g_dir_make_tmp("torvia-bench-XXXXXX", nullptr);
     benchHome = dir;
     g_free(dir);

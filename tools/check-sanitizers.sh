@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder, and runs the unit,
-# desktop and window tests there. The end-to-end roads, the tests inside a
-# real GNOME Shell, the harness's own checks and the benchmarks run in the
-# plain build only. Any report fails the run: ASan and LeakSanitizer stop the
-# process at the first report, UBSan is built without recovery, and the
-# tests' log is searched for a report of a process whose exit status a test
-# does not look at.
+# desktop and window tests there (tools/test-split.py). The end-to-end roads,
+# the tests inside a real GNOME Shell, the fault scripts, the harness's own
+# checks and the benchmarks run in the plain build only. Any report fails
+# the run: ASan and LeakSanitizer stop the process at the first report, UBSan
+# is built without recovery, and the tests' log is searched for a report of a
+# process whose exit status a test does not look at.
 #   check-sanitizers.sh BUILD-FOLDER [MESON TEST ARGS...]
+#   check-sanitizers.sh --build-only BUILD-FOLDER
 # Only what the chosen tests run is built. The death tests of the async rules
 # (async-forms) run here too: only a sanitized build sees those faults.
 # Leaks of the toolkit's own (libsoup's server, fontconfig, libsecret, pango)
@@ -19,7 +20,12 @@
 # many compilers (default: ninja's and the number of processors).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-[ $# -ge 1 ] || { echo "usage: check-sanitizers.sh BUILD-FOLDER [MESON TEST ARGS...]" >&2; exit 2; }
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+    build_only=1
+    shift
+fi
+[ $# -ge 1 ] || { echo "usage: check-sanitizers.sh [--build-only] BUILD-FOLDER [MESON TEST ARGS...]" >&2; exit 2; }
 build="$1"
 shift
 
@@ -31,38 +37,12 @@ if [ ! -f "$build/build.ninja" ]; then
         -Dcpp_args='-fno-sanitize-recover=all -fno-omit-frame-pointer' >/dev/null
 fi
 
-# The chosen tests and the build targets they run, from meson's listing.
-listing="$build/sanitizer-listing.json"
-meson introspect --tests --targets "$build" >"$listing"
-mapfile -t chosen < <(/usr/bin/python3 - "$listing" <<'EOF'
-import json, sys
-data = json.load(open(sys.argv[1]))
-for t in data["tests"]:
-    name, cmd = t["name"], " ".join(t["cmd"])
-    # startup-program starts the real program from cold, end to end: it runs
-    # in the main build only.
-    if name.startswith(("e2e-", "bench-", "harness-", "faults-")) or name in ("layers", "startup-program"):
-        continue
-    if "in-shell-session.sh" in cmd:
-        continue
-    print(name)
-EOF
-)
+# The chosen tests and the build targets they run (tools/test-split.py).
+mapfile -t chosen < <(/usr/bin/python3 "$here/tools/test-split.py" "$build" sanitizer)
 [ "${#chosen[@]}" -gt 0 ] || { echo "check-sanitizers: no test chosen in $build" >&2; exit 2; }
-mapfile -t targets < <(/usr/bin/python3 - "$listing" "$(readlink -f "$build")" "${chosen[@]}" <<'EOF'
-import json, os, sys
-data, build, chosen = json.load(open(sys.argv[1])), sys.argv[2], set(sys.argv[3:])
-files = {t["id"]: t["filename"] for t in data["targets"]}
-out = set()
-for t in data["tests"]:
-    if t["name"] in chosen:
-        for dep in t.get("depends", []):
-            for f in files.get(dep, []):
-                out.add(os.path.relpath(f, build))
-print("\n".join(sorted(out)))
-EOF
-)
+mapfile -t targets < <(/usr/bin/python3 "$here/tools/test-split.py" "$build" sanitizer --targets)
 ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
+[ "$build_only" -eq 0 ] || exit 0
 
 # The leak checker runs with whole stacks (the slow unwinder): Debian's
 # libraries have no frame pointers, so the fast unwinder's stacks stop at the
@@ -87,6 +67,8 @@ unchecked="$(readlink -f "$build")/sanitizer-no-leak-check"
 rm -rf "$unchecked"
 mkdir -p "$unchecked"
 if [ "${TORVIA_SANITIZE_LEAKS:-0}" != 1 ]; then
+    listing="$build/sanitizer-listing.json"
+    meson introspect --tests --targets "$build" >"$listing"
     /usr/bin/python3 - "$listing" "$unchecked" "${chosen[@]}" <<'EOF'
 import json, os, sys
 data, out, chosen = json.load(open(sys.argv[1])), sys.argv[2], set(sys.argv[3:])

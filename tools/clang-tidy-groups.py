@@ -24,6 +24,9 @@ import sys
 HERE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
 SRC = os.path.join(HERE, "src") + os.sep
 FINDING = re.compile(r"^(\S+?):(\d+):(\d+): (warning|error): ")
+# The files Meson's unity build compiles as one (BUILD/.../<target>-unity<N>.cpp).
+UNITY_FILE = re.compile(r"-unity\d+\.cpp$")
+UNITY_PART = re.compile(r"^#include\s*[<\"]([^>\"]+\.cpp)[>\"]\s*$", re.M)
 
 
 def flags_of(entry):
@@ -43,7 +46,7 @@ def flags_of(entry):
         if a == "-include" and i + 1 < len(args) and args[i + 1].endswith("_pch.hpp"):
             skip = True
             continue
-        if os.path.normpath(os.path.join(entry["directory"], a)) == entry["_file"]:
+        if os.path.normpath(os.path.join(entry["directory"], a)) in (entry["_file"], entry.get("_input")):
             continue
         out.append(a)
     return out
@@ -126,9 +129,20 @@ def main():
     build, jobs = os.path.realpath(sys.argv[1]), int(sys.argv[2])
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    by_flags = {}
+    # A unity build's file stands for the files it includes, each checked
+    # with its flags.
+    real = []
     for e in entries:
-        e["_file"] = os.path.realpath(os.path.join(e["directory"], e["file"]))
+        path = os.path.realpath(os.path.join(e["directory"], e["file"]))
+        if UNITY_FILE.search(path) and not path.startswith(SRC):
+            with open(path) as f:
+                for part in UNITY_PART.findall(f.read()):
+                    real.append(dict(e, _file=os.path.realpath(os.path.join(os.path.dirname(path), part)),
+                                     _input=os.path.normpath(os.path.join(e["directory"], e["file"]))))
+        else:
+            real.append(dict(e, _file=path))
+    by_flags = {}
+    for e in real:
         if e["_file"].startswith(SRC) and e["_file"].endswith(".cpp"):
             key = tuple(flags_of(e))
             by_flags.setdefault((key, e["directory"]), []).append(e["_file"])

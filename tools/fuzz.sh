@@ -7,6 +7,7 @@
 # fails the run, and the input that did it is printed (path and hex dump).
 #   fuzz.sh [SECONDS-EACH] [BUILD-FOLDER] [TARGET...]
 #   (defaults: 60 seconds, build-fuzz beside the sources, every target)
+#   fuzz.sh --build-only [BUILD-FOLDER]
 # The repository's corpus is read, never written: new inputs and failing
 # ones go to <build>/runs/<target>/. A failing input belongs in
 # tests/fuzz/corpus/<target>/ once its fault is fixed (fuzz-replay then
@@ -14,6 +15,12 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+    build_only=1
+    shift
+    set -- 0 "$@"
+fi
 seconds="${1:-60}"
 build="${2:-$here/build-fuzz}"
 shift $(( $# > 2 ? 2 : $# ))
@@ -25,6 +32,7 @@ if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ meson setup "$build" "$here" -Dfuzzing=true >/dev/null
 fi
 ninja -C "$build" -j"$jobs" >/dev/null
+[ "$build_only" -eq 0 ] || exit 0
 
 corpus="$here/tests/fuzz/corpus"
 if [ "$#" -gt 0 ]; then

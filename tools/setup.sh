@@ -42,7 +42,7 @@ fetch_fonts() {
     bash tools/fetch-fonts.sh "$here/build-fonts"
 }
 
-build() {
+configure() {
     if [ ! -f "$build/build.ninja" ]; then
         meson setup "$build" "$@"
     elif [ "$#" -gt 0 ]; then
@@ -50,18 +50,37 @@ build() {
         # command needs.
         meson configure "$build" "$@"
     fi
+}
+build() {
+    configure "$@"
     ninja -C "$build"
+}
+# The test command's plain build: the program and what the tests that run
+# in this build need (tools/test-split.py); the unit, desktop and window
+# tests are built and run in the sanitizer build.
+build_plain() {
+    configure -Dtests=true -Dbenchmarks=true
+    local targets
+    mapfile -t targets < <(/usr/bin/python3 tools/test-split.py "$build" plain --targets)
+    ninja -C "$build" torvia "${targets[@]}"
+}
+plain_tests() {
+    local names
+    mapfile -t names < <(/usr/bin/python3 tools/test-split.py "$build" plain)
+    bash tests/harness/run-tests.sh "$build" --no-rebuild "${names[@]}"
 }
 
 # Each stage's wall time and the CPU time (user+sys) of its processes,
 # printed together when `test` ends, so CI's output shows where the time
 # went. CPU/2 is the least wall time the stage needs on two processors.
-# A stage runs in a subshell of its own, with `set -e` in force there.
-stage_rows=()
-failed_stages=()
+# A stage runs in a subshell of its own, with `set -e` in force there. The
+# table's rows and the names of the failed stages are kept in files, so that
+# stages run beside the tests (below) add theirs too.
 keep_going=0
 times_file=""
 counts_file=""
+rows_file=""
+failed_file=""
 run_wall0=""
 # The CPU time of the finished children of this shell: `times` must run in
 # this shell itself, not in a command substitution's subshell.
@@ -79,12 +98,46 @@ stage() {
     rc=$?
     set -e
     times >"$times_file"
-    stage_rows+=("$(awk -v n="$name" -v w0="$wall0" -v w1="$EPOCHREALTIME" -v c0="$cpu0" -v c1="$(read_children_cpu)" -v rc="$rc" \
-        'BEGIN { w = w1 - w0; c = c1 - c0; printf "  %-14s %3d:%02d %8.0f s %8.0f s%s", n, w / 60, w % 60, c, c / 2, (rc ? "   FAILED" : "") }')")
+    awk -v n="$name" -v w0="$wall0" -v w1="$EPOCHREALTIME" -v c0="$cpu0" -v c1="$(read_children_cpu)" -v rc="$rc" \
+        'BEGIN { w = w1 - w0; c = c1 - c0; printf "  %-16s %3d:%02d %8.0f s %8.0f s%s\n", n, w / 60, w % 60, c, c / 2, (rc ? "   FAILED" : "") }' >>"$rows_file"
     if [ "$rc" -ne 0 ]; then
-        failed_stages+=("$name")
+        echo "$name" >>"$failed_file"
         [ "$keep_going" -eq 1 ] || exit "$rc"
     fi
+}
+stage_failed() { grep -qx -- "$1" "$failed_file"; }
+
+# The plain tests wait on processes, windows and servers far more than they
+# compute (under one processor busy at two tests at once). The work that is
+# all computing and has no timing in it (the sanitizer build, the fuzz
+# build, the static checks) runs beside them at the lowest priority, so it
+# takes only the processor time the tests leave; each stage's output is
+# shown when it is done. Tests with time limits of their own (the sanitizer
+# tests, the fuzzing with its one-second hang limit) never share the
+# processors: they start once this work has ended.
+beside_pid=""
+beside_log=""
+start_beside() {
+    beside_log="$(mktemp)"
+    (
+        # A `times` file of its own: this shell's children are not the main
+        # shell's.
+        times_file="$(mktemp)"
+        # The idle scheduling class: a test that wakes up takes the
+        # processor at once (the lowest nice value still makes it wait for
+        # the end of a compiler's time slice, thousands of times a run).
+        chrt --idle -p 0 "$BASHPID" 2>/dev/null || renice -n 19 -p "$BASHPID" >/dev/null
+        ionice -c 3 -p "$BASHPID" 2>/dev/null || true
+        for work in "$@"; do "$work"; done
+        rm -f "$times_file"
+    ) >"$beside_log" 2>&1 &
+    beside_pid=$!
+}
+join_beside() {
+    wait "$beside_pid" || true
+    echo "---- stages run beside the tests:"
+    cat "$beside_log"
+    rm -f "$beside_log"
 }
 # Runs a test runner and keeps its closing "N passed, N failed, N skipped"
 # for the summary.
@@ -101,11 +154,12 @@ run_counted() {
 stage_summary() {
     local rc=$? name passed=0 failed=0 skipped=0 p f s
     echo
-    echo "Time by stage on $(nproc) processors (wall, CPU user+sys, CPU/2):"
-    printf '%s\n' "${stage_rows[@]}"
+    echo "Time by stage on $(nproc) processors (wall, CPU user+sys, CPU/2;"
+    echo "a stage marked + ran beside the tests, its wall time inside theirs):"
+    cat "$rows_file"
     times >"$times_file"
     awk -v w0="$run_wall0" -v w1="$EPOCHREALTIME" -v c="$(read_children_cpu)" \
-        'BEGIN { w = w1 - w0; printf "  %-14s %3d:%02d %8.0f s %8.0f s\n", "total", w / 60, w % 60, c, c / 2 }'
+        'BEGIN { w = w1 - w0; printf "  %-16s %3d:%02d %8.0f s %8.0f s\n", "total", w / 60, w % 60, c, c / 2 }'
     if [ -s "$counts_file" ]; then
         cat "$counts_file"
         # The closing line adds the test runs up; a failed stage that
@@ -113,14 +167,19 @@ stage_summary() {
         while read -r name p _ f _ s _; do
             passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
         done <"$counts_file"
-        for name in "${failed_stages[@]}"; do
-            grep -q -E "^$name: [0-9]+ passed, [1-9]" "$counts_file" || failed=$((failed + 1))
-        done
+        while read -r name; do
+            grep -q -E "^${name//+/\\+}: [0-9]+ passed, [1-9]" "$counts_file" || failed=$((failed + 1))
+        done <"$failed_file"
         echo "$passed passed, $failed failed, $skipped skipped"
     fi
-    rm -f "$times_file" "$counts_file"
+    rm -f "$times_file" "$counts_file" "$rows_file" "$failed_file"
     exit "$rc"
 }
+
+# The stages run beside the tests (start_beside), marked + in the table.
+sanitizer_build() { stage sanitizer-build+ bash tools/check-sanitizers.sh --build-only "$build-sanitizers"; }
+fuzz_build() { stage fuzz-build+ bash tools/fuzz.sh --build-only "$build-fuzz"; }
+static_checks() { stage static-checks+ bash tools/check-static.sh "$build"; }
 
 case "${1:-}" in
     run)
@@ -130,20 +189,31 @@ case "${1:-}" in
     test)
         times_file="$(mktemp)"
         counts_file="$(mktemp)"
+        rows_file="$(mktemp)"
+        failed_file="$(mktemp)"
         run_wall0="$EPOCHREALTIME"
         trap stage_summary EXIT
         stage packages install_packages
         stage locale ensure_test_locale
         stage fonts fetch_fonts
-        stage build build -Dtests=true -Dbenchmarks=true
+        stage build build_plain
         # From here on every stage runs, and the run fails at the end when
         # any of them failed, so CI's output shows all that is wrong.
         keep_going=1
-        stage static-checks bash tools/check-static.sh "$build"
-        stage tests run_counted tests bash tests/harness/run-tests.sh "$build"
-        stage sanitizers run_counted sanitizers bash tools/check-sanitizers.sh "$build-sanitizers"
-        stage fuzz bash tools/fuzz.sh 60 "$build-fuzz"
-        [ "${#failed_stages[@]}" -eq 0 ]
+        start_beside sanitizer_build fuzz_build static_checks
+        stage tests run_counted tests plain_tests
+        join_beside
+        if stage_failed sanitizer-build+; then
+            echo "setup: the sanitizer tests are not run: their build failed" >&2
+        else
+            stage sanitizers run_counted sanitizers bash tools/check-sanitizers.sh "$build-sanitizers"
+        fi
+        if stage_failed fuzz-build+; then
+            echo "setup: the fuzz targets are not run: their build failed" >&2
+        else
+            stage fuzz bash tools/fuzz.sh 60 "$build-fuzz"
+        fi
+        [ ! -s "$failed_file" ]
         ;;
     bench)
         install_packages; fetch_fonts; build -Dbenchmarks=true

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/GnomeCmd.hpp"
 
+#include "core/Text.hpp"
+
 #include <glib.h>
 
 namespace torvia {
@@ -28,14 +30,6 @@ std::string GnomeCmd::fileUri(const std::string& path) {
     g_free(uri);
     return out;
 }
-
-namespace {
-
-void removeAll(std::string& s, const std::string& what) {
-    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
-}
-
-} // namespace
 
 CommandRunner GnomeCmd::runner() { return runner(CommandOptions{}); }
 
@@ -96,7 +90,7 @@ std::string GnomeCmd::readName(std::string answer) {
         g_variant_unref(v);
         return answer;
     }
-    removeAll(answer, "'");
+    text::eraseAll(answer, "'");
     return answer;
 }
 
@@ -110,7 +104,7 @@ std::string GnomeCmd::readPath(std::string answer) {
             return out;
         }
     }
-    removeAll(answer, "file://");
+    text::eraseAll(answer, "file://");
     return answer;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/GnomeCmd.hpp"
 #include "core/Notifications.hpp"
+#include "core/Text.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 
@@ -40,10 +41,6 @@ bool isIconFolderName(const std::string& name) {
     return std::find(kIconFolderNames.begin(), kIconFolderNames.end(), name) != kIconFolderNames.end();
 }
 
-void removeAll(std::string& s, const std::string& what) {
-    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
-}
-
 std::string withoutTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
@@ -57,14 +54,14 @@ std::string SystemInfo::homeFromDocuments(const std::string& documentsDir, const
     // A documents folder that is unset or is the home folder itself names no
     // folder below the home: the home folder is the answer then.
     std::string out = (docs.empty() || docs == home) ? home : FileIO::parent(docs);
-    removeAll(out, "'");
+    text::eraseAll(out, "'");
     return withoutTrailingSlash(out);
 }
 
 std::string SystemInfo::versionFromAnswer(const std::string& answer) {
     std::string text = answer;
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    removeAll(text, "gnome shell ");
+    text::eraseAll(text, "gnome shell ");
     return text;
 }
 
@@ -114,7 +111,7 @@ int SystemInfo::folderKind(const std::string& path) {
     for (const auto& e : entries) {
         if (!e.isDir) continue;
         std::string sub = e.name;
-        removeAll(sub, "'");
+        text::eraseAll(sub, "'");
         if (sub == "index.theme") indexSeen = true;
         if (sub.rfind("gtk-3", 0) == 0) {
             if (FileIO::exists(e.path + "/gtk-dark.css") && FileIO::exists(e.path + "/gtk.css")) return 1;

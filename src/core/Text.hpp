@@ -30,6 +30,11 @@ inline std::string stripAll(std::string s, const std::string& what) {
     return s;
 }
 
+// Erases every occurrence of what from s, left to right.
+inline void eraseAll(std::string& s, const std::string& what) {
+    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
+}
+
 // The last segment of a path, trailing "/" ignored: "/a/b/" gives "b", "/"
 // and "" give "".
 inline std::string lastSegment(std::string path) {

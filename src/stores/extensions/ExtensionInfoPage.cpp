@@ -20,11 +20,6 @@ namespace torvia {
 
 namespace {
 
-int windowHeight(const Gtk::Widget& w) {
-    auto* root = dynamic_cast<const Gtk::Window*>(w.get_root());
-    return root && root->get_height() > 0 ? root->get_height() : 800;
-}
-
 Gtk::Widget* symbol(const char* icon, const char* colour, int size) {
     auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name(icon);
@@ -220,7 +215,7 @@ void ExtensionInfoPage::fillAction() {
 
 Gtk::Widget* ExtensionInfoPage::screenshot() {
     auto* holder = Gtk::make_managed<Gtk::Overlay>();
-    WebPictureOptions o{.height = windowHeight(*this) / 2, .fit = PictureFit::FitWidth, .radius = 8};
+    WebPictureOptions o{.height = ui::windowHeight(*this, 800) / 2, .fit = PictureFit::FitWidth, .radius = 8};
     progress_ = Gtk::make_managed<Gtk::ProgressBar>();
     Gtk::ProgressBar* bar = progress_;
     o.progress = [bar](std::uint64_t got, std::optional<std::uint64_t> total) {
@@ -243,7 +238,7 @@ Gtk::Widget* ExtensionInfoPage::screenshot() {
 void ExtensionInfoPage::showDescription() {
     if (!state_->description) return;
     WidsManager::showMessage(*this, *state_->description, "Info",
-                             {.height = windowHeight(*this) / 1.2, .isDismisible = true});
+                             {.height = ui::windowHeight(*this, 800) / 1.2, .isDismisible = true});
 }
 
 } // namespace torvia

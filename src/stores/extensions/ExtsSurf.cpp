@@ -2,6 +2,7 @@
 #include "stores/extensions/ExtsSurf.hpp"
 
 #include "stores/extensions/ExtensionInfoPage.hpp"
+#include "stores/extensions/StorePieces.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"

@@ -5,6 +5,8 @@
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <gtkmm/window.h>
+
 #include <algorithm>
 
 namespace torvia {
