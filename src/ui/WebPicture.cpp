@@ -178,6 +178,8 @@ Task<void> WebPicture::load() {
         const bool tiny = o_.blur >= kTinyBlur;
         Image image = co_await fetchImage(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height,
                                           o_.progress, alive.cancellable());
+        // A decode already under way when the picture went still answers.
+        if (!alive) co_return;
         if (o_.fade || o_.fit == PictureFit::FitWidth)
             image = co_await Worker::runUnless(alive.cancellable(), &prepare, image, o_.width, o_.height, o_.fit,
                                                o_.fade);

@@ -75,7 +75,9 @@ protected:
 };
 
 TEST_F(AsyncFormsDeathTest, MakingATaskBeforeAwaitingItLosesItsTemporaries) {
-    EXPECT_DEATH((void)runUntilDone(makeThenAwait()), "heap-use-after-free");
+    // The lost string is read through what is left of it: its freed buffer,
+    // or, once the stack slot that held it is reused, a wild pointer.
+    EXPECT_DEATH((void)runUntilDone(makeThenAwait()), "AddressSanitizer: (heap-use-after-free|SEGV)");
 }
 
 TEST_F(AsyncFormsDeathTest, AnAggregateTemporaryInACoAwaitIsDestroyedTwice) {
