@@ -157,8 +157,9 @@ TEST(Splash, TheInstallerIsOnlyTheProgramsOwnPrivateScript) {
     }
     // Someone else's script (possible where the tests run as root).
     home.write("theirs/install.sh", "#!/bin/sh\n");
-    if (chown(home.at("theirs/install.sh").c_str(), 65534, 65534) == 0)
+    if (chown(home.at("theirs/install.sh").c_str(), 65534, 65534) == 0) {
         EXPECT_FALSE(SplashSequence::installerScript(home.at("theirs")));
+    }
     EXPECT_FALSE(SplashSequence::installerScript(""));
 }
 
@@ -584,7 +585,9 @@ TEST(MainWindowState, HoldingThePreviewNeverChangesTheStoredSetting) {
             ASSERT_EQ(seen.size(), 1u);
         }
         EXPECT_EQ(seen.front().doc, R"({"AUTOTHEMECOLOR":true})");
-        if (refresh) EXPECT_FALSE(seen.front().shown);
+        if (refresh) {
+            EXPECT_FALSE(seen.front().shown);
+        }
         EXPECT_TRUE(seen.back().shown);
         EXPECT_EQ(AppData::DataFile.dump(), R"({"AUTOTHEMECOLOR":true})");
         EXPECT_FALSE(AppData::adaptivePreviewHeld);

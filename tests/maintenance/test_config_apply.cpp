@@ -252,7 +252,9 @@ TEST_F(ConfigApply, UnattendedTable) {
         EXPECT_EQ(page->screen(), c.corrupt ? ApplyConfigState::Screen::Corrupt : ApplyConfigState::Screen::Parts);
         EXPECT_EQ(shown.appBusy, !c.corrupt);
         EXPECT_EQ(home.read(".RuoData/Torvia/data.json"), "{}");
-        if (!c.corrupt) EXPECT_EQ(home.read(".themes/T/index.theme"), "x");
+        if (!c.corrupt) {
+            EXPECT_EQ(home.read(".themes/T/index.theme"), "x");
+        }
         FileIO::removeTree(home.at(".themes"));
     }
 }

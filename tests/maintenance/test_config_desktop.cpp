@@ -163,7 +163,9 @@ TEST_F(ConfigDesktop, SelectionsTable) {
         for (const auto& [k, v] : d.items()) keys.push_back(k);
         EXPECT_EQ(keys, c.descriptorKeys);
         EXPECT_EQ(d["appliedSHELL"], "");
-        if (d.contains("exts")) EXPECT_EQ(d["exts"], ordered_json({kDock}));
+        if (d.contains("exts")) {
+            EXPECT_EQ(d["exts"], ordered_json({kDock}));
+        }
     }
     // No extension at all: one empty text.
     bin.add("gnome-extensions", "exit 0\n");
@@ -206,7 +208,9 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bin.add(c.program, c.script);
-        if (c.outsideLink) ASSERT_EQ(symlink("/usr/share/themes/Arc-Dark/gtk-3.0/gtk.css", home.at(c.outsideLink).c_str()), 0);
+        if (c.outsideLink) {
+            ASSERT_EQ(symlink("/usr/share/themes/Arc-Dark/gtk-3.0/gtk.css", home.at(c.outsideLink).c_str()), 0);
+        }
         Shown shown;
         AppData::DataFile = {{"backUPLoc", backupDir()}, {"bgUpdateBackup", c.background}};
         ConfigPageState page([] {}, std::nullopt, home.path(), pageHooks(shown));

@@ -219,7 +219,9 @@ TEST(UpdateChoice, InstallsOnlyAPublishedArchiveOverHttps) {
         UpdateChoice got = AppUpdate::choose(json{{"publicrelease", c.release}}, "https://support.example/me", base);
         EXPECT_EQ(got.install, c.install);
         EXPECT_EQ(got.address, c.address);
-        if (c.install) EXPECT_EQ(got.sha256, digest);
+        if (c.install) {
+            EXPECT_EQ(got.sha256, digest);
+        }
     }
     EXPECT_EQ(AppUpdate::choose(json::object(), "https://s", "").address, "https://s");
     EXPECT_EQ(AppUpdate::choose(json{{"publicrelease", 3}}, "https://s", "").address, "https://s");

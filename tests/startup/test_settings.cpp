@@ -70,7 +70,9 @@ TEST_F(SettingsStore, UnusableContentGivesEmptyDocument) {
         EXPECT_TRUE(AppData::DataFile.empty());
         EXPECT_EQ(home.read(kRel), "");
         ASSERT_EQ(home.exists(std::string(kRel) + ".broken"), c.keptAside);
-        if (c.keptAside) EXPECT_EQ(home.read(std::string(kRel) + ".broken"), c.text);
+        if (c.keptAside) {
+            EXPECT_EQ(home.read(std::string(kRel) + ".broken"), c.text);
+        }
     }
 }
 
