@@ -23,4 +23,8 @@ double cubicBezier(double x1, double y1, double x2, double y2, double t) {
     return coordinate(s, y1, y2);
 }
 
+double linear(double t) { return t; }
+
+double easeOutCubic(double t) { return cubicBezier(0.215, 0.61, 0.355, 1.0, t); }
+
 } // namespace torvia

@@ -88,8 +88,7 @@ unsigned ThemeDt::d = 300;
 int ThemeDt::boldText = 400;
 
 double ThemeDt::c(double t) {
-    // Ease-out cubic: cubic Bezier through (0.215, 0.61) and (0.355, 1.0).
-    return cubicBezier(0.215, 0.61, 0.355, 1.0, t);
+    return easeOutCubic(t);
 }
 
 HSLColor ThemeDt::changeLight(HSLColor color, double factor, bool light) {

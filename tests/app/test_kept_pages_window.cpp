@@ -30,6 +30,22 @@ using test::waitFor;
 
 namespace {
 
+// The frame-by-frame checks look for a frame in the middle of a transition.
+// A loaded machine (the sanitizer build, two processors) paints a frame
+// every 150 ms or more, so the transitions of these tests take a second and
+// a half instead of 300 ms. Controls read the duration when they are made
+// or when a transition starts, so the guard spans the whole window's life.
+class SlowTransitions {
+public:
+    SlowTransitions() : saved_(ThemeDt::d) { ThemeDt::d = 1500; }
+    ~SlowTransitions() { ThemeDt::d = saved_; }
+    SlowTransitions(const SlowTransitions&) = delete;
+    SlowTransitions& operator=(const SlowTransitions&) = delete;
+
+private:
+    unsigned saved_;
+};
+
 GetToggleButton* switchNamed(Gtk::Widget& root, const char* name) {
     return dynamic_cast<GetToggleButton*>(test::findByName(&root, name));
 }
@@ -65,6 +81,7 @@ void slidesAcrossTheRefresh(Gtk::Widget& main, const char* name) {
 // positions and the tab indicator fades from one tab to the other, frame by
 // frame, instead of jumping.
 TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMove) {
+    SlowTransitions slow;
     test::TempHome home;
     SystemInfo::homeDir = home.path();
     // The Theme tab's state of an earlier test's window would refresh that
@@ -116,6 +133,7 @@ TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMo
 // played once (the About page's shimmer) does not play again. Each is then
 // drawn in another palette after a refresh.
 TEST_F(MainWindowTest, ARefreshKeepsTheOtherTabPagesAndTheirControls) {
+    SlowTransitions slow;
     test::TempHome home;
     SystemInfo::homeDir = home.path();
     std::filesystem::create_directories(home.at(".icons"));

@@ -30,9 +30,6 @@ namespace {
 
 constexpr const char* iconResource = "/io/github/torvia/Torvia/assets/iconfile.png";
 
-double linear(double t) { return t; }
-double easeOutCubic(double t) { return cubicBezier(0.215, 0.61, 0.355, 1.0, t); }
-
 std::pair<int, int> windowSize(const Gtk::Widget& w) {
     if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root()); win && win->get_width() > 0)
         return {win->get_width(), win->get_height()};

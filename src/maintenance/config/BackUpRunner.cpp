@@ -5,6 +5,7 @@
 #include "core/GnomeCmd.hpp"
 #include "core/Text.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
+#include "maintenance/config/ConfigRestore.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
@@ -88,11 +89,6 @@ Task<void> resolveOutsideLinks(std::string source, std::string copy) {
     }
 }
 
-Task<void> removeTree(std::string path) {
-    std::vector<std::string> argv = {"rm", "-rf", path};
-    co_await CommandRunner().run(std::move(argv));
-}
-
 Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
     const std::string staging = dir + "/bckup";
     for (const std::string& source : sources) {
@@ -154,10 +150,10 @@ void dropStaging(const std::string& workDir) {
         FileIO::rename(staging, aside);
     } catch (const FileError& e) {
         std::cout << e.what() << std::endl;
-        spawn(removeTree(staging), "removing the staging folder");
+        spawn(ConfigRestore::removeTree(staging), "removing the staging folder");
         return;
     }
-    spawn(removeTree(aside), "removing the staging folder");
+    spawn(ConfigRestore::removeTree(aside), "removing the staging folder");
 }
 
 Task<std::string> answer(GnomeCmd::Argv argv) {
@@ -200,7 +196,7 @@ Task<void> BackUpRunner::prepare(BackupJob& job) {
 Task<void> BackUpRunner::startStaging(BackupJob& job, const ordered_json& selection) {
     job.conf["avail"] = selection;
     const std::string staging = job.workDir() + "/bckup";
-    if (FileIO::exists(staging) || FileIO::isLink(staging)) co_await removeTree(staging);
+    if (FileIO::exists(staging) || FileIO::isLink(staging)) co_await ConfigRestore::removeTree(staging);
     FileIO::makeDirs(staging);
 }
 

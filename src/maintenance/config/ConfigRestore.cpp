@@ -13,13 +13,13 @@ namespace {
 
 Task<void> run(std::vector<std::string> argv) { co_await CommandRunner().run(std::move(argv)); }
 
-Task<void> removeTree(std::string path) {
+} // namespace
+
+Task<void> ConfigRestore::removeTree(std::string path) {
     if (!FileIO::exists(path) && !FileIO::isLink(path)) co_return;
     std::vector<std::string> argv = {"rm", "-rf", path};
     co_await run(std::move(argv));
 }
-
-} // namespace
 
 Task<void> ConfigRestore::replaceFolder(std::string source, std::string target) {
     const std::string fresh = target + ".torvia-new";

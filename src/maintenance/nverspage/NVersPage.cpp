@@ -22,9 +22,6 @@ namespace {
 
 using What = Drift::What;
 
-double linear(double t) { return t; }
-double easeOutCubic(double t) { return cubicBezier(0.215, 0.61, 0.355, 1.0, t); }
-
 // Fades in over a second from `at`.
 Drift* fadeIn(Gtk::Widget* w, unsigned at) {
     auto* d = Gtk::make_managed<Drift>(w);
