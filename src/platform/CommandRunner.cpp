@@ -124,7 +124,7 @@ struct SpawnCtx {
 // The caller cancelled: the program is killed and the reading given up, as
 // at the time limit (a moment later: this runs inside the caller's
 // "cancelled" signal).
-void onExternalCancel(GCancellable*, gpointer data) {
+void onCommandCancelled(GCancellable*, gpointer data) {
     auto* ctx = static_cast<SpawnCtx*>(data);
     if (ctx->cancelled || ctx->timedOut) return;
     ctx->cancelled = true;
@@ -223,7 +223,7 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
         if (opts.timeoutMs) ctx->timer = g_timeout_add(opts.timeoutMs, &onTimeLimit, ctx);
         if (opts.cancellable) {
             ctx->external = G_CANCELLABLE(g_object_ref(opts.cancellable->gobj()));
-            ctx->externalHandler = g_cancellable_connect(ctx->external, G_CALLBACK(&onExternalCancel), ctx, nullptr);
+            ctx->externalHandler = g_cancellable_connect(ctx->external, G_CALLBACK(&onCommandCancelled), ctx, nullptr);
         }
         g_subprocess_communicate_async(proc, in, ctx->cancel, &onCommunicated, ctx);
         if (in) g_bytes_unref(in);

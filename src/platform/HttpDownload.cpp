@@ -10,7 +10,7 @@ namespace torvia {
 
 namespace {
 
-using Done = CallbackAwaiter<DownloadResult>::Completion;
+using DownloadDone = CallbackAwaiter<DownloadResult>::Completion;
 
 // "http://host:port/path": what an error may say about the address.
 std::string describe(GUri* uri) {
@@ -43,9 +43,9 @@ struct Transfer {
     // stopped while it is made may leave it behind without a stream.
     bool creating = false;
     bool existedBefore = false;
-    Done done;
+    DownloadDone done;
 
-    explicit Transfer(Done d) : done(std::move(d)) {}
+    explicit Transfer(DownloadDone d) : done(std::move(d)) {}
 };
 
 gboolean onTimeout(gpointer data) {
@@ -57,7 +57,7 @@ gboolean onTimeout(gpointer data) {
 }
 
 // Inside the caller's "cancelled" signal: the transfer ends a moment later.
-void onExternalCancel(GCancellable*, gpointer data) {
+void onDownloadCancelled(GCancellable*, gpointer data) {
     auto* t = static_cast<Transfer*>(data);
     t->cancelledByCaller = true;
     cancelOnMainLoop(t->cancel);
@@ -107,7 +107,7 @@ void finish(Transfer* t, std::string failure, HttpError::Kind kind = HttpError::
     g_object_unref(t->msg);
     g_object_unref(t->cancel);
     g_object_unref(t->session);
-    Done done = std::move(t->done);
+    DownloadDone done = std::move(t->done);
     std::string label = t->label;
     delete t;
     if (failure.empty()) done(std::move(result));
@@ -133,7 +133,7 @@ void onWritten(GObject* src, GAsyncResult* res, gpointer data) {
     readMore(t);
 }
 
-void onRead(GObject* src, GAsyncResult* res, gpointer data) {
+void onDownloadRead(GObject* src, GAsyncResult* res, gpointer data) {
     auto* t = static_cast<Transfer*>(data);
     GError* error = nullptr;
     GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(src), res, &error);
@@ -159,7 +159,7 @@ void onRead(GObject* src, GAsyncResult* res, gpointer data) {
 }
 
 void readMore(Transfer* t) {
-    g_input_stream_read_bytes_async(t->in, gsize{64} * 1024, G_PRIORITY_DEFAULT, t->cancel, &onRead, t);
+    g_input_stream_read_bytes_async(t->in, gsize{64} * 1024, G_PRIORITY_DEFAULT, t->cancel, &onDownloadRead, t);
 }
 
 void onOpened(GObject* src, GAsyncResult* res, gpointer data) {
@@ -171,7 +171,7 @@ void onOpened(GObject* src, GAsyncResult* res, gpointer data) {
     readMore(t);
 }
 
-void onSent(GObject* src, GAsyncResult* res, gpointer data) {
+void onDownloadSent(GObject* src, GAsyncResult* res, gpointer data) {
     auto* t = static_cast<Transfer*>(data);
     GError* error = nullptr;
     t->in = soup_session_send_finish(SOUP_SESSION(src), res, &error);
@@ -199,7 +199,7 @@ CallbackAwaiter<DownloadResult> start(std::string url, std::string path, HttpDow
     bool web = scheme && (g_str_equal(scheme, "http") || g_str_equal(scheme, "https"));
     SoupMessage* msg = web ? soup_message_new("GET", url.c_str()) : nullptr;
     if (!msg) throw HttpError("GET: not a web address", HttpError::Kind::BadAddress);
-    return CallbackAwaiter<DownloadResult>([=](Done done) {
+    return CallbackAwaiter<DownloadResult>([=](DownloadDone done) {
         auto* t = new Transfer(std::move(done));
         // The body is saved as sent: no decoding, so the digest is the file's.
         t->session = soup_session_new_with_options("timeout", 0u, "user-agent", options.userAgent.c_str(), nullptr);
@@ -215,9 +215,9 @@ CallbackAwaiter<DownloadResult> start(std::string url, std::string path, HttpDow
         if (options.cancellable) {
             t->external = G_CANCELLABLE(g_object_ref(options.cancellable->gobj()));
             // Runs at once when it was cancelled already.
-            t->externalHandler = g_cancellable_connect(t->external, G_CALLBACK(&onExternalCancel), t, nullptr);
+            t->externalHandler = g_cancellable_connect(t->external, G_CALLBACK(&onDownloadCancelled), t, nullptr);
         }
-        soup_session_send_async(t->session, msg, G_PRIORITY_DEFAULT, t->cancel, &onSent, t);
+        soup_session_send_async(t->session, msg, G_PRIORITY_DEFAULT, t->cancel, &onDownloadSent, t);
     });
 }
 

@@ -86,8 +86,6 @@ unsigned& serialBuilt() {
 
 std::string num(double v, int precision) { return ui::cssNumber(v, precision); }
 
-std::string px(double v) { return num(v, 2) + "px"; }
-
 Color colorOr(const ColorMap& m, const char* key, Color fallback) { return m.find(key).value_or(fallback); }
 
 } // namespace
@@ -141,7 +139,7 @@ std::string AppTheme::baseCss(const AppThemeData& theme) {
     o << "window, window.background {\n"
       << "  background-color: " << cssColor(bg) << ";\n"
       << "  color: " << cssColor(fg) << ";\n"
-      << "  font-size: " << px(30.0 / 1.3 / 1.6 * s) << ";\n"
+      << "  font-size: " << ui::cssPx(30.0 / 1.3 / 1.6 * s) << ";\n"
       << "  font-weight: 300;\n"
       << "}\n";
     o << "text selection, label selection, entry selection, textview text selection {\n"
@@ -172,7 +170,7 @@ std::string AppTheme::baseCss(const AppThemeData& theme) {
     };
     for (const auto& st : styles) {
         o << "." << st.cls << " {\n"
-          << "  font-size: " << px(st.size * s) << ";\n"
+          << "  font-size: " << ui::cssPx(st.size * s) << ";\n"
           << "  font-weight: " << st.weight << ";\n"
           << "  color: " << cssColor(st.color) << ";\n";
         if (st.lineHeight > 0) o << "  line-height: " << num(st.lineHeight, 2) << ";\n";

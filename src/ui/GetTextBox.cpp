@@ -16,10 +16,8 @@ using namespace ui;
 
 namespace {
 
-std::string px(double v) { return cssNumber(v, 2) + "px"; }
-
 std::string fontDecls(const WidsManager::TextStyle& st) {
-    std::string d = "font-size:" + px(st.size) + ";font-weight:" + std::to_string(st.weight) + ";";
+    std::string d = "font-size:" + cssPx(st.size) + ";font-weight:" + std::to_string(st.weight) + ";";
     if (!st.family.empty()) d += "font-family:\"" + st.family + "\";";
     if (st.color) d += "color:" + cssColor(*st.color) + ";";
     return d;

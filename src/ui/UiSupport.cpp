@@ -61,6 +61,8 @@ std::string cssNumber(double v, int precision) {
     return std::string(buf, r.ptr);
 }
 
+std::string cssPx(double v) { return cssNumber(v, 2) + "px"; }
+
 std::string cssColor(Color c) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
@@ -222,6 +224,12 @@ int windowWidth(const Gtk::Widget& w, int fallback) {
 int windowHeight(const Gtk::Widget& w, int fallback) {
     const int height = rootSize(w).second;
     return height > 0 ? height : fallback;
+}
+
+std::pair<int, int> windowOrOwnSize(const Gtk::Widget& w) {
+    if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root()); win && win->get_width() > 0)
+        return {win->get_width(), win->get_height()};
+    return {w.get_width(), w.get_height()};
 }
 
 void snapshotChildScaled(Gtk::Widget& parent, Gtk::Widget& child, const Glib::RefPtr<Gtk::Snapshot>& snap, double sx,

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Gtk {
 class FlowBox;
@@ -56,6 +57,8 @@ GdkRGBA toGdk(Color c);
 std::string cssColor(Color c);
 // A number as CSS writes it, whatever the user's locale ("0.50", never "0,50").
 std::string cssNumber(double v, int precision);
+// A length in CSS pixels, to two places ("12.50px").
+std::string cssPx(double v);
 // Component-wise mix of two colours (t = 0 gives a, 1 gives b).
 Color mix(Color a, Color b, double t);
 
@@ -141,6 +144,8 @@ private:
 int windowWidth(const Gtk::Widget& w, int fallback = 1100);
 // The same for its height.
 int windowHeight(const Gtk::Widget& w, int fallback = 720);
+// The size of the window w is in, or w's own before that window has a size.
+std::pair<int, int> windowOrOwnSize(const Gtk::Widget& w);
 
 // Draws parent's child scaled by (sx, sy) about the parent's centre, at that
 // opacity and, when blur is above 0, blurred by that radius in pixels: the

@@ -30,12 +30,6 @@ namespace {
 
 constexpr const char* iconResource = "/io/github/torvia/Torvia/assets/iconfile.png";
 
-std::pair<int, int> windowSize(const Gtk::Widget& w) {
-    if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root()); win && win->get_width() > 0)
-        return {win->get_width(), win->get_height()};
-    return {w.get_width(), w.get_height()};
-}
-
 // The program's icon, 150 pixels, fading in over 0.3 seconds, over its glow:
 // the icon at 200 pixels, blurred, at 22 %, shifted up and to the left by
 // about a seventh of its size, fading in over a second after 0.3 seconds.
@@ -300,7 +294,7 @@ void AboutPage::measure_vfunc(Gtk::Orientation, int, int& min, int& nat, int& mi
 }
 
 void AboutPage::relayout(int width, int height) {
-    auto [ww, wh] = windowSize(*this);
+    auto [ww, wh] = ui::windowOrOwnSize(*this);
     (void)wh;
     const bool isWide = WindowWidth::isWide(ww), isVeryWide = WindowWidth::isVeryWide(ww);
     int cls = isVeryWide ? 2 : (isWide ? 1 : 0);

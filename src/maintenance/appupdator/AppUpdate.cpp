@@ -2,6 +2,7 @@
 #include "maintenance/appupdator/AppUpdate.hpp"
 
 #include "core/AppData.hpp"
+#include "core/JsonText.hpp"
 #include "platform/UrlLauncher.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -12,11 +13,6 @@
 namespace torvia {
 
 namespace {
-
-std::string text(const nlohmann::ordered_json& obj, const char* member) {
-    auto it = obj.find(member);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return !prefix.empty() && s.compare(0, prefix.size(), prefix) == 0;
@@ -46,8 +42,8 @@ UpdateChoice AppUpdate::choose(const nlohmann::ordered_json& latestVers, const s
         auto it = latestVers.find("publicrelease");
         if (it != latestVers.end() && it->is_object()) release = *it;
     }
-    std::string link = text(release, "link");
-    std::string digest = text(release, "sha256");
+    std::string link = JsonText::member(release, "link");
+    std::string digest = JsonText::member(release, "sha256");
     auto auto_ = release.find("autoinstall");
     bool autoinstall = auto_ != release.end() && auto_->is_boolean() && auto_->get<bool>();
     if (autoinstall && !link.empty() && isDigest(digest) && fetchable(link, httpBase)) {

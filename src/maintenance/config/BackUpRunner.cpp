@@ -52,7 +52,7 @@ bool setting(const ordered_json& settings, const char* key) {
 // originals where the file system allows (nothing ever writes into them);
 // elsewhere they are copied. A saved folder that is itself a link is saved
 // as what it holds.
-Task<void> copyInto(std::string source, std::string copy) {
+Task<void> stageCopy(std::string source, std::string copy) {
     const std::string from = FileIO::isLink(source) ? FileIO::canonical(source) : source;
     std::vector<std::string> linked = {"cp", "-r", "-P", "-l", from, copy};
     CommandRunner quietFailure(CommandOptions{.raiseOnFailure = false, .echo = false});
@@ -94,7 +94,7 @@ Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
     for (const std::string& source : sources) {
         if (!FileIO::isDir(source)) continue;
         const std::string copy = staging + "/" + FileIO::baseName(source);
-        co_await copyInto(source, copy);
+        co_await stageCopy(source, copy);
         co_await resolveOutsideLinks(source, copy);
     }
 }

@@ -11,14 +11,14 @@ namespace torvia {
 
 namespace {
 
-Task<void> run(std::vector<std::string> argv) { co_await CommandRunner().run(std::move(argv)); }
+Task<void> runCommand(std::vector<std::string> argv) { co_await CommandRunner().run(std::move(argv)); }
 
 } // namespace
 
 Task<void> ConfigRestore::removeTree(std::string path) {
     if (!FileIO::exists(path) && !FileIO::isLink(path)) co_return;
     std::vector<std::string> argv = {"rm", "-rf", path};
-    co_await run(std::move(argv));
+    co_await runCommand(std::move(argv));
 }
 
 Task<void> ConfigRestore::replaceFolder(std::string source, std::string target) {
@@ -29,7 +29,7 @@ Task<void> ConfigRestore::replaceFolder(std::string source, std::string target) 
     FileIO::makeDirs(FileIO::parent(target));
     try {
         std::vector<std::string> argv = {"cp", "-r", "-H", source, fresh};
-        co_await run(std::move(argv));
+        co_await runCommand(std::move(argv));
     } catch (...) {
         spawn(removeTree(fresh), "removing a half copy");
         throw;
@@ -54,7 +54,7 @@ Task<void> ConfigRestore::appendFolder(std::string source, std::string target) {
     if (argv.size() == 3) co_return;
     FileIO::makeDirs(target);
     argv.push_back(target);
-    co_await run(std::move(argv));
+    co_await runCommand(std::move(argv));
 }
 
 Task<std::vector<std::string>> ConfigRestore::restoreWallpapers(std::string source, std::string picture,
@@ -84,7 +84,7 @@ Task<std::vector<std::string>> ConfigRestore::restoreWallpapers(std::string sour
     }
     FileIO::makeDirs(*folder);
     if (argv.size() < 3) co_return skipped;
-    co_await run(std::move(argv));
+    co_await runCommand(std::move(argv));
     co_return skipped;
 }
 

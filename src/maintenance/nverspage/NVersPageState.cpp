@@ -2,6 +2,7 @@
 #include "maintenance/nverspage/NVersPageState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/JsonText.hpp"
 #include "core/SettingsKeys.hpp"
 #include "maintenance/appupdator/AppUpdate.hpp"
 #include "platform/Task.hpp"
@@ -17,11 +18,6 @@ const nlohmann::ordered_json& release(const nlohmann::ordered_json& doc) {
     return it != doc.end() && it->is_object() ? *it : none;
 }
 
-std::string text(const nlohmann::ordered_json& obj, const char* member) {
-    auto it = obj.find(member);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace
 
 std::vector<ReleaseFeature> NVersPageState::readFeatures(const nlohmann::ordered_json& latestVers) {
@@ -31,14 +27,14 @@ std::vector<ReleaseFeature> NVersPageState::readFeatures(const nlohmann::ordered
     if (it != pr.end() && it->is_object()) {
         for (const auto& [title, feature] : it->items()) {
             if (!feature.is_object()) continue;
-            ReleaseFeature f{title, text(feature, "desc"), {}};
-            std::string img = text(feature, "imgLink");
+            ReleaseFeature f{title, JsonText::member(feature, "desc"), {}};
+            std::string img = JsonText::member(feature, "imgLink");
             if (!img.empty()) f.imgLink = img;
             out.push_back(std::move(f));
         }
     }
     if (out.empty()) {
-        std::string vers = text(pr, "vers");
+        std::string vers = JsonText::member(pr, "vers");
         out.push_back({"Torvia " + vers, "Press Download to get the new version.", {}});
     }
     return out;
@@ -46,7 +42,7 @@ std::vector<ReleaseFeature> NVersPageState::readFeatures(const nlohmann::ordered
 
 NVersPageState::NVersPageState(bool skippable) : skippable(skippable) {
     const auto& pr = release(AppData::latestVers);
-    vers = text(pr, "vers");
+    vers = JsonText::member(pr, "vers");
     try {
         versInt = AppData::versionNumFetch(false);
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 #include "maintenance/scriptsui/CustomScripts.hpp"
 
 #include "core/AppData.hpp"
+#include "core/JsonText.hpp"
 #include "platform/Task.hpp"
 
 namespace torvia {
@@ -22,17 +23,11 @@ const nlohmann::ordered_json& CustomScripts::entries() {
 
 namespace {
 
-std::string textMember(const nlohmann::ordered_json& entry, const char* member) {
-    if (!entry.is_object()) return {};
-    auto it = entry.find(member);
-    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace
 
-std::string CustomScripts::name(const nlohmann::ordered_json& entry) { return textMember(entry, "name"); }
+std::string CustomScripts::name(const nlohmann::ordered_json& entry) { return JsonText::member(entry, "name"); }
 
-std::string CustomScripts::location(const nlohmann::ordered_json& entry) { return textMember(entry, "location"); }
+std::string CustomScripts::location(const nlohmann::ordered_json& entry) { return JsonText::member(entry, "location"); }
 
 bool CustomScripts::runs(const nlohmann::ordered_json& entry) {
     if (!entry.is_object()) return false;

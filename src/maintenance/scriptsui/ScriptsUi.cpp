@@ -16,17 +16,6 @@
 
 namespace torvia {
 
-namespace {
-
-// The window's size, or the page's own before it has a window.
-std::pair<int, int> windowSize(const Gtk::Widget& w) {
-    if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root()); win && win->get_width() > 0)
-        return {win->get_width(), win->get_height()};
-    return {w.get_width(), w.get_height()};
-}
-
-} // namespace
-
 ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi"), state_([this] { redrawSoon(); }) {
     set_name("scripts-page");
     auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
@@ -62,7 +51,7 @@ Task<void> ScriptsUi::open() { co_await AppFrame::pushAndWait(std::make_unique<S
 
 void ScriptsUi::size_allocate_vfunc(int width, int height, int baseline) {
     ui::Bin::size_allocate_vfunc(width, height, baseline);
-    auto [w, h] = windowSize(*this);
+    auto [w, h] = ui::windowOrOwnSize(*this);
     if (w == width_ && h == height_) return;
     // The layout follows the window on the next idle moment, never inside
     // an allocation.
@@ -70,7 +59,7 @@ void ScriptsUi::size_allocate_vfunc(int width, int height, int baseline) {
 }
 
 void ScriptsUi::resize(bool animate) {
-    auto [w, h] = windowSize(*this);
+    auto [w, h] = ui::windowOrOwnSize(*this);
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/extensions/ExtsSurfState.hpp"
 
+#include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
@@ -20,11 +21,6 @@ unsigned ExtsSurfState::droppedAnswers = 0;
 namespace {
 
 using Json = ExtsSurfState::Json;
-
-std::string textOf(const Json& entry, const char* key) {
-    if (!entry.is_object() || !entry.contains(key) || !entry[key].is_string()) return {};
-    return entry[key].get<std::string>();
-}
 
 bool has(const Json& entry, const char* key) {
     return entry.is_object() && entry.contains(key) && entry[key].is_string();
@@ -193,27 +189,27 @@ void ExtsSurfState::home() {
 
 // ---- Cards ----
 
-bool ExtsSurfState::isUserThemes(const Json& entry) { return textOf(entry, "uuid") == userThemesUuid; }
+bool ExtsSurfState::isUserThemes(const Json& entry) { return JsonText::member(entry, "uuid") == userThemesUuid; }
 
-std::string ExtsSurfState::creator(const Json& entry) { return textOf(entry, "creator"); }
+std::string ExtsSurfState::creator(const Json& entry) { return JsonText::member(entry, "creator"); }
 
-std::string ExtsSurfState::name(const Json& entry) { return textOf(entry, "name"); }
+std::string ExtsSurfState::name(const Json& entry) { return JsonText::member(entry, "name"); }
 
 std::string ExtsSurfState::cardTitle(const Json& entry) {
-    std::string d = textOf(entry, "description");
+    std::string d = JsonText::member(entry, "description");
     if (has(entry, "description") && g_utf8_strlen(d.c_str(), -1) < 50) return d;
     return name(entry);
 }
 
 std::string ExtsSurfState::cardSubtitle(const Json& entry) {
     if (isUserThemes(entry)) return "Modify the GNOME Shell (the top bar) with custom themes.";
-    if (bare(textOf(entry, "description")) == bare(name(entry))) return "Click to download the extension";
+    if (bare(JsonText::member(entry, "description")) == bare(name(entry))) return "Click to download the extension";
     return name(entry);
 }
 
 ExtsSurfState::Picture ExtsSurfState::cardPicture(const Json& entry) const {
     const bool shot = has(entry, "screenshot");
-    const std::string p = shot ? textOf(entry, "screenshot") : textOf(entry, "icon");
+    const std::string p = shot ? JsonText::member(entry, "screenshot") : JsonText::member(entry, "icon");
     if (p.find("plugin") == std::string::npos) return {opt_.website.pictureUrl(shot ? entry["screenshot"] : entry.value("icon", Json()))};
     if (isUserThemes(entry)) return {opt_.userThemesPicture, true};
     return {};

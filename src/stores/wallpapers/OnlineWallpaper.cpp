@@ -2,6 +2,7 @@
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 
 #include "core/JsonNumber.hpp"
+#include "core/JsonText.hpp"
 #include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
@@ -33,10 +34,6 @@ namespace {
 
 using Json = OnlineWallpaperState::Json;
 
-std::string textOf(const Json& photo, const char* key) {
-    return photo.is_object() && photo.contains(key) && photo[key].is_string() ? photo[key].get<std::string>() : "";
-}
-
 std::string numberOf(const Json& photo, const char* key) {
     if (!photo.is_object() || !photo.contains(key)) return "?";
     const auto n = JsonNumber::integer<long long>(photo[key]);
@@ -45,7 +42,7 @@ std::string numberOf(const Json& photo, const char* key) {
 
 std::string picture(const Json& photo, const char* size) {
     if (!photo.is_object() || !photo.contains("src") || !photo["src"].is_object()) return {};
-    return textOf(photo["src"], size);
+    return JsonText::member(photo["src"], size);
 }
 
 Gtk::Widget* chevron(const char* icon, const char* name, std::function<void()> tap) {
@@ -215,12 +212,12 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
     text->set_vexpand(true);
     text->set_margin(10);
     text->append(*WidsManager::getText(numberOf(photo, "width") + " * " + numberOf(photo, "height"), {.size = 10}));
-    auto* alt = WidsManager::getText(textOf(photo, "alt"), {.maxLines = 3, .size = 10});
+    auto* alt = WidsManager::getText(JsonText::member(photo, "alt"), {.maxLines = 3, .size = 10});
     alt->set_wrap(true);
     alt->set_xalign(0);
     alt->set_size_request(std::max(60, width - 20), -1);
     text->append(*alt);
-    text->append(*WidsManager::getText(textOf(photo, "photographer")));
+    text->append(*WidsManager::getText(JsonText::member(photo, "photographer")));
     for (auto* c = text->get_first_child(); c; c = c->get_next_sibling()) c->set_halign(Gtk::Align::START);
     info->append(*text);
     info->set_visible(index < state_->hovered.size() && state_->hovered[index]);
@@ -241,7 +238,7 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
 
     auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, index] { openPhoto(index); }, .child = overlay});
     b->set_name("photoTile");
-    const std::string alt_ = textOf(photo, "alt");
+    const std::string alt_ = JsonText::member(photo, "alt");
     ui::setAccessibleLabel(*b, alt_.empty() ? "Photo " + std::to_string(index + 1) : alt_);
     return b;
 }

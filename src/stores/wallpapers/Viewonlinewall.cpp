@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/wallpapers/Viewonlinewall.hpp"
 
+#include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
 #include "ui/AdaptiveList.hpp"
@@ -19,10 +20,6 @@ std::string src(const nlohmann::ordered_json& photo, const char* size) {
     if (!photo.is_object() || !photo.contains("src") || !photo["src"].is_object()) return {};
     const auto& s = photo["src"];
     return s.contains(size) && s[size].is_string() ? s[size].get<std::string>() : std::string();
-}
-
-std::string text(const nlohmann::ordered_json& photo, const char* key) {
-    return photo.is_object() && photo.contains(key) && photo[key].is_string() ? photo[key].get<std::string>() : "";
 }
 
 } // namespace
@@ -60,7 +57,7 @@ void Viewonlinewall::rebuild() {
     auto* large = Gtk::make_managed<WebPicture>(
         src(photo_, "large"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .fadeMs = 1000});
     large->set_name("photoLarge");
-    ui::setAccessibleLabel(*large, text(photo_, "alt").empty() ? "Photo" : text(photo_, "alt"));
+    ui::setAccessibleLabel(*large, JsonText::member(photo_, "alt").empty() ? "Photo" : JsonText::member(photo_, "alt"));
     pictures->add_overlay(*large);
     row->append(*pictures);
     auto* spacer = Gtk::make_managed<Gtk::Box>();
@@ -75,12 +72,12 @@ void Viewonlinewall::rebuild() {
     button_ = Gtk::make_managed<Gtk::Box>();
     button_->set_halign(Gtk::Align::END);
     side->append(*button_);
-    auto* who = WidsManager::getText(text(photo_, "photographer"), {.size = 20});
+    auto* who = WidsManager::getText(JsonText::member(photo_, "photographer"), {.size = 20});
     who->set_name("photographer");
     who->set_halign(Gtk::Align::END);
     who->set_margin_top(20);
     side->append(*who);
-    auto* alt = WidsManager::getText(text(photo_, "alt"), {.right = true});
+    auto* alt = WidsManager::getText(JsonText::member(photo_, "alt"), {.right = true});
     alt->set_wrap(true);
     alt->set_size_request(200, -1);
     alt->set_max_width_chars(28);
