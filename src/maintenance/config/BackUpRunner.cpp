@@ -196,7 +196,7 @@ Task<void> BackUpRunner::prepare(BackupJob& job) {
 Task<void> BackUpRunner::startStaging(BackupJob& job, const ordered_json& selection) {
     job.conf["avail"] = selection;
     const std::string staging = job.workDir() + "/bckup";
-    if (FileIO::exists(staging) || FileIO::isLink(staging)) co_await ConfigRestore::removeTree(staging);
+    co_await ConfigRestore::removeTree(staging);
     FileIO::makeDirs(staging);
 }
 

@@ -21,10 +21,6 @@ const nlohmann::ordered_json& CustomScripts::entries() {
     return list ? *list : none;
 }
 
-namespace {
-
-} // namespace
-
 std::string CustomScripts::name(const nlohmann::ordered_json& entry) { return JsonText::member(entry, "name"); }
 
 std::string CustomScripts::location(const nlohmann::ordered_json& entry) { return JsonText::member(entry, "location"); }
