@@ -37,10 +37,13 @@ if [ ! -f "$build/build.ninja" ]; then
         -Dcpp_args='-fno-sanitize-recover=all -fno-omit-frame-pointer' >/dev/null
 fi
 
-# The chosen tests and the build targets they run (tools/test-split.py).
-mapfile -t chosen < <(/usr/bin/python3 "$here/tools/test-split.py" "$build" sanitizer)
+# The chosen tests and the build targets they run (tools/test-split.py),
+# from one listing of the build's tests and targets.
+listing="$build/sanitizer-listing.json"
+meson introspect --tests --targets "$build" >"$listing"
+mapfile -t chosen < <(/usr/bin/python3 "$here/tools/test-split.py" "$build" sanitizer --listing "$listing")
 [ "${#chosen[@]}" -gt 0 ] || { echo "check-sanitizers: no test chosen in $build" >&2; exit 2; }
-mapfile -t targets < <(/usr/bin/python3 "$here/tools/test-split.py" "$build" sanitizer --targets)
+mapfile -t targets < <(/usr/bin/python3 "$here/tools/test-split.py" "$build" sanitizer --targets --listing "$listing")
 ninja -C "$build" ${TORVIA_BUILD_JOBS:+-j "$TORVIA_BUILD_JOBS"} "${targets[@]}"
 [ "$build_only" -eq 0 ] || exit 0
 
@@ -67,8 +70,6 @@ unchecked="$(readlink -f "$build")/sanitizer-no-leak-check"
 rm -rf "$unchecked"
 mkdir -p "$unchecked"
 if [ "${TORVIA_SANITIZE_LEAKS:-0}" != 1 ]; then
-    listing="$build/sanitizer-listing.json"
-    meson introspect --tests --targets "$build" >"$listing"
     /usr/bin/python3 - "$listing" "$unchecked" "${chosen[@]}" <<'EOF'
 import json, os, sys
 data, out, chosen = json.load(open(sys.argv[1])), sys.argv[2], set(sys.argv[3:])

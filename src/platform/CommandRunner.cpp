@@ -2,6 +2,7 @@
 #include "platform/CommandRunner.hpp"
 
 #include "platform/Async.hpp"
+#include "platform/FileIO.hpp"
 
 #include <gio/gio.h>
 #include <glibmm/shell.h>
@@ -298,6 +299,16 @@ Task<std::vector<std::string>> CommandRunner::doLines(CommandRunner self, std::v
     co_return r.lines();
 }
 
+Task<CommandResult> CommandRunner::doRemoveTree(CommandRunner self, std::string path) {
+    // A relative path is looked up where rm will run.
+    const auto& dir = self.options().workingDir;
+    const std::string there = path.starts_with('/') || !dir ? path : *dir + "/" + path;
+    if (!FileIO::exists(there) && !FileIO::isLink(there)) co_return CommandResult{};
+    std::vector<std::string> argv{"rm", "-rf", "--", std::move(path)};
+    CommandResult r = co_await self.run(std::move(argv));
+    co_return r;
+}
+
 // The public calls copy the runner into the coroutine, so a task outlives
 // the runner object that made it.
 Task<CommandResult> CommandRunner::run(std::vector<std::string> argv) const { return doRun(*this, std::move(argv)); }
@@ -306,5 +317,6 @@ Task<std::string> CommandRunner::text(std::vector<std::string> argv) const { ret
 Task<std::vector<std::string>> CommandRunner::lines(std::vector<std::string> argv) const {
     return doLines(*this, std::move(argv));
 }
+Task<CommandResult> CommandRunner::removeTree(std::string path) const { return doRemoveTree(*this, std::move(path)); }
 
 } // namespace torvia

@@ -74,6 +74,10 @@ public:
     Task<std::string> text(std::vector<std::string> argv) const;
     Task<std::vector<std::string>> lines(std::vector<std::string> argv) const;
 
+    // Removes a file or a folder with all it holds (`rm -rf`), off the main
+    // loop; a path that is not there runs nothing and succeeds.
+    Task<CommandResult> removeTree(std::string path) const;
+
     // Splits one command line with shell-like quoting (no expansion).
     static std::vector<std::string> split(const std::string& line);
 
@@ -86,6 +90,7 @@ private:
     static Task<CommandResult> doRun(CommandRunner self, std::vector<std::string> argv);
     static Task<CommandResult> doRunScript(CommandRunner self, std::string script);
     static Task<std::string> doText(CommandRunner self, std::vector<std::string> argv);
+    static Task<CommandResult> doRemoveTree(CommandRunner self, std::string path);
     static Task<std::vector<std::string>> doLines(CommandRunner self, std::vector<std::string> argv);
 
     CommandOptions options_;

@@ -30,9 +30,8 @@ Task<void> PackageCopy::copy(std::string folder, std::string dest) {
     // no half theme behind; a folder that was there before keeps what the
     // copy did not replace.
     if (!existed) {
-        std::vector<std::string> clear{"rm", "-rf", "--", target};
         CommandRunner quiet(CommandOptions{.raiseOnFailure = false});
-        co_await quiet.run(std::move(clear));
+        co_await quiet.removeTree(target);
     }
     std::rethrow_exception(failure);
 }

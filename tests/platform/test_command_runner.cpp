@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CommandRunner.hpp"
+#include "platform/FileIO.hpp"
 
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace torvia;
 
@@ -114,4 +117,24 @@ TEST(CommandRunner, ATimeLimitStopsAHungProgram) {
     // A program that ends in time is not touched.
     CommandRunner r(CommandOptions{.echo = false, .timeoutMs = 20000});
     EXPECT_EQ(runUntilDone(r.text({"echo", "quick"})), "quick\n");
+}
+
+TEST(CommandRunner, RemoveTreeTakesTheFolderAndNothingItLinksTo) {
+    torvia::test::TempHome home;
+    home.write("-r theme/gtk-3.0/gtk.css", "a");
+    home.write("kept/file", "b");
+    ASSERT_EQ(symlink(home.at("kept").c_str(), home.at("linked").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent-torvia", home.at("gone").c_str()), 0);
+    // A relative name that begins with "-" is a path, never an option of rm.
+    CommandRunner inHome(CommandOptions{.workingDir = home.path()});
+    EXPECT_EQ(runUntilDone(inHome.removeTree("-r theme")).exitStatus, 0);
+    EXPECT_FALSE(home.exists("-r theme"));
+    // A link goes, what it points to stays; a dangling link goes too.
+    runUntilDone(inHome.removeTree(home.at("linked")));
+    runUntilDone(inHome.removeTree(home.at("gone")));
+    EXPECT_FALSE(FileIO::isLink(home.at("linked")));
+    EXPECT_FALSE(FileIO::isLink(home.at("gone")));
+    EXPECT_EQ(home.read("kept/file"), "b");
+    // Nothing there: nothing runs, and that is no failure.
+    EXPECT_EQ(runUntilDone(inHome.removeTree(home.at("never"))).exitStatus, 0);
 }

@@ -30,7 +30,6 @@ Task<CommandResult> run(std::vector<std::string> argv, std::optional<std::string
     return CommandRunner(opts).run(std::move(argv));
 }
 
-Task<CommandResult> removeAll(const std::string& path) { return run({"rm", "-rf", "--", path}); }
 Task<CommandResult> makeDir(const std::string& path) { return run({"mkdir", "-p", "--", path}); }
 Task<CommandResult> unzipInto(const std::string& archive, const std::string& folder) {
     return run({"unzip", "-o", "-q", archive, "-d", folder});
@@ -143,7 +142,7 @@ Task<void> AppUpdatorState::install() {
     try {
         if (FileIO::exists(unpack)) {
             step(0.1);
-            co_await removeAll(unpack);
+            co_await CommandRunner().removeTree(unpack);
             step(0.2);
         }
         co_await makeDir(unpack);
@@ -174,7 +173,7 @@ Task<void> AppUpdatorState::install() {
     if (!FileIO::isDir(top + "/bundle"))
         throw StepFailed("The update archive holds neither an install script nor a program bundle.");
     co_await installBundle(top + "/bundle");
-    co_await removeAll(unpack);
+    co_await CommandRunner().removeTree(unpack);
     step(0.9);
     FileIO::removeFile(archivePath());
 }
@@ -187,8 +186,8 @@ Task<void> AppUpdatorState::installBundle(std::string bundle) {
     const std::string staging = FileIO::parent(dir) + "/.Torvia-update";
     const std::string retired = FileIO::parent(dir) + "/.Torvia-previous";
     try {
-        co_await removeAll(staging);
-        co_await removeAll(retired);
+        co_await CommandRunner().removeTree(staging);
+        co_await CommandRunner().removeTree(retired);
         co_await makeDir(staging);
         if (FileIO::isDir(dir))
             for (const DirEntry& e : FileIO::list(dir))
@@ -216,7 +215,7 @@ Task<void> AppUpdatorState::installBundle(std::string bundle) {
         }
         throw StepFailed("The update could not be installed: " + why);
     }
-    co_await removeAll(retired);
+    co_await CommandRunner().removeTree(retired);
 }
 
 } // namespace torvia

@@ -114,8 +114,8 @@ Task<void> ApplyConfigState::stage() {
     const std::string staged = workDir_ + "/" + FileIO::baseName(configPath);
     const bool inPlace = FileIO::canonical(staged) == FileIO::canonical(configPath);
     FileIO::makeDirs(workDir_);
-    std::vector<std::string> clear = {"rm", "-rf", workDir_ + "/bckup"};
-    co_await CommandRunner().run(std::move(clear));
+    const std::string unpacked = workDir_ + "/bckup";
+    co_await CommandRunner().removeTree(unpacked);
     // Only a plain file is copied: cp would wait for ever on a FIFO.
     FileIO::requireRegularFile(configPath, std::numeric_limits<std::size_t>::max());
     if (!inPlace) {

@@ -5,7 +5,6 @@
 #include "core/GnomeCmd.hpp"
 #include "core/Text.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
-#include "maintenance/config/ConfigRestore.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
@@ -60,8 +59,7 @@ Task<void> stageCopy(std::string source, std::string copy) {
     if (r.exitStatus == 0) co_return;
     // Another file system, or files the user may not link: a real copy, into
     // an empty place so no linked file is written through.
-    std::vector<std::string> clear = {"rm", "-rf", copy};
-    co_await CommandRunner().run(std::move(clear));
+    co_await CommandRunner().removeTree(copy);
     std::vector<std::string> copied = {"cp", "-r", "-P", from, copy};
     co_await CommandRunner().run(std::move(copied));
 }
@@ -150,10 +148,10 @@ void dropStaging(const std::string& workDir) {
         FileIO::rename(staging, aside);
     } catch (const FileError& e) {
         std::cout << e.what() << std::endl;
-        spawn(ConfigRestore::removeTree(staging), "removing the staging folder");
+        spawn(CommandRunner().removeTree(staging), "removing the staging folder");
         return;
     }
-    spawn(ConfigRestore::removeTree(aside), "removing the staging folder");
+    spawn(CommandRunner().removeTree(aside), "removing the staging folder");
 }
 
 Task<std::string> answer(GnomeCmd::Argv argv) {
@@ -196,7 +194,7 @@ Task<void> BackUpRunner::prepare(BackupJob& job) {
 Task<void> BackUpRunner::startStaging(BackupJob& job, const ordered_json& selection) {
     job.conf["avail"] = selection;
     const std::string staging = job.workDir() + "/bckup";
-    co_await ConfigRestore::removeTree(staging);
+    co_await CommandRunner().removeTree(staging);
     FileIO::makeDirs(staging);
 }
 

@@ -15,23 +15,17 @@ Task<void> runCommand(std::vector<std::string> argv) { co_await CommandRunner().
 
 } // namespace
 
-Task<void> ConfigRestore::removeTree(std::string path) {
-    if (!FileIO::exists(path) && !FileIO::isLink(path)) co_return;
-    std::vector<std::string> argv = {"rm", "-rf", path};
-    co_await runCommand(std::move(argv));
-}
-
 Task<void> ConfigRestore::replaceFolder(std::string source, std::string target) {
     const std::string fresh = target + ".torvia-new";
     const std::string aside = target + ".torvia-old";
-    co_await removeTree(fresh);
-    co_await removeTree(aside);
+    co_await CommandRunner().removeTree(fresh);
+    co_await CommandRunner().removeTree(aside);
     FileIO::makeDirs(FileIO::parent(target));
     try {
         std::vector<std::string> argv = {"cp", "-r", "-H", source, fresh};
         co_await runCommand(std::move(argv));
     } catch (...) {
-        spawn(removeTree(fresh), "removing a half copy");
+        spawn(CommandRunner().removeTree(fresh), "removing a half copy");
         throw;
     }
     const bool hadOld = FileIO::exists(target) || FileIO::isLink(target);
@@ -40,10 +34,10 @@ Task<void> ConfigRestore::replaceFolder(std::string source, std::string target) 
         FileIO::rename(fresh, target);
     } catch (...) {
         if (hadOld) FileIO::rename(aside, target);
-        spawn(removeTree(fresh), "removing a half copy");
+        spawn(CommandRunner().removeTree(fresh), "removing a half copy");
         throw;
     }
-    if (hadOld) co_await removeTree(aside);
+    if (hadOld) co_await CommandRunner().removeTree(aside);
 }
 
 Task<void> ConfigRestore::appendFolder(std::string source, std::string target) {

@@ -25,10 +25,6 @@ public:
     // overwritten, everything else in `target` stays.
     static Task<void> appendFolder(std::string source, std::string target);
 
-    // Removes a file or a folder with everything in it (rm -rf); a missing
-    // one is fine.
-    static Task<void> removeTree(std::string path);
-
     // Copies the wallpapers of an archive folder ("wal0", "wal1", or the
     // single file "wal1") next to the wallpaper `picture` of this home:
     // only plain files named as pictures, or named as `picture` itself.

@@ -57,7 +57,8 @@ void Viewonlinewall::rebuild() {
     auto* large = Gtk::make_managed<WebPicture>(
         src(photo_, "large"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .fadeMs = 1000});
     large->set_name("photoLarge");
-    ui::setAccessibleLabel(*large, JsonText::member(photo_, "alt").empty() ? "Photo" : JsonText::member(photo_, "alt"));
+    const std::string altText = JsonText::member(photo_, "alt");
+    ui::setAccessibleLabel(*large, altText.empty() ? "Photo" : altText);
     pictures->add_overlay(*large);
     row->append(*pictures);
     auto* spacer = Gtk::make_managed<Gtk::Box>();
@@ -77,7 +78,7 @@ void Viewonlinewall::rebuild() {
     who->set_halign(Gtk::Align::END);
     who->set_margin_top(20);
     side->append(*who);
-    auto* alt = WidsManager::getText(JsonText::member(photo_, "alt"), {.right = true});
+    auto* alt = WidsManager::getText(altText, {.right = true});
     alt->set_wrap(true);
     alt->set_size_request(200, -1);
     alt->set_max_width_chars(28);

@@ -62,9 +62,8 @@ Task<void> NewThemeLogic::generateTheme(std::string home, Choices choices) {
     if (failure) {
         // A copy that stopped half way (a full disk) leaves no half theme:
         // the folder did not exist before.
-        std::vector<std::string> clear{"rm", "-rf", "--", target};
         CommandRunner quiet(CommandOptions{.raiseOnFailure = false});
-        co_await quiet.run(std::move(clear));
+        co_await quiet.removeTree(target);
         std::rethrow_exception(failure);
     }
     for (const auto& [part, field] : {std::pair<std::string, std::string>{"gtk-3.0", choices.gtk3},
