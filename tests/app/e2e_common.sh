@@ -76,8 +76,7 @@ page_bg_is() {
 }
 # wait_page_bg COLOUR NAME [PLACE]: takes screenshots (NAME) until PLACE
 # shows COLOUR, for at most 30 seconds (the palette changes once the
-# program has read the stylesheet, and the Shell's start-up overview can
-# cover the window for a while on a loaded machine).
+# program has read the stylesheet).
 wait_page_bg() {
     local want="$1" name="$2" where="${3:-tab}" until=$((SECONDS + 30))
     while :; do

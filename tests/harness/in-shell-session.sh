@@ -20,7 +20,8 @@
 #   G_DEBUG                 as given (the Shell and the services the session
 #                           bus starts run without it)
 # The accessibility bus is activated on the session bus before the command
-# runs. The Shell is out of its overview and shows no notification banners
+# runs. The Shell is out of its overview (shell-screenshot.sh leaves it
+# again when the Shell reopened it) and shows no notification banners
 # (org.gnome.desktop.notifications show-banners is false), so screenshots
 # (shell-screenshot.sh OUT.png) show windows as they are. The Shell's D-Bus
 # services (the extensions service behind gnome-extensions among them) do
