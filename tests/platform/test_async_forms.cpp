@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -76,8 +78,17 @@ protected:
 
 TEST_F(AsyncFormsDeathTest, MakingATaskBeforeAwaitingItLosesItsTemporaries) {
     // The lost string is read through what is left of it: its freed buffer,
-    // or, once the stack slot that held it is reused, a wild pointer.
-    EXPECT_DEATH((void)runUntilDone(makeThenAwait()), "AddressSanitizer: (heap-use-after-free|SEGV)");
+    // or, once the main loop has reused the stack slot that held it, whatever
+    // lies there now: a wild pointer, or something that reads as other text
+    // (no report then, but a wrong count).
+    EXPECT_DEATH(
+        {
+            if (runUntilDone(makeThenAwait()) != longText.size()) {
+                std::fputs("the task counted a lost string\n", stderr);
+                std::abort();
+            }
+        },
+        "ERROR: AddressSanitizer|the task counted a lost string");
 }
 
 TEST_F(AsyncFormsDeathTest, AnAggregateTemporaryInACoAwaitIsDestroyedTwice) {
