@@ -229,6 +229,9 @@ TEST_F(PackPreviewTest, AHostilePreviewFileShowsAsMissingAndBlocksNothing) {
 }
 
 TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
+    // A pause far longer than the checks and the screenshot below take on a
+    // loaded machine.
+    PThemes::specialPackPauseMs = 3000;
     pack(6, descriptor({{"apply", "./install.sh"}}));
     show(0);
     auto* apply = dynamic_cast<Gtk::Button*>(findByName(page, "applyPackButton"));
@@ -244,7 +247,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     // Pack 6 pauses before its copy: still waiting after 300 ms.
     pump(300);
     EXPECT_TRUE(page->state.loading);
-    ASSERT_TRUE(waitFor([&] { return !page->state.loading; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !page->state.loading; }, 10000));
     EXPECT_TRUE(findByName(page, "appBar"));
     EXPECT_FALSE(findByName(page, "waitingText"));
     ASSERT_EQ(started.size(), 2u);
@@ -256,7 +259,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
 
     // The button works again: the whole apply once more.
     click(findByName(page, "applyPackButton"));
-    ASSERT_TRUE(waitFor([&] { return started.size() == 4 && !page->state.loading; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return started.size() == 4 && !page->state.loading; }, 10000));
 }
 
 TEST_F(PackPreviewTest, ApplyRunsThePackShownWhateverALaterScanFound) {
