@@ -7,6 +7,7 @@
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/HostileArchives.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,74 @@ TEST_F(ConfigApply, HostileArchivesTable) {
         FileIO::removeTree(home.at("Downloads"));
         FileIO::removeTree(home.at("Pictures"));
     }
+}
+
+// The hostile table through the apply: each archive is refused whole while
+// it unpacks, the page shows it as corrupt, and nothing changed in the home
+// but the apply's own private folder, nor outside it.
+TEST_F(ConfigApply, HostileArchivesAreRefusedWhileUnpacking) {
+    TempHome outside;
+    outside.write("kept", "x");
+    auto cases = hostileArchives("bckup/KX", outside.path());
+    // The wallpaper of the descriptor leads through a link the archive
+    // brings (its target lies in "bckup", out of the folder restored).
+    cases.push_back({"wallpaper through a restored link",
+                     json::parse(R"([{"name":"bckup/KX/a","kind":"link","target":"../.config"},)"
+                                 R"({"name":"bckup/wal0/evil.desktop","data":"[Desktop Entry]"}])"),
+                     "link out of its folder (../.config)"});
+    for (const auto& c : cases) {
+        if (!c.zip) continue;
+        SCOPED_TRACE(c.what);
+        const std::string light = std::string(c.what).find("wallpaper") != std::string::npos
+                                      ? "~/KX/a/autostart/evil.desktop"
+                                      : "~/Pictures/a.svg";
+        const std::string zip = archive(c.entries, descriptor(light));
+        const auto home0 = listingBut(home.path(), {".RuoData/Torvia/apply"});
+        const auto out0 = listing(outside.path());
+        Shown shown;
+        auto page = readyApply(zip, home.path(), shown, std::string("aply"));
+        EXPECT_EQ(page->screen(), ApplyConfigState::Screen::Corrupt);
+        EXPECT_NE(page->failure.find(c.why), std::string::npos) << page->failure;
+        EXPECT_TRUE(shown.appClosed);
+        EXPECT_FALSE(FileIO::exists(home.at(".RuoData/Torvia/apply/unpacked")));
+        EXPECT_EQ(listingBut(home.path(), {".RuoData/Torvia/apply"}), home0);
+        EXPECT_EQ(listing(outside.path()), out0);
+        FileIO::removeTree(home.at("Downloads"));
+    }
+}
+
+// Caps count what is written: past the total, the unpacking stops, its
+// folder goes and the page shows the archive as corrupt.
+TEST_F(ConfigApply, CapsStopTheUnpacking) {
+    const std::string zip = archive(json::parse(R"([{"name":"bckup/KX/a","zeros":600000},{"name":"bckup/KX/b","zeros":600000}])"),
+                                    descriptor());
+    Shown shown;
+    auto hooks = applyHooks(shown);
+    hooks.caps.maxBytes = 1000000;
+    hooks.caps.maxRatio = 0; // the total alone
+    auto page = std::make_unique<ApplyConfigState>(
+        zip, [] {}, std::nullopt, home.path(), hooks);
+    runUntilDone(page->ready());
+    EXPECT_EQ(page->screen(), ApplyConfigState::Screen::Corrupt);
+    EXPECT_NE(page->failure.find("more than 1000000 bytes unpacked"), std::string::npos) << page->failure;
+    EXPECT_FALSE(FileIO::exists(home.at(".RuoData/Torvia/apply/unpacked")));
+}
+
+// The packs' own archive "~/KX/config.zip" replaced with ~/KX: the apply
+// reads its private copy and puts the archive back.
+TEST_F(ConfigApply, ArchiveInsideAReplacedFolderStays) {
+    home.write("KX/Old/tv.json", "{}");
+    const std::string zip = archive({file("bckup/KX/New/tv.json", "{}")}, descriptor(), "KX/config.zip");
+    const std::string bytes = home.read("KX/config.zip");
+    Shown shown;
+    auto page = readyApply(zip, home.path(), shown, std::string("aply"));
+    EXPECT_TRUE(shown.appClosed);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
+    EXPECT_TRUE(home.exists("KX/New/tv.json"));
+    EXPECT_FALSE(home.exists("KX/Old"));
+    ASSERT_TRUE(home.exists("KX/config.zip"));
+    EXPECT_EQ(home.read("KX/config.zip"), bytes);
 }
 
 TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {

@@ -254,3 +254,43 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
     EXPECT_EQ(AppData::DataFile["lastBackUp"], "3-3-2025 at 09:05");
     EXPECT_NE(digest(archive), before);
 }
+
+// A look whose icon themes are full of links between siblings (ePapirus's
+// sizes lead to Papirus's, "16x16@2x" to "16x16"), backed up and applied to
+// another home: the icons arrive byte for byte and every link as it was.
+TEST_F(ConfigDesktop, IconThemesWithSiblingLinksRoundTrip) {
+    if (!FileIO::isDir("/usr/share/icons/ePapirus")) GTEST_SKIP() << "papirus-icon-theme is not installed";
+    home.write(".RuoData/Torvia/data.json", "{}");
+    FileIO::makeDirs(home.at(".icons/Papirus/16x16"));
+    for (const char* part : {"index.theme", "16x16/emblems", "16x16/emotes", "16x16/mimetypes", "16x16/places"})
+        EXPECT_EQ(run({"cp", "-a", std::string("/usr/share/icons/Papirus/") + part,
+                       home.at(".icons/Papirus/" + std::string(part))})
+                      .status,
+                  0)
+            << part;
+    FileIO::makeDirs(home.at(".icons/ePapirus"));
+    for (const char* part : {"index.theme", "16x16", "16x16@2x"})
+        EXPECT_EQ(run({"cp", "-a", std::string("/usr/share/icons/ePapirus/") + part, home.at(".icons/ePapirus/")}).status,
+                  0)
+            << part;
+    ASSERT_EQ(FileIO::linkTarget(home.at(".icons/ePapirus/16x16/emblems")), "../../Papirus/16x16/emblems");
+    setDesktop("/usr/share/backgrounds/gnome/blobs-l.svg", "/usr/share/backgrounds/gnome/blobs-d.svg", "Adwaita",
+               "ePapirus", "");
+    ordered_json icons = {{"theme", false}, {"icon", true}, {"exts", false}, {"kx+", false}, {"wal", false}};
+    runUntilDone(BackUpRunner::run(home.path(), icons, backupDir()));
+    const std::string archive = backupDir() + "/config.zip";
+    ASSERT_TRUE(FileIO::exists(archive));
+
+    TempHome other;
+    other.write(".RuoData/Torvia/data.json", "{}");
+    Shown shown;
+    auto page = readyApply(archive, other.path(), shown);
+    ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts) << page->failure;
+    EXPECT_TRUE(runUntilDone(page->applyingConfig()));
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
+    EXPECT_EQ(digest(other.at(".icons")), digest(home.at(".icons")));
+    EXPECT_EQ(FileIO::linkTarget(other.at(".icons/ePapirus/16x16/emblems")), "../../Papirus/16x16/emblems");
+    EXPECT_EQ(FileIO::linkTarget(other.at(".icons/ePapirus/16x16@2x")), "16x16");
+    SystemInfo::homeDir = home.path();
+}

@@ -10,6 +10,7 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/HostileArchives.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/OutsideChange.hpp"
 #include "support/RunUntilDone.hpp"
@@ -345,6 +346,54 @@ TEST_F(Updater, Outcomes) {
         EXPECT_FALSE(home.exists("ruo/apps/.Torvia-update"));
         EXPECT_FALSE(home.exists("ruo/apps/.Torvia-previous"));
     }
+}
+
+// The hostile table through the update: each release archive is refused
+// while it unpacks, the page shows why, the installed program is as it was
+// and nothing changed in the home but the download, nor outside it.
+TEST_F(Updater, HostileArchivesTable) {
+    TempHome outside;
+    outside.write("kept", "x");
+    LoopbackServer server;
+    int n = 0;
+    for (const auto& c : torvia::test::hostileArchives("T", outside.path())) {
+        if (!c.zip) continue;
+        SCOPED_TRACE(c.what);
+        auto spec = c.entries;
+        spec.insert(spec.begin(), nlohmann::json{{"name", "T/bundle/torviadesk"}, {"data", "#!/bin/sh\n"}});
+        torvia::test::makeArchive(outside.at("release.zip"), spec);
+        const std::string bytes = FileIO::readTextSync(outside.at("release.zip"), 64u << 20);
+        FileIO::removeFile(outside.at("release.zip"));
+        const std::string path = "/r" + std::to_string(n++) + ".zip";
+        server.on(path, LoopbackReply{200, bytes, "application/zip"});
+        FileIO::removeFile(home.at("torvia.zip"));
+        const auto home0 = torvia::test::listing(home.path());
+        const auto out0 = torvia::test::listing(outside.path());
+
+        Outcome got = update(server.baseUrl() + path, sha256Of(bytes));
+
+        EXPECT_NE(got.error.find("The update archive was refused: "), std::string::npos) << got.error;
+        EXPECT_NE(got.error.find(c.why), std::string::npos) << got.error;
+        EXPECT_FALSE(got.restarted);
+        EXPECT_FALSE(home.exists("torviaUpdate"));
+        EXPECT_EQ(torvia::test::listingBut(home.path(), {"torvia.zip"}), home0);
+        EXPECT_EQ(torvia::test::listing(outside.path()), out0);
+    }
+}
+
+// Caps count what is written, whatever the archive declares.
+TEST_F(Updater, CapsStopTheUnpacking) {
+    LoopbackServer server;
+    const std::string bundle = makeZip({{"T/bundle/torviadesk", std::string(300000, 'x')}, {"T/bundle/b", std::string(300000, 'y')}});
+    server.on("/t.zip", LoopbackReply{200, bundle, "application/zip"});
+    AppUpdatorState::Hooks hooks = AppUpdatorState::Hooks::defaults();
+    hooks.relaunch = []() -> Task<void> { co_return; };
+    hooks.caps.maxBytes = 500000;
+    AppUpdatorState state(home.path(), server.baseUrl() + "/t.zip", sha256Of(bundle), hooks);
+    runUntilDone(state.start());
+    EXPECT_NE(state.error.find("more than 500000 bytes unpacked"), std::string::npos) << state.error;
+    EXPECT_FALSE(home.exists("torviaUpdate"));
+    EXPECT_EQ(snapshot(home.at("ruo/apps/Torvia")), before);
 }
 
 TEST_F(Updater, BundleUpdateRestartsTheNewProgram) {

@@ -11,6 +11,7 @@
 #include "stores/repository/ThemePackager.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/HostileArchives.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(Repository, CloneRepoCopiesIntoTheChosenFolder) {
     EXPECT_EQ(entries(chosen), std::vector<std::string>{"numix-gtk-theme"});
 }
 
-TEST(Packager, ArchivesUnpackBesideThemselvesThenTheSearchFindsThem) {
+TEST(Packager, ArchivesUnpackIntoFoldersOfTheirOwnThenTheSearchFindsThem) {
     TempHome t;
     const std::string repo = t.at("repo");
     GitHubFixture::numixTheme(t.at("src/Numix"));
@@ -150,6 +151,7 @@ TEST(Packager, ArchivesUnpackBesideThemselvesThenTheSearchFindsThem) {
     // An archive inside an archive stays packed.
     packFolder(t.at("src"), t.at("src/inner.zip"), {"Numix"});
     packFolder(t.at("src"), repo + "/outer.tgz", {"inner.zip"});
+    const auto clone = listing(repo);
 
     bool asked = false;
     runUntilDone(ThemePackager::processDirectory(repo, [&](std::string) -> Task<void> {
@@ -157,15 +159,73 @@ TEST(Packager, ArchivesUnpackBesideThemselvesThenTheSearchFindsThem) {
         co_return;
     }));
     EXPECT_FALSE(asked);
-    EXPECT_TRUE(FileIO::exists(repo + "/Numix/gtk-3.0/gtk.css"));
-    EXPECT_TRUE(FileIO::exists(repo + "/packs/Papirus/index.theme"));
-    EXPECT_TRUE(FileIO::exists(repo + "/inner.zip"));
-    EXPECT_FALSE(FileIO::exists(repo + "/gtk-3.0"));
-    auto found = runUntilDone(ThemePackager::searchDirForThemesRecursively(repo));
-    EXPECT_EQ(found, (std::vector<std::string>{repo + "/Numix", repo + "/packs/Papirus"}));
+    const std::string unpacked = ThemePackager::unpackFolder(repo);
+    EXPECT_EQ(unpacked, repo + ".unpacked");
+    EXPECT_TRUE(FileIO::exists(unpacked + "/Numix.zip/Numix/gtk-3.0/gtk.css"));
+    EXPECT_TRUE(FileIO::exists(unpacked + "/packs/Papirus.tar.xz/Papirus/index.theme"));
+    EXPECT_TRUE(FileIO::exists(unpacked + "/outer.tgz/inner.zip"));
+    EXPECT_FALSE(FileIO::exists(unpacked + "/outer.tgz/Numix"));
+    // The clone itself is as git left it.
+    EXPECT_EQ(listing(repo), clone);
+    auto found = runUntilDone(ThemePackager::searchDirForThemesRecursively(unpacked));
+    EXPECT_EQ(found, (std::vector<std::string>{unpacked + "/Numix.zip/Numix", unpacked + "/packs/Papirus.tar.xz/Papirus"}));
 
-    // Unpacking again keeps what is there instead of stopping at a question.
-    runUntilDone(ThemePackager::unzip(repo + "/Numix.zip"));
+    // Unpacking again starts from fresh folders.
+    t.write("repo.unpacked/Numix.zip/Numix/stale", "x");
+    runUntilDone(ThemePackager::processDirectory(repo, {}));
+    EXPECT_FALSE(FileIO::exists(unpacked + "/Numix.zip/Numix/stale"));
+    EXPECT_TRUE(FileIO::exists(unpacked + "/Numix.zip/Numix/gtk-3.0/gtk.css"));
+}
+
+// The hostile table through the unpacker, as zip and as tar: the archive is
+// refused while it unpacks, and nothing changed in the clone, beside it or
+// outside.
+TEST(Packager, HostileArchivesTable) {
+    TempHome t, outside;
+    outside.write("kept", "x");
+    auto cases = hostileArchives("pack", outside.path());
+    // A compressed tar unpacking to far more than it stores.
+    cases.push_back({"ratio bomb (xz)", nlohmann::json::parse(R"([{"name":"pack/bomb","zeros":30000000}])"),
+                     "times its stored size", false, true});
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const std::string ext : {".zip", ".tar"}) {
+            if ((ext == ".zip" && !c.zip) || (ext == ".tar" && !c.tar)) continue;
+            SCOPED_TRACE(std::string(c.what) + ext);
+            const std::string repo = t.at("repo" + std::to_string(n++));
+            const std::string name = std::string(c.what).find("(xz)") != std::string::npos ? "pack.tar.xz" : "pack" + ext;
+            FileIO::makeDirs(repo);
+            makeArchive(repo + "/" + name, c.entries);
+            const auto home0 = listing(t.path());
+            const auto out0 = listing(outside.path());
+            try {
+                runUntilDone(ThemePackager::processDirectory(repo, {}));
+                ADD_FAILURE() << "not refused";
+            } catch (const ArchiveError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+            }
+            // What the unpacker may leave: its own empty folder beside the clone.
+            EXPECT_EQ(listingBut(t.path(), {"repo" + std::to_string(n - 1) + ".unpacked"}), home0);
+            EXPECT_TRUE(entries(ThemePackager::unpackFolder(repo)).empty());
+            EXPECT_EQ(listing(outside.path()), out0);
+        }
+    }
+}
+
+// Entries are counted while they are written: a tar holds no directory to
+// count them first.
+TEST(Packager, EntryCapCountsWhileWriting) {
+    TempHome t;
+    const std::string repo = t.at("repo");
+    FileIO::makeDirs(repo);
+    makeArchive(repo + "/many.tar", nlohmann::json::parse(R"([{"name":"pack/%d","kind":"many","count":101}])"));
+    ExtractCaps caps;
+    caps.maxEntries = 100;
+    EXPECT_THROW(runUntilDone(ThemePackager::processDirectory(repo, {}, caps)), ArchiveError);
+    EXPECT_TRUE(entries(ThemePackager::unpackFolder(repo)).empty());
+    caps.maxEntries = 101;
+    runUntilDone(ThemePackager::processDirectory(repo, {}, caps));
+    EXPECT_EQ(entries(ThemePackager::unpackFolder(repo) + "/many.tar/pack").size(), 101u);
 }
 
 TEST(Packager, NestedScriptRunsAloneAndNothingInstallableIsEmpty) {

@@ -13,6 +13,7 @@
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 #include "stores/repository/ThemeicoInfoState.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/HostileArchives.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,8 @@ TEST_F(RepositoryPage, ArchivesAreUnpackedAndNothingInstallableSaysSo) {
     }),
                   false);
     install(*s);
-    const std::string c = s->cloneFolder();
-    EXPECT_EQ(picked, (std::vector<std::string>{c + "/Papirus", c + "/release/Numix"}));
+    const std::string c = s->cloneFolder() + ".unpacked";
+    EXPECT_EQ(picked, (std::vector<std::string>{c + "/Papirus.zip/Papirus", c + "/release/Numix.tar.xz/Numix"}));
     EXPECT_FALSE(pickedForThemes);
 
     auto none = page(gh.addRepo("someone", "notes", [](const std::string& t) {
@@ -100,6 +101,55 @@ TEST_F(RepositoryPage, ArchivesAreUnpackedAndNothingInstallableSaysSo) {
     install(*none);
     EXPECT_TRUE(picked.empty());
     EXPECT_EQ(messages, std::vector<std::string>{std::string("Error: ") + ThemeicoInfoLogic::nothingInstallable});
+}
+
+// A clone whose git link leads out of it, and archives that would write
+// through a link: the link goes before anything is read, each archive
+// unpacks into a folder of its own, and nothing outside the clone's private
+// folder changes before a package is picked.
+TEST_F(RepositoryPage, LinksOutOfTheCloneAndArchivesThroughThem) {
+    TempHome outside;
+    outside.write(".config/kept", "x");
+    const std::string out = outside.at(".config");
+    auto s = page(gh.addRepo("evil", "linked", [out](const std::string& t) {
+        FileIO::makeDirs(t + "/src/out/autostart");
+        FileIO::writeTextSync(t + "/src/out/autostart/evil.desktop", "[Desktop Entry]\nExec=touch pwned\n");
+        GitHubFixture::numixTheme(t + "/src/Numix");
+        packFolder(t + "/src", t + "/theme.tar", {"out", "Numix"});
+        FileIO::removeTree(t + "/src");
+        ASSERT_EQ(symlink(out.c_str(), (t + "/out").c_str()), 0);
+        ASSERT_EQ(symlink("Numix-missing/../../..", (t + "/climb").c_str()), 0);
+        ASSERT_EQ(symlink("theme.tar", (t + "/inside").c_str()), 0);
+    }));
+    // The second archive writes through a link the first one brings, made
+    // on another system (a plain file to the extractor, a link to unzip).
+    auto two = page(gh.addRepo("evil", "chained", [out](const std::string& t) {
+        makeArchive(t + "/a.zip", nlohmann::json::parse(R"([{"name":"out","kind":"link","made_by":0,"target":")" + out +
+                                                        R"("}])"));
+        makeArchive(t + "/b.tar", nlohmann::json::parse(R"([{"name":"out/autostart/evil.desktop","data":"x"}])"));
+    }));
+    const auto home0 = listing(home.path());
+    const auto out0 = listing(outside.path());
+
+    install(*s);
+    const std::string clone = s->cloneFolder();
+    EXPECT_FALSE(FileIO::isLink(clone + "/out"));
+    EXPECT_FALSE(FileIO::isLink(clone + "/climb"));
+    EXPECT_TRUE(FileIO::isLink(clone + "/inside")); // a link inside the clone stays
+    EXPECT_TRUE(FileIO::exists(clone + ".unpacked/theme.tar/out/autostart/evil.desktop"));
+    EXPECT_EQ(picked, std::vector<std::string>{clone + ".unpacked/theme.tar/Numix"});
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(messages.empty());
+
+    picked.clear();
+    install(*two);
+    EXPECT_TRUE(FileIO::isPlainFile(two->cloneFolder() + ".unpacked/a.zip/out"));
+    EXPECT_TRUE(FileIO::exists(two->cloneFolder() + ".unpacked/b.tar/out/autostart/evil.desktop"));
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("Error: ") + ThemeicoInfoLogic::nothingInstallable});
+    EXPECT_TRUE(questions.empty());
+
+    EXPECT_EQ(listing(home.path()), home0);
+    EXPECT_EQ(listing(outside.path()), out0);
 }
 
 TEST_F(RepositoryPage, RootScriptAsksFirstAndRunsInTheCloneUntilTheTerminalExits) {

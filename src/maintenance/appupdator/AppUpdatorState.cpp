@@ -3,7 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/InstallFolder.hpp"
-#include "platform/ArchiveAudit.hpp"
+#include "platform/ArchiveExtract.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
@@ -31,9 +31,6 @@ Task<CommandResult> run(std::vector<std::string> argv, std::optional<std::string
 }
 
 Task<CommandResult> makeDir(const std::string& path) { return run({"mkdir", "-p", "--", path}); }
-Task<CommandResult> unzipInto(const std::string& archive, const std::string& folder) {
-    return run({"unzip", "-o", "-q", archive, "-d", folder});
-}
 Task<CommandResult> runInstallScript(const std::string& folder) { return run({"bash", "silentInstall.sh"}, folder); }
 Task<CommandResult> copyInto(const std::string& from, const std::string& folder) {
     return run({"cp", "-a", "--", from, folder + "/"});
@@ -41,36 +38,20 @@ Task<CommandResult> copyInto(const std::string& from, const std::string& folder)
 
 Task<void> relaunchInstalled() { co_await AppData::relaunchApp(); }
 
-// The one folder every entry lies in; raises when there is none or more.
-std::string topFolder(const std::vector<ArchiveEntry>& entries) {
-    std::string top;
-    bool holdsSomething = false;
-    for (const ArchiveEntry& e : entries) {
-        std::string first = e.path.substr(0, e.path.find('/'));
-        if (top.empty()) top = first;
-        if (first != top || first.empty()) throw ArchiveError("the archive holds more than one top entry");
-        if (e.path == top && e.kind != ArchiveEntry::Kind::Dir)
-            throw ArchiveError(top + ": the top entry is not a folder");
-        if (e.path != top) holdsSomething = true;
-    }
-    if (!holdsSomething) throw ArchiveError("the archive holds no folder with files");
-    return top;
+// A release archive: one top folder holding every entry, links only inside it.
+ExtractRules releaseRules(ExtractCaps caps) {
+    ExtractRules r;
+    r.format = ExtractRules::Format::Zip;
+    r.oneTop = true;
+    r.linkDepth = 1;
+    r.caps = caps;
+    return r;
 }
 
 } // namespace
 
-Task<void> AppUpdatorState::auditArchive(std::string archive) {
-    std::vector<ArchiveEntry> entries = co_await ArchiveAudit::list(archive);
-    ArchiveRules rules;
-    rules.under = topFolder(entries);
-    // Far above any release, far below what would fill a disk.
-    rules.maxTotalSize = 4ull << 30;
-    if (auto problem = ArchiveAudit::findProblem(entries, rules)) throw ArchiveError(*problem);
-}
-
 AppUpdatorState::Hooks AppUpdatorState::Hooks::defaults() {
     Hooks h;
-    h.audit = &auditArchive;
     h.relaunch = &relaunchInstalled;
     // A release archive is a few megabytes; anything near this is not one.
     h.download.maxBytes = 512ull << 20;
@@ -116,11 +97,6 @@ Task<void> AppUpdatorState::downloadFile() {
 Task<void> AppUpdatorState::start() {
     try {
         co_await downloadFile();
-        try {
-            if (hooks_.audit) co_await hooks_.audit(archivePath());
-        } catch (const std::exception& e) {
-            throw StepFailed(std::string("The update archive was refused: ") + e.what());
-        }
         co_await install();
     } catch (const Cancelled&) {
         // The page went while the archive was downloading: nothing is
@@ -145,9 +121,14 @@ Task<void> AppUpdatorState::install() {
             co_await CommandRunner().removeTree(unpack);
             step(0.2);
         }
-        co_await makeDir(unpack);
         step(0.3);
-        co_await unzipInto(archivePath(), unpack);
+        // The one pass that checks the archive writes it, into a folder made
+        // for it alone.
+        try {
+            (void)co_await ArchiveExtract::extract(archivePath(), unpack, releaseRules(hooks_.caps));
+        } catch (const ArchiveError& e) {
+            throw StepFailed(std::string("The update archive was refused: ") + e.what());
+        }
         step(0.4);
         std::vector<DirEntry> entries = FileIO::list(unpack);
         if (entries.size() != 1 || !entries[0].isDir)

@@ -8,6 +8,7 @@
 // complete, so a failed update leaves it as it was.
 #pragma once
 
+#include "platform/ArchiveExtract.hpp"
 #include "platform/HttpDownload.hpp"
 #include "platform/Task.hpp"
 
@@ -20,9 +21,8 @@ class AppUpdatorState {
 public:
     struct Hooks {
         std::function<void()> redraw;
-        // Checks the archive's entries before anything is unpacked; raises
-        // with the reason when the archive is refused.
-        std::function<Task<void>(std::string archive)> audit;
+        // What the release archive may unpack to.
+        ExtractCaps caps;
         // Starts the installed program and closes this one.
         std::function<Task<void>()> relaunch;
         DownloadOptions download;
@@ -40,10 +40,6 @@ public:
     // `error` and a redraw; a download cancelled through
     // Hooks::download.cancellable ends it quietly.
     Task<void> start();
-
-    // The release archive's check: one top folder holding every entry, no
-    // entry or link escaping it, no special files; raises ArchiveError.
-    static Task<void> auditArchive(std::string archive);
 
     // "<home>/torvia.zip", "<home>/torviaUpdate", "<home>/ruo/apps/Torvia"
     std::string archivePath() const;

@@ -14,8 +14,11 @@
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <limits>
+#include <sys/stat.h>
 
 namespace torvia {
 
@@ -44,6 +47,12 @@ struct FolderPart {
     const char* home;     // under the home folder
 };
 constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"}, {"icon", ".icons", ".icons"}, {"kx+", "KX", "KX"}};
+
+// The archive back where it was, from the apply's copy.
+Task<void> putBack(std::string copy, std::string archive) {
+    FileIO::makeDirs(FileIO::parent(archive));
+    co_await FileIO::copyReplacing(std::move(copy), std::move(archive));
+}
 
 } // namespace
 
@@ -95,7 +104,7 @@ double ApplyConfigState::progress() const {
 }
 
 Task<void> ApplyConfigState::checkConfigValid() {
-    ConfigArchive::Descriptor d = co_await ConfigArchive::checkConfigValid(workDir_);
+    ConfigArchive::Descriptor d = co_await ConfigArchive::checkConfigValid(applyDir() + "/unpacked");
     configData = std::move(d.object);
     availData = std::move(d.avail);
     toApply = std::move(d.toApply);
@@ -107,31 +116,35 @@ Task<void> ApplyConfigState::checkConfigValid() {
     appliedIcon = std::move(d.appliedIcon);
 }
 
-// Copies the archive into the work folder, checks its entries, unpacks it
-// into a staging folder emptied first, and decodes the descriptor.
+std::string ApplyConfigState::applyDir() const { return workDir_ + "/apply"; }
+std::string ApplyConfigState::staging() const { return applyDir() + "/unpacked/bckup"; }
+
+// Copies the archive into a private folder of the apply, unpacks it there in
+// one pass that checks every entry, and decodes the descriptor. The copy
+// keeps the archive for the apply even when it lies in a folder the apply
+// replaces.
 Task<void> ApplyConfigState::stage() {
     ConfigBusy::Hold busy;
     const std::string staged = workDir_ + "/" + FileIO::baseName(configPath);
     const bool inPlace = FileIO::canonical(staged) == FileIO::canonical(configPath);
     FileIO::makeDirs(workDir_);
-    const std::string unpacked = workDir_ + "/bckup";
-    co_await CommandRunner().removeTree(unpacked);
+    const std::string own = applyDir();
+    co_await CommandRunner().removeTree(own);
     // Only a plain file is copied: cp would wait for ever on a FIFO.
     FileIO::requireRegularFile(configPath, std::numeric_limits<std::size_t>::max());
+    if (::mkdir(own.c_str(), 0700) != 0)
+        throw ConfigCorrupt("Cannot make the folder " + own + ": " + std::strerror(errno));
+    archiveCopy_ = inPlace ? configPath : own + "/" + FileIO::baseName(configPath);
     if (!inPlace) {
-        FileIO::removeFile(staged);
-        std::vector<std::string> copy = {"cp", configPath, workDir_};
+        std::vector<std::string> copy = {"cp", "--", configPath, archiveCopy_};
         co_await CommandRunner().run(std::move(copy));
     }
     try {
-        (void)co_await ArchiveAudit::check(staged, ConfigArchive::entryRules());
+        (void)co_await ArchiveExtract::extract(archiveCopy_, own + "/unpacked",
+                                               ConfigArchive::extractRules(hooks_.caps));
     } catch (const ArchiveError& e) {
         throw ConfigCorrupt(std::string("The archive is refused: ") + e.what());
     }
-    if (FileIO::exists(workDir_ + "/bckup")) throw ConfigCorrupt("The staging folder could not be emptied");
-    CommandRunner inWorkDir(CommandOptions{.workingDir = workDir_});
-    std::vector<std::string> unzip = {"unzip", "-qq", "./" + FileIO::baseName(staged)};
-    co_await inWorkDir.run(std::move(unzip));
     co_await checkConfigValid();
 }
 
@@ -188,7 +201,9 @@ Task<void> ApplyConfigState::apply(bool replace) {
     auto alive = live_.guard();
     ConfigBusy::Hold busy;
     skipped_.clear();
-    const std::string staging = workDir_ + "/bckup";
+    const std::string staging = this->staging();
+    // The archive applied is put back when a folder it lies in is replaced.
+    const std::string archiveAt = FileIO::canonical(configPath);
     appliedSteps = 0;
     rebuild();
     for (const auto& [key, value] : toApply.items()) {
@@ -199,8 +214,14 @@ Task<void> ApplyConfigState::apply(bool replace) {
             const std::string source = staging + "/" + part.archived;
             const std::string target = home_ + "/" + part.home;
             if (!FileIO::isDir(source)) continue;
-            if (replace) co_await ConfigRestore::replaceFolder(source, target);
-            else co_await ConfigRestore::appendFolder(source, target);
+            if (replace) {
+                const std::string replaced = FileIO::canonical(target) + "/";
+                co_await ConfigRestore::replaceFolder(source, target);
+                if (archiveAt.rfind(replaced, 0) == 0 && archiveCopy_ != configPath)
+                    co_await putBack(archiveCopy_, archiveAt);
+            } else {
+                co_await ConfigRestore::appendFolder(source, target);
+            }
         }
         if (key == "exts") {
             for (const std::string& uuid : extList) {

@@ -37,6 +37,8 @@ public:
         std::function<Task<void>()> closeApp;
         // Delay before a path that is no ".zip" closes the page, ms.
         unsigned notZipDelay = 1000;
+        // What an archive may unpack to.
+        ExtractCaps caps;
     };
 
     ApplyConfigState(std::string configPath, std::function<void()> onDone, std::optional<std::string> mode,
@@ -91,8 +93,14 @@ private:
     Task<void> stage();
     std::string resultText(const std::string& head) const;
 
+    // "<work folder>/apply": made afresh (mode 0700) by each staging; holds
+    // the copy of the archive and, in "unpacked", what it unpacked to.
+    std::string applyDir() const;
+    std::string staging() const; // "<applyDir>/unpacked/bckup"
+
     std::string home_;
     std::string workDir_;
+    std::string archiveCopy_; // the archive the apply reads
     Hooks hooks_;
     Liveness live_;
     std::vector<std::string> skipped_;

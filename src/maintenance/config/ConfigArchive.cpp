@@ -101,6 +101,17 @@ bool ConfigArchive::showable(const ordered_json& avail) {
 
 ArchiveRules ConfigArchive::entryRules() { return ArchiveRules{.under = "bckup"}; }
 
+ExtractRules ConfigArchive::extractRules(ExtractCaps caps) {
+    ExtractRules r;
+    r.format = ExtractRules::Format::Zip;
+    r.under = "bckup";
+    // "bckup/.icons/ePapirus/22x22/places" may lead to "../../Papirus/...",
+    // never out of "bckup/.icons", which the apply restores as a whole.
+    r.linkDepth = 2;
+    r.caps = caps;
+    return r;
+}
+
 std::string ConfigArchive::homeToTilde(const std::string& path, const std::string& home) {
     if (!home.empty() && path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
         path[home.size()] == '/')

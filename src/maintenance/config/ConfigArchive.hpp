@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/ArchiveAudit.hpp"
+#include "platform/ArchiveExtract.hpp"
 #include "platform/Task.hpp"
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,10 @@ public:
 
     // What every entry of a config archive must keep before it is unpacked.
     static ArchiveRules entryRules();
+    // How the apply unpacks one: a zip whose every entry lies in "bckup",
+    // links only between the entries of one saved folder (an icon theme's
+    // links to its siblings), within the caps given.
+    static ExtractRules extractRules(ExtractCaps caps = {});
 
     // A path under the home folder written with "~" (only a leading home
     // path followed by "/"), and back (only a leading "~/").

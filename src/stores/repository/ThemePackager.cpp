@@ -3,7 +3,7 @@
 
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
-#include "platform/ArchiveAudit.hpp"
+#include "platform/ArchiveExtract.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
@@ -21,17 +21,20 @@ std::vector<std::string> themeFolders(const std::string& dir) {
     return out;
 }
 
-// Every member must stay inside the archive's folder.
-Task<void> auditMembers(std::string file) {
-    ArchiveRules rules;
-    std::vector<ArchiveEntry> entries = co_await ArchiveAudit::check(std::move(file), rules);
-    (void)entries;
+ExtractRules repositoryRules(ExtractRules::Format format, ExtractCaps caps) {
+    ExtractRules r;
+    r.format = format;
+    // An archive unpacks into a folder of its own: its links may join its
+    // folders to each other, never lead out of it.
+    r.linkDepth = 0;
+    r.caps = caps;
+    return r;
 }
 
-CommandOptions inFolderOf(const std::string& file) {
-    CommandOptions o;
-    o.workingDir = FileIO::parent(file);
-    return o;
+// A fresh folder for one archive's content; its parents are the packager's own.
+std::string freshFolderFor(const std::string& folder) {
+    FileIO::makeDirs(FileIO::parent(folder));
+    return folder;
 }
 
 } // namespace
@@ -42,7 +45,9 @@ bool ThemePackager::isTarName(const std::string& name) {
     return false;
 }
 
-Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScript) {
+std::string ThemePackager::unpackFolder(const std::string& dir) { return dir + ".unpacked"; }
+
+Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScript, ExtractCaps caps) {
     if (!FileIO::isDir(dir)) {
         std::cout << missingDirText << std::endl;
         co_return;
@@ -55,12 +60,19 @@ Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScri
             co_return;
         }
     }
+    // Each archive unpacks into "<dir>.unpacked/<its path in dir>", made
+    // afresh: never into the clone, never over another archive's content.
+    const std::string root = unpackFolder(dir);
+    co_await CommandRunner().removeTree(root);
     for (const auto& e : all) {
         if (e.isDir || e.isLink) continue;
-        if (text::endsWith(e.name, ".zip"))
-            co_await unzip(e.path);
-        else if (isTarName(e.name))
-            co_await untar(e.path);
+        const bool zip = text::endsWith(e.name, ".zip");
+        if (!zip && !isTarName(e.name)) continue;
+        const std::string into = root + e.path.substr(dir.size());
+        if (zip)
+            co_await unzip(e.path, into, caps);
+        else
+            co_await untar(e.path, into, caps);
     }
 }
 
@@ -72,18 +84,14 @@ Task<std::vector<std::string>> ThemePackager::searchDirForThemesRecursively(std:
     co_return co_await Worker::run(&themeFolders, dir);
 }
 
-Task<void> ThemePackager::unzip(std::string file) {
-    co_await auditMembers(file);
-    // "-n": files the repository already holds beside the archive are kept
-    // (unzip would otherwise stop at its overwrite question).
-    std::vector<std::string> argv{"unzip", "-n", "./" + FileIO::baseName(file)};
-    co_await CommandRunner(inFolderOf(file)).run(std::move(argv));
+Task<void> ThemePackager::unzip(std::string file, std::string into, ExtractCaps caps) {
+    (void)co_await ArchiveExtract::extract(std::move(file), freshFolderFor(into),
+                                           repositoryRules(ExtractRules::Format::Zip, caps));
 }
 
-Task<void> ThemePackager::untar(std::string file) {
-    co_await auditMembers(file);
-    std::vector<std::string> argv{"tar", "-xf", "./" + FileIO::baseName(file)};
-    co_await CommandRunner(inFolderOf(file)).run(std::move(argv));
+Task<void> ThemePackager::untar(std::string file, std::string into, ExtractCaps caps) {
+    (void)co_await ArchiveExtract::extract(std::move(file), freshFolderFor(into),
+                                           repositoryRules(ExtractRules::Format::Tar, caps));
 }
 
 std::vector<std::string> ThemePackager::terminalCommand(const std::string& folder) {

@@ -4,6 +4,7 @@
 // repository ships, and finds the theme and icon folders inside it.
 #pragma once
 
+#include "platform/ArchiveExtract.hpp"
 #include "platform/Task.hpp"
 
 #include <functional>
@@ -20,19 +21,25 @@ public:
 
     // The first "install.sh" anywhere under dir goes to runScript and
     // nothing is unpacked; otherwise every ".zip", ".tar", ".tar.gz",
-    // ".tar.xz" and ".tgz" under dir is unpacked in its own folder, in
-    // listing order (archives that come out of archives stay packed).
-    static Task<void> processDirectory(std::string dir, ScriptRunner runScript);
+    // ".tar.xz" and ".tgz" under dir is unpacked in listing order, each
+    // into a folder of its own below unpackFolder(dir), named by the
+    // archive's path in dir (archives that come out of archives stay
+    // packed). Raises ArchiveError at the first archive refused.
+    static Task<void> processDirectory(std::string dir, ScriptRunner runScript, ExtractCaps caps = {});
+    // "<dir>.unpacked": beside dir, never inside it; made afresh by each
+    // processDirectory.
+    static std::string unpackFolder(const std::string& dir);
     // Every folder under dir (dir itself excluded, links not followed)
     // that is a GTK theme or an icon theme, in listing order. Raises when
     // a folder cannot be listed.
     static Task<std::vector<std::string>> searchDirForThemesRecursively(std::string dir);
 
-    // Unpack one archive beside itself once its members were listed and
-    // found to stay inside its folder (no absolute path, "..", special file
-    // or link leading out). Raise on a refused archive and a failed run.
-    static Task<void> unzip(std::string file);
-    static Task<void> untar(std::string file);
+    // Unpack one archive into the folder `into`, which must not exist (its
+    // parents are made), by the one extractor: no absolute path, "..",
+    // special file, link leading out of `into` or write through a link.
+    // Raise ArchiveError on a refused archive; nothing is left in `into`.
+    static Task<void> unzip(std::string file, std::string into, ExtractCaps caps = {});
+    static Task<void> untar(std::string file, std::string into, ExtractCaps caps = {});
     static bool isTarName(const std::string& name);
 
     // The terminal command that runs "./install.sh" in folder; the folder

@@ -13,7 +13,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <filesystem>
 #include <functional>
+#include <iostream>
 
 namespace torvia {
 
@@ -90,6 +92,32 @@ Task<ThemeicoInfoLogic::Plan> ThemeicoInfoLogic::plan(std::string cloneFolder) {
         p.packages = {cloneFolder};
     }
     co_return p;
+}
+
+std::vector<std::string> ThemeicoInfoLogic::dropLinksOut(const std::string& clone) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string root = fs::canonical(fs::path(clone), ec).string();
+    if (ec) throw RepositoryError("Cannot read the clone " + clone + ": " + ec.message());
+    std::vector<std::string> dropped;
+    for (const DirEntry& e : FileIO::listTree(clone)) {
+        if (!e.isLink) continue;
+        // Where the link leads now, through every link on the way; a loop
+        // or an unreadable step counts as out.
+        std::error_code how;
+        fs::path target = fs::read_symlink(fs::path(e.path), how);
+        if (!how && target.is_relative()) target = fs::path(e.path).parent_path() / target;
+        const std::string landed = how ? std::string() : fs::weakly_canonical(target, how).string();
+        const bool inside = !how && (landed == root || landed.rfind(root + "/", 0) == 0);
+        if (inside) continue;
+        const std::string stored = FileIO::linkTarget(e.path);
+        if (!FileIO::removeFile(e.path) && FileIO::isLink(e.path))
+            throw RepositoryError("Cannot remove the link " + e.path + " that leads out of the clone");
+        std::cout << "Removed the link " << e.path << " -> " << stored << ", which leads out of the clone"
+                  << std::endl;
+        dropped.push_back(e.path);
+    }
+    return dropped;
 }
 
 std::string ThemeicoInfoLogic::scriptQuestion(const std::string& repository, const std::string& script) {

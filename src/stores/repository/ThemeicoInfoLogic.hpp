@@ -56,6 +56,12 @@ public:
     // the failing step's text; what was copied stays.
     static Task<void> cloneInto(std::string cloneUrl, std::string cloneBase, std::string tempRoot, std::string chosen);
 
+    // Removes every link of the clone that leads out of it (now, through
+    // the links on its way, or in a loop) and returns their paths; run
+    // before anything else in the clone is read. Raises RepositoryError
+    // when the clone cannot be listed or a link cannot be removed.
+    static std::vector<std::string> dropLinksOut(const std::string& clone);
+
     // How a clone installs.
     struct Plan {
         enum class Kind { RootScript,

@@ -4,6 +4,7 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
 #include "stores/RepoRecord.hpp"
 #include "stores/repository/ThemePackager.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
@@ -89,6 +90,9 @@ Task<void> ThemeicoInfoState::install() {
     }
     const std::string folder = co_await ThemeicoInfoLogic::ensureClone(*url, context_.hosts.cloneBase, clone_->dir);
     if (!alive) co_return;
+    // Nothing in the clone is read before its links out of it are gone.
+    (void)co_await Worker::run(&ThemeicoInfoLogic::dropLinksOut, folder);
+    if (!alive) co_return;
     ThemeicoInfoLogic::Plan plan = co_await ThemeicoInfoLogic::plan(folder);
     if (!alive) co_return;
     if (plan.kind == ThemeicoInfoLogic::Plan::Kind::RootScript) {
@@ -101,6 +105,13 @@ Task<void> ThemeicoInfoState::install() {
         if (!alive) co_return;
         plan.packages = co_await ThemePackager::searchDirForThemesRecursively(folder);
         if (!alive) co_return;
+        // Then the packages the repository's archives brought.
+        const std::string unpacked = ThemePackager::unpackFolder(folder);
+        if (FileIO::isDir(unpacked)) {
+            std::vector<std::string> more = co_await ThemePackager::searchDirForThemesRecursively(unpacked);
+            if (!alive) co_return;
+            plan.packages.insert(plan.packages.end(), more.begin(), more.end());
+        }
         if (plan.packages.empty()) {
             view_.message(ThemeicoInfoLogic::nothingInstallable, "Error");
             co_return;
