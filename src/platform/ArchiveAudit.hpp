@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lists the entries of an archive (zip, tar and the other formats libarchive
-// reads) without unpacking it, and checks them against rules before an
-// unpacking program is let loose on them.
+// reads) without unpacking it, and checks them against rules: for archives
+// this program wrote itself. An archive from outside is unpacked by
+// ArchiveExtract, whose one pass checks what it writes.
 //
 // The checks are on the entry names and kinds as stored: every entry under
 // one folder, no absolute path, no ".." or backslash, no special files, no

@@ -139,11 +139,19 @@ public:
         if (::fchmod(root_.get(), 0700) != 0)
             throw ArchiveError("Cannot make " + destination + " private: " + std::strerror(errno));
     }
-    // The folder that holds the entry, made as needed.
+    // The folder that holds the entry, made as needed. Entries of one
+    // folder mostly follow each other: the last folder is kept open.
     OwnedFd parentOf(const Parts& parts, const std::string& entry) {
-        OwnedFd at(::dup(root_.get()));
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i) at = openFolder(at, parts, i, entry, true);
-        return at;
+        const Parts folder(parts.begin(), parts.end() - 1);
+        if (last_.get() < 0 || folder != lastParts_) {
+            OwnedFd at(::dup(root_.get()));
+            for (std::size_t i = 0; i < folder.size(); ++i) at = openFolder(at, parts, i, entry, true);
+            last_ = std::move(at);
+            lastParts_ = folder;
+        }
+        OwnedFd out(::dup(last_.get()));
+        if (out.get() < 0) refuse(entry, std::string("cannot open its folder: ") + std::strerror(errno));
+        return out;
     }
 
     void makeFolder(const Parts& parts, const std::string& entry) {
@@ -177,6 +185,8 @@ private:
     }
 
     OwnedFd root_;
+    OwnedFd last_;
+    Parts lastParts_;
 };
 
 void writeAll(int fd, const char* data, std::size_t size, std::int64_t offset, const std::string& entry) {
