@@ -133,8 +133,8 @@ private:
 class FolderWriter {
 public:
     // destination: a folder just made for this extraction.
-    explicit FolderWriter(const std::string& destination) {
-        root_ = OwnedFd(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    explicit FolderWriter(const std::string& destination)
+        : root_(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
         if (root_.get() < 0) throw ArchiveError("Cannot open the folder " + destination + ": " + std::strerror(errno));
         if (::fchmod(root_.get(), 0700) != 0)
             throw ArchiveError("Cannot make " + destination + " private: " + std::strerror(errno));
