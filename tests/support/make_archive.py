@@ -64,15 +64,16 @@ def write_many_zip(out, entries):
             names.append((e["name"], content(e)))
     body, central = [], []
     at = 0
+    local = struct.Struct("<IHHHHHIIIHH").pack
+    record = struct.Struct("<IHHHHHHIIIHHHHHII").pack
+    attributes = (stat.S_IFREG | 0o644) << 16
     for name, data in names:
         n = name.encode()
-        crc = zlib.crc32(data)
-        body.append(struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x21, crc, len(data), len(data), len(n), 0))
-        body += [n, data]
-        central.append(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 0x314, 20, 0, 0, 0, 0x21, crc, len(data),
-                                   len(data), len(n), 0, 0, 0, 0, (stat.S_IFREG | 0o644) << 16, at))
-        central.append(n)
-        at += 30 + len(n) + len(data)
+        crc = zlib.crc32(data) if data else 0
+        size = len(data)
+        body += [local(0x04034B50, 20, 0, 0, 0, 0x21, crc, size, size, len(n), 0), n, data]
+        central += [record(0x02014B50, 0x314, 20, 0, 0, 0, 0x21, crc, size, size, len(n), 0, 0, 0, 0, attributes, at), n]
+        at += 30 + len(n) + size
     directory = b"".join(central)
     count = len(names)
     tail = b""
