@@ -66,7 +66,7 @@ inline std::vector<HostileArchive> hostileArchives(const std::string& top, const
         {"device", fill(R"([{"name":"{top}/null","kind":"chardev"}])"), "special file"},
         // (A zip's FIFO mode bits give libarchive a plain file: tar only.)
         {"FIFO", fill(R"([{"name":"{top}/fifo","kind":"fifo"}])"), "special file", false, true},
-        {"ratio bomb", fill(R"([{"name":"{top}/bomb","zeros":20000000,"compress":"bzip2"}])"),
+        {"ratio bomb", fill(R"([{"name":"{top}/bomb","zeros":4000000,"compress":"bzip2"}])"),
          "times its stored size", true, false},
         {"size liar", fill(R"([{"name":"{top}/liar","zeros":300000,"declared":1000}])"), "declared 1000 bytes", true,
          false},
