@@ -45,7 +45,11 @@ bool ThemePackager::isTarName(const std::string& name) {
     return false;
 }
 
-std::string ThemePackager::unpackFolder(const std::string& dir) { return dir + ".unpacked"; }
+std::string ThemePackager::unpackFolder(std::string dir) {
+    // Beside the folder whatever way it is written: "repo/" is "repo".
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir + ".unpacked";
+}
 
 Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScript, ExtractCaps caps) {
     if (!FileIO::isDir(dir)) {
@@ -64,6 +68,7 @@ Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScri
     // afresh: never into the clone, never over another archive's content.
     const std::string root = unpackFolder(dir);
     co_await CommandRunner().removeTree(root);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     for (const auto& e : all) {
         if (e.isDir || e.isLink) continue;
         const bool zip = text::endsWith(e.name, ".zip");

@@ -28,7 +28,7 @@ public:
     static Task<void> processDirectory(std::string dir, ScriptRunner runScript, ExtractCaps caps = {});
     // "<dir>.unpacked": beside dir, never inside it; made afresh by each
     // processDirectory.
-    static std::string unpackFolder(const std::string& dir);
+    static std::string unpackFolder(std::string dir);
     // Every folder under dir (dir itself excluded, links not followed)
     // that is a GTK theme or an icon theme, in listing order. Raises when
     // a folder cannot be listed.
