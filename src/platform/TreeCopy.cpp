@@ -142,6 +142,10 @@ public:
             std::string real = realPath(r);
             if (!real.empty()) roots_.push_back(real);
         }
+        for (const auto& r : options.topLinkRoots) {
+            std::string real = realPath(r);
+            if (!real.empty()) topRoots_.push_back(real);
+        }
         for (const auto& e : options.exclude) {
             struct stat st {};
             if (::stat(e.c_str(), &st) == 0) excluded_.insert({st.st_dev, st.st_ino});
@@ -159,6 +163,7 @@ public:
             return;
         }
         if (!S_ISDIR(st.st_mode)) throw TreeCopyError("Cannot copy " + source_ + ": it is no file or folder");
+        treeRoot_ = root_;
         copyDir(root_, work, "", true, st);
     }
 
@@ -294,12 +299,27 @@ private:
             leave(rel, "left out of this copy");
             return;
         }
-        if (inTree && within(real, root_)) {
+        if (inTree && within(real, treeRoot_)) {
+            // Paths relative to the copy, and the link's folder relative to
+            // the tree it belongs to.
+            const std::string sub = real == treeRoot_ ? std::string() : real.substr(treeRoot_.size() + 1);
+            const std::string target = sub.empty() ? treeRel_ : join(treeRel_, sub);
             const std::string dir = parentOf(rel);
-            const std::string target = real == root_ ? std::string() : real.substr(root_.size() + 1);
-            const std::string kept = staysInside(dir, text) ? text : relativeTarget(dir, target);
+            const std::string dirInTree = treeRel_.empty() ? dir : (dir == treeRel_ ? std::string() : dir.substr(treeRel_.size() + 1));
+            const std::string kept = staysInside(dirInTree, text) ? text : relativeTarget(dir, target);
             if (::symlink(kept.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
             links_.emplace_back(rel, kept);
+            return;
+        }
+        if (inTree && treeRel_.empty() && rel.find('/') == std::string::npos && S_ISDIR(st.st_mode) &&
+            !within(root_, real) &&
+            std::any_of(topRoots_.begin(), topRoots_.end(), [&](const std::string& r) { return within(real, r); })) {
+            const std::string savedRoot = treeRoot_;
+            treeRoot_ = real;
+            treeRel_ = rel;
+            copyDir(real, to, rel, true, st);
+            treeRoot_ = savedRoot;
+            treeRel_.clear();
             return;
         }
         if (!underRoot(real) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
@@ -314,6 +334,11 @@ private:
     const TreeCopyOptions& o_;
     std::string root_;
     std::vector<std::string> roots_;
+    std::vector<std::string> topRoots_;
+    // The tree whose links may stay links: the source, or the folder a link
+    // at its top leads to, copied at treeRel_.
+    std::string treeRoot_;
+    std::string treeRel_;
     std::set<FileId> excluded_;
     std::vector<FileId> open_;
     // The links made: path relative to the copy, and the target (emptied

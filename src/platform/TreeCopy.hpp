@@ -50,6 +50,10 @@ struct TreeCopyOptions {
     // Regular files become second names of the originals (hard links) where
     // the file system allows it; for copies that are only read and removed.
     bool hardLinks = false;
+    // A link directly in the source that leads to a folder below one of
+    // these (but not to a folder holding the source) is copied as that
+    // folder, a tree of its own: a saved theme that is a link to a download.
+    std::vector<std::string> topLinkRoots;
     // Files and folders never copied, wherever they turn up (compared as
     // the same file, not by name); each one met is named in the result.
     std::vector<std::string> exclude;

@@ -143,3 +143,23 @@ TEST(TreeCopy, WhatStaysOut) {
     (void)runUntilDone(TreeCopy::copy(home.at("src/keep/a.css"), home.at("one/a.css")));
     EXPECT_EQ(home.read("one/a.css"), "a");
 }
+
+// A theme in a saved folder that is a link to a download is copied as a tree
+// of its own when its folder is allowed, its own links kept; a link to a
+// folder holding the source never is.
+TEST(TreeCopy, TopLinksAsTreesOfTheirOwn) {
+    TempHome home;
+    home.write("Downloads/Theme/gtk-3.0/gtk.css", "a");
+    fs::create_symlink("gtk-3.0/gtk.css", home.at("Downloads/Theme/gtk-4.0-css"));
+    home.write(".themes/Mine/index.theme", "x");
+    fs::create_directory_symlink(home.at("Downloads/Theme"), home.at(".themes/Theme"));
+    fs::create_directory_symlink(home.path(), home.at(".themes/Home"));
+    TreeCopyOptions o;
+    o.topLinkRoots = {home.path()};
+    TreeCopyResult r = runUntilDone(TreeCopy::copy(home.at(".themes"), home.at("saved"), o));
+    EXPECT_EQ(home.read("saved/Theme/gtk-3.0/gtk.css"), "a");
+    EXPECT_EQ(fs::read_symlink(home.at("saved/Theme/gtk-4.0-css")).string(), "gtk-3.0/gtk.css");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.at("saved/Home"))));
+    EXPECT_TRUE(named(r, home.at(".themes/Home")));
+    EXPECT_EQ(torvia::test::badLinks(home.at("saved")), std::vector<std::string>{});
+}
