@@ -399,8 +399,7 @@ TreeCopyResult TreeCopy::copySync(const std::string& source, const std::string& 
     if (ec) throw TreeCopyError("Cannot make " + parent + ": " + ec.message());
 
     // A fresh hidden folder beside the destination that nothing else writes.
-    std::string holder = join(parent.empty() ? "." : parent, "." + std::filesystem::path(to).filename().string() +
-                                                                 ".copy-XXXXXX");
+    std::string holder = join(parent.empty() ? "." : parent, ".torvia-copy-XXXXXX");
     if (!g_mkdtemp_full(holder.data(), 0700)) throw TreeCopyError(errnoText("Cannot make", holder, errno));
     const std::string work = holder + "/copy";
     Copier copier(source, options);
