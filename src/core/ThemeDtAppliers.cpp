@@ -13,6 +13,7 @@
 #include "platform/ExternalJson.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -69,7 +70,7 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
     FileIO::makeDirs(config);
     FileIO::removeTree(staging);
     try {
-        co_await CommandRunner().run(themecmd::copyTree(realSource, staging));
+        TreeCopy::printLeftOut("GTK 4 copy", co_await TreeCopy::copy(realSource, staging));
         const std::string name = text::lastSegment(themeFolder);
         nlohmann::json record = nlohmann::json::object();
         record["THEME_NAME"] = name;

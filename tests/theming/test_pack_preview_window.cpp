@@ -233,6 +233,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     // loaded machine.
     PThemes::specialPackPauseMs = 3000;
     pack(6, descriptor({{"apply", "./install.sh"}}));
+    home.write(".themes/Larchmoss-GTK-KX/gtk-4.0/gtk.css", "window {}");
     show(0);
     auto* apply = dynamic_cast<Gtk::Button*>(findByName(page, "applyPackButton"));
     ASSERT_TRUE(apply);
@@ -250,16 +251,17 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     ASSERT_TRUE(waitFor([&] { return !page->state.loading; }, 10000));
     EXPECT_TRUE(findByName(page, "appBar"));
     EXPECT_FALSE(findByName(page, "waitingText"));
-    ASSERT_EQ(started.size(), 2u);
+    ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].argv, (std::vector<std::string>{"bash", "-c", "./install.sh"}));
     EXPECT_EQ(started[0].workingDir, home.at("KX/UID6"));
-    EXPECT_EQ(started[1].argv, (std::vector<std::string>{"cp", "-r", "--", home.at(".themes/Larchmoss-GTK-KX/gtk-4.0"),
-                                                         home.at(".config")}));
+    // After the pause the pack's GTK 4 part is copied into place.
+    EXPECT_TRUE(waitFor([&] { return home.exists(".config/gtk-4.0/gtk.css"); }, 10000));
+    EXPECT_EQ(home.read(".config/gtk-4.0/gtk.css"), "window {}");
     EXPECT_EQ(wallpapers, (std::vector<std::string>{home.at("KX/UID6/w1.jpg")}));
 
     // The button works again: the whole apply once more.
     click(findByName(page, "applyPackButton"));
-    ASSERT_TRUE(waitFor([&] { return started.size() == 4 && !page->state.loading; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return started.size() == 2 && !page->state.loading; }, 10000));
 }
 
 TEST_F(PackPreviewTest, ApplyRunsThePackShownWhateverALaterScanFound) {

@@ -46,7 +46,11 @@ struct FolderPart {
     const char* archived; // under "bckup"
     const char* home;     // under the home folder
 };
-constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"}, {"icon", ".icons", ".icons"}, {"kx+", "KX", "KX"}};
+constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"},
+                                       {"theme", "themes", ".local/share/themes"},
+                                       {"icon", ".icons", ".icons"},
+                                       {"icon", "icons", ".local/share/icons"},
+                                       {"kx+", "KX", "KX"}};
 
 // The archive back where it was, from the apply's copy.
 Task<void> putBack(std::string copy, std::string archive) {
@@ -216,11 +220,11 @@ Task<void> ApplyConfigState::apply(bool replace) {
             if (!FileIO::isDir(source)) continue;
             if (replace) {
                 const std::string replaced = FileIO::canonical(target) + "/";
-                co_await ConfigRestore::replaceFolder(source, target);
+                co_await ConfigRestore::replaceFolder(source, target, home_);
                 if (archiveAt.rfind(replaced, 0) == 0 && archiveCopy_ != configPath)
                     co_await putBack(archiveCopy_, archiveAt);
             } else {
-                co_await ConfigRestore::appendFolder(source, target);
+                co_await ConfigRestore::appendFolder(source, target, home_);
             }
         }
         if (key == "exts") {
@@ -243,7 +247,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
     step();
     if (FileIO::isDir(staging + "/gtk-4.0")) {
         step();
-        co_await ConfigRestore::replaceFolder(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0");
+        co_await ConfigRestore::replaceFolder(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0", home_);
         step();
     }
     co_await ThemeDt::setShell(appliedSHELL);

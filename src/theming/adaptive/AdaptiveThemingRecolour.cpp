@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -187,14 +188,17 @@ struct GenerateJob {
 };
 
 void generateFiles(GenerateJob job) {
+    // Two names of one file (a stylesheet linked to another) recolour it
+    // once.
+    std::set<std::string> done;
     for (const auto& path : job.paths) {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) continue;
         // A file reached through a link is rewritten where it really lives,
         // so the link stays a link.
-        std::string real = path;
-        if (fs::is_symlink(path, ec)) real = fs::canonical(path, ec).string();
+        std::string real = fs::canonical(path, ec).string();
         if (ec || real.empty()) real = path;
+        if (!done.insert(real).second) continue;
         const std::string text = FileIO::readTextSync(real);
         FileIO::writeTextSync(real, AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments));
     }
