@@ -7,7 +7,7 @@
 
 static GtkWidget* window;
 static GtkWidget* button;
-static const char* out;
+static const char* out = nullptr;
 
 static gboolean shoot(gpointer loop) {
     const int w = gtk_widget_get_width(window), h = gtk_widget_get_height(window);
@@ -25,7 +25,7 @@ static gboolean shoot(gpointer loop) {
     g_object_unref(texture);
     gsk_render_node_unref(node);
     g_object_unref(paintable);
-    g_main_loop_quit(loop);
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_REMOVE;
 }
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     gtk_widget_set_halign(button, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     gtk_window_set_child(GTK_WINDOW(window), button);
-    GMainLoop* loop = g_main_loop_new(NULL, FALSE);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     gtk_window_present(GTK_WINDOW(window));
     g_timeout_add(200, shoot, loop);
     g_main_loop_run(loop);
