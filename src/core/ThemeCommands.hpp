@@ -22,11 +22,6 @@ inline Argv gresourceExtract(const std::string& bundle, const std::string& resou
     return {"gresource", "extract", notAnOption(bundle), resourcePath};
 }
 
-// Recursive copy of one folder to a destination that does not exist yet.
-inline Argv copyTree(const std::string& from, const std::string& to) {
-    return {"cp", "-r", "--", from, to};
-}
-
 // The Flatpak overrides; run through "sudo -S", the password on standard input.
 // The sandboxes only read the theme: the folder is shared read-only.
 inline Argv flatpakFilesystem(const std::string& themeFolder) {

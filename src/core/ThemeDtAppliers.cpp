@@ -14,6 +14,7 @@
 #include "platform/ExternalJson.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 
 #include <glib.h>
@@ -110,7 +111,7 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
         FileIO::makeDirs(config);
         FileIO::removeTree(staging);
         if (packed) co_await Worker::run(&writePackedCopy, std::move(*packed), staging);
-        else co_await CommandRunner().run(themecmd::copyTree(realSource, staging));
+        else TreeCopy::printLeftOut("GTK 4 copy", co_await TreeCopy::copy(realSource, staging));
         const std::string name = text::lastSegment(themeFolder);
         nlohmann::json record = nlohmann::json::object();
         record["THEME_NAME"] = name;

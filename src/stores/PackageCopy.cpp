@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/PackageCopy.hpp"
 
-#include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
-
-#include <exception>
+#include "platform/TreeCopy.hpp"
 
 namespace torvia {
 
@@ -12,28 +10,21 @@ std::string PackageCopy::destination(const std::string& home, bool forThemes) {
     return home + (forThemes ? "/.themes" : "/.icons");
 }
 
-Task<void> PackageCopy::copy(std::string folder, std::string dest) {
+Task<void> PackageCopy::copy(std::string folder, std::string dest, std::vector<std::string> allowedRoots) {
     FileIO::makeDirs(dest);
     std::string source = folder;
     while (source.size() > 1 && source.back() == '/') source.pop_back();
     const std::string target = dest + "/" + FileIO::baseName(source);
-    const bool existed = FileIO::exists(target) || FileIO::isLink(target);
-    std::vector<std::string> argv{"cp", "-r", "--", folder, dest};
-    std::exception_ptr failure;
-    try {
-        co_await CommandRunner().run(std::move(argv));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    // A copy that stopped half way (a full disk, an unreadable file) leaves
-    // no half theme behind; a folder that was there before keeps what the
-    // copy did not replace.
-    if (!existed) {
-        CommandRunner quiet(CommandOptions{.raiseOnFailure = false});
-        co_await quiet.removeTree(target);
-    }
-    std::rethrow_exception(failure);
+    // A package folder that is a link is installed as what it holds; the
+    // copy is complete before it is merged into a folder of the same name.
+    TreeCopyOptions options;
+    options.allowedRoots = std::move(allowedRoots);
+    options.merge = true;
+    TreeCopy::printLeftOut("Installing " + source, co_await TreeCopy::copy(source, target, options));
+}
+
+Task<void> PackageCopy::copy(std::string folder, std::string dest) {
+    co_await copy(std::move(folder), std::move(dest), TreeCopyOptions::systemRoots());
 }
 
 } // namespace torvia

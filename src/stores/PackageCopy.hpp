@@ -5,6 +5,7 @@
 #include "platform/Task.hpp"
 
 #include <string>
+#include <vector>
 
 namespace torvia {
 
@@ -13,10 +14,13 @@ public:
     // "<home>/.themes" for themes, "<home>/.icons" for icon themes.
     static std::string destination(const std::string& home, bool forThemes);
     // Creates dest with its parents when missing, then copies folder into
-    // it as "<dest>/<last segment>"; files of the same names are replaced,
-    // others stay. Raises when either step fails; a folder the failed copy
-    // made is removed again.
+    // it as "<dest>/<last segment>" with the one tree copy; files of the
+    // same names are replaced, others stay. Links that leave the folder are
+    // followed only into `allowedRoots` (the system's theme and icon
+    // folders by default). Raises when either step fails; a failed copy
+    // changes nothing.
     static Task<void> copy(std::string folder, std::string dest);
+    static Task<void> copy(std::string folder, std::string dest, std::vector<std::string> allowedRoots);
 };
 
 } // namespace torvia

@@ -11,12 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace torvia;
 using namespace torvia::test;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
 namespace {
+
+// A picture with a size, as the wallpaper restore requires.
+const std::string kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"3\"/>";
 
 json file(const std::string& name, const std::string& data = "x") { return {{"name", name}, {"data", data}}; }
 
@@ -130,7 +136,7 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     ordered_json d = descriptor();
     d["exts"] = {"installed@ext.org", "new@ext.org", "other@ext.org"};
     const std::string zip = archive({file("bckup/.themes/New/index.theme", "new"), file("bckup/KX/P/tv.json", "{}"),
-                                     file("bckup/gtk-4.0/gtk.css", "new"), file("bckup/wal0/a.svg", "<svg/>")},
+                                     file("bckup/gtk-4.0/gtk.css", "new"), file("bckup/wal0/a.svg", kSvg)},
                                     d);
     Shown shown;
     // The steps are counted through the page's rebuilds.
@@ -162,7 +168,7 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     EXPECT_EQ(home.read(".icons/Keep/index.theme"), "keep"); // no ".icons" in the archive
     EXPECT_EQ(home.read(".config/gtk-4.0/gtk.css"), "new");
     EXPECT_EQ(home.read("KX/P/tv.json"), "{}");
-    EXPECT_EQ(home.read("Pictures/a.svg"), "<svg/>");
+    EXPECT_EQ(home.read("Pictures/a.svg"), kSvg);
     EXPECT_EQ(bin.read("installs"), "new@ext.org\nother@ext.org\n");
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}),
               "'file://" + home.at("Pictures/a.svg") + "'");
@@ -183,8 +189,9 @@ TEST_F(ConfigApply, FailedReplaceKeepsTheOldFolder) {
     Shown shown;
     auto page = readyApply(zip, home.path(), shown);
     ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
-    bin.add("cp", "case \"$*\" in *.torvia-new*) /bin/cp \"$@\"; echo 'No space left on device' >&2; exit 1;; esac\n"
-                  "exec /bin/cp \"$@\"\n");
+    // More to copy than any restore takes (a sparse file): the copy stops.
+    FileIO::writeTextSync(ConfigArchive::stagingDir(home.path()) + "/.themes/New/big", "");
+    ASSERT_EQ(::truncate((ConfigArchive::stagingDir(home.path()) + "/.themes/New/big").c_str(), off_t{5} << 30), 0);
     runUntilDone(page->applyingConfig());
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].rfind("Error: There were errors applying the config\n\n", 0), 0u) << shown.messages[0];
@@ -256,5 +263,64 @@ TEST_F(ConfigApply, UnattendedTable) {
             EXPECT_EQ(home.read(".themes/T/index.theme"), "x");
         }
         FileIO::removeTree(home.at(".themes"));
+    }
+}
+
+// Where restored wallpapers may land, judged on the real folders: never into
+// a folder on PATH, a hidden folder or through a link the home holds; only
+// pictures, each written with mode 0644.
+TEST_F(ConfigApply, WallpaperTargetsTable) {
+    const std::string svg = FileIO::readTextSync("/usr/share/backgrounds/gnome/blobs-l.svg");
+    const std::string script = "#!/bin/sh\necho owned\n";
+    // A link in the home (as an earlier restore could leave one) to the
+    // folder whose files run at login.
+    FileIO::makeDirs(home.at(".config/autostart"));
+    FileIO::makeDirs(home.at("KX"));
+    ASSERT_EQ(symlink("../.config", home.at("KX/a").c_str()), 0);
+    struct Case {
+        const char* what;
+        json entries;
+        std::string light;
+        std::vector<std::string> added;
+    };
+    const std::vector<Case> cases = {
+        {"a program into ~/bin", {{{"name", "bckup/wal0/sudo"}, {"data", script}, {"mode", 0755}}}, "~/bin/sudo", {}},
+        {"a picture into ~/.local/bin", {file("bckup/wal0/a.svg", svg)}, "~/.local/bin/a.svg", {}},
+        {"into a hidden folder", {file("bckup/wal0/a.svg", svg)}, "~/.local/share/applications/a.svg", {}},
+        {"through a link in the home", {file("bckup/wal0/evil.svg", svg)}, "~/KX/a/autostart/evil.svg", {}},
+        {"a folder made outside the picture folders", {file("bckup/wal0/a.svg", svg)}, "~/Walls/a.svg", {}},
+        {"no picture under a picture's name",
+         {{{"name", "bckup/wal0/a.svg"}, {"data", script}, {"mode", 0755}}},
+         "~/Pictures/a.svg",
+         {}},
+        {"a picture with the run bit",
+         {{{"name", "bckup/wal0/a.svg"}, {"data", svg}, {"mode", 0755}}},
+         "~/Pictures/a.svg",
+         {"Pictures", "Pictures/a.svg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ordered_json d = descriptor(c.light);
+        d["avail"] = {{"theme", false}, {"icon", false}, {"exts", false}, {"kx+", false}, {"wal", true}};
+        const std::string zip = archive(c.entries, d);
+        const auto before = outsideWork();
+        Shown shown;
+        auto page = readyApply(zip, home.path(), shown);
+        ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
+        runUntilDone(page->applyingConfig());
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
+        auto after = outsideWork();
+        for (const auto& p : c.added) EXPECT_EQ(after.erase(p), 1u) << p;
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(FileIO::exists(home.at(".config/autostart/evil.svg")));
+        EXPECT_FALSE(FileIO::exists(home.at("bin")));
+        if (!c.added.empty()) {
+            struct stat st {};
+            ASSERT_EQ(::stat(home.at("Pictures/a.svg").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u);
+        }
+        FileIO::removeTree(home.at("Downloads"));
+        FileIO::removeTree(home.at("Pictures"));
     }
 }

@@ -11,10 +11,12 @@
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "support/ArchiveMaker.hpp"
+#include "support/LinkTable.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <unistd.h>
@@ -106,6 +108,56 @@ TEST_F(ConfigDesktop, BackgroundBackupHoldsTheWholeLook) {
     EXPECT_EQ(d["appliedGTK3"], "Arc-Dark");
     EXPECT_EQ(d["appliedIcon"], "hicolor");
     EXPECT_EQ(d["appliedSHELL"], "Arc-Dark");
+}
+
+// The link table's themes and an icon theme copied from the system with one
+// absolute link deep inside, backed up into the premium packs' folder twice:
+// every backup succeeds, links out are saved as the system file they lead to
+// or left out and listed, the archive never holds the previous one, and the
+// saved folders stay byte for byte what they were.
+TEST_F(ConfigDesktop, LinkTableBackupIntoItsOwnFolder) {
+    Look look = makeLook(home);
+    makeLinkTable(home);
+    ASSERT_EQ(run({"cp", "-a", "/usr/share/icons/default", home.at(".icons/")}).status, 0);
+    FileIO::makeDirs(home.at(".icons/hicolor/deep/a"));
+    ASSERT_EQ(symlink("/usr/share/icons/default/index.theme", home.at(".icons/hicolor/deep/a/index.theme").c_str()), 0);
+    setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
+    const auto themes = treeDigest(home.at(".themes"));
+    const auto icons = treeDigest(home.at(".icons"));
+    const std::string archive = home.at("KX/config.zip");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        BackupJob job{.home = home.path(), .backupLocation = home.at("KX"), .settings = ordered_json::object()};
+        const ordered_json selection = ConfigArchive::defaultSelection();
+        runUntilDone(BackUpRunner::prepare(job));
+        runUntilDone(BackUpRunner::startStaging(job, selection));
+        runUntilDone(BackUpRunner::backUpParts(job, selection));
+        auto entries = ArchiveAudit::listSync(archive);
+        std::map<std::string, ArchiveEntry> byPath;
+        for (auto& e : entries) byPath[e.path] = e;
+        EXPECT_FALSE(ArchiveAudit::findProblem(entries, ConfigArchive::entryRules()));
+        EXPECT_EQ(byPath.count("bckup/KX/config.zip"), 0u);
+        EXPECT_EQ(byPath.count("bckup/KX/UID9/tv.json"), 1u);
+        for (const char* file : {"bckup/.icons/default/index.theme", "bckup/.icons/hicolor/deep/a/index.theme",
+                                 "bckup/.themes/Linked/gtk-3.0/gtk.css", "bckup/.themes/IconLink/cursors/index.theme"}) {
+            ASSERT_EQ(byPath.count(file), 1u) << file;
+            EXPECT_EQ(byPath[file].kind, ArchiveEntry::Kind::File) << file;
+        }
+        // Links that stay inside the saved folder stay links.
+        EXPECT_EQ(byPath["bckup/.themes/Loop/gtk-3.0/again"].kind, ArchiveEntry::Kind::Symlink);
+        EXPECT_EQ(byPath["bckup/.themes/Loop/up"].linkTarget, "..");
+        for (const char* gone : {"bckup/.themes/RootLink/gtk-3.0/everything", "bckup/.themes/RootLink/docs",
+                                 "bckup/.themes/Loop/loop-a", "bckup/.themes/Dangling/gtk-3.0/gone.css",
+                                 "bckup/.themes/Yaru-blue/gnome-shell"}) {
+            EXPECT_EQ(byPath.count(gone), 0u) << gone;
+            const std::string original = std::string(gone).replace(0, 6, home.path() + "/");
+            EXPECT_TRUE(std::any_of(job.leftOut.begin(), job.leftOut.end(),
+                                    [&](const std::string& l) { return l.rfind(original + ":", 0) == 0; }))
+                << original;
+        }
+    }
+    EXPECT_EQ(treeDigest(home.at(".themes")), themes);
+    EXPECT_EQ(treeDigest(home.at(".icons")), icons);
 }
 
 // The parts chosen, and what each choice leaves in the archive.
@@ -201,9 +253,6 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         // does not answer.
         {"no extension list", "gnome-extensions", "echo 'Failed to connect to GNOME Shell' >&2; exit 2\n", false,
          "Failed to connect to GNOME Shell"},
-        // Deep in a theme, a link the apply would refuse.
-        {"a link out of the archive", "zip", "exec /usr/bin/zip \"$@\"\n", false, "could not be applied again",
-         ".themes/Arc-Dark/gtk-3.0/system.css"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -102,9 +102,13 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     // answer would be reported after this line, the apply going on.)
     EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
 
-    for (const char* folder : {".themes", ".icons", "KX"}) {
+    // Links to nothing (the icon theme's links to a sibling theme this home
+    // lacks) are left out of the archive; everything else arrives as it was.
+    for (const char* folder : {".themes", ".icons", "KX", ".local/share/themes"}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(digest(b.at(folder)), digest(a.at(folder)));
+        auto expected = digest(a.at(folder));
+        std::erase_if(expected, [](const auto& kv) { return kv.second.rfind("link:", 0) == 0; });
+        EXPECT_EQ(digest(b.at(folder)), expected);
     }
     auto gtk4 = digest(a.at(".config/gtk-4.0"));
     EXPECT_EQ(gtk4.erase("assets"), 1u); // the link to nothing is not carried over
@@ -113,7 +117,6 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     EXPECT_TRUE(b.exists("Pictures/My Walls/logo.png"));
     EXPECT_FALSE(b.exists("Pictures/My Walls/notes.txt"));
     EXPECT_EQ(digest(b.at("Pictures/Dark Walls/dark one.svg")), digest(look.dark));
-    EXPECT_FALSE(b.exists(".local/share/themes")); // saved, never restored
 
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}),
               "'" + GnomeCmd::fileUri(b.at("Pictures/My Walls/light one.svg")) + "'");

@@ -6,6 +6,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/installer/InstallerLogic.hpp"
+#include "support/LinkTable.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
@@ -58,4 +59,25 @@ TEST(LocalInstaller, InstallsThemesAndIconsIntoTheirFolders) {
     EXPECT_EQ(home.read(".themes/Numix/mine.txt"), "kept");
     EXPECT_THROW(runUntilDone(L::install(home.path(), home.at("Downloads/missing"), 1)), std::exception);
     EXPECT_THROW(runUntilDone(L::install(home.path(), home.at("Downloads"), 0)), std::exception);
+}
+
+// Each theme of the link table installed into a home of its own: a theme
+// folder that is a link installs as its content, the copy never holds a link
+// that leads nowhere, and the original stays byte for byte what it was.
+TEST(LocalInstaller, LinkTableInstallsContent) {
+    TempHome home;
+    const auto table = makeLinkTable(home);
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        TempHome other;
+        const auto before = treeDigest(c.folder);
+        runUntilDone(L::install(other.path(), c.folder, 1));
+        const std::string made = other.at(".themes/" + FileIO::baseName(c.folder));
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(made)));
+        for (const auto& f : c.files)
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(made + "/" + f))) << f;
+        for (const auto& l : c.leftOut) EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(made + "/" + l))) << l;
+        EXPECT_EQ(badLinks(made), std::vector<std::string>{});
+        EXPECT_EQ(treeDigest(c.folder), before);
+    }
 }

@@ -31,7 +31,7 @@ def write_zip(out, entries):
                 info.external_attr = (stat.S_IFIFO | 0o644) << 16
                 z.writestr(info, b"")
             else:
-                info.external_attr = (stat.S_IFREG | 0o644) << 16
+                info.external_attr = (stat.S_IFREG | e.get("mode", 0o644)) << 16
                 z.writestr(info, e.get("data", "").encode())
 
 

@@ -11,6 +11,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
+#include "support/LinkTable.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
@@ -318,8 +319,9 @@ TEST_F(AdaptiveDesktop, SystemThemesAreNeverWritten) {
     copyTree("/usr/share/themes/Yaru", system);
     // A user theme whose Shell folder is a link into the system theme.
     home.write(".themes/Linked/gtk-3.0/gtk.css", "a { color: #00ff00; }\n");
-    fs::create_symlink(system + "/gnome-shell", home.at(".themes/Linked/gnome-shell"));
+    fs::create_symlink("/usr/share/themes/Yaru/gnome-shell", home.at(".themes/Linked/gnome-shell"));
     const auto before = snapshot(home.at("system"));
+    const auto systemBefore = snapshot("/usr/share/gnome-shell/theme/Yaru");
 
     ThemeDt::gtkThemePath = system;
     runUntilDone(AdaptiveTheming::genColours("tint"));
@@ -336,7 +338,27 @@ TEST_F(AdaptiveDesktop, SystemThemesAreNeverWritten) {
     EXPECT_FALSE(fs::is_symlink(shell));
     EXPECT_NE(FileIO::readTextSync(shell + "/gnome-shell.css"), before.at("Yaru/gnome-shell/gnome-shell.css"));
     EXPECT_EQ(snapshot(home.at("system")), before);
+    EXPECT_EQ(snapshot("/usr/share/gnome-shell/theme/Yaru"), systemBefore);
     EXPECT_EQ(entries(home.at("system")), (std::vector<std::string>{"Yaru"}));
+}
+
+// The bake of every theme of the link table: the copy holds content of its
+// own (Yaru's Shell part as the system ships it, the icon folder a link led
+// to), never a link that leads nowhere nor the rest of the disk, and the
+// base stays byte for byte what it was.
+TEST_F(AdaptiveDesktop, LinkTableBakes) {
+    const auto table = torvia::test::makeLinkTable(home);
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        const auto before = torvia::test::treeDigest(c.folder);
+        ThemeDt::gtkThemePath = c.folder;
+        const std::string copy = runUntilDone(AdaptiveTheming::bakeTheme());
+        EXPECT_EQ(copy, home.at(".themes/" + FileIO::baseName(c.folder) + "-Adaptive"));
+        for (const auto& f : c.files) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy + "/" + f))) << f;
+        for (const auto& l : c.leftOut) EXPECT_FALSE(fs::exists(fs::symlink_status(copy + "/" + l))) << l;
+        EXPECT_EQ(torvia::test::badLinks(copy), std::vector<std::string>{});
+        EXPECT_EQ(torvia::test::treeDigest(c.folder), before);
+    }
 }
 
 TEST_F(AdaptiveDesktop, RunsWithoutAThemeFolderChangeNothing) {

@@ -12,6 +12,8 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 
+#include "platform/TreeCopy.hpp"
+#include "support/LinkTable.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 
@@ -116,12 +118,42 @@ TEST_F(NewTheme, RefusesHostileAndExistingNames) {
     fs::create_symlink(home.at("nowhere"), home.at(".themes/Link"));
     EXPECT_EQ(NewThemeLogic::nameRefusal(home.path(), "Link"), NewThemeLogic::existsMessage);
 
-    // "default" names no folder: cp's own failure text.
+    // "default" names no folder: the copy's own failure text.
     try {
         runUntilDone(NewThemeLogic::generateTheme(home.path(), {"FromDefault", "default"}));
         ADD_FAILURE();
-    } catch (const CommandError& e) {
+    } catch (const TreeCopyError& e) {
         EXPECT_NE(std::string(e.what()).find("default"), std::string::npos);
+    }
+}
+
+// Every base of the link table, with a GTK 4 part from another theme: the
+// new theme holds content of its own (the base that is a link keeps its
+// "gtk-4.0"), never a link that leads nowhere, and the bases stay byte for
+// byte what they were.
+TEST_F(NewTheme, LinkTableBasesStayUntouched) {
+    const auto table = torvia::test::makeLinkTable(home);
+    int n = 0;
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        const auto before = torvia::test::treeDigest(c.folder);
+        const auto realBefore = torvia::test::treeDigest(fs::canonical(c.folder).string());
+        NewThemeLogic::Choices choice{"Made" + std::to_string(n++), c.folder};
+        choice.gtk4 = "/usr/share/themes/Materia-dark";
+        choice.shell = "/usr/share/themes/Yaru-red";
+        runUntilDone(NewThemeLogic::generateTheme(home.path(), choice));
+        const std::string made = home.at(".themes/" + choice.name);
+        EXPECT_FALSE(fs::is_symlink(made));
+        for (const auto& f : c.files)
+            if (f.rfind("gnome-shell/", 0) != 0) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made + "/" + f))) << f;
+        EXPECT_EQ(FileIO::readTextSync(made + "/gtk-4.0/gtk.css"),
+                  FileIO::readTextSync("/usr/share/themes/Materia-dark/gtk-4.0/gtk.css"));
+        // The Shell part is Yaru-red's content where the base had one.
+        if (fs::exists(made + "/gnome-shell"))
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made + "/gnome-shell/gnome-shell.css")));
+        EXPECT_EQ(torvia::test::badLinks(made), std::vector<std::string>{});
+        EXPECT_EQ(torvia::test::treeDigest(c.folder), before);
+        EXPECT_EQ(torvia::test::treeDigest(fs::canonical(c.folder).string()), realBefore);
     }
 }
 

@@ -43,7 +43,11 @@ struct FolderPart {
     const char* archived; // under "bckup"
     const char* home;     // under the home folder
 };
-constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"}, {"icon", ".icons", ".icons"}, {"kx+", "KX", "KX"}};
+constexpr FolderPart kFolderParts[] = {{"theme", ".themes", ".themes"},
+                                       {"theme", "themes", ".local/share/themes"},
+                                       {"icon", ".icons", ".icons"},
+                                       {"icon", "icons", ".local/share/icons"},
+                                       {"kx+", "KX", "KX"}};
 
 } // namespace
 
@@ -199,8 +203,8 @@ Task<void> ApplyConfigState::apply(bool replace) {
             const std::string source = staging + "/" + part.archived;
             const std::string target = home_ + "/" + part.home;
             if (!FileIO::isDir(source)) continue;
-            if (replace) co_await ConfigRestore::replaceFolder(source, target);
-            else co_await ConfigRestore::appendFolder(source, target);
+            if (replace) co_await ConfigRestore::replaceFolder(source, target, home_);
+            else co_await ConfigRestore::appendFolder(source, target, home_);
         }
         if (key == "exts") {
             for (const std::string& uuid : extList) {
@@ -222,7 +226,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
     step();
     if (FileIO::isDir(staging + "/gtk-4.0")) {
         step();
-        co_await ConfigRestore::replaceFolder(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0");
+        co_await ConfigRestore::replaceFolder(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0", home_);
         step();
     }
     co_await ThemeDt::setShell(appliedSHELL);

@@ -9,11 +9,14 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 
 #include <glib.h>
 
+#include <algorithm>
 #include <coroutine>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -46,55 +49,59 @@ bool setting(const ordered_json& settings, const char* key) {
     return it != settings.end() && it->is_boolean() && it->get<bool>();
 }
 
-// Copies a saved folder into the staging folder as `copy`. The staging copy
-// is only read by zip and then removed, so its files are hard links to the
-// originals where the file system allows (nothing ever writes into them);
-// elsewhere they are copied. A saved folder that is itself a link is saved
-// as what it holds.
-Task<void> stageCopy(std::string source, std::string copy) {
-    const std::string from = FileIO::isLink(source) ? FileIO::canonical(source) : source;
-    std::vector<std::string> linked = {"cp", "-r", "-P", "-l", from, copy};
-    CommandRunner quietFailure(CommandOptions{.raiseOnFailure = false, .echo = false});
-    CommandResult r = co_await quietFailure.run(std::move(linked));
-    if (r.exitStatus == 0) co_return;
-    // Another file system, or files the user may not link: a real copy, into
-    // an empty place so no linked file is written through.
-    co_await CommandRunner().removeTree(copy);
-    std::vector<std::string> copied = {"cp", "-r", "-P", from, copy};
-    co_await CommandRunner().run(std::move(copied));
-}
+// Saved folders may be big: the apply takes archives of up to 4 GiB.
+constexpr std::uint64_t kMostSaved = std::uint64_t{4} << 30;
 
-// A link at the top of a saved folder (a theme linked from elsewhere, a
-// stylesheet linked into the GTK4 copy) that points out of that folder would
-// not survive the trip: the copy of what it points to takes its place. One
-// whose target is gone is dropped.
-Task<void> resolveOutsideLinks(std::string source, std::string copy) {
-    if (!FileIO::isDir(copy) || FileIO::isLink(copy)) co_return;
-    for (const DirEntry& e : FileIO::list(copy)) {
-        if (!FileIO::isLink(e.path)) continue;
-        std::vector<ArchiveEntry> probe = {{FileIO::baseName(copy), ArchiveEntry::Kind::Dir, 0, {}},
-                                           {FileIO::baseName(copy) + "/" + e.name, ArchiveEntry::Kind::Symlink, 0,
-                                            FileIO::linkTarget(e.path)}};
-        if (!ArchiveAudit::findProblem(probe, {.under = FileIO::baseName(copy)})) continue;
-        FileIO::removeFile(e.path);
-        const std::string original = source + "/" + e.name;
-        if (!FileIO::exists(original)) {
-            std::cout << "Not saving " << original << ": its link points to nothing" << std::endl;
-            continue;
-        }
-        std::vector<std::string> argv = {"cp", "-r", "-L", original, copy};
-        co_await CommandRunner().run(std::move(argv));
+// How a saved folder is staged. The staging copy is only read by zip and
+// then removed, so its files are hard links to the originals where the file
+// system allows (nothing ever writes into them). Links between the saved
+// folder's own entries stay links; a link out of it is saved as the file or
+// folder it points to when that lies in the system's or the user's theme
+// and icon folders, and is otherwise left out and listed. The backup folder
+// and the archives being written are never saved.
+TreeCopyOptions stagingOptions(const std::string& home, const std::string& backupLocation,
+                               const std::string& workDir) {
+    TreeCopyOptions o;
+    o.hardLinks = true;
+    o.maxBytes = kMostSaved;
+    for (const char* mine : {"/.themes", "/.icons", "/.local/share/themes", "/.local/share/icons"})
+        o.allowedRoots.push_back(home + mine);
+    o.topLinkRoots = {home};
+    o.exclude = {workDir + "/" + kPartialZip, workDir + "/config.zip"};
+    if (!backupLocation.empty()) {
+        o.exclude.push_back(backupLocation + "/config.zip");
+        o.exclude.push_back(backupLocation);
     }
+    return o;
 }
 
-Task<void> saveFolders(std::string dir, std::vector<std::string> sources) {
+Task<void> saveFolders(std::string dir, std::vector<std::string> sources, TreeCopyOptions options,
+                       std::vector<std::string>* leftOut) {
     const std::string staging = dir + "/bckup";
     for (const std::string& source : sources) {
         if (!FileIO::isDir(source)) continue;
+        // The backup folder itself when it is the saved folder: only its
+        // archives stay out.
+        TreeCopyOptions forThis = options;
+        forThis.exclude.erase(std::remove_if(forThis.exclude.begin(), forThis.exclude.end(),
+                                             [&](const std::string& e) {
+                                                 return FileIO::isDir(e) && FileIO::canonical(e) == FileIO::canonical(source);
+                                             }),
+                              forThis.exclude.end());
         const std::string copy = staging + "/" + FileIO::baseName(source);
-        co_await stageCopy(source, copy);
-        co_await resolveOutsideLinks(source, copy);
+        TreeCopyResult r = co_await TreeCopy::copy(source, copy, forThis);
+        TreeCopy::printLeftOut("Backup", r);
+        if (leftOut) leftOut->insert(leftOut->end(), r.leftOut.begin(), r.leftOut.end());
     }
+}
+
+Task<void> saveFolders(std::string dir, std::vector<std::string> sources, std::string home) {
+    co_await saveFolders(dir, std::move(sources), stagingOptions(home, {}, dir), nullptr);
+}
+
+Task<void> saveFolders(BackupJob& job, std::vector<std::string> sources) {
+    co_await saveFolders(job.workDir(), std::move(sources), stagingOptions(job.home, job.backupLocation, job.workDir()),
+                         &job.leftOut);
 }
 
 // What the apply's check would refuse in the staging folder, as zip will
@@ -154,6 +161,12 @@ void dropStaging(const std::string& workDir) {
     spawn(CommandRunner().removeTree(aside), "removing the staging folder");
 }
 
+std::vector<std::string> themeSources(const std::string& home) {
+    return {home + "/.themes", home + "/.local/share/themes"};
+}
+std::vector<std::string> iconSources(const std::string& home) { return {home + "/.icons", home + "/.local/share/icons"}; }
+std::vector<std::string> packSources(const std::string& home) { return {home + "/KX"}; }
+
 Task<std::string> answer(GnomeCmd::Argv argv) {
     CommandResult r = co_await GnomeCmd::runner().run(std::move(argv));
     co_return GnomeCmd::readName(r.out);
@@ -211,27 +224,24 @@ Task<void> BackUpRunner::backUpParts(BackupJob& job, const ordered_json& selecti
             continue;
         }
         if (!on) continue;
-        if (key == "theme") co_await backupTheme(dir, job.home);
-        else if (key == "icon") co_await backupIco(dir, job.home);
-        else if (key == "kx+") co_await backupAt(dir, job.home);
+        if (key == "theme") co_await saveFolders(job, themeSources(job.home));
+        else if (key == "icon") co_await saveFolders(job, iconSources(job.home));
+        else if (key == "kx+") co_await saveFolders(job, packSources(job.home));
         else if (key == "exts") co_await extBackup(job);
     }
     co_await miscBackUP(job);
 }
 
 Task<void> BackUpRunner::backupTheme(std::string dir, std::string home) {
-    std::vector<std::string> sources = {home + "/.themes", home + "/.local/share/themes"};
-    co_await saveFolders(dir, std::move(sources));
+    co_await saveFolders(dir, themeSources(home), home);
 }
 
 Task<void> BackUpRunner::backupIco(std::string dir, std::string home) {
-    std::vector<std::string> sources = {home + "/.icons", home + "/.local/share/icons"};
-    co_await saveFolders(dir, std::move(sources));
+    co_await saveFolders(dir, iconSources(home), home);
 }
 
 Task<void> BackUpRunner::backupAt(std::string dir, std::string home) {
-    std::vector<std::string> sources = {home + "/KX"};
-    co_await saveFolders(dir, std::move(sources));
+    co_await saveFolders(dir, packSources(home), home);
 }
 
 Task<void> BackUpRunner::extBackup(BackupJob& job) {
@@ -292,7 +302,7 @@ Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
     const std::string dir = job.workDir();
     const std::string staging = dir + "/bckup";
     std::vector<std::string> gtk4 = {job.home + "/.config/gtk-4.0"};
-    co_await saveFolders(dir, std::move(gtk4));
+    co_await saveFolders(job, std::move(gtk4));
 
     // The settings document as it lies on disk once pending writes are done.
     co_await AppData::settled();

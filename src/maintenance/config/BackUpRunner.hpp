@@ -18,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace torvia {
 
@@ -50,7 +51,10 @@ struct BackupJob {
     std::string backupLocation;      // the folder that receives "config.zip"
     nlohmann::ordered_json conf;     // the descriptor under assembly
     nlohmann::ordered_json settings; // the settings document the steps read
-    std::string workDir() const;     // "<home>/.RuoData/Torvia"
+    // What the copies left out (links that lead nowhere or out of the home's
+    // theme folders, the backup's own archives), one line each.
+    std::vector<std::string> leftOut;
+    std::string workDir() const; // "<home>/.RuoData/Torvia"
 };
 
 class BackUpRunner {

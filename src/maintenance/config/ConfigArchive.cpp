@@ -142,6 +142,8 @@ std::optional<std::string> ConfigArchive::wallpaperFolder(const std::string& pat
     const std::string backgrounds = ".local/share/backgrounds";
     if (below == backgrounds || below.rfind(backgrounds + "/", 0) == 0) below = below.substr(backgrounds.size());
     if ((!below.empty() && below.front() == '.') || below.find("/.") != std::string::npos) return std::nullopt;
+    // A folder that the login puts on PATH never receives a file.
+    if (below == "bin" || below.rfind("bin/", 0) == 0) return std::nullopt;
     return folder;
 }
 

@@ -28,9 +28,12 @@ Task<void> ThemeIcoInstState::install() const {
     const auto chosen = selection;
     const std::string dest = destination();
     FileIO::makeDirs(dest);
+    // A package of a downloaded repository never takes anything from
+    // outside it: its links that leave it are left out.
+    const std::vector<std::string> noRoots;
     for (const auto& [path, on] : chosen) {
         if (!on) continue;
-        co_await PackageCopy::copy(path, dest);
+        co_await PackageCopy::copy(path, dest, noRoots);
     }
 }
 

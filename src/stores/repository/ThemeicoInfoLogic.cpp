@@ -5,6 +5,7 @@
 #include "core/Text.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 #include "stores/Download.hpp"
 #include "stores/RepoRecord.hpp"
@@ -64,8 +65,13 @@ Task<void> ThemeicoInfoLogic::cloneInto(std::string cloneUrl, std::string cloneB
     std::exception_ptr failure;
     try {
         std::string clone = co_await ensureClone(cloneUrl, cloneBase, folder);
-        std::vector<std::string> argv{"cp", "-r", "--", clone, chosen};
-        co_await CommandRunner().run(std::move(argv));
+        // Links of the clone that lead out of it are left out, never
+        // followed.
+        TreeCopyOptions options;
+        options.allowedRoots = {};
+        options.merge = true;
+        const std::string target = chosen + "/" + FileIO::baseName(clone);
+        TreeCopy::printLeftOut("Cloning " + cloneUrl, co_await TreeCopy::copy(clone, target, options));
     } catch (...) {
         failure = std::current_exception();
     }

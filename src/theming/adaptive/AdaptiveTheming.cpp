@@ -16,6 +16,7 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 
 #include <algorithm>
@@ -141,12 +142,11 @@ void removeIfThere(const std::string& path) {
     if (fs::exists(fs::symlink_status(path, ec))) FileIO::removeTree(path);
 }
 
-// Empties (or creates) the folder the new copy is made in.
+// Removes what an earlier run left where the new copy is made.
 void freshCopyFolder(std::string copy, std::string userThemes) {
     checkCopyFolder(copy, userThemes);
-    const std::string part = hiddenBeside(copy, ".part");
-    removeIfThere(part);
-    FileIO::makeDirs(part);
+    removeIfThere(hiddenBeside(copy, ".part"));
+    FileIO::makeDirs(userThemes);
 }
 
 // A failed copy leaves nothing behind.
@@ -165,22 +165,6 @@ void putCopyInPlace(std::string copy, std::string userThemes) {
     if (had) FileIO::rename(copy, aside);
     FileIO::rename(hiddenBeside(copy, ".part"), copy);
     if (had) FileIO::removeTree(aside);
-}
-
-// The entries of the base folder that are copied: every name that does not
-// begin with ".", links that lead nowhere left out (there is nothing to copy).
-std::vector<std::string> entriesToCopy(const std::string& base) {
-    std::vector<std::string> out;
-    for (const auto& e : FileIO::list(base)) {
-        if (e.name.empty() || e.name[0] == '.') continue;
-        std::error_code ec;
-        if (!fs::exists(e.path, ec)) {
-            std::cout << "Adaptive Theming: skipping the broken link " << e.path << std::endl;
-            continue;
-        }
-        out.push_back(e.path);
-    }
-    return out;
 }
 
 } // namespace
@@ -282,19 +266,19 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
         throw AdaptiveRefusal("Adaptive Theming recolours an installed theme folder; \"" + base +
                               "\" is none. Choose a theme from your themes first.");
     const std::string copy = copyFolderFor(base, home);
-    const std::vector<std::string> entries = entriesToCopy(base);
     const std::string userThemes = home + "/.themes";
     co_await Worker::run(&freshCopyFolder, copy, userThemes);
     std::exception_ptr failure;
     try {
-        if (!entries.empty()) {
-            // Links are followed, so the copy holds files of its own and
-            // recolouring it never writes into another theme.
-            std::vector<std::string> argv{"cp", "-r", "-L", "--"};
-            argv.insert(argv.end(), entries.begin(), entries.end());
-            argv.push_back(hiddenBeside(copy, ".part"));
-            co_await CommandRunner().run(argv);
-        }
+        // Every entry whose name does not begin with ".". Links between
+        // the theme's own files stay links inside the copy (a rewrite
+        // replaces the link, never its target); links out of it bring the
+        // content of system theme folders only, so the copy never holds
+        // another theme's files to recolour nor the rest of the disk.
+        TreeCopyOptions options;
+        options.skipHiddenTop = true;
+        TreeCopy::printLeftOut("Adaptive Theming",
+                               co_await TreeCopy::copy(base, hiddenBeside(copy, ".part"), options));
         co_await Worker::run(&putCopyInPlace, copy, userThemes);
     } catch (...) {
         failure = std::current_exception();

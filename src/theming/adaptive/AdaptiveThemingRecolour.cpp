@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -189,14 +190,17 @@ struct GenerateJob {
 
 std::vector<std::string> generateFiles(GenerateJob job) {
     std::vector<std::string> changed;
+    // Two names of one file (a stylesheet linked to another) recolour it
+    // once.
+    std::set<std::string> done;
     for (const auto& path : job.paths) {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) continue;
         // A file reached through a link is rewritten where it really lives,
         // so the link stays a link.
-        std::string real = path;
-        if (fs::is_symlink(path, ec)) real = fs::canonical(path, ec).string();
+        std::string real = fs::canonical(path, ec).string();
         if (ec || real.empty()) real = path;
+        if (!done.insert(real).second) continue;
         const std::string text = FileIO::readTextSync(real);
         const std::string now = AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments);
         FileIO::writeTextSync(real, now);

@@ -2,12 +2,10 @@
 #include "theming/newtheme/NewThemeLogic.hpp"
 
 #include "core/Text.hpp"
-#include "core/ThemeCommands.hpp"
-#include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
 
-#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -53,26 +51,21 @@ Task<void> NewThemeLogic::generateTheme(std::string home, Choices choices) {
     if (!FileIO::isDir(themes)) FileIO::makeDirs(themes);
     if (auto refusal = nameRefusal(home, choices.name)) throw std::runtime_error(*refusal);
     const std::string target = themes + "/" + choices.name;
-    std::exception_ptr failure;
-    try {
-        co_await CommandRunner().run(themecmd::copyTree(choices.modOf, target));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // A copy that stopped half way (a full disk) leaves no half theme:
-        // the folder did not exist before.
-        CommandRunner quiet(CommandOptions{.raiseOnFailure = false});
-        co_await quiet.removeTree(target);
-        std::rethrow_exception(failure);
-    }
+    // The copy holds the base's content, never a link to it: the parts
+    // replaced below must never be the base's own.
+    TreeCopy::printLeftOut("New theme", co_await TreeCopy::copy(choices.modOf, target));
     for (const auto& [part, field] : {std::pair<std::string, std::string>{"gtk-3.0", choices.gtk3},
                                       {"gtk-4.0", choices.gtk4},
                                       {"gnome-shell", choices.shell}}) {
         const std::string mine = target + "/" + part;
-        if (field == notSet || !FileIO::exists(mine)) continue;
+        if (field == notSet || !(FileIO::exists(mine) || FileIO::isLink(mine))) continue;
+        // The part is made beside the old one and takes its place only when
+        // complete; a link there is replaced, never followed.
+        const std::string fresh = target + "/." + part + ".new";
+        FileIO::removeTree(fresh);
+        TreeCopy::printLeftOut("New theme", co_await TreeCopy::copy(field + "/" + part, fresh));
         FileIO::removeTree(mine);
-        co_await CommandRunner().run(themecmd::copyTree(field + "/" + part, mine));
+        FileIO::rename(fresh, mine);
     }
 }
 

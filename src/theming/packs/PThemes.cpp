@@ -6,6 +6,7 @@
 #include "platform/Async.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 #include "ui/PageLinks.hpp"
 
 #include <filesystem>
@@ -118,14 +119,22 @@ const nlohmann::json& PThemes::descriptorAt(int position) {
     return (themeMap.begin() + position)->second;
 }
 
+namespace {
+
+Task<void> mergeGtk4(std::string from, std::string to, TreeCopyOptions options) {
+    TreeCopy::printLeftOut("Theme pack", co_await TreeCopy::copy(std::move(from), std::move(to), std::move(options)));
+}
+
+} // namespace
+
 std::optional<PThemes::SpecialPack> PThemes::specialPack(int number, const std::string& home) {
-    auto copyOf = [&home](const std::string& theme) {
-        return std::vector<std::string>{"cp", "-r", "--", home + "/.themes/" + theme + "/gtk-4.0", home + "/.config"};
+    auto pack = [&home](const std::string& picture, const std::string& theme) {
+        return SpecialPack{home + picture, home + "/.themes/" + theme + "/gtk-4.0", home + "/.config/gtk-4.0"};
     };
     switch (number) {
-    case 6: return SpecialPack{home + "/KX/UID6/w1.jpg", copyOf("Larchmoss-GTK-KX")};
-    case 7: return SpecialPack{home + "/KX/UID7/wallpaper/w1.png", copyOf("Tidewell-Dark")};
-    case 8: return SpecialPack{home + "/KX/UID8/wallpaper/w1.png", copyOf("Larchmoss-Mac")};
+    case 6: return pack("/KX/UID6/w1.jpg", "Larchmoss-GTK-KX");
+    case 7: return pack("/KX/UID7/wallpaper/w1.png", "Tidewell-Dark");
+    case 8: return pack("/KX/UID8/wallpaper/w1.png", "Larchmoss-Mac");
     default: return std::nullopt;
     }
 }
@@ -150,7 +159,10 @@ Task<void> PThemes::applyPack(int number, nlohmann::json descriptor) {
     if (!special) co_return;
     spawn(pageLinks().setWallpaper(special->picture), "Setting the wallpaper of theme pack " + std::to_string(number));
     co_await sleepMs(specialPackPauseMs);
-    pageLinks().startCommand(special->copyArgv, CommandOptions{}, "Copying the GTK 4 theme of theme pack " + std::to_string(number));
+    TreeCopyOptions merge;
+    merge.merge = true;
+    spawn(mergeGtk4(special->copyFrom, special->copyTo, merge),
+          "Copying the GTK 4 theme of theme pack " + std::to_string(number));
 }
 
 } // namespace torvia

@@ -72,8 +72,9 @@ public:
 
     // What the special packs do beyond their own command.
     struct SpecialPack {
-        std::string picture;               // wallpaper set first
-        std::vector<std::string> copyArgv; // then, after the pause, this copy
+        std::string picture;  // wallpaper set first
+        std::string copyFrom; // then, after the pause, this folder is merged
+        std::string copyTo;   // into this one by the tree copy
     };
     static std::optional<SpecialPack> specialPack(int number, const std::string& home);
 

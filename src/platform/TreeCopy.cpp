@@ -1,0 +1,440 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/TreeCopy.hpp"
+
+#include "platform/Worker.hpp"
+
+#include <glib.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <utility>
+
+namespace torvia {
+
+namespace treecopy_detail {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+std::string errnoText(const std::string& what, const std::string& path, int err) {
+    return what + " " + path + ": " + std::strerror(err);
+}
+
+// The path with every link resolved; empty when it leads nowhere (errno
+// tells why).
+std::string realPath(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return {};
+    std::string out(r);
+    std::free(r);
+    return out;
+}
+
+bool within(const std::string& path, const std::string& root) {
+    if (root == "/") return !path.empty() && path[0] == '/';
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+std::vector<std::string> segments(const std::string& rel) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= rel.size()) {
+        std::size_t end = rel.find('/', start);
+        if (end == std::string::npos) end = rel.size();
+        if (end > start) out.push_back(rel.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string joinSegments(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+// Whether a relative link target, read from the folder `fromDir` (relative
+// to the tree), stays inside the tree at every step.
+bool staysInside(const std::string& fromDir, const std::string& target) {
+    if (target.empty() || target[0] == '/') return false;
+    std::vector<std::string> at = segments(fromDir);
+    for (const auto& s : segments(target)) {
+        if (s == ".") continue;
+        if (s == "..") {
+            if (at.empty()) return false;
+            at.pop_back();
+        } else {
+            at.push_back(s);
+        }
+    }
+    return true;
+}
+
+// The relative target that leads from the folder `fromDir` to `to`, both
+// relative to the tree.
+std::string relativeTarget(const std::string& fromDir, const std::string& to) {
+    std::vector<std::string> a = segments(fromDir), b = segments(to);
+    std::size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    std::vector<std::string> parts;
+    for (std::size_t i = common; i < a.size(); ++i) parts.emplace_back("..");
+    for (std::size_t i = common; i < b.size(); ++i) parts.push_back(b[i]);
+    return parts.empty() ? "." : joinSegments(parts);
+}
+
+std::string parentOf(const std::string& rel) {
+    auto slash = rel.rfind('/');
+    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+void copyBytes(int in, int out, const std::string& from, const std::string& to) {
+    bool plain = false;
+    char buf[1 << 16];
+    for (;;) {
+        if (!plain) {
+            ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return;
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
+                plain = true;
+                continue;
+            }
+            throw TreeCopyError(errnoText("Cannot copy", from, errno));
+        }
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n == 0) return;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw TreeCopyError(errnoText("Cannot read", from, errno));
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                throw TreeCopyError(errnoText("Cannot write", to, errno));
+            }
+            done += w;
+        }
+    }
+}
+
+class Copier {
+public:
+    Copier(const std::string& source, const TreeCopyOptions& options) : source_(source), o_(options) {
+        for (const auto& r : options.allowedRoots) {
+            std::string real = realPath(r);
+            if (!real.empty()) roots_.push_back(real);
+        }
+        for (const auto& r : options.topLinkRoots) {
+            std::string real = realPath(r);
+            if (!real.empty()) topRoots_.push_back(real);
+        }
+        for (const auto& e : options.exclude) {
+            struct stat st {};
+            if (::stat(e.c_str(), &st) == 0) excluded_.insert({st.st_dev, st.st_ino});
+        }
+    }
+
+    // Copies the source into `work` (which does not exist yet).
+    void run(const std::string& work) {
+        root_ = realPath(source_);
+        if (root_.empty()) throw TreeCopyError(errnoText("Cannot copy", source_, errno));
+        struct stat st {};
+        if (::stat(root_.c_str(), &st) != 0) throw TreeCopyError(errnoText("Cannot read", source_, errno));
+        if (S_ISREG(st.st_mode)) {
+            copyFile(root_, work, st, "");
+            return;
+        }
+        if (!S_ISDIR(st.st_mode)) throw TreeCopyError("Cannot copy " + source_ + ": it is no file or folder");
+        treeRoot_ = root_;
+        copyDir(root_, work, "", true, st);
+    }
+
+    // Removes every link of the finished copy that leads nowhere or out of
+    // it, until none is left.
+    void checkLinks(const std::string& work) {
+        const std::string realWork = realPath(work);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto& link : links_) {
+                if (link.second.empty()) continue;
+                const std::string at = join(work, link.first);
+                const std::string real = realPath(at);
+                if (!real.empty() && within(real, realWork)) continue;
+                ::unlink(at.c_str());
+                leave(link.first, "its link would lead nowhere in the copy");
+                link.second.clear();
+                changed = true;
+            }
+        }
+    }
+
+    TreeCopyResult result;
+
+private:
+    void leave(const std::string& rel, const std::string& why) {
+        result.leftOut.push_back(join(source_, rel) + ": " + why);
+    }
+
+    void count(std::uint64_t bytes) {
+        result.bytes += bytes;
+        if (result.bytes > o_.maxBytes)
+            throw TreeCopyError("The copy of " + source_ + " was stopped: it would hold more than " +
+                                std::to_string(o_.maxBytes >> 20) + " MiB");
+    }
+
+    bool underRoot(const std::string& real) const {
+        return std::any_of(roots_.begin(), roots_.end(), [&](const std::string& r) { return within(real, r); });
+    }
+
+    bool isExcluded(const struct stat& st) const { return excluded_.count({st.st_dev, st.st_ino}) > 0; }
+
+    void copyFile(const std::string& from, const std::string& to, const struct stat& st, const std::string& rel) {
+        count(static_cast<std::uint64_t>(st.st_size));
+        ++result.files;
+        if (o_.hardLinks && ::link(from.c_str(), to.c_str()) == 0) return;
+        int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0) throw TreeCopyError(errnoText("Cannot read", join(source_, rel), errno));
+        struct stat now {};
+        if (::fstat(in, &now) != 0 || !S_ISREG(now.st_mode)) {
+            ::close(in);
+            throw TreeCopyError("Cannot read " + join(source_, rel) + ": it is no longer a regular file");
+        }
+        int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+        if (out < 0) {
+            int err = errno;
+            ::close(in);
+            throw TreeCopyError(errnoText("Cannot write", to, err));
+        }
+        try {
+            copyBytes(in, out, join(source_, rel), to);
+        } catch (...) {
+            ::close(in);
+            ::close(out);
+            throw;
+        }
+        const struct timespec times[2] = {now.st_atim, now.st_mtim};
+        ::futimens(out, times);
+        ::close(in);
+        if (::close(out) != 0) throw TreeCopyError(errnoText("Cannot write", to, errno));
+    }
+
+    // `inTree`: the folder belongs to the source tree (its links may stay
+    // links); otherwise it is content a link led to, whose links are all
+    // resolved.
+    void copyDir(const std::string& from, const std::string& to, const std::string& rel, bool inTree,
+                 const struct stat& st) {
+        const FileId id{st.st_dev, st.st_ino};
+        if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
+            leave(rel, "it leads back into a folder being copied (a loop)");
+            return;
+        }
+        if (::mkdir(to.c_str(), 0700) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+        open_.push_back(id);
+        DIR* d = ::opendir(from.c_str());
+        if (!d) throw TreeCopyError(errnoText("Cannot list", join(source_, rel), errno));
+        std::vector<std::string> names;
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            names.emplace_back(e->d_name);
+        }
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            if (o_.skipHiddenTop && rel.empty() && inTree && name[0] == '.') continue;
+            copyEntry(join(from, name), join(to, name), join(rel, name), inTree);
+        }
+        open_.pop_back();
+        ::chmod(to.c_str(), (st.st_mode & 0777) | 0700);
+    }
+
+    void copyEntry(const std::string& from, const std::string& to, const std::string& rel, bool inTree) {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0) throw TreeCopyError(errnoText("Cannot read", join(source_, rel), errno));
+        if (S_ISLNK(st.st_mode)) {
+            copyLink(from, to, rel, inTree);
+            return;
+        }
+        if (isExcluded(st)) {
+            leave(rel, "left out of this copy");
+            return;
+        }
+        if (S_ISDIR(st.st_mode)) copyDir(from, to, rel, inTree, st);
+        else if (S_ISREG(st.st_mode)) copyFile(from, to, st, rel);
+        else leave(rel, "it is no file or folder");
+    }
+
+    void copyLink(const std::string& from, const std::string& to, const std::string& rel, bool inTree) {
+        std::error_code ec;
+        const std::string text = std::filesystem::read_symlink(from, ec).string();
+        const std::string real = realPath(from);
+        if (real.empty()) {
+            const int err = errno;
+            leave(rel, "its link to " + text + (err == ELOOP ? " is a loop" : " leads nowhere"));
+            return;
+        }
+        struct stat st {};
+        if (::stat(real.c_str(), &st) != 0) {
+            leave(rel, "its link to " + text + " leads nowhere");
+            return;
+        }
+        if (isExcluded(st)) {
+            leave(rel, "left out of this copy");
+            return;
+        }
+        if (inTree && within(real, treeRoot_)) {
+            // Paths relative to the copy, and the link's folder relative to
+            // the tree it belongs to.
+            const std::string sub = real == treeRoot_ ? std::string() : real.substr(treeRoot_.size() + 1);
+            const std::string target = sub.empty() ? treeRel_ : join(treeRel_, sub);
+            const std::string dir = parentOf(rel);
+            const std::string dirInTree = treeRel_.empty() ? dir : (dir == treeRel_ ? std::string() : dir.substr(treeRel_.size() + 1));
+            const std::string kept = staysInside(dirInTree, text) ? text : relativeTarget(dir, target);
+            if (::symlink(kept.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+            links_.emplace_back(rel, kept);
+            return;
+        }
+        if (inTree && treeRel_.empty() && rel.find('/') == std::string::npos && S_ISDIR(st.st_mode) &&
+            !within(root_, real) &&
+            std::any_of(topRoots_.begin(), topRoots_.end(), [&](const std::string& r) { return within(real, r); })) {
+            const std::string savedRoot = treeRoot_;
+            treeRoot_ = real;
+            treeRel_ = rel;
+            copyDir(real, to, rel, true, st);
+            treeRoot_ = savedRoot;
+            treeRel_.clear();
+            return;
+        }
+        if (!underRoot(real) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            leave(rel, "its link to " + text + " leaves the folder");
+            return;
+        }
+        if (S_ISREG(st.st_mode)) copyFile(real, to, st, rel);
+        else copyDir(real, to, rel, false, st);
+    }
+
+    std::string source_;
+    const TreeCopyOptions& o_;
+    std::string root_;
+    std::vector<std::string> roots_;
+    std::vector<std::string> topRoots_;
+    // The tree whose links may stay links: the source, or the folder a link
+    // at its top leads to, copied at treeRel_.
+    std::string treeRoot_;
+    std::string treeRel_;
+    std::set<FileId> excluded_;
+    std::vector<FileId> open_;
+    // The links made: path relative to the copy, and the target (emptied
+    // once the link is removed again).
+    std::vector<std::pair<std::string, std::string>> links_;
+};
+
+// Removes a file, a link or a folder with all it holds, never following a
+// link.
+void removeAll(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+bool present(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+
+// Moves the entries of `from` into the folder `into`: a folder into a
+// folder of the same name, anything else in place of what has that name.
+void mergeInto(const std::string& from, const std::string& into) {
+    DIR* d = ::opendir(from.c_str());
+    if (!d) throw TreeCopyError(errnoText("Cannot list", from, errno));
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const auto& name : names) {
+        const std::string src = join(from, name), dst = join(into, name);
+        struct stat s {
+        }, t{};
+        ::lstat(src.c_str(), &s);
+        if (present(dst, t)) {
+            if (S_ISDIR(s.st_mode) && S_ISDIR(t.st_mode)) {
+                mergeInto(src, dst);
+                continue;
+            }
+            removeAll(dst);
+        }
+        if (std::rename(src.c_str(), dst.c_str()) != 0) throw TreeCopyError(errnoText("Cannot move", src, errno));
+    }
+}
+
+} // namespace treecopy_detail
+
+std::vector<std::string> TreeCopyOptions::systemRoots() {
+    return {"/usr/share/themes", "/usr/share/icons", "/usr/share/gnome-shell"};
+}
+
+TreeCopyResult TreeCopy::copySync(const std::string& source, const std::string& dest, const TreeCopyOptions& options) {
+    using namespace treecopy_detail;
+    std::string to = dest;
+    while (to.size() > 1 && to.back() == '/') to.pop_back();
+    struct stat st {};
+    const bool destThere = present(to, st);
+    if (destThere && !options.merge) throw TreeCopyError("Cannot copy " + source + " to " + to + ": it exists already");
+    const std::string parent = std::filesystem::path(to).parent_path().string();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (ec) throw TreeCopyError("Cannot make " + parent + ": " + ec.message());
+
+    // A fresh hidden folder beside the destination that nothing else writes.
+    std::string holder = join(parent.empty() ? "." : parent, ".torvia-copy-XXXXXX");
+    if (!g_mkdtemp_full(holder.data(), 0700)) throw TreeCopyError(errnoText("Cannot make", holder, errno));
+    const std::string work = holder + "/copy";
+    Copier copier(source, options);
+    try {
+        copier.run(work);
+        copier.checkLinks(work);
+        struct stat made {};
+        if (destThere && present(to, st) && S_ISDIR(st.st_mode) && ::lstat(work.c_str(), &made) == 0 &&
+            S_ISDIR(made.st_mode)) {
+            mergeInto(work, to);
+        } else {
+            if (present(to, st)) removeAll(to);
+            if (std::rename(work.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot move", work, errno));
+        }
+    } catch (...) {
+        removeAll(holder);
+        throw;
+    }
+    removeAll(holder);
+    return std::move(copier.result);
+}
+
+Task<TreeCopyResult> TreeCopy::copy(std::string source, std::string dest, TreeCopyOptions options) {
+    co_return co_await Worker::run(
+        [](std::string s, std::string d, TreeCopyOptions o) { return copySync(s, d, o); }, std::move(source),
+        std::move(dest), std::move(options));
+}
+
+Task<TreeCopyResult> TreeCopy::copy(std::string source, std::string dest) {
+    TreeCopyOptions options;
+    co_return co_await copy(std::move(source), std::move(dest), std::move(options));
+}
+
+void TreeCopy::printLeftOut(const std::string& what, const TreeCopyResult& result) {
+    for (const auto& line : result.leftOut) std::cout << what << ": left out " << line << std::endl;
+}
+
+} // namespace torvia
