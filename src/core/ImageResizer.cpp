@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ImageResizer.hpp"
 
+#include "core/Text.hpp"
+
 #include "platform/Async.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
@@ -63,6 +65,56 @@ Task<void> ImageResizer::reduceImageSizeAndQuality(std::string picturePath, std:
 Task<void> ImageResizer::settled() {
     if (inFlight == 0) co_return;
     (void)co_await CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Completion done) { waiting.push_back(done); });
+}
+
+namespace {
+
+// The text between the end of the opening tag at or after `from` and its
+// closing tag; npos-sized result when there is none.
+bool element(const std::string& xml, const std::string& name, std::size_t from, std::size_t end, std::string& inner,
+             std::size_t& after) {
+    for (std::size_t p = xml.find("<" + name, from); p != std::string::npos && p < end;
+         p = xml.find("<" + name, p + 1)) {
+        const char next = p + name.size() + 1 < xml.size() ? xml[p + name.size() + 1] : '\0';
+        if (next != '>' && next != ' ' && next != '\t' && next != '\n' && next != '\r') continue;
+        const std::size_t open = xml.find('>', p);
+        const std::size_t close = xml.find("</" + name + ">", open);
+        if (open == std::string::npos || close == std::string::npos || close > end) return false;
+        inner = xml.substr(open + 1, close - open - 1);
+        after = close + name.size() + 3;
+        return true;
+    }
+    return false;
+}
+
+std::string unescape(std::string t) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (std::size_t p = t.find(from); p != std::string::npos; p = t.find(from, p + 1))
+            t.replace(p, std::char_traits<char>::length(from), to);
+    return t;
+}
+
+} // namespace
+
+std::string ImageResizer::slideshowFirstPicture(const std::string& xml) {
+    std::string inside, file, size;
+    std::size_t after = 0, unused = 0;
+    if (!element(xml, "static", 0, xml.size(), inside, after)) return {};
+    if (!element(inside, "file", 0, inside.size(), file, unused)) return {};
+    if (element(file, "size", 0, file.size(), size, unused)) file = size;
+    return unescape(text::trim(file));
+}
+
+std::string ImageResizer::pictureOf(const std::string& wallpaper) {
+    if (!text::endsWith(wallpaper, ".xml")) return wallpaper;
+    try {
+        // A slideshow is a short text; anything larger is none.
+        return slideshowFirstPicture(FileIO::readTextSync(wallpaper, 1u << 20));
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace torvia

@@ -28,6 +28,12 @@ public:
     // The worker's part: decode at a tenth of each side (at least 1 pixel),
     // encode, and write the JPEG to the given file. Raises on failure.
     static void makeCopy(const std::string& picturePath, const std::string& outFile);
+    // The picture a wallpaper setting shows: for a GNOME slideshow (".xml")
+    // the first picture it names (the first "<file>" of a "<static>", or
+    // its first "<size>"), "" when it names none; any other path as it is.
+    static std::string pictureOf(const std::string& wallpaper);
+    // The same from a slideshow's text.
+    static std::string slideshowFirstPicture(const std::string& xml);
 };
 
 } // namespace torvia

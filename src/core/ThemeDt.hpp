@@ -62,6 +62,12 @@ public:
     static void setIcon(std::string name);
     static Task<void> setWallpaper(std::string imagePath);
     static Task<std::string> getGTKThemePath();
+    // Where GTK looks for a theme by its name, in its order: the user's
+    // "~/.local/share/themes", then "~/.themes", then the system's folder.
+    static std::vector<std::string> themeRoots();
+    // The first folder of that name in those roots, or "" when none is
+    // there (or the name is no single folder name).
+    static std::string themeFolderFor(const std::string& name);
     static Task<void> getGTK4ThemeName();
     static Task<std::string> getShellThemeName();
     static Task<std::string> getIconThemeName();

@@ -9,11 +9,13 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/ExternalJson.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/TreeCopy.hpp"
+#include "platform/Worker.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -46,10 +48,30 @@ std::string withoutFinalBreak(std::string text) {
 
 void printFailure(const char* what, const std::exception& e) { reportFailure(std::string(what) + " failed", e); }
 
+// Whether an import the reader could not follow leaves a copy that cannot
+// load on its own: GTK's own resources are there in every GTK program.
+bool breaksTheCopy(const std::string& target) { return target.rfind("resource:///org/gtk/", 0) != 0; }
+
+// A stylesheet whose text lives in the theme's bundle, written into the new
+// copy as plain CSS with the pictures it names.
+struct PackedCopy {
+    ThemeStylesheet::Sheet light;
+    std::optional<ThemeStylesheet::Sheet> dark;
+};
+
+void writePackedCopy(PackedCopy sheets, std::string staging) {
+    ThemeStylesheet::writePlain(sheets.light, staging, "gtk.css");
+    if (sheets.dark) ThemeStylesheet::writePlain(*sheets.dark, staging, "gtk-dark.css");
+}
+
 // Replaces "<home>/.config/gtk-4.0" with a copy of the theme's "gtk-4.0"
-// folder plus "theme-info.json". The copy is made beside the user's folder
-// and swapped in only when complete, so a failure leaves the user's folder
-// as it was. Returns the applied name, or no value for "default".
+// folder plus "theme-info.json". A theme whose stylesheet imports its
+// bundle is copied as the plain CSS GTK reads from it, with the pictures it
+// names, so the copy loads without the theme. The copy is made beside the
+// user's folder and swapped in only when complete. When no copy can be made
+// (no "gtk-4.0" folder, an unreadable stylesheet) the previous copy is
+// removed as well, so the folder never shows another theme than the one
+// recorded. Returns the applied name, or no value for "default".
 Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std::string homeDir) {
     const std::string config = homeDir + "/.config";
     const std::string target = config + "/gtk-4.0";
@@ -57,20 +79,39 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
         FileIO::removeTree(target);
         co_return std::nullopt;
     }
-    const std::string source = themeFolder + "/gtk-4.0";
-    if (!FileIO::isDir(source)) throw std::runtime_error("The theme " + themeFolder + " has no gtk-4.0 folder");
-    // Copy what a link points to, never the link itself: the record below is
-    // written into the copy and must not land in the theme.
-    std::error_code ec;
-    std::string realSource = std::filesystem::canonical(source, ec).string();
-    if (ec) throw std::runtime_error("Cannot read " + source + ": " + ec.message());
-
+    std::exception_ptr failure;
     const std::string staging = config + "/.gtk-4.0.torvia-new";
     const std::string previous = config + "/.gtk-4.0.torvia-old";
-    FileIO::makeDirs(config);
-    FileIO::removeTree(staging);
     try {
-        TreeCopy::printLeftOut("GTK 4 copy", co_await TreeCopy::copy(realSource, staging));
+        const std::string source = themeFolder + "/gtk-4.0";
+        if (!FileIO::isDir(source)) throw std::runtime_error("The theme " + themeFolder + " has no gtk-4.0 folder");
+        // Copy what a link points to, never the link itself: the record
+        // below is written into the copy and must not land in the theme.
+        std::error_code ec;
+        std::string realSource = std::filesystem::canonical(source, ec).string();
+        if (ec) throw std::runtime_error("Cannot read " + source + ": " + ec.message());
+
+        std::optional<PackedCopy> packed;
+        if (FileIO::exists(source + "/gtk.css")) {
+            ThemeStylesheet::Sheet light = co_await ThemeStylesheet::read(themeFolder, 4, false);
+            for (const std::string& missing : light.missing)
+                if (breaksTheCopy(missing))
+                    throw std::runtime_error("Cannot read " + missing + " that " + light.path + " imports");
+            if (light.packed) {
+                PackedCopy sheets{std::move(light), std::nullopt};
+                if (FileIO::exists(source + "/gtk-dark.css")) sheets.dark = co_await ThemeStylesheet::read(themeFolder, 4, true);
+                for (const ThemeStylesheet::Sheet* sheet : {&sheets.light, sheets.dark ? &*sheets.dark : nullptr})
+                    for (const std::string& missing : sheet ? sheet->missing : std::vector<std::string>{})
+                        if (breaksTheCopy(missing))
+                            throw std::runtime_error("Cannot read " + missing + " that " + sheet->path + " imports");
+                packed = std::move(sheets);
+            }
+        }
+
+        FileIO::makeDirs(config);
+        FileIO::removeTree(staging);
+        if (packed) co_await Worker::run(&writePackedCopy, std::move(*packed), staging);
+        else TreeCopy::printLeftOut("GTK 4 copy", co_await TreeCopy::copy(realSource, staging));
         const std::string name = text::lastSegment(themeFolder);
         nlohmann::json record = nlohmann::json::object();
         record["THEME_NAME"] = name;
@@ -79,20 +120,19 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
         FileIO::removeTree(previous);
         const bool hadFolder = FileIO::exists(target) || std::filesystem::is_symlink(target, ec);
         if (hadFolder) FileIO::rename(target, previous);
-        try {
-            FileIO::rename(staging, target);
-        } catch (...) {
-            if (hadFolder) FileIO::rename(previous, target);
-            throw;
-        }
+        FileIO::rename(staging, target);
         FileIO::removeTree(previous);
         co_return name;
     } catch (...) {
-        try {
-            FileIO::removeTree(staging);
-        } catch (...) {}
-        throw;
+        failure = std::current_exception();
     }
+    try {
+        FileIO::removeTree(staging);
+        FileIO::removeTree(target);
+    } catch (const std::exception& e) {
+        printFailure("Removing the previous GTK 4 copy", e);
+    }
+    std::rethrow_exception(failure);
 }
 
 Task<void> applyIcon(std::string name) {
@@ -140,6 +180,8 @@ Task<void> ThemeDt::setGTK4(std::string themeFolder) {
         if (name) appliedGTK4 = *name;
     } catch (const std::exception& e) {
         printFailure("setGTK4", e);
+        // No copy is in place: the GTK 4 row must not name a theme.
+        appliedGTK4.reset();
     }
 }
 
@@ -194,16 +236,28 @@ Task<void> ThemeDt::applyFlatpakTheme(std::string themeFolder, std::string passw
 
 // ---- Readers ----
 
+std::vector<std::string> ThemeDt::themeRoots() {
+    const std::string home = SystemInfo::homeDir;
+    return {home + "/.local/share/themes", home + "/.themes", ThemeManager::systemThemesDir};
+}
+
+std::string ThemeDt::themeFolderFor(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+    for (const std::string& root : themeRoots()) {
+        const std::string folder = root + "/" + name;
+        if (FileIO::isDir(folder)) return folder;
+    }
+    return {};
+}
+
 Task<std::string> ThemeDt::getGTKThemePath() {
     const std::string answer =
         co_await GnomeCmd::runner().text(GnomeCmd::getGtkTheme());
     const std::string name = GnomeCmd::readName(answer);
     // A name is one folder name; anything else is returned as it is.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) co_return name;
-    const std::string system = ThemeManager::systemThemesDir + "/" + name;
-    if (FileIO::exists(system)) co_return system;
-    const std::string user = SystemInfo::homeDir + "/.themes/" + name;
-    if (FileIO::exists(user)) co_return user;
+    const std::string folder = themeFolderFor(name);
+    if (!folder.empty()) co_return folder;
     co_return name;
 }
 

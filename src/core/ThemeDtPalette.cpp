@@ -6,8 +6,10 @@
 
 #include "core/PaletteReader.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "core/ThemeCommands.hpp"
 #include "core/ThemeManager.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
@@ -65,19 +67,6 @@ std::string themeCssPath(const std::string& folder) {
     if (!realFolder.empty() && under(realFolder, realHome)) return folder + "/theme.css";
     const std::string key = realFolder.empty() ? folder : realFolder;
     return home + "/.RuoData/cache/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
-}
-
-// The first ".gresource" file of the folder, or "".
-std::string findBundle(const std::string& folder) {
-    try {
-        for (const auto& e : FileIO::list(folder)) {
-            const std::string suffix = ".gresource";
-            if (e.path.size() >= suffix.size() &&
-                e.path.compare(e.path.size() - suffix.size(), suffix.size(), suffix) == 0)
-                return e.path;
-        }
-    } catch (const std::exception&) {}
-    return {};
 }
 
 } // namespace
@@ -149,47 +138,46 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
     ColorMap colors;
     std::string failure;
     try {
-        const std::vector<std::string> firstLines = PaletteReader::fileLines(co_await FileIO::readText(stylesheet));
-        std::vector<std::string> lines = firstLines;
         const std::string folder = FileIO::parent(stylesheet);
-
-        for (const std::string& resourcePath : PaletteReader::resourceImports(firstLines)) {
-            const std::string bundle = findBundle(folder);
-            std::string css;
-            std::string extractError;
-            try {
-                css = co_await extractResToFile(bundle, resourcePath);
-            } catch (const std::exception& e) {
-                extractError = e.what();
-            }
-            if (!extractError.empty()) {
-                std::cout << extractError << "\n"
-                          << "Please run the failed command and restart the app to apply the GTK Theme to the application."
-                          << std::endl;
-                css.clear();
-            }
+        const std::string themeCss = themeCssPath(folder);
+        std::vector<std::string> lines;
+        std::string readError;
+        ThemeStylesheet::Sheet sheet;
+        try {
+            sheet = co_await ThemeStylesheet::readFile(stylesheet);
+        } catch (const std::exception& e) {
+            readError = e.what();
+        }
+        for (const std::string& target : sheet.missing)
+            if (readError.empty() && text::startsWith(target, "resource:"))
+                readError = "Cannot extract " + target + " from the resource bundle of " + folder;
+        if (!readError.empty()) {
+            // A stub of a bundle that cannot be read now: the text extracted
+            // from it last time, when there is one.
+            const std::string first = FileIO::readTextSync(stylesheet);
+            if (PaletteReader::resourceImports(PaletteReader::fileLines(first)).empty()) throw FileError(readError);
+            std::cout << readError << "\n"
+                      << "Please run the failed command and restart the app to apply the GTK Theme to the application."
+                      << std::endl;
             const std::string beside = folder + "/theme.css";
-            const std::string themeCss = themeCssPath(folder);
-            if (css.empty()) {
-                // The last extracted text; a system theme's own
-                // theme.css when nothing was extracted for it yet.
-                const std::string last = !themeCss.empty() && FileIO::exists(themeCss) ? themeCss : beside;
-                lines = PaletteReader::fileLines(co_await FileIO::readText(last));
-            } else {
-                // The extracted text is read even when it cannot be kept.
+            const std::string last = !themeCss.empty() && FileIO::exists(themeCss) ? themeCss : beside;
+            lines = PaletteReader::fileLines(co_await FileIO::readText(last));
+        } else {
+            if (sheet.packed) {
+                // The extracted text is kept for a later start whose bundle
+                // cannot be read; it is read even when it cannot be kept.
                 std::string keepError;
                 try {
                     if (themeCss.empty()) throw FileError("no home folder to keep it in");
                     FileIO::makeDirs(FileIO::parent(themeCss));
-                    co_await FileIO::writeText(themeCss, css);
+                    co_await FileIO::writeText(themeCss, sheet.css);
                 } catch (const std::exception& e) {
                     keepError = e.what();
                 }
                 if (!keepError.empty()) reportFailure("Cannot write " + themeCss, keepError);
-                lines = PaletteReader::splitLines(css);
             }
+            lines = PaletteReader::splitLines(sheet.css);
         }
-
         PaletteReader::readColours(lines, colors);
     } catch (const std::exception& e) {
         failure = e.what();

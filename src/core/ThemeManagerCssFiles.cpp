@@ -4,6 +4,7 @@
 #include "core/ThemeManager.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "platform/FileIO.hpp"
 
 #include <stdexcept>
@@ -15,7 +16,11 @@ std::vector<Color> ThemeManager::extractColorsFromFile(const std::string& cssPat
     const std::string copy = workingCopy.empty() ? cssPath + "-new" : workingCopy;
     if (!FileIO::exists(copy)) {
         FileIO::makeDirs(FileIO::parent(copy));
-        FileIO::writeTextSync(copy, text);
+        // A stylesheet that imports its theme's bundle is edited in the text
+        // GTK reads from it: the working copy is that text as plain CSS.
+        const ThemeStylesheet::Sheet sheet = ThemeStylesheet::readFileSync(cssPath);
+        if (sheet.packed) ThemeStylesheet::writePlain(sheet, FileIO::parent(copy), FileIO::baseName(copy));
+        else FileIO::writeTextSync(copy, text);
     }
     return parseColors(FileIO::readTextSync(copy));
 }

@@ -104,6 +104,7 @@ std::string failureDetail(const CommandRunner& runner, const std::string& text) 
 struct Outcome {
     bool started = false;
     bool timedOut = false;
+    bool overflowed = false;
     bool cancelled = false;
     std::string startError;
     int status = 0;
@@ -120,7 +121,89 @@ struct SpawnCtx {
     GCancellable* external = nullptr; // the caller's
     gulong externalHandler = 0;
     bool cancelled = false;
+    // The output read so far, the parts still going (the two readers, the
+    // writer of standard input, the wait for the end) and the first failure.
+    std::size_t cap = 0;
+    std::string out, err;
+    int pending = 0;
+    bool overflowed = false;
+    bool waited = false;
+    std::string readError;
+    GBytes* input = nullptr;
 };
+
+void finishRun(SpawnCtx* ctx);
+
+void partDone(SpawnCtx* ctx) {
+    if (--ctx->pending == 0) finishRun(ctx);
+}
+
+// A reader's buffer went past the cap: the program is stopped and the
+// reading given up.
+void stopForOverflow(SpawnCtx* ctx) {
+    if (ctx->overflowed || ctx->cancelled || ctx->timedOut) return;
+    ctx->overflowed = true;
+    g_subprocess_force_exit(ctx->proc);
+    g_cancellable_cancel(ctx->cancel);
+}
+
+struct ReadPart {
+    SpawnCtx* ctx;
+    GInputStream* stream;
+    std::string* into;
+};
+
+void readNext(ReadPart* part);
+
+void onRead(GObject* src, GAsyncResult* res, gpointer data) {
+    auto* part = static_cast<ReadPart*>(data);
+    SpawnCtx* ctx = part->ctx;
+    GError* error = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(src), res, &error);
+    if (!bytes) {
+        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && ctx->readError.empty())
+            ctx->readError = error->message;
+        g_clear_error(&error);
+        delete part;
+        partDone(ctx);
+        return;
+    }
+    gsize n = 0;
+    const char* p = static_cast<const char*>(g_bytes_get_data(bytes, &n));
+    if (n == 0) {
+        g_bytes_unref(bytes);
+        delete part;
+        partDone(ctx);
+        return;
+    }
+    const std::size_t room = ctx->cap - std::min(ctx->cap, part->into->size());
+    part->into->append(p, std::min<std::size_t>(n, room));
+    g_bytes_unref(bytes);
+    if (n > room) {
+        stopForOverflow(ctx);
+        delete part;
+        partDone(ctx);
+        return;
+    }
+    readNext(part);
+}
+
+void readNext(ReadPart* part) {
+    g_input_stream_read_bytes_async(part->stream, 64 * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel, &onRead, part);
+}
+
+void onWritten(GObject* src, GAsyncResult* res, gpointer data) {
+    auto* ctx = static_cast<SpawnCtx*>(data);
+    // A program that ends without reading all its input is no failure.
+    g_output_stream_splice_finish(G_OUTPUT_STREAM(src), res, nullptr);
+    partDone(ctx);
+}
+
+void onWaited(GObject* src, GAsyncResult* res, gpointer data) {
+    auto* ctx = static_cast<SpawnCtx*>(data);
+    ctx->waited = g_subprocess_wait_finish(G_SUBPROCESS(src), res, nullptr) != 0;
+    partDone(ctx);
+}
 
 // The caller cancelled: the program is killed and the reading given up, as
 // at the time limit (a moment later: this runs inside the caller's
@@ -145,8 +228,7 @@ gboolean onTimeLimit(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
-    auto* ctx = static_cast<SpawnCtx*>(data);
+void finishRun(SpawnCtx* ctx) {
     if (ctx->timer) g_source_remove(ctx->timer);
     ctx->timer = 0;
     if (ctx->external) {
@@ -157,30 +239,18 @@ void onCommunicated(GObject* src, GAsyncResult* res, gpointer data) {
     o.started = true;
     o.timedOut = ctx->timedOut;
     o.cancelled = ctx->cancelled;
-    GBytes* outb = nullptr;
-    GBytes* errb = nullptr;
-    GError* error = nullptr;
-    if (!g_subprocess_communicate_finish(G_SUBPROCESS(src), res, &outb, &errb, &error)) {
-        o.startError = error ? error->message : "communication failed";
-        g_clear_error(&error);
+    o.overflowed = ctx->overflowed;
+    o.out = std::move(ctx->out);
+    o.err = std::move(ctx->err);
+    if (!ctx->readError.empty() && !o.timedOut && !o.cancelled && !o.overflowed) {
+        o.startError = ctx->readError;
         o.status = -1;
+    } else if (!o.timedOut && !o.cancelled && !o.overflowed) {
+        if (!ctx->waited) o.status = -1;
+        else if (g_subprocess_get_if_exited(ctx->proc)) o.status = g_subprocess_get_exit_status(ctx->proc);
+        else o.status = 128 + g_subprocess_get_term_sig(ctx->proc);
     }
-    auto take = [](GBytes* b) {
-        if (!b) return std::string();
-        gsize n = 0;
-        const char* p = static_cast<const char*>(g_bytes_get_data(b, &n));
-        std::string s(p ? p : "", n);
-        g_bytes_unref(b);
-        return s;
-    };
-    o.out = take(outb);
-    o.err = take(errb);
-    if (o.startError.empty() && !o.timedOut && !o.cancelled) {
-        if (g_subprocess_get_if_exited(ctx->proc))
-            o.status = g_subprocess_get_exit_status(ctx->proc);
-        else
-            o.status = 128 + g_subprocess_get_term_sig(ctx->proc);
-    }
+    if (ctx->input) g_bytes_unref(ctx->input);
     g_object_unref(ctx->proc);
     g_object_unref(ctx->cancel);
     auto done = ctx->done;
@@ -218,16 +288,29 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
             invokeOnMainLoop([done, bad] { done(bad); });
             return;
         }
-        GBytes* in = nullptr;
-        if (opts.input) in = g_bytes_new(opts.input->data(), opts.input->size());
         auto* ctx = new SpawnCtx{proc, done, g_cancellable_new()};
+        ctx->cap = opts.outputCap;
         if (opts.timeoutMs) ctx->timer = g_timeout_add(opts.timeoutMs, &onTimeLimit, ctx);
         if (opts.cancellable) {
             ctx->external = G_CANCELLABLE(g_object_ref(opts.cancellable->gobj()));
             ctx->externalHandler = g_cancellable_connect(ctx->external, G_CALLBACK(&onCommandCancelled), ctx, nullptr);
         }
-        g_subprocess_communicate_async(proc, in, ctx->cancel, &onCommunicated, ctx);
-        if (in) g_bytes_unref(in);
+        // Every part is counted before any starts: one that ends at once
+        // must not finish the run while others are still to come.
+        ctx->pending = 3 + (opts.input ? 1 : 0);
+        if (opts.input) {
+            ctx->input = g_bytes_new(opts.input->data(), opts.input->size());
+            GInputStream* from = g_memory_input_stream_new_from_bytes(ctx->input);
+            g_output_stream_splice_async(
+                g_subprocess_get_stdin_pipe(proc), from,
+                GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                G_PRIORITY_DEFAULT, ctx->cancel, &onWritten, ctx);
+            g_object_unref(from);
+        }
+        readNext(new ReadPart{ctx, g_subprocess_get_stdout_pipe(proc), &ctx->out});
+        readNext(new ReadPart{ctx, g_subprocess_get_stderr_pipe(proc), &ctx->err});
+        // Not cancelled with the reading: the program is always reaped.
+        g_subprocess_wait_async(proc, nullptr, &onWaited, ctx);
     });
 }
 
@@ -251,6 +334,11 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
         std::cout.flush();
     }
     if (o.cancelled) throw Cancelled(shown + " was cancelled");
+    if (o.overflowed) {
+        throw CommandError(shown + " was stopped: it printed more than " + std::to_string(self.options_.outputCap >> 20) +
+                               " MB",
+                           -1, self.mask(o.out.substr(0, kDetailCap)), self.mask(o.err.substr(0, kDetailCap)));
+    }
     if (o.timedOut) {
         // Like a program that cannot be started, one that was stopped has
         // no outcome to hand back.

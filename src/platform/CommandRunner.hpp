@@ -12,6 +12,7 @@
 
 #include <giomm/cancellable.h>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,10 @@ struct CommandOptions {
     // then is killed and the run raises CommandError (exit status -1),
     // whether or not failures raise.
     unsigned timeoutMs = 0;
+    // Most bytes kept of each of standard output and standard error. A
+    // program that prints more is killed and the run raises CommandError
+    // (exit status -1), whether or not failures raise.
+    std::size_t outputCap = std::size_t{16} << 20;
     // Cancelling it (a page that closed: Liveness::Guard::cancellable())
     // kills the program and the run raises Cancelled; a cancelled one never
     // starts.

@@ -111,6 +111,16 @@ void FileIO::writeTextSync(const std::string& path, const std::string& text) {
     }
 }
 
+void FileIO::writeUnflushedSync(const std::string& path, const std::string& bytes) {
+    GError* err = nullptr;
+    if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                                  G_FILE_SET_CONTENTS_NONE, 0644, &err)) {
+        std::string msg = err ? err->message : ("Cannot write " + path);
+        g_clear_error(&err);
+        throw FileError(msg);
+    }
+}
+
 void FileIO::makeDirs(const std::string& path) {
     if (g_mkdir_with_parents(path.c_str(), 0755) != 0)
         throw FileError("Cannot create folder " + path + ": " + std::strerror(errno));

@@ -45,11 +45,14 @@ public:
     // maxBytes: for files that another program is about to read.
     static void requireRegularFile(const std::string& path, std::size_t maxBytes);
     static void writeTextSync(const std::string& path, const std::string& text); // atomic; raises FileError
-    static void makeDirs(const std::string& path);                               // raises FileError
-    static bool removeFile(const std::string& path);                             // false when absent
-    static void removeTree(const std::string& path);                             // absent is fine
-    static void rename(const std::string& from, const std::string& to);          // raises FileError
-    static std::vector<DirEntry> list(const std::string& dir);                   // raises FileError; sorted by name
+    // Writes a file without flushing it to disk, for the files of a folder
+    // that is made aside and put in place whole afterwards; raises FileError.
+    static void writeUnflushedSync(const std::string& path, const std::string& bytes);
+    static void makeDirs(const std::string& path);                      // raises FileError
+    static bool removeFile(const std::string& path);                    // false when absent
+    static void removeTree(const std::string& path);                    // absent is fine
+    static void rename(const std::string& from, const std::string& to); // raises FileError
+    static std::vector<DirEntry> list(const std::string& dir);          // raises FileError; sorted by name
     // The running program's own executable (through /proc/self/exe); empty
     // when it cannot be read.
     static std::string ownExecutable();

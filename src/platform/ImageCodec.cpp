@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -78,12 +79,20 @@ using SizeChoice = std::function<void(int storedWidth, int storedHeight, int& wi
 struct LoaderRun {
     const SizeChoice* choose = nullptr;
     int storedWidth = 0, storedHeight = 0;
+    bool refused = false;
 };
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     auto* run = static_cast<LoaderRun*>(data);
     run->storedWidth = width;
     run->storedHeight = height;
+    // Refused by its stored size before anything is decoded: a size of
+    // nothing makes the format's loader stop.
+    if (std::int64_t(width) * std::int64_t(height) > ImageCodec::maxPixels) {
+        run->refused = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
     if (!run->choose || !*run->choose) return;
     int w = width, h = height;
     (*run->choose)(width, height, w, h);
@@ -107,7 +116,7 @@ Image load(const std::function<void(const std::function<void(const guchar*, gsiz
     std::string failure;
     try {
         feed([&](const guchar* data, gsize len) {
-            if (failed || len == 0) return;
+            if (failed || run.refused || len == 0) return;
             if (!gdk_pixbuf_loader_write(loader, data, len, &err)) {
                 failed = true;
                 failure = takeError(err, "The picture cannot be decoded");
@@ -117,6 +126,13 @@ Image load(const std::function<void(const std::function<void(const guchar*, gsiz
         gdk_pixbuf_loader_close(loader, nullptr);
         g_object_unref(loader);
         throw;
+    }
+    if (run.refused) {
+        gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+        throw ImageError("The picture has " + std::to_string(run.storedWidth) + " x " +
+                         std::to_string(run.storedHeight) + " pixels, more than " +
+                         std::to_string(ImageCodec::maxPixels / 1000000) + " megapixels");
     }
     const bool closed = gdk_pixbuf_loader_close(loader, failed ? nullptr : &err);
     if (!failed && !closed) {

@@ -54,6 +54,9 @@ class ImageCodec {
 public:
     // Files bigger than this are not read (no wallpaper comes near it).
     static constexpr std::size_t maxFileBytes = std::size_t(256) << 20;
+    // Pictures of more pixels than this are refused by the size they record,
+    // before they are decoded (a small file can hold a huge picture).
+    static constexpr long long maxPixels = 50'000'000;
 
     // The picture at full size, upright. Raises ImageError when the bytes
     // are no picture gdk-pixbuf knows.

@@ -398,7 +398,8 @@ Task<Gtk::Widget*> WidsManager::getWallpaperSample() {
     if (!FileIO::exists(file)) {
         file = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
     }
-    Glib::RefPtr<Gdk::Texture> picture = co_await samplePicture(file);
+    // A GNOME slideshow is shown by its first picture.
+    Glib::RefPtr<Gdk::Texture> picture = co_await samplePicture(ImageResizer::pictureOf(file));
     co_return Gtk::make_managed<WallpaperSample>(picture);
 }
 

@@ -4,6 +4,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "support/RunUntilDone.hpp"
@@ -101,15 +102,24 @@ TEST_F(Appliers, SetIconReturnsAtOnceAndTheSettingFollows) {
     }
 }
 
-TEST_F(Appliers, GetGTKThemePathPrefersTheSystemFolder) {
+TEST_F(Appliers, GetGTKThemePathFindsTheFolderInGtksOrder) {
+    // GTK takes ~/.local/share/themes, then ~/.themes, then the system's.
+    FileIO::makeDirs(ThemeManager::systemThemesDir + "/All");
     FileIO::makeDirs(ThemeManager::systemThemesDir + "/Both");
     FileIO::makeDirs(ThemeManager::systemThemesDir + "/SystemOnly");
+    FileIO::makeDirs(home.at(".themes/All"));
     FileIO::makeDirs(home.at(".themes/Both"));
     FileIO::makeDirs(home.at(".themes/User Only"));
+    FileIO::makeDirs(home.at(".local/share/themes/All"));
+    FileIO::makeDirs(home.at(".local/share/themes/Local"));
+    home.write(".themes/AFile", "not a folder");
     const std::pair<std::string, std::string> cases[] = {
-        {"Both", ThemeManager::systemThemesDir + "/Both"},
+        {"All", home.at(".local/share/themes/All")},
+        {"Both", home.at(".themes/Both")},
         {"SystemOnly", ThemeManager::systemThemesDir + "/SystemOnly"},
         {"User Only", home.at(".themes/User Only")},
+        {"Local", home.at(".local/share/themes/Local")},
+        {"AFile", "AFile"},
         {"Nowhere", "Nowhere"},
         {"../..", "../.."},
     };
@@ -128,35 +138,59 @@ TEST_F(Appliers, GetGTKThemePathAgainstTheRealSystemFolder) {
 // ---- GTK 4 ----
 
 TEST_F(Appliers, SetGTK4WithRealThemes) {
+    // Materia's gtk-4.0 is plain CSS and copied as it is; Arc-Dark's and
+    // Yaru-dark's only import their bundle, and the copy holds the CSS GTK
+    // reads from it with its pictures; Numix and Adwaita have no gtk-4.0,
+    // so no copy is left and nothing is recorded.
     for (const std::string theme : {"Materia", "Arc-Dark", "Yaru-dark", "Numix", "Adwaita"}) {
         SCOPED_TRACE(theme);
+        if (!FileIO::isDir("/usr/share/themes/" + theme)) continue;
         const std::string folder = home.at(".themes/" + theme);
         copyTree("/usr/share/themes/" + theme, folder);
-        home.write(".config/gtk-4.0/mine.css", "/* the user's own */");
+        home.write(".config/gtk-4.0/gtk.css", "/* the previous theme's copy */");
         ThemeDt::appliedGTK4 = "Before";
         const bool hasGtk4 = FileIO::isDir("/usr/share/themes/" + theme + "/gtk-4.0");
+        const bool packed = hasGtk4 && FileIO::exists("/usr/share/themes/" + theme + "/gtk-4.0/gtk.gresource");
 
         runUntilDone(ThemeDt::setGTK4(folder));
 
         const std::string target = home.at(".config/gtk-4.0");
         if (hasGtk4) {
-            auto expected = entries("/usr/share/themes/" + theme + "/gtk-4.0");
+            std::vector<std::string> expected =
+                packed ? std::vector<std::string>{"gtk-dark.css", "gtk.css", "resources"}
+                       : entries("/usr/share/themes/" + theme + "/gtk-4.0");
             expected.push_back("theme-info.json");
             std::sort(expected.begin(), expected.end());
             expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
             EXPECT_EQ(entries(target), expected);
             EXPECT_EQ(home.read(".config/gtk-4.0/theme-info.json"), "{\"THEME_NAME\":\"" + theme + "\"}");
             EXPECT_EQ(ThemeDt::appliedGTK4, theme);
-            EXPECT_EQ(home.read(".config/gtk-4.0/gtk.css"),
-                      FileIO::readTextSync("/usr/share/themes/" + theme + "/gtk-4.0/gtk.css"));
+            const std::string css = home.read(".config/gtk-4.0/gtk.css");
+            if (packed) {
+                EXPECT_TRUE(ThemeStylesheet::imports(css).empty());
+                EXPECT_GT(css.size(), 50000u);
+            } else {
+                EXPECT_EQ(css, FileIO::readTextSync("/usr/share/themes/" + theme + "/gtk-4.0/gtk.css"));
+            }
         } else {
-            // Nothing to copy: the user's folder stays as it was.
-            EXPECT_EQ(entries(target), std::vector<std::string>{"mine.css"});
-            EXPECT_EQ(ThemeDt::appliedGTK4, "Before");
+            // No copy can be made: the previous one goes, the row names none.
+            EXPECT_FALSE(FileIO::exists(target));
+            EXPECT_EQ(ThemeDt::appliedGTK4, std::nullopt);
         }
-        EXPECT_EQ(entries(home.at(".config")), (std::vector<std::string>{"gtk-4.0", "user-dirs.dirs"}));
+        EXPECT_EQ(entries(home.at(".config")), hasGtk4 ? (std::vector<std::string>{"gtk-4.0", "user-dirs.dirs"})
+                                                       : std::vector<std::string>{"user-dirs.dirs"});
         FileIO::removeTree(target);
     }
+}
+
+TEST_F(Appliers, SetGTK4OfAPackedThemeWhoseBundleIsGoneIsNotApplied) {
+    home.write(".themes/Broken/gtk-4.0/gtk.css", "@import url(\"resource:///org/broken/gtk.css\");\n");
+    home.write(".themes/Broken/gtk-4.0/gtk.gresource", "not a bundle");
+    home.write(".config/gtk-4.0/gtk.css", "/* the previous theme's copy */");
+    ThemeDt::appliedGTK4 = "Before";
+    runUntilDone(ThemeDt::setGTK4(home.at(".themes/Broken")));
+    EXPECT_FALSE(home.exists(".config/gtk-4.0"));
+    EXPECT_EQ(ThemeDt::appliedGTK4, std::nullopt);
 }
 
 TEST_F(Appliers, SetGTK4ReplacesARecordThatCameWithTheThemeAndReadsItBack) {

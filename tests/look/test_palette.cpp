@@ -220,7 +220,7 @@ std::string copyTheme(const TempHome& home, const std::string& name) {
     return dest;
 }
 
-TEST(ExtractColors, ResourceStubOfTenLinesIsExtractedElevenIsNot) {
+TEST(ExtractColors, ResourceImportsAreExtractedWhateverTheLength) {
     TempHome home;
     const std::string dir = copyTheme(home, "Arc") + "/gtk-3.0";
     std::string stub = "@import url(\"resource:///org/gnome/arc-theme/gtk-main.css\");\n";
@@ -234,15 +234,19 @@ TEST(ExtractColors, ResourceStubOfTenLinesIsExtractedElevenIsNot) {
     const std::string extracted = FileIO::readTextSync(dir + "/theme.css");
     EXPECT_GT(extracted.size(), 100000u);
 
+    // A longer stylesheet follows its import too, as GTK does; its own
+    // later definition wins.
     m = read(dir + "/eleven.css");
-    EXPECT_EQ(keys(m), (std::vector<std::string>{"bg", "rowSltBG"}));
     EXPECT_EQ(m.at("bg"), 0xFF010101u);
+    EXPECT_EQ(m.at("fg"), 0xFF5C616Cu);
+    const std::string lastExtracted = FileIO::readTextSync(dir + "/theme.css");
 
     // A resource that is not there extracts nothing: the last theme.css is read.
     FileIO::writeTextSync(dir + "/gone.css", "@import url(\"resource:///org/gnome/arc-theme/nothing.css\");\n");
     m = read(dir + "/gone.css");
-    EXPECT_EQ(m.at("bg"), 0xFFF5F6F7u);
-    EXPECT_EQ(FileIO::readTextSync(dir + "/theme.css"), extracted);
+    EXPECT_EQ(m.at("bg"), 0xFF010101u);
+    EXPECT_EQ(m.at("fg"), 0xFF5C616Cu);
+    EXPECT_EQ(FileIO::readTextSync(dir + "/theme.css"), lastExtracted);
 
     // No bundle and no theme.css: the reading fails.
     fs::remove(dir + "/gtk.gresource");

@@ -138,3 +138,25 @@ TEST(CommandRunner, RemoveTreeTakesTheFolderAndNothingItLinksTo) {
     // Nothing there: nothing runs, and that is no failure.
     EXPECT_EQ(runUntilDone(inHome.removeTree(home.at("never"))).exitStatus, 0);
 }
+
+TEST(CommandRunner, OutputBeyondTheCapStopsTheProgram) {
+    // A program that would print without end is stopped at the cap, whether
+    // or not failures raise; what it printed up to the cap is kept.
+    CommandOptions options;
+    options.raiseOnFailure = false;
+    options.outputCap = 1u << 20;
+    options.echo = false;
+    try {
+        runUntilDone(CommandRunner(options).run({"cat", "/dev/zero"}));
+        ADD_FAILURE() << "no failure";
+    } catch (const CommandError& e) {
+        EXPECT_EQ(e.exitStatus, -1);
+        EXPECT_NE(std::string(e.what()).find("printed more than 1 MB"), std::string::npos) << e.what();
+    }
+    // Output up to the cap, on both streams, with input fed, comes whole.
+    options.input = std::string(300000, 'x');
+    const CommandResult r = runUntilDone(CommandRunner(options).run({"sh", "-c", "cat; head -c 1000 /dev/zero >&2"}));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, *options.input);
+    EXPECT_EQ(r.err.size(), 1000u);
+}

@@ -4,6 +4,7 @@
 // the downscaled wallpaper copy.
 #include "core/Color.hpp"
 #include "core/ImageResizer.hpp"
+#include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/ImageCodec.hpp"
@@ -178,7 +179,10 @@ TEST(AdaptiveCopy, BaseAndCopyFolders) {
     TempHome home;
     const std::string system = ThemeManager::systemThemesDir;
     ThemeManager::systemThemesDir = home.at("system");
+    SystemInfo::homeDir = home.path();
     FileIO::makeDirs(home.at("system/Yaru"));
+    FileIO::makeDirs(home.at("system/Materia"));
+    FileIO::makeDirs(home.at(".local/share/themes/Materia"));
     FileIO::makeDirs(home.at(".themes/Arc"));
     struct Case {
         std::string folder, base;
@@ -188,6 +192,8 @@ TEST(AdaptiveCopy, BaseAndCopyFolders) {
         {home.at(".themes/Arc"), home.at(".themes/Arc")},
         // A copy of a system theme has its base in the system folder.
         {home.at(".themes/Yaru-Adaptive"), home.at("system/Yaru")},
+        // The user's copy of a system theme comes first, as GTK takes it.
+        {home.at(".themes/Materia-Adaptive"), home.at(".local/share/themes/Materia")},
         {home.at(".themes/Gone-Adaptive"), home.at(".themes/Gone")},
         // Only the copy's own suffix goes.
         {home.at(".themes/My-Adaptive-Look-Adaptive"), home.at(".themes/My-Adaptive-Look")},

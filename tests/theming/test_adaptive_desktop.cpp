@@ -7,6 +7,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
@@ -106,6 +107,15 @@ int expectRecoloured(const std::string& before, const std::string& after, const 
         }
     }
     return moved;
+}
+
+// A stylesheet as GTK reads it: the file, or for one that imports its
+// theme's bundle that text written plain (as a copy holds it).
+std::string plainText(const std::string& sheet, const std::string& where) {
+    const ThemeStylesheet::Sheet read = ThemeStylesheet::readFileSync(sheet);
+    if (!read.packed) return FileIO::readTextSync(sheet);
+    ThemeStylesheet::writePlain(read, FileIO::parent(where), FileIO::baseName(where));
+    return FileIO::readTextSync(where);
 }
 
 class AdaptiveDesktop : public ::testing::Test {
@@ -225,8 +235,9 @@ TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
 TEST_F(AdaptiveDesktop, RunsOnRealThemesApplyTheirRecolouredCopies) {
     useWallpaper(home.at("wall.png"));
     // How many literals at least move in each theme (Numix's stylesheets
-    // only import a compiled resource; it has no Shell theme).
-    const std::pair<std::string, int> themes[] = {{"Arc", 100}, {"Materia", 500}, {"Numix", 0}, {"Yaru", 100}};
+    // only import a compiled resource, recoloured in its unpacked text; it
+    // has no Shell theme).
+    const std::pair<std::string, int> themes[] = {{"Arc", 100}, {"Materia", 500}, {"Numix", 100}, {"Yaru", 100}};
     for (const auto& [name, least] : themes) {
         const std::string base = installTheme(name);
         const auto original = snapshot(base);
@@ -246,8 +257,8 @@ TEST_F(AdaptiveDesktop, RunsOnRealThemesApplyTheirRecolouredCopies) {
         for (const auto& sheet : AdaptiveTheming::stylesheets(base)) {
             if (!FileIO::exists(sheet)) continue;
             const std::string rel = sheet.substr(base.size());
-            moved += expectRecoloured(FileIO::readTextSync(sheet), FileIO::readTextSync(copy + rel), "tint",
-                                      wallColours(), name + rel);
+            moved += expectRecoloured(plainText(sheet, home.at("plain/" + name + rel)),
+                                      FileIO::readTextSync(copy + rel), "tint", wallColours(), name + rel);
         }
         EXPECT_GE(moved, least) << name;
         EXPECT_EQ(snapshot(base), original) << name << ": the base theme was written";

@@ -7,6 +7,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "platform/FileIO.hpp"
 
 #include "support/RunUntilDone.hpp"
@@ -296,12 +297,19 @@ TEST_F(EditorFiles, UnreadableAndColourlessFiles) {
     ChangeColorsState missing(home.at(".themes/None/gtk-3.0/gtk.css"));
     EXPECT_ANY_THROW(missing.load());
     EXPECT_TRUE(missing.invalidTheme);
-    // Numix's stylesheet only imports its compiled resource: no tiles.
+    // Numix's stylesheet only imports its compiled resource: the tiles are
+    // the colours of the CSS in it, and the working copy beside it is that
+    // CSS, plain.
     ChangeColorsState numix(copyTheme("Numix") + "/gtk-3.0/gtk.css");
     numix.load();
     EXPECT_FALSE(numix.invalidTheme);
-    EXPECT_TRUE(numix.colours.empty());
+    EXPECT_GT(numix.colours.size(), 20u);
     EXPECT_EQ(runUntilDone(numix.changeColor(opaque(0xFF0000))), std::nullopt);
+    const std::string edited = FileIO::readTextSync(numix.cssPath + "-new");
+    EXPECT_TRUE(ThemeStylesheet::imports(edited).empty());
+    EXPECT_GT(edited.size(), 100000u);
+    const auto written = ThemeManager::parseColors(edited);
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](Color c) { return (c & 0xFFFFFFu) == 0xFF0000u; }));
     // A write to a working copy that went missing fails and keeps the marks.
     ChangeColorsState s(copyTheme("Arc") + "/gnome-shell/gnome-shell.css", false);
     s.load();

@@ -4,6 +4,7 @@
 // private session) and real gsettings/dconf. Run inside
 // tests/harness/in-desktop-session.sh tests/harness/with-keyring.sh.
 #include "core/GnomeCmd.hpp"
+#include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
@@ -278,3 +279,33 @@ TEST_F(PhotoPage, AFailedDownloadLeavesTheOldFileAlone) {
 }
 
 } // namespace
+
+TEST(GnomeWallpapers, ASlideshowIsShownByItsFirstPicture) {
+    // GNOME's slideshow form: a start time, then pictures shown in turn
+    // with transitions between them; a picture may come in several sizes.
+    const std::string first = "/usr/share/backgrounds/gnome/adwaita-l.webp";
+    const std::string plain = "<background>\n  <starttime><year>2011</year><month>11</month></starttime>\n"
+                              "  <static>\n    <duration>1795.0</duration>\n    <file>" +
+                              first +
+                              "</file>\n  </static>\n  <transition type=\"overlay\">\n"
+                              "    <duration>5.0</duration>\n    <from>" +
+                              first + "</from>\n    <to>/usr/share/backgrounds/gnome/adwaita-d.webp</to>\n"
+                                      "  </transition>\n</background>\n";
+    const std::string sized = "<background><static><duration>60</duration><file>\n"
+                              "  <size width=\"1920\" height=\"1080\">/pictures/big &amp; small.png</size>\n"
+                              "  <size width=\"640\" height=\"480\">/pictures/small.png</size>\n"
+                              "</file></static></background>";
+    const std::pair<std::string, std::string> cases[] = {
+        {plain, first},
+        {sized, "/pictures/big & small.png"},
+        {"<background><starttime/></background>", ""},
+        {"not xml at all", ""},
+    };
+    for (const auto& [xml, picture] : cases) EXPECT_EQ(ImageResizer::slideshowFirstPicture(xml), picture) << xml;
+
+    TempHome home;
+    home.write("Pictures/show.xml", plain);
+    EXPECT_EQ(ImageResizer::pictureOf(home.at("Pictures/show.xml")), first);
+    EXPECT_EQ(ImageResizer::pictureOf(first), first);
+    EXPECT_EQ(ImageResizer::pictureOf(home.at("Pictures/none.xml")), "");
+}

@@ -175,11 +175,11 @@ sigc::signal<void()> AdaptiveTheming::runningChanged;
 std::string AdaptiveTheming::baseFolder(const std::string& folder) {
     if (!text::endsWith(folder, suffix)) return folder;
     std::string base = folder.substr(0, folder.size() - std::string(suffix).size());
-    // A copy of a system theme lives in the user's folder; its base is the
-    // system folder of the same name.
+    // A copy lives in the user's folder; its base is the folder GTK finds
+    // under the base's name when it is not beside the copy.
     if (!FileIO::isDir(base)) {
-        std::string system = ThemeManager::systemThemesDir + "/" + text::lastSegment(base);
-        if (!text::lastSegment(base).empty() && FileIO::isDir(system)) return system;
+        const std::string found = ThemeDt::themeFolderFor(text::lastSegment(base));
+        if (!found.empty()) return found;
     }
     return base;
 }
@@ -319,9 +319,15 @@ Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments ad
             if (p.is_string()) customP.push_back(p.get<std::string>());
         files.insert(files.end(), customP.begin(), customP.end());
     }
-    co_await generate(files, style, colours, adjustments);
-
+    // A theme packed in a bundle is recoloured in its unpacked text.
+    co_await unpackStylesheets(copy);
+    const std::vector<std::string> changed = co_await generate(files, style, colours, adjustments);
+    const bool gtkChanged = std::any_of(changed.begin(), changed.end(), [](const std::string& p) {
+        return p.find("/gtk-3.0/") != std::string::npos || p.find("/gtk-4.0/") != std::string::npos;
+    });
     const std::string name = text::lastSegment(copy);
+    if (!gtkChanged) co_await Notifications::send("Info", nothingRecolouredText(name));
+
     co_await applyNameOnly(name);
     co_await ThemeDt::setGTK4Isolate(copy, SystemInfo::homeDir);
 

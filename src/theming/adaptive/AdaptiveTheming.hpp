@@ -68,9 +68,16 @@ public:
     // working copies.
     static Task<std::vector<std::string>> makePaths(std::string themeFolder);
 
-    // Recolours each existing file in place (on a worker), in order.
-    static Task<void> generate(std::vector<std::string> paths, std::string style, std::vector<HSLColor> colours,
-                               AdaptiveAdjustments adjustments);
+    // Recolours each existing file in place (on a worker), in order; the
+    // files whose text changed.
+    static Task<std::vector<std::string>> generate(std::vector<std::string> paths, std::string style,
+                                                   std::vector<HSLColor> colours, AdaptiveAdjustments adjustments);
+    // Each GTK stylesheet of the folder whose text lives in the theme's
+    // bundle becomes the plain CSS GTK reads from it (the pictures it names
+    // extracted beside it), so that recolouring it changes what GTK draws.
+    static Task<void> unpackStylesheets(std::string themeFolder);
+    // Told when a run found no colour to change in a theme's GTK stylesheets.
+    static std::string nothingRecolouredText(const std::string& themeName);
 
     // ---- The pure pieces ----
     // The recolouring of one colour by a style ("tint", "subtle", "medium",

@@ -3,6 +3,7 @@
 // literals of a stylesheet line by line, and whole files on a worker.
 #include "theming/adaptive/AdaptiveTheming.hpp"
 
+#include "core/ThemeStylesheet.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
@@ -187,7 +188,8 @@ struct GenerateJob {
     AdaptiveAdjustments adjustments;
 };
 
-void generateFiles(GenerateJob job) {
+std::vector<std::string> generateFiles(GenerateJob job) {
+    std::vector<std::string> changed;
     // Two names of one file (a stylesheet linked to another) recolour it
     // once.
     std::set<std::string> done;
@@ -200,16 +202,43 @@ void generateFiles(GenerateJob job) {
         if (ec || real.empty()) real = path;
         if (!done.insert(real).second) continue;
         const std::string text = FileIO::readTextSync(real);
-        FileIO::writeTextSync(real, AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments));
+        const std::string now = AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments);
+        FileIO::writeTextSync(real, now);
+        if (now != text) changed.push_back(path);
     }
+    return changed;
+}
+
+void unpackFolder(std::string themeFolder) {
+    for (const char* part : {"/gtk-3.0/", "/gtk-4.0/"})
+        for (const char* name : {"gtk.css", "gtk-dark.css"}) {
+            const std::string path = themeFolder + part + name;
+            std::error_code ec;
+            if (!fs::is_regular_file(path, ec)) continue;
+            const ThemeStylesheet::Sheet sheet = ThemeStylesheet::readFileSync(path);
+            if (!sheet.packed) continue;
+            // A link is replaced by a file of the copy's own.
+            if (fs::is_symlink(path, ec)) fs::remove(path, ec);
+            ThemeStylesheet::writePlain(sheet, themeFolder + part, name);
+        }
 }
 
 } // namespace
 
-Task<void> AdaptiveTheming::generate(std::vector<std::string> paths, std::string style,
-                                     std::vector<HSLColor> colours, AdaptiveAdjustments adjustments) {
+Task<std::vector<std::string>> AdaptiveTheming::generate(std::vector<std::string> paths, std::string style,
+                                                         std::vector<HSLColor> colours,
+                                                         AdaptiveAdjustments adjustments) {
     GenerateJob job{std::move(paths), std::move(style), std::move(colours), adjustments};
-    co_await Worker::run(&generateFiles, std::move(job));
+    co_return co_await Worker::run(&generateFiles, std::move(job));
+}
+
+Task<void> AdaptiveTheming::unpackStylesheets(std::string themeFolder) {
+    co_await Worker::run(&unpackFolder, std::move(themeFolder));
+}
+
+std::string AdaptiveTheming::nothingRecolouredText(const std::string& themeName) {
+    return "Adaptive Theming found no colours to change in the GTK stylesheets of " + themeName +
+           ": GTK apps keep the theme's own colours.";
 }
 
 } // namespace torvia

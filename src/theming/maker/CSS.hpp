@@ -52,6 +52,9 @@ public:
     static std::string cleanName(const std::string& name);
 
 private:
+    // The text read out of the theme's bundle for a stylesheet that only
+    // imports it; saved over the file only once it was changed.
+    std::string unpacked_;
     // Where each section's body stands in cssContents: [begin, end).
     struct Span {
         size_t begin = 0;

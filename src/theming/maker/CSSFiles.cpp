@@ -2,7 +2,10 @@
 // Reading and writing the file of a CSS section model.
 #include "theming/maker/CSS.hpp"
 
+#include "core/ThemeStylesheet.hpp"
 #include "platform/FileIO.hpp"
+
+#include <iostream>
 
 namespace torvia {
 
@@ -10,12 +13,25 @@ Task<void> CSS::fetchCSS() {
     cssContents.clear();
     namedParts.clear();
     spans_.clear();
+    unpacked_.clear();
     cssContents = co_await FileIO::readText(cssFile);
+    // A stylesheet that only imports its theme's bundle is divided in the
+    // text GTK reads from it; its addresses name the bundle, which stays
+    // beside the file, so the text saved back loads as before.
+    try {
+        ThemeStylesheet::Sheet sheet = co_await ThemeStylesheet::readFile(cssFile);
+        if (sheet.packed) {
+            cssContents = sheet.css;
+            unpacked_ = std::move(sheet.css);
+        }
+    } catch (const std::exception& e) {
+        std::cout << "The bundle " << cssFile << " imports cannot be read: " << e.what() << std::endl;
+    }
     getNamedParts();
 }
 
 Task<void> CSS::saveCSS() {
-    co_await FileIO::writeText(cssFile, cssContents);
+    if (unpacked_.empty() || cssContents != unpacked_) co_await FileIO::writeText(cssFile, cssContents);
     editedIndices.clear();
     cssContents.clear();
     namedParts.clear();
