@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <semaphore>
 
 namespace torvia {
 
@@ -76,10 +77,22 @@ namespace {
 // Decides the size the loader decodes at from the picture's stored size.
 using SizeChoice = std::function<void(int storedWidth, int storedHeight, int& width, int& height)>;
 
+// Pictures of more than largePixels decode at most two at a time, so that
+// several links to large pictures never hold more than two in memory.
+constexpr long long largePixels = 16'000'000;
+std::counting_semaphore<2> largeDecodes(2);
+
 struct LoaderRun {
     const SizeChoice* choose = nullptr;
     int storedWidth = 0, storedHeight = 0;
     bool refused = false;
+    bool holdsLarge = false;
+    LoaderRun(const SizeChoice* c) : choose(c) {}
+    LoaderRun(const LoaderRun&) = delete;
+    LoaderRun& operator=(const LoaderRun&) = delete;
+    ~LoaderRun() {
+        if (holdsLarge) largeDecodes.release();
+    }
 };
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
@@ -92,6 +105,10 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
         run->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
+    }
+    if (std::int64_t(width) * std::int64_t(height) > largePixels && !run->holdsLarge) {
+        largeDecodes.acquire();
+        run->holdsLarge = true;
     }
     if (!run->choose || !*run->choose) return;
     int w = width, h = height;
@@ -109,7 +126,7 @@ std::string takeError(GError*& err, const std::string& fallback) {
 Image load(const std::function<void(const std::function<void(const guchar*, gsize)>&)>& feed,
            const SizeChoice& choose, bool& transposed, int& storedWidth, int& storedHeight) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    LoaderRun run{&choose};
+    LoaderRun run(&choose);
     g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &run);
     GError* err = nullptr;
     bool failed = false;

@@ -402,3 +402,26 @@ TEST_F(AdaptiveDesktop, OneRunAtATime) {
     EXPECT_FALSE(AdaptiveTheming::running());
     EXPECT_EQ(gtkTheme(), "'Arc-Adaptive'");
 }
+
+TEST_F(AdaptiveDesktop, AThemeWithNothingToRecolourSaysSo) {
+    // Its GTK stylesheet names no colour, and its bundle is no bundle: the
+    // run ends as before, and the user is told the GTK apps keep their look.
+    StandIns bin;
+    bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
+    useWallpaper(home.at("wall.png"));
+    home.write(".themes/Bare/gtk-3.0/gtk.css", "@import url(\"resource:///org/bare/gtk.css\");\nwindow { margin: 0; }\n");
+    home.write(".themes/Bare/gtk-3.0/gtk.gresource", "not a bundle");
+    ThemeDt::gtkThemePath = home.at(".themes/Bare");
+    runUntilDone(AdaptiveTheming::genColours("tint"));
+    EXPECT_EQ(gtkTheme(), "'Bare-Adaptive'");
+    EXPECT_NE(bin.read("notified").find("|Info|" + AdaptiveTheming::nothingRecolouredText("Bare-Adaptive") + "|"),
+              std::string::npos)
+        << bin.read("notified");
+
+    // A theme with colours says nothing.
+    FileIO::removeFile(bin.at("notified"));
+    home.write(".themes/Coloured/gtk-3.0/gtk.css", "window { background-color: #336699; }\n");
+    ThemeDt::gtkThemePath = home.at(".themes/Coloured");
+    runUntilDone(AdaptiveTheming::genColours("tint"));
+    EXPECT_FALSE(fs::exists(bin.at("notified")));
+}
