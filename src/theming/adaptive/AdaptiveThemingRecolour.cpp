@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -196,7 +197,16 @@ void generateFiles(GenerateJob job) {
         if (fs::is_symlink(path, ec)) real = fs::canonical(path, ec).string();
         if (ec || real.empty()) real = path;
         const std::string text = FileIO::readTextSync(real);
-        FileIO::writeTextSync(real, AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments));
+        std::string recoloured;
+        try {
+            recoloured = AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments);
+        } catch (const std::runtime_error& e) {
+            // One literal it cannot read leaves this file as it is; the
+            // other files are recoloured all the same.
+            std::cout << "Adaptive Theming: " << real << " left as it is: " << e.what() << std::endl;
+            continue;
+        }
+        FileIO::writeTextSync(real, recoloured);
     }
 }
 
