@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Adaptive Theming against ImageMagick and sed, measured in the same run:
 //   - the whole run on a 3840x2160 wallpaper (downscaled copy, colours, a real
-//     theme copied and recoloured, the desktop commands) against one
+//     theme copied and recoloured, the desktop commands), and the same
+//     without a copy (a wallpaper set outside the program), each against one
 //     "convert <picture> -resize 25% -colors 16 -unique-colors txt:-";
 //   - the recolouring of five stylesheets of about 1 MB each, per style,
 //     against one sed pass over the same files;
@@ -179,20 +180,37 @@ int main(int argc, char** argv) {
         FileIO::makeDirs(home + "/.themes");
         quiet({"cp", "-r", "-L", "--", theme, base});
         AppData::DataFile = nlohmann::ordered_json::object();
+        // The wallpaper the run reads (and the copy stands for).
+        quiet({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", "file://" + pic4k});
+        auto applied = [&] {
+            std::string gtk;
+            quiet({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}, &gtk);
+            quiet({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "Before"});
+            const bool ran = gtk.find(name + "-Adaptive") != std::string::npos;
+            if (!ran) std::printf("The whole run did not apply %s-Adaptive (gtk-theme is %s)\n", name.c_str(), gtk.c_str());
+            sane = sane && ran;
+        };
         const double t = medianMs(reps, [&] {
             ThemeDt::gtkThemePath = base;
             runUntilDone(ImageResizer::reduceImageSizeAndQuality(pic4k, home));
             runUntilDone(AdaptiveTheming::genColours("tint"));
         });
-        std::string applied;
-        quiet({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}, &applied);
-        const bool ran = applied.find(name + "-Adaptive") != std::string::npos;
-        if (!ran) std::printf("The whole run did not apply %s-Adaptive (gtk-theme is %s)\n", name.c_str(), applied.c_str());
-        sane = sane && ran;
+        applied();
+        // A wallpaper set outside the program: no copy of it yet, so the run
+        // reads the picture itself at a reduced size.
+        const double bare = medianMs(reps, [&] {
+            ThemeDt::gtkThemePath = base;
+            FileIO::removeFile(ImageResizer::copyPath(home));
+            FileIO::removeFile(ImageResizer::sourcePath(home));
+            runUntilDone(AdaptiveTheming::genColours("tint"));
+        });
+        applied();
         const double b = medianMs(reps, [&] {
             quiet({"convert", pic4k, "-resize", "25%", "-colors", "16", "-unique-colors", "txt:-"});
         });
         rows.push_back({"whole run on 3840x2160, " + name, t, b, "convert -resize 25% -colors 16", t < b, "faster"});
+        rows.push_back({"whole run, 3840x2160 without copy", bare, b, "convert -resize 25% -colors 16", bare < b,
+                        "faster"});
     }
 
     std::printf("\n%-34s %11s %11s  %-32s %7s  %s\n", "measure", "torvia ms", "other ms", "other", "ratio", "goal");

@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/InstallFolder.hpp"
+#include "core/Leftovers.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "platform/Async.hpp"
@@ -42,6 +43,7 @@ void MyAppState::rebuild() const {
 
 Task<void> MyAppState::initiateTheme() {
     co_await SystemInfo::getHome();
+    spawn(Leftovers::sweep(SystemInfo::homeDir), "removing leftovers");
     // GNOME Shell's version probe is slow to start (the shell's libraries
     // load first) and nothing else here reads its answer: it runs beside the
     // palette and the settings, and the page is chosen once all have ended.

@@ -66,6 +66,8 @@ Task<int> answer(std::function<Task<bool>(bool)> check, bool minCheck) {
     try {
         bool upToDate = co_await check(minCheck);
         co_return upToDate ? 1 : 0;
+    } catch (const NoVersionDocument&) {
+        // No version document: nothing is known to offer.
     } catch (const std::exception& e) {
         reportFailure("update check failed", e);
     }

@@ -5,6 +5,7 @@
 #include "app/PageWiring.hpp"
 #include "core/AppData.hpp"
 #include "platform/Fonts.hpp"
+#include "platform/Task.hpp"
 #include "ui/DialogLayer.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -13,6 +14,8 @@
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/headerbar.h>
+
+#include <memory>
 
 namespace torvia {
 
@@ -28,8 +31,26 @@ void dressHostWindow(Gtk::Window& win) {
 }
 
 void registerHostWindow(Gtk::Window* win) {
-    appWindow::setCloser([win] { win->close(); }, [win](std::string text) {
-        if (auto* content = win->get_child()) WidsManager::showMessage(*content, text, "Error")->set_name("error-dialog"); });
+    // The title bar's close button, the window manager and the program
+    // itself all end through appWindow::close, which writes data.json
+    // first; its own closer lets the window's close request through.
+    auto closing = std::make_shared<bool>(false);
+    appWindow::setCloser(
+        [win, closing] {
+            *closing = true;
+            win->close();
+        },
+        [win](std::string text) {
+            if (auto* content = win->get_child())
+                WidsManager::showMessage(*content, text, "Error")->set_name("error-dialog");
+        });
+    win->signal_close_request().connect(
+        [closing] {
+            if (*closing) return false;
+            spawn(appWindow::close(), "closing");
+            return true;
+        },
+        false);
 }
 
 int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWindow) {

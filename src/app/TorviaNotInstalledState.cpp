@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TorviaNotInstalledState.hpp"
 
+#include "core/AppData.hpp"
 #include "platform/Failure.hpp"
 #include "ui/PageLinks.hpp"
 
@@ -52,6 +53,8 @@ Task<std::optional<bool>> updateState(std::function<Task<bool>(bool)> check) {
     try {
         bool upToDate = co_await check(false);
         co_return std::optional<bool>(upToDate);
+    } catch (const NoVersionDocument&) {
+        // No version document: nothing is known to offer.
     } catch (const std::exception& e) {
         reportFailure("update check failed", e);
     }

@@ -18,6 +18,7 @@
 #include "ui/WidsManager.hpp"
 
 #include "torvia_config.h"
+#include "ui/WidgetTimers.hpp"
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -164,11 +165,10 @@ void WidgetGTK::relayout(int width, int height) {
 void WidgetGTK::queueRebuild() {
     if (rebuildQueued_) return;
     rebuildQueued_ = true;
-    Glib::signal_idle().connect_once(sigc::track_obj([this] {
+    ui::idleWhileAlive(*this, [this] {
         rebuildQueued_ = false;
         rebuild();
-    },
-                                                     *this));
+    });
 }
 
 void WidgetGTK::rebuild() {

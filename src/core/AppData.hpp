@@ -8,9 +8,18 @@
 #include <sigc++/signal.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace torvia {
+
+// Raised by the update check while no version document is known (remote
+// settings off or not read yet): no newer release is known, which is no
+// failure and is not reported.
+class NoVersionDocument : public std::runtime_error {
+public:
+    NoVersionDocument() : std::runtime_error("No version document is known") {}
+};
 
 class AppData {
 public:

@@ -142,7 +142,7 @@ int AppData::releaseNumber(const std::string& versionText) {
 
 int AppData::versionNumFetch(bool minCheck) {
     const nlohmann::ordered_json& doc = latestVers;
-    if (!doc.is_object() || doc.empty()) throw std::runtime_error("The version document is empty");
+    if (!doc.is_object() || doc.empty()) throw NoVersionDocument();
     const nlohmann::ordered_json& release = member(doc, "publicrelease", "");
     if (!release.is_object())
         throw std::runtime_error("In the version document, \"publicrelease\" is not an object");

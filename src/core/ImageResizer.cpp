@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ImageResizer.hpp"
 
+#include "core/GnomeCmd.hpp"
 #include "core/Text.hpp"
 
 #include "platform/Async.hpp"
@@ -9,6 +10,7 @@
 #include "platform/ImageCodec.hpp"
 #include "platform/Worker.hpp"
 
+#include <cstdint>
 #include <iostream>
 #include <vector>
 
@@ -20,6 +22,9 @@ namespace {
 // made, and who waits for them to end.
 unsigned lastStarted = 0;
 unsigned inFlight = 0;
+// The picture (path and modification time) of the copy last started, so
+// that readers in a row do not start one copy each.
+std::string lastStartedFor;
 std::vector<CallbackAwaiter<bool>::Completion> waiting;
 
 void oneEnded() {
@@ -32,6 +37,46 @@ void oneEnded() {
 } // namespace
 
 std::string ImageResizer::copyPath(const std::string& homeDir) { return homeDir + "/.RuoData/compressed/img.jpg"; }
+
+std::string ImageResizer::sourcePath(const std::string& homeDir) { return copyPath(homeDir) + ".source"; }
+
+namespace {
+
+std::string sourceRecord(const std::string& picturePath, std::int64_t modified) {
+    return std::to_string(modified) + "\n" + picturePath + "\n";
+}
+
+} // namespace
+
+bool ImageResizer::copyIsOf(const std::string& picturePath, const std::string& homeDir) {
+    if (picturePath.empty() || !FileIO::exists(copyPath(homeDir))) return false;
+    const auto modified = FileIO::modifiedTime(picturePath);
+    if (!modified) return false;
+    try {
+        return FileIO::readTextSync(sourcePath(homeDir), 64 * 1024) == sourceRecord(picturePath, *modified);
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+Task<std::string> ImageResizer::wallpaperFile() {
+    std::string path = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUriDark()));
+    if (path.empty()) path = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
+    co_return path;
+}
+
+Task<std::string> ImageResizer::pictureFor(std::string wallpaperPath, std::string homeDir, bool remake) {
+    co_await settled();
+    if (copyIsOf(wallpaperPath, homeDir)) co_return copyPath(homeDir);
+    // A copy of another picture (or of this file before it changed) is
+    // made again; without any copy the readers use the wallpaper, as
+    // before the first wallpaper the program sets.
+    if (remake && FileIO::exists(copyPath(homeDir)) && !wallpaperPath.empty() && wallpaperPath[0] == '/' &&
+        FileIO::isPlainFile(wallpaperPath) &&
+        lastStartedFor != wallpaperPath + "\n" + std::to_string(FileIO::modifiedTime(wallpaperPath).value_or(0)))
+        spawn(reduceImageSizeAndQuality(wallpaperPath, homeDir), "downscaled wallpaper");
+    co_return wallpaperPath;
+}
 
 void ImageResizer::makeCopy(const std::string& picturePath, const std::string& outFile) {
     const Image small = ImageCodec::decodeFileScaled(picturePath, 0.1);
@@ -48,13 +93,21 @@ Task<void> ImageResizer::reduceImageSizeAndQuality(std::string picturePath, std:
     // the main loop, so a reader never sees half a JPEG and a slower copy of
     // an older wallpaper never replaces a newer one.
     const std::string part = target + "." + std::to_string(mine) + ".part";
+    // The picture as it is now, recorded with its copy.
+    const std::int64_t modified = FileIO::modifiedTime(picturePath).value_or(0);
+    lastStartedFor = picturePath + "\n" + std::to_string(modified);
     // The copy of the wallpaper before goes now, also when its own copy was
     // put in place after the caller deleted it.
     FileIO::removeFile(target);
+    FileIO::removeFile(sourcePath(homeDir));
     try {
-        co_await Worker::run(&ImageResizer::makeCopy, std::move(picturePath), part);
-        if (mine == lastStarted) FileIO::rename(part, target);
-        else FileIO::removeFile(part);
+        co_await Worker::run(&ImageResizer::makeCopy, picturePath, part);
+        if (mine == lastStarted) {
+            FileIO::rename(part, target);
+            FileIO::writeTextSync(sourcePath(homeDir), sourceRecord(picturePath, modified));
+        } else {
+            FileIO::removeFile(part);
+        }
     } catch (const std::exception& e) {
         FileIO::removeFile(part);
         reportFailure("No downscaled wallpaper", e);

@@ -14,6 +14,25 @@ class ImageResizer {
 public:
     // "<home>/.RuoData/compressed/img.jpg"
     static std::string copyPath(const std::string& homeDir);
+    // "<home>/.RuoData/compressed/img.jpg.source": which picture the copy
+    // was made from, its modification time (microseconds) and its path, on
+    // two lines.
+    static std::string sourcePath(const std::string& homeDir);
+
+    // Whether the copy was made from this picture as the file is now (the
+    // same path and modification time). A wallpaper changed outside the
+    // program (GNOME Settings, gsettings) makes the copy stale.
+    static bool copyIsOf(const std::string& picturePath, const std::string& homeDir);
+    // The wallpaper the copy stands for, which the previews show and
+    // Adaptive Theming reads: "picture-uri-dark" ("picture-uri" when that
+    // is unset), as a path.
+    static Task<std::string> wallpaperFile();
+    // The picture that stands for the wallpaper now: the copy when it is of
+    // that picture, else the wallpaper itself; a stale copy (of another
+    // picture) is made again for the readers after this one, unless remake
+    // is false.
+    // Waits for a copy being made.
+    static Task<std::string> pictureFor(std::string wallpaperPath, std::string homeDir, bool remake = true);
 
     // Makes the copy of a picture: the work runs on a background worker.
     // A file that is no picture, or a folder that cannot be made, leaves no

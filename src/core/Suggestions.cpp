@@ -28,6 +28,11 @@ std::shared_ptr<FeatureFlags> ensureClient() {
     return c;
 }
 
+bool& toldOff() {
+    static bool told = false;
+    return told;
+}
+
 nlohmann::ordered_json parseObject(const std::string& key, const std::string& text) {
     return ExternalJson::parseObject<nlohmann::ordered_json>(text, "remote setting \"" + key + "\"");
 }
@@ -47,9 +52,18 @@ FeatureFlagsOptions Suggestions::clientOptions() {
 
 FeatureFlags* Suggestions::client() { return theClient().get(); }
 
-void Suggestions::resetClient() { theClient().reset(); }
+void Suggestions::resetClient() {
+    theClient().reset();
+    toldOff() = false;
+}
 
 Task<void> Suggestions::fetch() {
+    if (sdkKey.empty()) {
+        // Nothing to read: the fallbacks stay, and the start says so once.
+        if (!toldOff()) std::cout << "Remote settings are off: this build has no SDK key." << std::endl;
+        toldOff() = true;
+        co_return;
+    }
     try {
         // Kept alive here even if the client is dropped meanwhile.
         std::shared_ptr<FeatureFlags> flags = ensureClient();

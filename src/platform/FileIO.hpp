@@ -7,7 +7,9 @@
 #include "platform/Task.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +76,23 @@ public:
                          const std::function<void(const std::string& path, TreeKind kind)>& visit);
     static std::string parent(const std::string& path);
     static std::string baseName(const std::string& path);
+    // The time of the file's last change, in microseconds since the epoch
+    // (links followed); nothing when it cannot be read.
+    static std::optional<std::int64_t> modifiedTime(const std::string& path);
+
+    // The temporary files of writeTextSync and writeText ("<file>.XXXXXX",
+    // six letters or digits, beside the file), left behind when the program
+    // was stopped in the middle of a write. A name of that pattern for the
+    // kinds of files the program writes (".json", ".css", ".ini", ".theme"):
+    static bool isAtomicTempName(const std::string& name);
+    // ... and such a file left over: a regular file (not a link) owned by
+    // the user running the program, unchanged for over a minute (no write
+    // is still going on in it). Backups leave these out.
+    static bool isStaleAtomicTemp(const std::string& path);
+    // Removes the stale temporary files directly inside each folder (not
+    // below it); returns their paths. Folders that are missing or cannot
+    // be listed are passed over.
+    static std::vector<std::string> removeStaleAtomicTemps(const std::vector<std::string>& folders);
 
     // Asynchronous, awaited on the main loop.
     // readTextSync on a worker.

@@ -242,6 +242,7 @@ CallbackAwaiter<HttpResponse> startExchange(SoupSession* session, const HttpOpti
     SoupMessage* msg = web ? soup_message_new(request.method.c_str(), request.url.c_str()) : nullptr;
     if (!msg)
         throw HttpError(request.method + ": not a web address", HttpError::Kind::BadAddress);
+    if (!request.followRedirects) soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
     std::string label = describe(request.method.c_str(), soup_message_get_uri(msg));
     SoupMessageHeaders* hdrs = soup_message_get_request_headers(msg);
     for (const auto& [k, v] : request.headers) {

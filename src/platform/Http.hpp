@@ -45,6 +45,9 @@ struct HttpRequest {
     std::size_t maxBodyBytes = documentCap;
     // Cancels the request from outside (a page that closed, say).
     Glib::RefPtr<Gio::Cancellable> cancellable;
+    // False: a redirect is not followed but is the answer (its status and
+    // "Location" header), so that the caller decides where its headers go.
+    bool followRedirects = true;
 
     static constexpr unsigned defaultDeadlineMs = 30000;
     static constexpr std::size_t documentCap = 1u << 20;

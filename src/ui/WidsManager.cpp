@@ -394,11 +394,11 @@ Task<Glib::RefPtr<Gdk::Texture>> samplePicture(std::string file) {
 } // namespace
 
 Task<Gtk::Widget*> WidsManager::getWallpaperSample() {
-    std::string file = ImageResizer::copyPath(SystemInfo::homeDir);
-    if (!FileIO::exists(file)) {
-        file = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
-    }
+    // The copy when it is of the wallpaper as it is now, else the wallpaper.
+    // (The light wallpaper: the copy is made of the dark one when they differ.)
     // A GNOME slideshow is shown by its first picture.
+    const std::string wallpaper = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
+    const std::string file = co_await ImageResizer::pictureFor(wallpaper, SystemInfo::homeDir, false);
     Glib::RefPtr<Gdk::Texture> picture = co_await samplePicture(ImageResizer::pictureOf(file));
     co_return Gtk::make_managed<WallpaperSample>(picture);
 }

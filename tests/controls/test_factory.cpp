@@ -3,6 +3,7 @@
 // tooltips, the app bar and the wallpaper preview.
 #include "ControlTest.hpp"
 
+#include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Task.hpp"
 #include "support/RunUntilDone.hpp"
@@ -223,10 +224,19 @@ TEST_F(FactoryTest, WallpaperSampleFallsBackToGradient) {
 TEST_F(FactoryTest, WallpaperSampleShowsDownscaledCopy) {
     TempHome home;
     SystemInfo::homeDir = home.path();
-    g_mkdir_with_parents(home.at(".RuoData/compressed").c_str(), 0755);
-    auto pix = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 64, 64);
+    // The copy made of the wallpaper set (a picture ten times its size).
+    auto pix = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 640, 640);
     pix->fill(0x00FF00FF);
-    pix->save(home.at(".RuoData/compressed/img.jpg"), "jpeg");
+    pix->save(home.at("green.jpg"), "jpeg");
+    const char* uri[] = {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", nullptr, nullptr};
+    const std::string address = "file://" + home.at("green.jpg");
+    uri[4] = address.c_str();
+    gint status = -1;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(uri), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                             nullptr, &status, nullptr) &&
+                status == 0);
+    runUntilDone(ImageResizer::reduceImageSizeAndQuality(home.at("green.jpg"), home.path()));
+    ASSERT_TRUE(ImageResizer::copyIsOf(home.at("green.jpg"), home.path()));
     auto* w = runUntilDone(WidsManager::getWallpaperSample());
     EXPECT_EQ(w->get_name(), "wallpaperSample");
     show(w);

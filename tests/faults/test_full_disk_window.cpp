@@ -10,6 +10,7 @@
 #include "core/ThemeManager.hpp"
 #include "stores/repository/ThemeIcoInst.hpp"
 #include "support/Render.hpp"
+#include "support/RunUntilDone.hpp"
 #include "theming/PageTest.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
@@ -101,12 +102,14 @@ TEST_F(FullDiskWindow, AdaptiveApplySaysErrorAndKeepsTheOldCopy) {
     FileIO::makeDirs(h.at(".RuoData/Torvia"));
     FileIO::writeTextSync(h.at(".RuoData/Torvia/data.json"), "{}");
     AdaptiveTheming::customP.clear();
-    // The downscaled wallpaper the colours come from.
-    FileIO::makeDirs(h.at(".RuoData/compressed"));
-    ASSERT_EQ(std::system(("convert -size 280x216 xc:#1E90FF -size 104x216 xc:#FFA500 +append 'jpg:" +
-                           ImageResizer::copyPath(h.path()) + "'")
+    // The wallpaper and the downscaled copy the colours come from.
+    ASSERT_EQ(std::system(("convert -size 2800x2160 xc:#1E90FF -size 1040x2160 xc:#FFA500 +append 'jpg:" +
+                           h.at("wall.jpg") + "' && dconf write /org/gnome/desktop/background/picture-uri-dark " +
+                           "\"'file://" + h.at("wall.jpg") + "'\"")
                               .c_str()),
               0);
+    runUntilDone(ImageResizer::reduceImageSizeAndQuality(h.at("wall.jpg"), h.path()));
+    ASSERT_TRUE(ImageResizer::copyIsOf(h.at("wall.jpg"), h.path()));
     h.themeWithOldAdaptiveCopy();
     h.fillLeaving(kRoomForLessThanATheme);
 

@@ -2,12 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the app on a machine without a display: as a Wayland client of a
 # private headless GNOME Shell (in-shell-session.sh), or, when no Shell
-# screenshot can be had, under Xvfb (in-xvfb.sh). A few seconds after the
-# start it saves a screenshot and prints where it is; the app then keeps
-# running until it exits or is interrupted (Ctrl-C).
+# screenshot can be had, under Xvfb (in-xvfb.sh). Once the main window's
+# Theme tab shows its rows (seen through the accessibility bus) it saves a
+# screenshot and prints where it is; the app then keeps running until it
+# exits or is interrupted (Ctrl-C).
 #   headless-app.sh EXE [OUT.png]
 # OUT.png defaults to torvia-screenshot.png next to EXE (the build folder).
-# TORVIA_APP_SETTLE_SECONDS (default 4) is the wait before the screenshot;
+# TORVIA_APP_READY_SECONDS (default 120) is the longest wait for the Theme
+# tab: when it never shows, the message says so and the screenshot shows the
+# screen as it is then. Without the accessibility driver (python3-pyatspi)
+# the screenshot follows a fixed TORVIA_APP_SETTLE_SECONDS (default 4).
 # TORVIA_HEADLESS_DISPLAY=xvfb goes straight to Xvfb.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,7 +26,22 @@ if [ "${1:-}" = "--inside" ]; then
     # The app, started in the background, ignores INT: pass INT on as TERM.
     trap 'kill -TERM "$app" 2>/dev/null; wait "$app"; exit 130' INT
     trap 'kill -TERM "$app" 2>/dev/null; wait "$app"; exit 143' TERM
-    sleep "${TORVIA_APP_SETTLE_SECONDS:-4}"
+    limit="${TORVIA_APP_READY_SECONDS:-120}"
+    if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+        # The Theme tab's first row, its "Choose Global Theme" selector.
+        if G_DEBUG= /usr/bin/python3 "$here/a11y.py" --app torvia --timeout "$limit" \
+            wait-for "Choose Global Theme" "push button" >/dev/null 2>&1; then
+            # The page's fade-in (300 ms) ends.
+            sleep 1
+        elif kill -0 "$app" 2>/dev/null; then
+            echo "headless-app: the main window's Theme tab did not show its rows within ${limit} s;" \
+                "the screenshot shows the screen as it is now" >&2
+        fi
+    else
+        echo "headless-app: no accessibility driver (python3-pyatspi); taking the screenshot after" \
+            "${TORVIA_APP_SETTLE_SECONDS:-4} s" >&2
+        sleep "${TORVIA_APP_SETTLE_SECONDS:-4}"
+    fi
     if ! kill -0 "$app" 2>/dev/null; then
         wait "$app"
         rc=$?

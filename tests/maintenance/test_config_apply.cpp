@@ -250,6 +250,34 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
         EXPECT_EQ(e.name.find(".torvia-"), std::string::npos) << e.name;
 }
 
+// The settings document of an archive from elsewhere brings no list of
+// files for Adaptive Theming to rewrite in place (it named this home's
+// .bashrc): the list of this computer stays as it was.
+TEST_F(ConfigApply, AForeignSettingsDocumentBringsNoFilesToRewrite) {
+    ordered_json d = descriptor();
+    d["appdata"]["customPaths"] = {home.at(".bashrc"), "/etc/profile"};
+    const std::string zip = archive({file("bckup/.themes/New/index.theme", "new")}, d);
+    for (const bool ownList : {true, false}) {
+        home.write(".RuoData/Torvia/data.json", "{}");
+        AppData::DataFile = {{"DONE", "TRUE"}};
+        if (ownList) AppData::DataFile["customPaths"] = {home.at(".themes/Mine/gtk-3.0/gtk.css")};
+        Shown shown;
+        auto page = std::make_unique<ApplyConfigState>(
+            zip, [] {}, std::nullopt, home.path(), applyHooks(shown));
+        runUntilDone(page->ready());
+        ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
+        page->flip("appData");
+        runUntilDone(page->applyingConfig());
+        auto written = ordered_json::parse(home.read(".RuoData/Torvia/data.json"));
+        EXPECT_EQ(written["CUSTOMSCRIPTS"][0]["run"], false);
+        if (ownList)
+            EXPECT_EQ(written["customPaths"], ordered_json({home.at(".themes/Mine/gtk-3.0/gtk.css")}));
+        else
+            EXPECT_FALSE(written.contains("customPaths")) << written.dump();
+        EXPECT_EQ(AppData::DataFile.dump(), written.dump());
+    }
+}
+
 // Replace copies beside the old folder first: a copy that fails leaves the
 // old folder whole and says "Error".
 TEST_F(ConfigApply, FailedReplaceKeepsTheOldFolder) {

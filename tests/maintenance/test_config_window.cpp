@@ -195,6 +195,29 @@ TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
     EXPECT_EQ(frame->top(), apply); // Replace's "Exit" closes only the message
 }
 
+// The unattended apply is the root page: none of its screens (loading, the
+// corrupt archive) shows a back arrow, and a corrupt archive ends the run.
+TEST_F(ConfigWindow, UnattendedApplyShowsNoAppBarOnAnyScreen) {
+    settings({{"DONE", "TRUE"}});
+    bool closed = false;
+    appWindow::setCloser([&closed] { closed = true; });
+    makeArchive(home.at("bad.zip"), json::array({{{"name", "../x"}, {"data", "x"}}}));
+    frame->setHome(std::make_unique<ApplyConfig>(
+        home.at("bad.zip"), [] {}, std::string("aply")));
+    showPage(frame, 1100, 720);
+    bool sawBack = named("appBarBack") != nullptr || named("appBar") != nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sawBack = sawBack || named("appBarBack") != nullptr || named("appBar") != nullptr;
+        return named("apply-corrupt") != nullptr;
+    },
+                        10000));
+    EXPECT_FALSE(sawBack) << "the unattended apply showed an app bar";
+    EXPECT_EQ(named("appBarBack"), nullptr);
+    screenshot("config.unattended-corrupt");
+    EXPECT_TRUE(waitFor([&] { return closed; }, 10000));
+    appWindow::setCloser({});
+}
+
 TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
     settings({{"DONE", "TRUE"}});
     frame->setHome(ConfigPage::forTab([] {}, flags()));

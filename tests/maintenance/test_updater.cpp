@@ -230,6 +230,34 @@ TEST(UpdateChoice, InstallsOnlyAPublishedArchiveOverHttps) {
     EXPECT_FALSE(AppUpdate::choose(json{{"publicrelease", cases[8].release}}, "https://s", "").install);
 }
 
+// A release that asks for the in-app install but cannot have it says why,
+// in the text printed when About's "Update" or the new-version page's
+// " Download " opens the browser instead.
+TEST(UpdateChoice, AReleaseThatCannotBeInstalledInPlaceSaysWhy) {
+    const std::string digest(64, 'a');
+    const struct {
+        json release;
+        std::string says;
+    } cases[] = {
+        {{{"autoinstall", true}, {"link", "https://x/t.zip"}}, "no \"sha256\""},
+        {{{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", "abc"}}, "not 64 hex digits"},
+        {{{"autoinstall", true}, {"sha256", digest}}, "names no archive"},
+        {{{"autoinstall", true}, {"link", "http://x/t.zip"}, {"sha256", digest}}, "not served over https"},
+    };
+    for (const auto& c : cases) {
+        const UpdateChoice got = AppUpdate::choose(json{{"publicrelease", c.release}}, "https://s", "");
+        EXPECT_FALSE(got.install) << c.release.dump();
+        EXPECT_NE(got.reason.find(c.says), std::string::npos) << got.reason;
+        EXPECT_NE(got.reason.find("browser"), std::string::npos) << got.reason;
+    }
+    // Nothing to say when the release opens in the browser by its own choice.
+    EXPECT_EQ(AppUpdate::choose(json{{"publicrelease", {{"link", "https://x/r"}}}}, "https://s", "").reason, "");
+    EXPECT_EQ(AppUpdate::choose(json{{"publicrelease", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}}}},
+                                "https://s", "")
+                  .reason,
+              "");
+}
+
 TEST_F(Updater, Outcomes) {
     const std::string bundle = makeZip({
         {"Torvia-1.7/bundle/torviadesk", "+x #!/bin/sh\necho new >> \"$HOME/restarted\"\n"},

@@ -5,10 +5,13 @@
 # files consumed, the right home page shown (screenshots kept); the
 # unattended modes close the program by themselves, create-config having
 # written its archive.
-# Runs under in-xvfb.sh.   run_program.sh TORVIA_EXECUTABLE SCREENSHOT_DIR
+# The title bar's close button writes data.json before the program ends, and
+# a healthy start without remote settings prints no failure.
+# Runs under in-xvfb.sh.   run_program.sh TORVIA_EXECUTABLE SCREENSHOT_DIR A11Y_PY
 set -uo pipefail
 exe="$1"
 shots="$2"
+a11y_py="$3"
 mkdir -p "$shots"
 base="$(mktemp -d /tmp/torvia-run-XXXXXX)"
 pid=""
@@ -77,5 +80,43 @@ run_case only-breaks '\n\n' - splash "Splash"
 run_case both '/tmp/c.zip' '<home>/backups' create-config "backing up into <home>/backups" closes \
     '<home>/backups/config.zip'
 run_case empty-create '/tmp/a\nb.zip' "" apply-config-page "applying /tmp/ab.zip" closes
+# The main window closed with the title bar's close button: what the window
+# changed in memory at its start ("autoUpdateBackup" added, "GNOMEUI" set)
+# reaches data.json.
+close_case() {
+    case=close-button
+    ok=1
+    home="$base/$case"
+    mkdir -p "$home/Documents" "$home/.config" "$home/.RuoData/Torvia" "$home/ruo/apps/Torvia"
+    printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$home/.config/user-dirs.dirs"
+    printf '#!/bin/sh\n' >"$home/ruo/apps/Torvia/torviadesk"
+    chmod +x "$home/ruo/apps/Torvia/torviadesk"
+    printf '{"DONE":"TRUE"}' >"$home/.RuoData/Torvia/data.json"
+    out="$base/$case.out"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" "$exe" >"$out" 2>&1 &
+    pid=$!
+    a11y() { G_DEBUG= /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
+    a11y --timeout 30 wait-for "Theme" "page tab" || fail "the main window did not open"
+    a11y --timeout 5 click "Close" "push button" || fail "no close button in the title bar"
+    for _ in $(seq 1 400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && fail "the close button did not close the program"
+    # A healthy start without an SDK key: one line about the remote
+    # settings, no parse of them and no failed update check.
+    [ "$(grep -c '^Remote settings are off: this build has no SDK key\.$' "$out")" = 1 ] ||
+        fail "the start does not say once that remote settings are off"
+    grep -q 'not JSON\|update check failed' "$out" && fail "a healthy start reports failures"
+    doc="$(cat "$home/.RuoData/Torvia/data.json")"
+    case "$doc" in
+    '{"DONE":"TRUE",'*'"autoUpdateBackup":false'*) ;;
+    *) fail "data.json holds $doc" ;;
+    esac
+    case "$doc" in *'"GNOMEUI":false'*) ;; *) fail "data.json holds $doc" ;; esac
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=""
+    if [ "$ok" = 1 ]; then passed=$((passed + 1)); echo "ok: $case"; else sed 's/^/    /' "$out"; fi
+}
+close_case
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store against real files in a temporary home.
 #include "core/AppData.hpp"
+#include "core/Leftovers.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,4 +234,61 @@ TEST(SettingsStatics, BuildValuesAndReleaseNotes) {
     EXPECT_FALSE(AppData::releaseChannel.empty());
     EXPECT_EQ(AppData::getReleaseNotes(), FileIO::readTextSync(torvia::test::sourceRoot() + "/assets/release_notes.txt"));
     EXPECT_TRUE(AppData::isUpToDate);
+}
+
+namespace {
+
+// A temporary file as GLib's atomic write makes it beside `target`, left
+// there by a write that never ended, `ageSeconds` old.
+std::string leftover(const std::string& target, int ageSeconds) {
+    std::string tmpl = target + ".XXXXXX";
+    const int fd = g_mkstemp(tmpl.data());
+    EXPECT_GE(fd, 0) << tmpl;
+    EXPECT_EQ(write(fd, "{\"half", 6), 6);
+    close(fd);
+    const double when = double(g_get_real_time()) / 1e6 - ageSeconds;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(when);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    EXPECT_EQ(utimensat(AT_FDCWD, tmpl.c_str(), times, 0), 0);
+    return tmpl;
+}
+
+} // namespace
+
+// At start, the temporary files that interrupted writes left beside
+// data.json, the user's stylesheets, GTK 4's stylesheet and the wallpaper
+// copy go; a write still under way (a fresh file), the files themselves,
+// names that only look alike and links stay.
+TEST_F(SettingsStore, StaleTemporaryFilesOfInterruptedWritesGoAtStart) {
+    home.write(kRel, "{}");
+    home.write(".themes/Materia/gtk-3.0/gtk.css", "a{}");
+    home.write(".themes/Materia/gnome-shell/gnome-shell.css", "a{}");
+    home.write(".local/share/themes/Mine/gtk-4.0/gtk.css", "a{}");
+    home.write(".config/gtk-4.0/gtk.css", "a{}");
+    home.write(".themes/Materia/gtk-3.0/gtk.css.backup", "mine");
+    home.write(".themes/Materia/gtk-3.0/notes.txt.Ab12Cd", "mine");
+    const std::vector<std::string> stale = {
+        leftover(home.at(kRel), 120),
+        leftover(home.at(kRel), 3600),
+        leftover(home.at(".themes/Materia/gtk-3.0/gtk.css"), 90),
+        leftover(home.at(".themes/Materia/gnome-shell/gnome-shell.css"), 90),
+        leftover(home.at(".local/share/themes/Mine/gtk-4.0/gtk.css"), 90),
+        leftover(home.at(".config/gtk-4.0/gtk.css"), 90),
+    };
+    const std::string fresh = leftover(home.at(kRel), 5);
+    std::filesystem::create_symlink(home.at(".themes/Materia/gtk-3.0/gtk.css"),
+                                    home.at(".themes/Materia/gtk-3.0/gtk.css.Zz9Yy8"));
+    for (const auto& s : stale) ASSERT_TRUE(FileIO::isStaleAtomicTemp(s)) << s;
+    EXPECT_FALSE(FileIO::isStaleAtomicTemp(fresh));
+
+    runUntilDone(Leftovers::sweep(home.path()));
+    for (const auto& s : stale) EXPECT_FALSE(FileIO::exists(s)) << s;
+    for (const std::string& keep : {fresh, home.at(kRel), home.at(".themes/Materia/gtk-3.0/gtk.css"),
+                                    home.at(".themes/Materia/gtk-3.0/gtk.css.backup"),
+                                    home.at(".themes/Materia/gtk-3.0/notes.txt.Ab12Cd"),
+                                    home.at(".config/gtk-4.0/gtk.css")})
+        EXPECT_TRUE(FileIO::exists(keep)) << keep;
+    EXPECT_TRUE(FileIO::isLink(home.at(".themes/Materia/gtk-3.0/gtk.css.Zz9Yy8")));
+    EXPECT_EQ(home.read(kRel), "{}");
 }

@@ -100,7 +100,11 @@ TEST_F(StoreState, EmptyFailedAndRateLimitedSearchesCollapseTheResults) {
         EXPECT_TRUE(s->results.empty()) << q;
     }
     EXPECT_FALSE(s->isHome); // the empty answer was taken
-    EXPECT_TRUE(s->loading); // the failed request leaves it until the next one ends
+    // The failed request ends the loading: the page says what failed and
+    // that Refresh tries again, instead of placeholder rows.
+    EXPECT_FALSE(s->loading);
+    EXPECT_NE(s->failureText.find("\"limited\" failed"), std::string::npos) << s->failureText;
+    EXPECT_NE(s->failureText.find("Refresh tries again"), std::string::npos) << s->failureText;
     EXPECT_TRUE(home.exists(".RuoData/cache/search/empty+gtk+theme.json"));
     EXPECT_FALSE(home.exists(".RuoData/cache/search/limited+gtk+theme.json"));
     // The service answers again: the same text now finds something.

@@ -142,6 +142,58 @@ TEST_F(StoreWindow, HomeViewLinksAndSearch) {
     ASSERT_NE(waitTop<ThemeicoInfo>(), nullptr);
 }
 
+// A search that fails says so in the page, what failed and that Refresh
+// tries again; Refresh searches again for the words in the box (not for the
+// store's suffix alone) and shows the results once the service answers.
+TEST_F(StoreWindow, AFailedSearchSaysWhyAndRefreshRetriesTheWordsInTheBox) {
+    // What the service answers next.
+    LoopbackReply next = LoopbackReply::error(
+        403, R"J({"message":"API rate limit exceeded for 127.0.0.1. (But here's the good news: Authenticated )J"
+             R"J(requests get a higher rate limit. Check out the documentation for more details.)",)J"
+             R"J("documentation_url":"https://docs.github.com/rest/overview/resources-in-the-rest-api#rate-limiting"})J");
+    next.headers = {{"X-RateLimit-Limit", "10"}, {"X-RateLimit-Remaining", "0"}, {"X-RateLimit-Reset", "1766000000"}};
+    gh.server.on("/api/search/repositories", [&next](const LoopbackRequest&) { return next; });
+    frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
+    auto* store = waitTop<ThemeIconInstaller>();
+    ASSERT_NE(store, nullptr);
+    store->searchBox()->entry()->set_text("nord");
+    store->searchBox()->submit();
+    auto failureShown = [&](const std::string& part) {
+        auto* l = dynamic_cast<Gtk::Label*>(findByName(store, "searchFailure"));
+        return l && l->get_mapped() && std::string(l->get_text()).find(part) != std::string::npos;
+    };
+    auto failureText = [&] {
+        auto* l = dynamic_cast<Gtk::Label*>(findByName(store, "searchFailure"));
+        return l ? std::string(l->get_text()) : std::string("(none)");
+    };
+    ASSERT_TRUE(waitFor([&] { return failureShown("search limit"); }, 10000)) << failureText();
+    EXPECT_TRUE(failureShown("\"nord\"")) << failureText();
+    EXPECT_TRUE(failureShown("Refresh tries again")) << failureText();
+    EXPECT_EQ(findByName(store, "noResults"), nullptr);
+    pump(100);
+    screenshot("store-rate-limited");
+
+    struct {
+        LoopbackReply reply;
+        std::string says;
+    } cases[] = {
+        {LoopbackReply::error(503, "<html>Service Unavailable</html>"), "HTTP 503"},
+        {LoopbackReply::garbage(), "could not be read"},
+    };
+    for (auto& c : cases) {
+        next = c.reply;
+        ASSERT_NE(button(store, "Refresh"), nullptr);
+        button(store, "Refresh")->tapUp();
+        ASSERT_TRUE(waitFor([&] { return failureShown(c.says); }, 10000)) << c.says << ": " << failureText();
+    }
+    next = LoopbackReply::json(GitHubFixture::searchAnswer({gh.record("o", "Nordic", "A nord theme")}));
+    button(store, "Refresh")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return findByName(store, "result-Nordic") != nullptr; }, 10000));
+    EXPECT_EQ(findByName(store, "searchFailure"), nullptr);
+    for (const auto& q : gh.searchQueries()) EXPECT_EQ(q, "q=nord+gtk+theme");
+    EXPECT_GE(gh.searchQueries().size(), 4u);
+}
+
 // The web pictures inside a widget, in drawing order.
 std::vector<WebPicture*> webPictures(Gtk::Widget* w) {
     std::vector<WebPicture*> out;

@@ -227,7 +227,12 @@ TEST(AdaptiveDownscale, ATenthOfEachSideAsJpeg) {
         Image img = ImageCodec::decode(bytes);
         EXPECT_EQ(img.width(), c.w) << c.file;
         EXPECT_EQ(img.height(), c.h) << c.file;
-        EXPECT_EQ(FileIO::list(home.at(".RuoData/compressed")).size(), 1u) << "no temporary file stays";
+        // The copy and the record of the picture it was made from; no
+        // temporary file stays.
+        std::vector<std::string> names;
+        for (const auto& e : FileIO::list(home.at(".RuoData/compressed"))) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"img.jpg", "img.jpg.source"})) << c.file;
+        EXPECT_TRUE(ImageResizer::copyIsOf(home.at(c.file), home.path())) << c.file;
     }
 
     // No picture: no copy, nothing raised.
@@ -249,7 +254,10 @@ TEST(AdaptiveDownscale, TheLastWallpaperStartedWins) {
     Image img = ImageCodec::decodeFile(home.at(".RuoData/compressed/img.jpg"));
     EXPECT_EQ(img.width(), 20);
     EXPECT_EQ(img.height(), 10);
-    EXPECT_EQ(FileIO::list(home.at(".RuoData/compressed")).size(), 1u);
+    // The copy and its record, which names the small picture.
+    EXPECT_EQ(FileIO::list(home.at(".RuoData/compressed")).size(), 2u);
+    EXPECT_TRUE(ImageResizer::copyIsOf(home.at("small.png"), home.path()));
+    EXPECT_FALSE(ImageResizer::copyIsOf(home.at("big.jpg"), home.path()));
 }
 
 TEST(AdaptiveSettingsLogic, SlidersChangeThePreviewAndStoreWhatWasTaken) {

@@ -4,6 +4,7 @@
 // runs on real Debian themes copied into a temporary home.
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -143,6 +145,8 @@ protected:
         output({"dconf", "write", "/org/gnome/desktop/background/picture-uri-dark", GnomeCmd::variantString(value)});
     }
     void useWallpaper(const std::string& path) {
+        // (A copy still being made would come back.)
+        runUntilDone(ImageResizer::settled());
         FileIO::removeFile(home.at(".RuoData/compressed/img.jpg"));
         setDarkWallpaper(GnomeCmd::fileUri(path));
     }
@@ -182,12 +186,17 @@ TEST_F(AdaptiveDesktop, ColourSearchWithRealImageMagick) {
         ASSERT_EQ(hsl.size(), c.colours.size());
         EXPECT_EQ(hsl[0].toColor(), c.colours[0]);
     }
-    // The downscaled copy comes first.
+    // The downscaled copy comes first, once it says it was made from the
+    // wallpaper; one that does not is passed over.
     FileIO::makeDirs(home.at(".RuoData/compressed"));
     magick("-size 10x10 xc:'#FFA500' " + home.at(".RuoData/compressed/img.jpg").insert(0, "jpg:"));
     runUntilDone(AdaptiveTheming::colorGenerator());
+    EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF1E90FF, 0xFFFFA500}));
+    useWallpaper(home.at("one.png"));
+    runUntilDone(ImageResizer::reduceImageSizeAndQuality(home.at("one.png"), home.path()));
+    runUntilDone(AdaptiveTheming::colorGenerator());
     ASSERT_EQ(AdaptiveTheming::cList.size(), 1u);
-    EXPECT_NEAR(HSLColor::fromColor(AdaptiveTheming::cList[0]).hue, 38.8, 1.5);
+    EXPECT_NEAR(HSLColor::fromColor(AdaptiveTheming::cList[0]).hue, 209.6, 1.5);
 }
 
 TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
@@ -201,8 +210,10 @@ TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
         useWallpaper(home.at("wall.png"));
         runUntilDone(AdaptiveTheming::colorGenerator());
         EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF040506, 0xFF010203}));
-        EXPECT_EQ(bin.read("magick-args"),
-                  home.at("wall.png") + " -format %c -colorspace SRGB -colors 2 histogram:info:-\n");
+        // No copy: the wallpaper itself, read at a reduced size.
+        EXPECT_EQ(bin.read("magick-args"), "-define jpeg:size=384x384 " + home.at("wall.png") +
+                                               " -sample 384x384> -format %c -colorspace SRGB -colors 2 "
+                                               "histogram:info:-\n");
         EXPECT_FALSE(fs::exists(bin.at("convert-ran")));
     }
 
@@ -288,16 +299,17 @@ TEST_F(AdaptiveDesktop, BakingTwiceRebuildsFromTheBaseAndRecoloursExtraFilesAgai
     home.write(".themes/Materia/.git/config", "[core]\n");
     home.write(".themes/Materia/.hidden.css", "a { color: #00ff00; }\n");
     home.write(".themes/Materia/gtk-3.0/gtk.css-new", "a { color: #123456; }\n");
-    // An extra CSS file reached through a link stays a link.
-    home.write("dotfiles/app.css", "a { color: #00ff00; }\n");
-    fs::create_symlink(home.at("dotfiles/app.css"), home.at("app.css"));
+    // An extra CSS file (of a theme folder) reached through a link stays a
+    // link.
+    home.write(".themes/Mine/gtk-3.0/app.css", "a { color: #00ff00; }\n");
+    fs::create_symlink(home.at(".themes/Mine/gtk-3.0/app.css"), home.at("app.css"));
     AppData::DataFile["customPaths"] = {home.at("app.css"), home.at("no-such.css")};
 
     ThemeDt::gtkThemePath = base;
     runUntilDone(AdaptiveTheming::genColours("strong"));
     const std::string copy = home.at(".themes/Materia-Adaptive");
     const std::string first = home.read(".themes/Materia-Adaptive/gtk-3.0/gtk.css");
-    const std::string extraOnce = home.read("dotfiles/app.css");
+    const std::string extraOnce = home.read(".themes/Mine/gtk-3.0/app.css");
     EXPECT_FALSE(fs::exists(copy + "/.git"));
     EXPECT_FALSE(fs::exists(copy + "/.hidden.css"));
     EXPECT_FALSE(fs::exists(copy + "/gtk-3.0/gtk.css-new"));
@@ -309,8 +321,98 @@ TEST_F(AdaptiveDesktop, BakingTwiceRebuildsFromTheBaseAndRecoloursExtraFilesAgai
     EXPECT_EQ(ThemeDt::gtkThemePath, copy);
     EXPECT_EQ(gtkTheme(), "'Materia-Adaptive'");
     EXPECT_EQ(home.read(".themes/Materia-Adaptive/gtk-3.0/gtk.css"), first) << "rebuilt from the base";
-    EXPECT_NE(home.read("dotfiles/app.css"), extraOnce) << "extra files build up";
+    EXPECT_NE(home.read(".themes/Mine/gtk-3.0/app.css"), extraOnce) << "extra files build up";
     EXPECT_TRUE(fs::is_symlink(home.at("app.css")));
+}
+
+// The extra files are recoloured only when they are stylesheets of the
+// user's theme folders: a shell's start-up file or a stylesheet elsewhere
+// (listed by a settings document from another computer) keeps its bytes,
+// CRLF line ends and all. A stylesheet with one literal that cannot be read
+// is named and left as it is; the run goes on and applies the copy.
+TEST_F(AdaptiveDesktop, OnlyStylesheetsOfTheThemeFoldersAreRecolouredAndABadOneIsSkipped) {
+    useWallpaper(home.at("wall.png"));
+    ThemeDt::gtkThemePath = installTheme("Materia");
+    const std::string bashrc = "export PS1='\\[#ffffff\\]'\r\n# colour #ffffff\r\n";
+    home.write(".bashrc", bashrc);
+    home.write("Documents/site.css", "a { color: #00ff00; }\n");
+    home.write(".themes/Mine/gtk-3.0/good.css", "a { color: #00ff00; }\n");
+    home.write(".local/share/themes/Other/gnome-shell/extra.css", "a { color: #00ff00; }\n");
+    const std::string bad = "a { color: #00ff00; }\nb { color: rgb(10%, 2, 3); }\n";
+    home.write(".themes/Mine/gtk-3.0/bad.css", bad);
+    fs::create_symlink(home.at("Documents/site.css"), home.at(".themes/Mine/gtk-3.0/outside.css"));
+    AppData::DataFile["customPaths"] = {home.at(".bashrc"), home.at("Documents/site.css"),
+                                        home.at(".themes/Mine/gtk-3.0/outside.css"),
+                                        home.at(".themes/Mine/gtk-3.0/bad.css"),
+                                        home.at(".themes/Mine/gtk-3.0/good.css"),
+                                        home.at(".local/share/themes/Other/gnome-shell/extra.css")};
+    testing::internal::CaptureStdout();
+    runUntilDone(AdaptiveTheming::genColours("strong"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(home.read(".bashrc"), bashrc);
+    EXPECT_EQ(home.read("Documents/site.css"), "a { color: #00ff00; }\n");
+    EXPECT_EQ(home.read(".themes/Mine/gtk-3.0/bad.css"), bad);
+    EXPECT_NE(printed.find(home.at(".themes/Mine/gtk-3.0/bad.css")), std::string::npos) << printed;
+    EXPECT_NE(home.read(".themes/Mine/gtk-3.0/good.css"), "a { color: #00ff00; }\n");
+    EXPECT_NE(home.read(".local/share/themes/Other/gnome-shell/extra.css"), "a { color: #00ff00; }\n");
+    EXPECT_EQ(gtkTheme(), "'Materia-Adaptive'");
+    EXPECT_EQ(AppData::DataFile["AUTOTHEMECOLOR"], true);
+}
+
+// The downscaled copy records the picture it was made from. A wallpaper
+// changed outside the program (the same file rewritten, or another one set
+// through gsettings) makes it stale: the colours and the settings page's
+// picture come from the wallpaper itself, read at a reduced size, and a new
+// copy is made for the next reader.
+TEST_F(AdaptiveDesktop, AStaleCopyIsPassedOverAndMadeAgain) {
+    useWallpaper(home.at("wall.png"));
+    runUntilDone(ImageResizer::reduceImageSizeAndQuality(home.at("wall.png"), home.path()));
+    ASSERT_TRUE(ImageResizer::copyIsOf(home.at("wall.png"), home.path()));
+    const std::string histogramLines = "printf '      9: (4,5,6) #040506 b\\n      5: (1,2,3) #010203 a\\n'\n";
+    {
+        StandIns bin;
+        bin.add("magick", "echo \"$@\" >> \"" + bin.at("magick-args") + "\"\n" + histogramLines);
+        runUntilDone(AdaptiveTheming::colorGenerator());
+        EXPECT_EQ(bin.read("magick-args"),
+                  home.at(".RuoData/compressed/img.jpg") + " -format %c -colorspace SRGB -colors 2 histogram:info:-\n");
+    }
+    // GNOME Settings sets another picture: the copy is of the old one. The
+    // colours are the new wallpaper's, and a copy of it follows.
+    magick("-size 60x10 xc:'#2E8B57' -size 40x10 xc:'#DC143C' +append " + home.at("green.png"));
+    setDarkWallpaper(GnomeCmd::fileUri(home.at("green.png")));
+    EXPECT_FALSE(ImageResizer::copyIsOf(home.at("green.png"), home.path()));
+    runUntilDone(AdaptiveTheming::colorGenerator());
+    EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF2E8B57, 0xFFDC143C}));
+    runUntilDone(ImageResizer::settled());
+    EXPECT_TRUE(ImageResizer::copyIsOf(home.at("green.png"), home.path()));
+    // The same file rewritten in place (a newer modification time): read
+    // itself, at a reduced size, until its new copy is there.
+    magick("-size 100x10 xc:'#FFA500' " + home.at("green.png"));
+    fs::last_write_time(home.at("green.png"), fs::last_write_time(home.at("green.png")) + std::chrono::seconds(2));
+    EXPECT_FALSE(ImageResizer::copyIsOf(home.at("green.png"), home.path()));
+    {
+        StandIns bin;
+        bin.add("magick", "echo \"$@\" >> \"" + bin.at("magick-args") + "\"\n" + histogramLines);
+        runUntilDone(AdaptiveTheming::colorGenerator());
+        EXPECT_EQ(bin.read("magick-args"), "-define jpeg:size=384x384 " + home.at("green.png") +
+                                               " -sample 384x384> -format %c -colorspace SRGB -colors 2 "
+                                               "histogram:info:-\n");
+    }
+    runUntilDone(ImageResizer::settled());
+    EXPECT_TRUE(ImageResizer::copyIsOf(home.at("green.png"), home.path()));
+}
+
+// "Image Magick is required for Adaptive Colours!" only when it is missing;
+// a wallpaper it cannot decode is named in a message of its own.
+TEST_F(AdaptiveDesktop, AnUndecodableWallpaperIsNamed) {
+    StandIns bin;
+    bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
+    home.write("broken.jpg", "this is no picture");
+    useWallpaper(home.at("broken.jpg"));
+    EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty());
+    EXPECT_NE(bin.read("notified").find(AdaptiveTheming::undecodableText(home.at("broken.jpg"))), std::string::npos)
+        << bin.read("notified");
+    EXPECT_EQ(bin.read("notified").find("Image Magick is required"), std::string::npos) << bin.read("notified");
 }
 
 TEST_F(AdaptiveDesktop, SystemThemesAreNeverWritten) {
@@ -383,24 +485,46 @@ TEST_F(AdaptiveDesktop, RunsWithoutAThemeFolderChangeNothing) {
     EXPECT_FALSE(AdaptiveTheming::running());
 }
 
-TEST_F(AdaptiveDesktop, OneRunAtATime) {
+// One run at a time; a request made while a run goes runs once it has
+// ended, and of several such requests only the newest: two quick wallpaper
+// changes leave the theme in the second wallpaper's colours.
+TEST_F(AdaptiveDesktop, OneRunAtATimeAndTheNewestRequestRunsNext) {
     useWallpaper(home.at("wall.png"));
     ThemeDt::gtkThemePath = installTheme("Arc");
-    bool firstDone = false;
-    auto first = [&]() -> Task<void> {
-        const AdaptiveAdjustments none;
-        co_await AdaptiveTheming::genColours("tint", none);
-        firstDone = true;
+    int starts = 0;
+    bool wasRunning = false;
+    auto counting = AdaptiveTheming::runningChanged.connect([&] {
+        if (AdaptiveTheming::running() && !wasRunning) ++starts;
+        wasRunning = AdaptiveTheming::running();
+    });
+    int done = 0;
+    auto request = [&done](std::string style) -> Task<void> {
+        co_await AdaptiveTheming::genColours(std::move(style), AdaptiveAdjustments{});
+        ++done;
     };
-    spawn(first());
+    spawn(request("tint"));
     ASSERT_TRUE(AdaptiveTheming::running());
-    runUntilDone(AdaptiveTheming::genColours("strong")); // dropped at once
-    EXPECT_TRUE(AdaptiveTheming::running());
-    runUntilDone([&]() -> Task<void> {
-        while (!firstDone) co_await sleepMs(10);
-    }());
+    // The wallpaper changes twice while the first run goes.
+    magick("-size 60x10 xc:'#2E8B57' -size 40x10 xc:'#DC143C' +append " + home.at("second.png"));
+    useWallpaper(home.at("second.png"));
+    spawn(request("strong"));
+    spawn(request("tint"));
+    ASSERT_TRUE(runUntilDone([&]() -> Task<bool> {
+        for (int i = 0; i < 1200 && done < 3; ++i) co_await sleepMs(50);
+        co_return done == 3;
+    }()));
+    counting.disconnect();
     EXPECT_FALSE(AdaptiveTheming::running());
+    // The first run and the newest request: the one between gave way.
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(AdaptiveTheming::cList, (std::vector<Color>{0xFF2E8B57, 0xFFDC143C}));
     EXPECT_EQ(gtkTheme(), "'Arc-Adaptive'");
+    // The copy's literals moved towards the second wallpaper's colours.
+    const std::string css = FileIO::readTextSync(home.at(".themes/Arc-Adaptive/gnome-shell/gnome-shell.css"));
+    const std::string base = FileIO::readTextSync(home.at(".themes/Arc/gnome-shell/gnome-shell.css"));
+    EXPECT_GT(expectRecoloured(base, css, "tint",
+                               {HSLColor::fromColor(0xFF2E8B57), HSLColor::fromColor(0xFFDC143C)}, "gnome-shell.css"),
+              100);
 }
 
 TEST_F(AdaptiveDesktop, AThemeWithNothingToRecolourSaysSo) {

@@ -6,6 +6,7 @@
 #include "PageTest.hpp"
 
 #include "core/AppData.hpp"
+#include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
@@ -13,6 +14,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "support/Dialogs.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 #include "ui/AnimatedBox.hpp"
@@ -21,6 +23,10 @@
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/scale.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -40,10 +46,9 @@ protected:
         FileIO::makeDirs(home.at("system"));
         home.write(".RuoData/Torvia/data.json", "{}");
         AdaptiveTheming::customP.clear();
-        // The downscaled wallpaper: 70 % DodgerBlue, 30 % orange.
-        FileIO::makeDirs(home.at(".RuoData/compressed"));
-        output({"convert", "-size", "280x216", "xc:#1E90FF", "-size", "104x216", "xc:#FFA500", "+append",
-                "jpg:" + ImageResizer::copyPath(home.path())});
+        // The wallpaper, 70 % DodgerBlue and 30 % orange, and its
+        // downscaled copy, made as the program makes it.
+        useWallpaper("-size 2800x2160 xc:#1E90FF -size 1040x2160 xc:#FFA500 +append", "wall.jpg");
         copyTree("/usr/share/themes/Materia", home.at(".themes/Materia"));
         ThemeDt::gtkThemePath = home.at(".themes/Materia");
     }
@@ -60,6 +65,22 @@ protected:
         EXPECT_TRUE(waitFor([&] { return stack && !stack->get_transition_running(); }));
         pump(50);
         return page;
+    }
+    // Makes a JPEG wallpaper with these ImageMagick arguments, sets it as
+    // the dark wallpaper and waits for its downscaled copy.
+    void useWallpaper(const std::string& args, const std::string& name) {
+        std::vector<std::string> argv{"convert"};
+        std::string word;
+        for (char c : args + " ") {
+            if (c != ' ') word += c;
+            else if (!word.empty()) argv.push_back(std::exchange(word, {}));
+        }
+        argv.push_back("jpg:" + home.at(name));
+        output(argv);
+        output({"dconf", "write", "/org/gnome/desktop/background/picture-uri-dark",
+                GnomeCmd::variantString(GnomeCmd::fileUri(home.at(name)))});
+        runUntilDone(ImageResizer::reduceImageSizeAndQuality(home.at(name), home.path()));
+        ASSERT_TRUE(ImageResizer::copyIsOf(home.at(name), home.path()));
     }
     Color sampleFill() {
         auto* box = dynamic_cast<ui::AnimatedBox*>(findByName(page, "sampleContent"));
@@ -199,7 +220,7 @@ TEST_F(AdaptiveSettingsPage, TheWallpaperWaitsWhileTheMainWindowHoldsThePreview)
     EXPECT_FALSE(picture->get_paintable());
     // Meanwhile a wide wallpaper's copy has been made: shown afresh, it
     // covers its 550 x 360 and does not widen the page.
-    output({"convert", "-size", "1000x200", "xc:#2E7D32", "jpg:" + ImageResizer::copyPath(home.path())});
+    useWallpaper("-size 10000x2000 xc:#2E7D32", "wide.jpg");
     AppData::holdAdaptivePreview(false);
     ASSERT_TRUE(waitFor([&] { return bool(picture->get_paintable()); }, 15000));
     EXPECT_EQ(page->state().picture.width(), 1000);

@@ -5,7 +5,10 @@
 #include "PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/Task.hpp"
+#include "support/RunUntilDone.hpp"
 #include "support/StallMeter.hpp"
 #include "support/TempHome.hpp"
 #include "theming/editor/ChangeColors.hpp"
@@ -17,6 +20,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -88,6 +92,42 @@ TEST_F(EditorWindow, VeryWidePicksThroughTheCodeBoxAndApplies) {
     // The page closes (no dialog is open) and the file holds the edit.
     ASSERT_TRUE(waitFor([&] { return frame->depth() == 1; }));
     EXPECT_NE(FileIO::readTextSync(css).find("theme_bg_color #204a87;"), std::string::npos);
+    EXPECT_FALSE(FileIO::exists(css + "-new"));
+}
+
+// The page that opened the editor redraws the window once the editor has
+// closed (the Theme tab refreshes the whole window): by then the app's
+// palette is the file's again, not the reset edits.
+TEST_F(EditorWindow, ResetGivesTheAppTheFilesColoursBeforeTheEditorCloses) {
+    frame = Gtk::make_managed<AppFrame>();
+    frame->setHome(std::make_unique<Gtk::Box>());
+    showPage(frame, 1200, 800);
+    ThemeDt::themeColors = runUntilDone(ThemeDt::extractColors(css));
+    const Color fileBg = ThemeDt::themeColors.at("bg");
+    auto page = std::make_unique<ChangeColors>(css, true, true);
+    auto* p = page.get();
+    std::optional<Color> bgAtClose;
+    auto opener = [](std::unique_ptr<Gtk::Widget> editor, std::optional<Color>* seen) -> Task<void> {
+        co_await AppFrame::pushAndWait(std::move(editor), AppFrame::Transition::None);
+        *seen = ThemeDt::themeColors.at("bg");
+    };
+    spawn(opener(std::move(page), &bgAtClose), "opener");
+    ASSERT_TRUE(waitFor([&] { return p->get_mapped() && p->tiles() && p->tiles()->get_width() > 0; }));
+    pump(50);
+    const auto bg = std::find(p->state.colours.begin(), p->state.colours.end(), 0xFFF9F9F9u);
+    ASSERT_NE(bg, p->state.colours.end());
+    tap(p->tiles()->tile(int(bg - p->state.colours.begin())));
+    ColourPicker* picker = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (picker = findType<ColourPicker>(p)) && picker->codeBox().text() == "#F9F9F9"; }));
+    picker->codeBox().tx()->set_text("#204a87");
+    picker->codeBox().submit();
+    ASSERT_TRUE(waitFor([&] { return ThemeDt::themeColors.at("bg") == 0xFF204A87u; }));
+    auto* reset = dynamic_cast<GetButtons*>(findByName(p, "resetColours"));
+    ASSERT_NE(reset, nullptr);
+    tap(reset);
+    ASSERT_TRUE(waitFor([&] { return bgAtClose.has_value(); }));
+    EXPECT_EQ(frame->depth(), 1);
+    EXPECT_EQ(*bgAtClose, fileBg) << "the window was redrawn in the edited colours";
     EXPECT_FALSE(FileIO::exists(css + "-new"));
 }
 

@@ -91,6 +91,7 @@ TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
     openTab();
     const ColorMap before = ThemeDt::themeColors;
     AppData::DataFile["AUTOTHEMECOLOR"] = true;
+    home.write(".RuoData/Torvia/data.json", R"({"AUTOTHEMECOLOR":true})");
     int refreshesBefore = refreshes;
     ASSERT_TRUE(choose("Global Theme", "Materia-light"));
     ASSERT_TRUE(waitFor([&] { return refreshes > refreshesBefore; }));
@@ -103,6 +104,9 @@ TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
     EXPECT_EQ(ThemeDt::themeColors.at("bg"), expected.at("bg"));
     EXPECT_NE(ThemeDt::themeColors, before);
     EXPECT_FALSE(AppData::DataFile.contains("AUTOTHEMECOLOR"));
+    // Stored too: a restart does not bring Adaptive Theming back.
+    EXPECT_TRUE(waitFor([&] { return home.read(".RuoData/Torvia/data.json") == "{}"; }, 5000))
+        << home.read(".RuoData/Torvia/data.json");
     EXPECT_EQ(selectorText("Global Theme"), "Materia-light");
     EXPECT_NE(find("applyTheme"), nullptr);
     // The window is drawn in the new palette's "bg".

@@ -47,7 +47,9 @@ PexelsSite::PexelsSite() {
     server.on("/v1/search", [this](const LoopbackRequest& r) {
         if (r.header("Authorization") != key)
             return LoopbackReply::error(401, "{\"code\":\"401\",\"error\":\"Unauthorized\"}");
-        return LoopbackReply::json(answer(r.param("query"), std::max(1, std::atoi(r.param("page").c_str()))).dump());
+        auto reply =
+            LoopbackReply::json(answer(r.param("query"), std::max(1, std::atoi(r.param("page").c_str()))).dump());
+        return answerDelayMs > 0 ? reply.slow(answerDelayMs) : reply;
     });
     server.onAny([this](const LoopbackRequest& r) {
         if (r.path.rfind("/photos/", 0) != 0) return LoopbackReply::error(404, "Not found");

@@ -35,6 +35,8 @@ public:
 
     LoopbackServer server;
     int refusedAgents = 0;
+    // Above 0: search answers come only after this long.
+    unsigned answerDelayMs = 0;
 
 private:
     std::string dir_;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -167,35 +169,78 @@ TEST_F(Wallpapers, WithoutAUsableKeyThePageSaysHowToAddOne) {
 
 TEST_F(Wallpapers, TheKeyStaysOffCommandLinesLogsAndFiles) {
     StandIns bin;
-    bin.add("wget", "printf '%s\\n' \"$0\" \"$@\" >> '" + bin.at("argv") + "'\n"
-                                                                           "for a in \"$@\"; do case \"$a\" in --config=*) cat \"${a#--config=}\" >> '" +
-                        bin.at("config") +
-                        "'; stat -c %a \"${a#--config=}\" >> '" + bin.at("mode") + "';; esac; done\n"
-                                                                                   "exec /usr/bin/wget \"$@\"\n");
+    // No program is run for the search: a wget would leave a trace here.
+    bin.add("wget", "printf '%s\\n' \"$@\" >> '" + bin.at("argv") + "'\nexec /usr/bin/wget \"$@\"\n");
+    // While the answer is on its way, no file of the temporary folder or of
+    // the home holds the key (a kill then would leave it behind).
+    const std::string tmp = g_get_tmp_dir();
+    std::vector<std::string> holding;
+    auto scan = [&](const std::string& dir) {
+        for (const DirEntry& e : FileIO::listTree(dir)) {
+            if (e.isDir || e.isLink || !FileIO::isPlainFile(e.path)) continue;
+            try {
+                if (FileIO::readTextSync(e.path).find(PexelsSite::key) != std::string::npos) holding.push_back(e.path);
+            } catch (const FileError&) {
+            }
+        }
+    };
+    site.answerDelayMs = 600;
     runUntilDone(PexelsKey::save(PexelsSite::key));
     auto s = open();
     testing::internal::CaptureStdout();
     s->submit("sea view");
+    ASSERT_TRUE(waitFor([&] { return site.server.hits("/v1/search") == 1; }, 5000));
+    scan(tmp);
+    for (const std::string& f : filesUnder(home)) {
+        if (f.rfind(bin.dir(), 0) == 0) continue;
+        if (FileIO::readTextSync(f).find(PexelsSite::key) != std::string::npos) holding.push_back(f);
+    }
     settle(*s);
     const std::string echo = testing::internal::GetCapturedStdout();
     ASSERT_EQ(s->photos().size(), 16u);
-    EXPECT_NE(echo.find("$ wget"), std::string::npos);
     EXPECT_EQ(echo.find(PexelsSite::key), std::string::npos);
-    EXPECT_EQ(bin.read("argv").find(PexelsSite::key), std::string::npos);
-    // wget got it from its own start-up file, readable by the user only,
-    // and that file is gone.
-    EXPECT_EQ(bin.read("config"), "header = Authorization: " + PexelsSite::key + "\n");
-    EXPECT_EQ(bin.read("mode"), "600\n");
-    for (const std::string& arg : {std::string("--config=")}) {
-        const std::string argv = bin.read("argv");
-        const size_t at = argv.find(arg);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_FALSE(FileIO::exists(argv.substr(at + arg.size(), argv.find('\n', at) - at - arg.size())));
-    }
+    EXPECT_EQ(bin.read("argv"), "");
+    EXPECT_TRUE(holding.empty()) << holding.front();
     for (const std::string& f : filesUnder(home)) {
         if (f.rfind(bin.dir(), 0) == 0) continue;
         EXPECT_EQ(FileIO::readTextSync(f).find(PexelsSite::key), std::string::npos) << f;
     }
+}
+
+// A redirect within the service is followed with the key; one to another
+// site is not followed at all, so the key never reaches it.
+TEST_F(Wallpapers, TheKeyFollowsNoRedirectToAnotherSite) {
+    LoopbackServer elsewhere;
+    int keysElsewhere = 0;
+    elsewhere.onAny([&keysElsewhere](const LoopbackRequest& r) {
+        if (!r.header("Authorization").empty()) ++keysElsewhere;
+        return LoopbackReply::json("{\"photos\":[]}");
+    });
+    auto moved = [](std::string to) {
+        return [to](const LoopbackRequest& r) {
+            LoopbackReply reply = LoopbackReply::error(302, "");
+            reply.headers = {{"Location", to + "/v1/search?" + r.query}};
+            return reply;
+        };
+    };
+    site.server.on("/here/v1/search", moved(""));
+    site.server.on("/away/v1/search", moved(elsewhere.baseUrl()));
+    const std::string target = home + "/answer.json";
+
+    runUntilDone(PexelsClient(site.baseUrl() + "/here").download("sea", 1, PexelsSite::key, target));
+    EXPECT_EQ(nlohmann::json::parse(FileIO::readTextSync(target))["photos"].size(), 16u);
+    EXPECT_EQ(site.server.hits("/v1/search"), 1);
+
+    FileIO::removeFile(target);
+    try {
+        runUntilDone(PexelsClient(site.baseUrl() + "/away").download("sea", 1, PexelsSite::key, target));
+        ADD_FAILURE() << "the redirect to another site was followed";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("another site"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(elsewhere.requests().size(), 0u);
+    EXPECT_EQ(keysElsewhere, 0);
+    EXPECT_FALSE(FileIO::exists(target));
 }
 
 TEST_F(Wallpapers, StaleAnswersAreDropped) {

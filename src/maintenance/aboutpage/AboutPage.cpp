@@ -11,6 +11,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -334,9 +335,9 @@ void AboutPage::relayout(int width, int height) {
 void AboutPage::size_allocate_vfunc(int width, int height, int) {
     if (width != width_ || height != height_) {
         // Rebuilding or restarting the glide waits for the next idle moment.
-        Glib::signal_idle().connect_once(
-            sigc::track_obj([this, width, height] { if (width != width_ || height != height_) relayout(width, height); },
-                            *this));
+        ui::idleWhileAlive(*this, [this, width, height] {
+            if (width != width_ || height != height_) relayout(width, height);
+        });
     }
     for (auto& item : items_) {
         const AboutPlace& p = drawn_.*(item.where);

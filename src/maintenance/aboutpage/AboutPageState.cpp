@@ -71,6 +71,9 @@ Task<void> AboutPageState::check() {
     bool latest = true;
     try {
         latest = co_await hooks_.isLatestUpdate();
+    } catch (const NoVersionDocument&) {
+        // No version document: nothing is known to offer.
+        co_return;
     } catch (const std::exception& e) {
         reportFailure("update check failed", e);
         co_return;

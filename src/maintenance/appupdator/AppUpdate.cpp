@@ -10,6 +10,8 @@
 
 #include <glib.h>
 
+#include <iostream>
+
 namespace torvia {
 
 namespace {
@@ -48,9 +50,24 @@ UpdateChoice AppUpdate::choose(const nlohmann::ordered_json& latestVers, const s
     bool autoinstall = auto_ != release.end() && auto_->is_boolean() && auto_->get<bool>();
     if (autoinstall && !link.empty() && isDigest(digest) && fetchable(link, httpBase)) {
         for (char& c : digest) c = g_ascii_tolower(c);
-        return {true, link, digest};
+        return {true, link, digest, {}};
     }
-    return {false, link.empty() ? supporterPage : link, {}};
+    std::string reason;
+    if (autoinstall) {
+        const std::string head = "The new release asks for the in-app install, but ";
+        const std::string tail = "; opening it in the browser instead.";
+        if (link.empty())
+            reason = head + "the version document names no archive (\"publicrelease\" . \"link\")" + tail;
+        else if (digest.empty())
+            reason = head + "the version document gives no \"sha256\" (the archive's SHA-256, 64 hex digits) "
+                            "beside \"link\", so the download cannot be checked" +
+                     tail;
+        else if (!isDigest(digest))
+            reason = head + "its \"sha256\" is not 64 hex digits" + tail;
+        else
+            reason = head + "its archive " + link + " is not served over https" + tail;
+    }
+    return {false, link.empty() ? supporterPage : link, {}, reason};
 }
 
 std::string AppUpdate::supporterPage = TORVIA_SUPPORTER_PAGE;
@@ -62,6 +79,7 @@ Task<void> AppUpdate::update() {
         co_await pageLinks().showUpdater(choice.address, choice.sha256);
         co_return;
     }
+    if (!choice.reason.empty()) std::cout << choice.reason << std::endl;
     UrlLauncher::launch(choice.address);
 }
 

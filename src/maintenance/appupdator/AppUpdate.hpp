@@ -15,6 +15,9 @@ struct UpdateChoice {
     bool install = false; // push the updater page on `address`
     std::string address;  // the archive, or the page to open in the browser
     std::string sha256;   // the archive's published digest (install only)
+    // Why a release that asks for the in-app install ("autoinstall") opens
+    // in the browser instead; empty otherwise.
+    std::string reason;
 };
 
 class AppUpdate {
@@ -23,7 +26,8 @@ public:
     // names its archive ("link") and publishes the archive's SHA-256
     // ("sha256"), and the archive is served over https (or from
     // `httpBase`, a build setting that only tests set). Otherwise the link
-    // opens in the browser, or the supporter page when there is none.
+    // opens in the browser, or the supporter page when there is none; for a
+    // release that asked for the install, the choice says why not.
     static UpdateChoice choose(const nlohmann::ordered_json& latestVers, const std::string& supporterPage,
                                const std::string& httpBase);
 
@@ -34,7 +38,8 @@ public:
 
     // Acts on the choice for AppData::latestVers: pushes the updater page
     // (pageLinks().showUpdater) and waits until it is left, or opens the
-    // address in the browser; raises "Could not launch <address>".
+    // address in the browser (printing the choice's reason first); raises
+    // "Could not launch <address>".
     static Task<void> update();
 
     // A digest as the version document may carry it: 64 hex digits.

@@ -5,6 +5,7 @@
 #include "maintenance/appupdator/UpdateProgressBar.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -68,7 +69,7 @@ void AppUpdator::size_allocate_vfunc(int width, int height, int baseline) {
     width_ = width;
     // Half as wide as the page, set on the next idle moment (never inside an
     // allocation).
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { bar_->set_size_request(std::max(0, width_ / 2), 10); }, *this));
+    ui::idleWhileAlive(*this, [this] { bar_->set_size_request(std::max(0, width_ / 2), 10); });
 }
 
 void AppUpdator::redraw() {

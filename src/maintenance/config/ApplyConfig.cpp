@@ -9,6 +9,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -135,10 +136,7 @@ Gtk::Widget* ApplyConfig::actions() {
     const bool applying = state_->isApplying;
     stack->set_visible_child(wasApplying_ ? "progress" : "buttons");
     if (wasApplying_ != applying) {
-        const unsigned built = builds_;
-        Glib::signal_idle().connect_once([this, stack, applying, built, alive = alive_.guard()] {
-            if (alive && built == builds_) stack->set_visible_child(applying ? "progress" : "buttons");
-        });
+        ui::idleWhileAlive(*stack, [stack, applying] { stack->set_visible_child(applying ? "progress" : "buttons"); });
     }
     wasApplying_ = applying;
     stack->set_margin_top(10);
@@ -150,7 +148,8 @@ void ApplyConfig::rebuild() {
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     switch (state_->screen()) {
     case ApplyConfigState::Screen::Loading: {
-        column_->append(*WidsManager::gtkAppBar(*this));
+        // The unattended apply is the root page: there is nothing to go back to.
+        if (!state_->unattended()) column_->append(*WidsManager::gtkAppBar(*this));
         auto* spinner = Gtk::make_managed<Gtk::Spinner>();
         spinner->set_name("apply-loading");
         spinner->set_size_request(60, 60);

@@ -31,13 +31,20 @@ bool isOn(const ordered_json& map, const std::string& key) {
     return it != map.end() && it->is_boolean() && it->get<bool>();
 }
 
-// Scripts that come with a settings document from elsewhere never run by
-// themselves: the user switches them on after reading them.
-ordered_json withScriptsOff(ordered_json doc) {
+// A settings document from elsewhere: its scripts never run by themselves
+// (the user switches them on after reading them), and its list of files
+// that Adaptive Theming rewrites in place is not taken (it names files of
+// another computer, or any file at all); this computer's own list stays.
+ordered_json fromElsewhere(ordered_json doc, const ordered_json& current) {
     auto scripts = doc.find(keys::CUSTOMSCRIPTS);
     if (scripts != doc.end() && scripts->is_array())
         for (auto& entry : *scripts)
             if (entry.is_object()) entry["run"] = false;
+    if (doc.is_object()) {
+        doc.erase(keys::customPaths);
+        auto own = current.find(keys::customPaths);
+        if (own != current.end()) doc[keys::customPaths] = *own;
+    }
     return doc;
 }
 
@@ -273,7 +280,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
         }
     }
     if (isOn(toApply, "appData") && configData.contains("appdata")) {
-        AppData::DataFile = withScriptsOff(configData["appdata"]);
+        AppData::DataFile = fromElsewhere(configData["appdata"], AppData::DataFile);
         co_await AppData::writeDataFile();
     }
     for (const auto& line : skipped_) std::cout << line << std::endl;

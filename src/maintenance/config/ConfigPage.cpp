@@ -11,6 +11,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -150,14 +151,11 @@ Gtk::Widget* ConfigPage::progressColumn(int width) {
     const bool background = state_->showsProgress() && !state_->isBackingUp;
     if (background) {
         bar->pulse();
-        auto alive = alive_.guard();
-        Glib::signal_timeout().connect(
-            [alive, bar] {
-                if (!alive) return false;
-                bar->pulse();
-                return true;
-            },
-            120);
+        // Ends with this bar: a rebuild makes a new one.
+        ui::everyWhileAlive(*bar, 120, [bar] {
+            bar->pulse();
+            return true;
+        });
     } else {
         bar->set_fraction(state_->progress);
     }

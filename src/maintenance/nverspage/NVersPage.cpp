@@ -9,6 +9,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -68,13 +69,8 @@ NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), stat
     coverFade->step(What::Opacity, 6500, 300, 1, 0, &linear);
     cover_ = coverFade;
     layers_->add_overlay(*coverFade);
-    uncover_ = Glib::signal_timeout().connect(
-        [this] {
-            // Once uncovered, the card takes the pointer.
-            cover_->set_can_target(false);
-            return false;
-        },
-        6800);
+    // Once uncovered, the card takes the pointer.
+    uncover_ = ui::afterWhileAlive(*coverFade, 6800, [coverFade] { coverFade->set_can_target(false); });
 
     auto* column = Gtk::make_managed<Drift>(buildColumn());
     column->step(What::Dy, 6000, 1000, 0, 0.32, &easeOutCubic);
@@ -84,7 +80,10 @@ NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), stat
     layers_->add_overlay(*column);
 
     if (state.features.size() > 1)
-        autoplay_ = Glib::signal_timeout().connect([this] { nextFeature(); return true; }, featureMs);
+        autoplay_ = ui::everyWhileAlive(*this, featureMs, [this] {
+            nextFeature();
+            return true;
+        });
 }
 
 NVersPage::~NVersPage() {
@@ -184,12 +183,10 @@ void NVersPage::size_allocate_vfunc(int width, int height, int baseline) {
     // height less 300.
     int left = std::max(0, width / 2 - 300), top = std::max(0, height / 2 - 300);
     if (card_->get_margin_start() != left || card_->get_margin_top() != top) {
-        Glib::signal_idle().connect_once(sigc::track_obj(
-            [this, left, top] {
-                card_->set_margin_start(left);
-                card_->set_margin_top(top);
-            },
-            *this));
+        ui::idleWhileAlive(*this, [this, left, top] {
+            card_->set_margin_start(left);
+            card_->set_margin_top(top);
+        });
     }
     ui::Bin::size_allocate_vfunc(width, height, baseline);
 }

@@ -7,6 +7,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/IconButton.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -44,7 +45,7 @@ ScriptsUi::~ScriptsUi() = default;
 
 void ScriptsUi::redrawSoon() {
     // After the tap's own handling is over, never inside it.
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuild(); }, *this));
+    ui::idleWhileAlive(*this, [this] { rebuild(); });
 }
 
 Task<void> ScriptsUi::open() { co_await AppFrame::pushAndWait(std::make_unique<ScriptsUi>()); }
@@ -55,7 +56,7 @@ void ScriptsUi::size_allocate_vfunc(int width, int height, int baseline) {
     if (w == width_ && h == height_) return;
     // The layout follows the window on the next idle moment, never inside
     // an allocation.
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { resize(true); }, *this));
+    ui::idleWhileAlive(*this, [this] { resize(true); });
 }
 
 void ScriptsUi::resize(bool animate) {

@@ -150,7 +150,13 @@ Gtk::Widget* ThemeIconInstaller::body() {
     if (state_->isHome) {
         if (auto* groups = StoreHomeView::suggestionGroups(*this, W)) col->append(*groups);
     }
-    if (state_->results.empty() && !state_->loading && !state_->isHome) {
+    if (!state_->failureText.empty()) {
+        auto* failed = WidsManager::getText(state_->failureText);
+        failed->set_name("searchFailure");
+        failed->set_wrap(true);
+        failed->set_halign(Gtk::Align::START);
+        col->append(*failed);
+    } else if (state_->results.empty() && !state_->loading && !state_->isHome) {
         auto* none = WidsManager::getText(ThemeIconInstallerLogic::noResultsText);
         none->set_name("noResults");
         col->append(*none);

@@ -2,6 +2,7 @@
 #include "stores/themestore/ThemeIconInstallerLogic.hpp"
 
 #include "core/OnlineConfigs.hpp"
+#include "platform/CommandRunner.hpp"
 #include "stores/RepoRecord.hpp"
 #include "stores/SafeNames.hpp"
 
@@ -100,6 +101,47 @@ std::optional<std::string> ThemeIconInstallerLogic::suggestionCacheFile(const st
                                                                         const std::string& itemName) {
     std::string root = workDir + "/cache/themesuggestions";
     return SafeNames::pathUnder(root, itemName + ".json");
+}
+
+} // namespace torvia
+
+namespace torvia {
+
+namespace {
+
+// The status of the last answer wget's server response (-S) shows: its
+// lines "  HTTP/1.1 403 Forbidden"; 0 when it shows none.
+int lastHttpStatus(const std::string& err) {
+    int status = 0;
+    for (size_t at = err.find("HTTP/"); at != std::string::npos; at = err.find("HTTP/", at + 5)) {
+        size_t blank = err.find(' ', at);
+        if (blank == std::string::npos || blank + 4 > err.size()) break;
+        const std::string code = err.substr(blank + 1, 3);
+        if (std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isdigit(c); }))
+            status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+    }
+    return status;
+}
+
+} // namespace
+
+std::string ThemeIconInstallerLogic::searchFailureText(const std::string& words, const std::exception& failure) {
+    std::string reason;
+    if (const auto* run = dynamic_cast<const CommandError*>(&failure)) {
+        const int status = lastHttpStatus(run->err);
+        const std::string err = lower(run->err);
+        const bool limited = err.find("x-ratelimit-remaining: 0") != std::string::npos ||
+                             err.find("rate limit") != std::string::npos;
+        if ((status == 403 || status == 429) && limited)
+            reason = "GitHub's search limit is reached for now (HTTP " + std::to_string(status) + ").";
+        else if (status >= 400)
+            reason = "the search service answered with an error (HTTP " + std::to_string(status) + ").";
+        else
+            reason = "the search service could not be reached (no connection, or it did not answer).";
+    } else {
+        reason = "the search service's answer could not be read.";
+    }
+    return "The search for \"" + trim(words) + "\" failed: " + reason + " Refresh tries again.";
 }
 
 } // namespace torvia

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,11 @@ public:
     // The answer's records (its "items" entries that are objects); raises
     // when it has no "items" list.
     static std::vector<nlohmann::json> items(const nlohmann::json& answer);
+
+    // What the page says when the search for words failed: what went wrong
+    // (the service's search limit, an error status, no connection, an
+    // unreadable answer) and that Refresh tries again.
+    static std::string searchFailureText(const std::string& words, const std::exception& failure);
 
     // The collapsed result area's text: "Search for themes and results will appear here...".
     static std::string idleText(const std::string& type);

@@ -14,8 +14,19 @@ Task<nlohmann::json> ThemeIconInstallerLogic::searchAnswer(std::string api, std:
     FileIO::makeDirs(cacheFolder(home));
     std::string file = cacheFile(home, finalQuery);
     if (refresh) FileIO::removeFile(file);
-    if (!FileIO::exists(file))
-        co_return co_await Download::json(searchAddress(api, finalQuery), file, &RepoRecord::checkSearchAnswer);
+    if (!FileIO::exists(file)) {
+        nlohmann::json answer;
+        auto check = [&answer](const std::string& text) {
+            answer = Download::decode(text);
+            RepoRecord::checkSearchAnswer(answer);
+        };
+        // The answer's status line and headers go to wget's error output
+        // (-S), where a failure's reason is read from.
+        auto options = Download::briefOptions();
+        options.emplace_back("-S");
+        co_await Download::toFile(searchAddress(api, finalQuery), file, check, false, std::move(options));
+        co_return answer;
+    }
     co_return Download::decode(co_await FileIO::readText(file));
 }
 

@@ -38,11 +38,13 @@ void ThemeIconInstallerState::start() { spawn(fetch(), "Store suggestions"); }
 
 void ThemeIconInstallerState::show(const std::string& text) {
     if (setBoxText_) setBoxText_(text);
+    boxText = text;
     query = text;
     rebuild_();
 }
 
 void ThemeIconInstallerState::submitted(const std::string& text) {
+    boxText = text;
     query = text;
     rebuild_();
     if (query.empty()) return;
@@ -71,13 +73,36 @@ void ThemeIconInstallerState::forward() {
 }
 
 void ThemeIconInstallerState::refresh() {
+    // The search the box shows (a failed search has emptied query).
+    query = boxText;
     results.clear();
+    failureText.clear();
     rebuild_();
-    spawn(searchreq(query, true), "Store refresh");
+    spawn(runRefresh(this, alive_.guard(), ++serial_, query), "Store refresh");
+}
+
+Task<void> ThemeIconInstallerState::runRefresh(ThemeIconInstallerState* self, Liveness::Guard alive,
+                                               std::uint64_t serial, std::string q) {
+    std::string failure;
+    try {
+        co_await runRequest(self, alive, serial, q, true);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        reportFailure("Search for \"" + q + "\" failed", e);
+        failure = ThemeIconInstallerLogic::searchFailureText(q, e);
+    }
+    if (!alive || serial != self->serial_ || failure.empty()) co_return;
+    self->failureText = failure;
+    self->isHome = false;
+    self->loading = false;
+    self->query = "";
+    self->rebuild_();
 }
 
 void ThemeIconInstallerState::home() {
     isHome = true;
+    failureText.clear();
     show("");
 }
 
@@ -104,18 +129,28 @@ void ThemeIconInstallerState::delayedSearch() { spawn(runDelayed(this, alive_.gu
 
 Task<void> ThemeIconInstallerState::runDelayed(ThemeIconInstallerState* self, Liveness::Guard alive) {
     self->results.clear();
+    self->failureText.clear();
     self->rebuild_();
     const std::uint64_t serial = ++self->serial_;
     const std::string q = self->query;
+    std::string failure;
     bool failed = false;
     try {
         co_await runRequest(self, alive, serial, q, false);
+    } catch (const Cancelled&) {
+        throw;
     } catch (const std::exception& e) {
         reportFailure("Search for \"" + q + "\" failed", e);
+        failure = ThemeIconInstallerLogic::searchFailureText(q, e);
         failed = true;
     }
     if (!alive || serial != self->serial_) co_return;
     if (failed) {
+        // Said in the page; the placeholder rows give way to it.
+        // Off the home view, where the Refresh button is.
+        self->failureText = failure;
+        self->isHome = false;
+        self->loading = false;
         self->query = "";
         self->rebuild_();
     }
@@ -137,6 +172,7 @@ Task<void> ThemeIconInstallerState::runRequest(ThemeIconInstallerState* self, Li
     // Dropped: the page went, or a newer request was made meanwhile.
     if (!alive || serial != self->serial_) co_return;
     self->response = answer;
+    self->failureText.clear();
     self->isHome = false;
     self->results = ThemeIconInstallerLogic::items(answer);
     self->loading = false;

@@ -45,6 +45,11 @@ public:
     std::array<std::vector<std::optional<nlohmann::json>>, 2> suggestionData;
     std::vector<std::string> chips;
     std::string query;
+    // The text the search box shows (submitted, or put there by a chip,
+    // Back, Forward or Home): what Refresh searches for again.
+    std::string boxText;
+    // Shown in the page after a failed search; empty otherwise.
+    std::string failureText;
     nlohmann::ordered_json suggestions;
     std::vector<ThemeIconInstallerLogic::Group> groups;
 
@@ -79,6 +84,8 @@ private:
     static Task<void> runDelayed(ThemeIconInstallerState* self, Liveness::Guard alive);
     static Task<void> runRequest(ThemeIconInstallerState* self, Liveness::Guard alive, std::uint64_t serial,
                                  std::string query, bool refresh);
+    static Task<void> runRefresh(ThemeIconInstallerState* self, Liveness::Guard alive, std::uint64_t serial,
+                                 std::string query);
     static Task<void> runFetch(ThemeIconInstallerState* self, Liveness::Guard alive);
 
     StoreContext context_;

@@ -17,6 +17,7 @@
 #include "ui/WidsManager.hpp"
 
 #include "core/WebServices.hpp"
+#include "ui/WidgetTimers.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollermotion.h>
@@ -114,7 +115,10 @@ void OnlineWallpaper::rebuild() {
                                                  ui::cssColor(ui::paletteColor("fg").value_or(0xFFFFFFFF)) + ";",
                                              " progress"));
         bar->set_pulse_step(0.1);
-        Glib::signal_timeout().connect(sigc::track_obj([bar] { bar->pulse(); return true; }, *bar), 100);
+        ui::everyWhileAlive(*bar, 100, [bar] {
+            bar->pulse();
+            return true;
+        });
         below->append(*bar);
     }
     if (!s.keyHint.empty()) {

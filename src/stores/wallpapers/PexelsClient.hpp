@@ -43,9 +43,10 @@ public:
     // An object with a "photos" list, else std::runtime_error.
     static Json decodeAnswer(const std::string& text);
 
-    // Downloads the answer for the text and page into target (through a
-    // part file, kept only when it is an answer). The key reaches wget in a
-    // configuration file only its owner can read, removed after the run.
+    // Downloads the answer for the text and page into target (written only
+    // when it is an answer). The key goes as a header of the program's own
+    // HTTP client, never in a file or on a command line; a redirect is
+    // followed only within the service, one to another site fails.
     // Raises KeyRefused when the service refuses the key, else the
     // download's failure, or Cancelled once the cancellable is cancelled.
     Task<void> download(std::string text, int page, std::string apiKey, std::string target,

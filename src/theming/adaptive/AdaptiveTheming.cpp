@@ -13,18 +13,22 @@
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/ImageCodec.hpp"
 #include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,19 @@ std::vector<std::string> AdaptiveTheming::customP;
 namespace {
 
 bool runGoing = false;
+// The newest request that waits for the run going now; older ones give way.
+std::uint64_t newestWaiting = 0;
+
+// The requests waiting for the run going now to end.
+std::vector<CallbackAwaiter<bool>::Completion>& endWaiters() {
+    static std::vector<CallbackAwaiter<bool>::Completion> waiters;
+    return waiters;
+}
+
+// Completes at the next idle moment after the run going now has ended.
+CallbackAwaiter<bool> runEnded() {
+    return CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Completion done) { endWaiters().push_back(done); });
+}
 
 // Marks a run as going for its lifetime.
 struct RunMark {
@@ -46,6 +63,11 @@ struct RunMark {
     ~RunMark() {
         runGoing = false;
         AdaptiveTheming::runningChanged.emit();
+        auto waiting = std::exchange(endWaiters(), {});
+        if (!waiting.empty())
+            invokeOnMainLoop([waiting] {
+                for (const auto& done : waiting) done(true);
+            });
     }
     RunMark(const RunMark&) = delete;
     RunMark& operator=(const RunMark&) = delete;
@@ -74,12 +96,17 @@ std::vector<std::string> outputLines(const std::string& out) {
 }
 
 // The histogram of a picture reduced to two colours, from the named
-// ImageMagick program; empty when it cannot be run.
-Task<CommandResult> histogram(std::string program, std::string picture) {
+// ImageMagick program; empty when it cannot be run. The wallpaper itself
+// (no downscaled copy of it yet) is read at a reduced size: a JPEG decoded
+// at a fraction of its size, any picture then sampled down to at most 384
+// pixels a side, as large as the copy of a 4K wallpaper.
+Task<CommandResult> histogram(std::string program, std::string picture, bool reduce) {
     CommandOptions options;
     options.raiseOnFailure = false;
-    std::vector<std::string> argv{program, picture, "-format", "%c", "-colorspace", "SRGB", "-colors", "2",
-                                  "histogram:info:-"};
+    std::vector<std::string> argv{program};
+    if (reduce) argv.insert(argv.end(), {"-define", "jpeg:size=384x384", picture, "-sample", "384x384>"});
+    else argv.push_back(picture);
+    argv.insert(argv.end(), {"-format", "%c", "-colorspace", "SRGB", "-colors", "2", "histogram:info:-"});
     CommandResult result{-1, {}, {}};
     try {
         result = co_await CommandRunner(options).run(argv);
@@ -89,25 +116,34 @@ Task<CommandResult> histogram(std::string program, std::string picture) {
     co_return result;
 }
 
-// The picture whose colours are read: the downscaled copy, else the dark
-// wallpaper setting. Only an existing regular file by its absolute path is
-// handed to ImageMagick, so a setting can never turn into an option or a
-// coder prefix ("-", "msl:").
-Task<std::optional<std::string>> pictureToRead() {
-    // A copy being made for a wallpaper just set is worth the wait: reading
-    // the full picture takes far longer.
-    co_await ImageResizer::settled();
-    std::string picture = ImageResizer::copyPath(SystemInfo::homeDir);
-    if (!FileIO::exists(picture)) {
-        const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::getPictureUriDark());
-        picture = GnomeCmd::readPath(answer);
+// Whether gdk-pixbuf decodes the picture (asked only once ImageMagick gave
+// nothing, to tell a broken picture from a missing ImageMagick).
+bool decodable(std::string path) {
+    try {
+        (void)ImageCodec::decodeFileToBox(path, 16, 16, ImageFit::Contain);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
+}
+
+// The picture whose colours are read: the downscaled copy of the wallpaper
+// when it was made from the wallpaper as it is now, else the wallpaper
+// itself. Only an existing regular file by its absolute path is handed to
+// ImageMagick, so a setting can never turn into an option or a coder prefix
+// ("-", "msl:").
+struct Picture {
+    std::string path;
+    bool isCopy = false;
+};
+Task<std::optional<Picture>> pictureToRead(std::string wallpaper) {
+    std::string picture = co_await ImageResizer::pictureFor(wallpaper, SystemInfo::homeDir);
     std::error_code ec;
     if (picture.empty() || picture[0] != '/' || !fs::is_regular_file(picture, ec)) {
         std::cout << "Adaptive Theming: no wallpaper file to read (" << picture << ")" << std::endl;
         co_return std::nullopt;
     }
-    co_return picture;
+    co_return Picture{picture, picture == ImageResizer::copyPath(SystemInfo::homeDir)};
 }
 
 // The commands of the GTK 3 and Shell appliers, without recording names or
@@ -170,6 +206,18 @@ void putCopyInPlace(std::string copy, std::string userThemes) {
 } // namespace
 
 bool AdaptiveTheming::running() { return runGoing; }
+
+bool AdaptiveTheming::recolourable(const std::string& path, const std::string& homeDir) {
+    if (!text::endsWith(path, ".css")) return false;
+    // Where the file really is, links and ".." resolved.
+    const std::string real = FileIO::canonical(path);
+    if (!text::endsWith(real, ".css")) return false;
+    for (const std::string& root : {homeDir + "/.themes/", homeDir + "/.local/share/themes/"}) {
+        const std::string base = FileIO::canonical(root.substr(0, root.size() - 1)) + "/";
+        if (real.size() > base.size() && real.compare(0, base.size(), base) == 0) return true;
+    }
+    return false;
+}
 sigc::signal<void()> AdaptiveTheming::runningChanged;
 
 std::string AdaptiveTheming::baseFolder(const std::string& folder) {
@@ -226,17 +274,31 @@ Color AdaptiveTheming::histogramColour(const std::string& line) {
     return 0xFF000000u | (channel(0, digits) << 16) | (channel(1, digits) << 8) | channel(2, digits);
 }
 
+std::string AdaptiveTheming::undecodableText(const std::string& picture) {
+    return "Adaptive Colours cannot read the wallpaper " + picture + ": it is no picture that can be decoded.";
+}
+
 Task<std::vector<HSLColor>> AdaptiveTheming::colorGenerator() {
     cList.clear();
-    std::string out;
-    if (auto picture = co_await pictureToRead()) {
-        CommandResult r = co_await histogram("magick", *picture);
-        if (r.exitStatus != 0 || text::trim(r.out).empty()) r = co_await histogram("convert", *picture);
-        out = r.out;
+    const std::string wallpaper = co_await ImageResizer::wallpaperFile();
+    const std::optional<Picture> picture = co_await pictureToRead(wallpaper);
+    if (!picture) {
+        const std::string message = "Adaptive Colours found no wallpaper file to read (" + wallpaper + ").";
+        co_await Notifications::send("Info", message);
+        co_return std::vector<HSLColor>{};
     }
-    const std::vector<std::string> lines = orderHistogram(outputLines(out));
+    const std::string path = picture->path;
+    const bool reduce = !picture->isCopy;
+    CommandResult r = co_await histogram("magick", path, reduce);
+    if (r.exitStatus != 0 || text::trim(r.out).empty()) r = co_await histogram("convert", path, reduce);
+    const std::vector<std::string> lines = orderHistogram(outputLines(r.out));
     if (lines.empty()) {
-        co_await Notifications::send("Info", magickMissing);
+        // ImageMagick ran and failed on a picture it cannot decode, or it
+        // is not there at all.
+        const bool readable = co_await Worker::run(&decodable, path);
+        std::string message = magickMissing;
+        if (!readable) message = undecodableText(path);
+        co_await Notifications::send("Info", message);
         co_return std::vector<HSLColor>{};
     }
     std::vector<HSLColor> colours;
@@ -304,8 +366,16 @@ Task<std::vector<std::string>> AdaptiveTheming::makePaths(std::string themeFolde
 
 Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments adjustments) {
     if (runGoing) {
-        std::cout << "Adaptive Theming is running already; this request is dropped." << std::endl;
-        co_return;
+        // Runs once the current run has ended, unless a newer request came
+        // meanwhile: that one runs instead (it has the latest wallpaper and
+        // choices).
+        const std::uint64_t mine = ++newestWaiting;
+        std::cout << "Adaptive Theming is running already; this request runs once it ends." << std::endl;
+        while (runGoing && mine == newestWaiting) co_await runEnded();
+        if (mine != newestWaiting) {
+            std::cout << "Adaptive Theming: a newer request replaces this one." << std::endl;
+            co_return;
+        }
     }
     RunMark mark;
     std::vector<HSLColor> colours = co_await colorGenerator();
@@ -317,7 +387,11 @@ Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments ad
         customP.clear();
         for (const auto& p : data[keys::customPaths])
             if (p.is_string()) customP.push_back(p.get<std::string>());
-        files.insert(files.end(), customP.begin(), customP.end());
+        // Only stylesheets of the user's own themes are rewritten in place.
+        for (const auto& p : customP) {
+            if (recolourable(p, SystemInfo::homeDir)) files.push_back(p);
+            else std::cout << "Adaptive Theming: " << p << " is no .css file of your theme folders; left alone." << std::endl;
+        }
     }
     // A theme packed in a bundle is recoloured in its unpacked text.
     co_await unpackStylesheets(copy);

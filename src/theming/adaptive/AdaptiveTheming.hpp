@@ -47,16 +47,22 @@ public:
 
     // One full run: colours, baking, recolouring, applying, "AUTOTHEMECOLOR"
     // set and written. A failure goes to the caller; steps already done stay
-    // done. One run at a time: a request while one is going is dropped.
+    // done. One run at a time: a request while one is going waits for its
+    // end and then runs; of several waiting, only the newest runs (the
+    // others return without a run).
     static Task<void> genColours(std::string style, AdaptiveAdjustments adjustments = {});
     // Whether a run is going.
     static bool running();
     // Emitted on the main loop when a run starts and when it ends.
     static sigc::signal<void()> runningChanged;
 
-    // The wallpaper colours (HSL), most frequent first; empty, after the
-    // notification, when ImageMagick gave nothing.
+    // The wallpaper colours (HSL), most frequent first; empty, after a
+    // notification, when ImageMagick gave nothing: "Image Magick is required
+    // for Adaptive Colours!" when it is missing, undecodableText for a
+    // picture it cannot decode. Read from the downscaled copy when it is of
+    // the wallpaper as it is now, else from the wallpaper at a reduced size.
     static Task<std::vector<HSLColor>> colorGenerator();
+    static std::string undecodableText(const std::string& picture);
 
     // Rebuilds "<base>-Adaptive" from the base theme and returns its folder;
     // ThemeDt::gtkThemePath names it afterwards. The new copy is made beside
@@ -104,6 +110,11 @@ public:
     // (beside the base for a theme of the user's own folder; system folders
     // are never written).
     static std::string copyFolderFor(const std::string& baseFolder, const std::string& homeDir);
+    // Whether an extra file ("customPaths") may be recoloured: a ".css" file
+    // below "<home>/.themes" or "<home>/.local/share/themes", where it
+    // really is (links followed). Anything else (a shell's start-up file, a
+    // document) is never rewritten.
+    static bool recolourable(const std::string& path, const std::string& homeDir);
     // The five stylesheet paths of a theme folder, in order.
     static std::vector<std::string> stylesheets(const std::string& themeFolder);
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <stdexcept>
 
@@ -202,9 +203,17 @@ std::vector<std::string> generateFiles(GenerateJob job) {
         if (ec || real.empty()) real = path;
         if (!done.insert(real).second) continue;
         const std::string text = FileIO::readTextSync(real);
-        const std::string now = AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments);
-        FileIO::writeTextSync(real, now);
-        if (now != text) changed.push_back(path);
+        std::string recoloured;
+        try {
+            recoloured = AdaptiveTheming::recolourText(text, job.style, job.colours, job.adjustments);
+        } catch (const std::runtime_error& e) {
+            // One literal it cannot read leaves this file as it is; the
+            // other files are recoloured all the same.
+            std::cout << "Adaptive Theming: " << real << " left as it is: " << e.what() << std::endl;
+            continue;
+        }
+        FileIO::writeTextSync(real, recoloured);
+        if (recoloured != text) changed.push_back(path);
     }
     return changed;
 }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettingsLogic.hpp"
 
-#include "core/GnomeCmd.hpp"
 #include "core/ImageResizer.hpp"
-#include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
 #include <algorithm>
@@ -53,10 +51,10 @@ Color sampleColour(const AdaptivePreview& p, const ColorMap& palette, const HSLC
 } // namespace
 
 Task<Image> AdaptiveThemingSettingsLogic::wallpaperPicture(std::string homeDir) {
-    // A copy being made for a wallpaper just set is the one to show.
-    co_await ImageResizer::settled();
-    std::string path = ImageResizer::copyPath(homeDir);
-    if (!FileIO::exists(path)) path = GnomeCmd::readPath(co_await GnomeCmd::runner().text(GnomeCmd::getPictureUri()));
+    // The picture the colours come from: its copy when that is of the
+    // wallpaper as it is now (a copy being made is waited for), else the
+    // wallpaper itself, decoded at the box's size.
+    const std::string path = co_await ImageResizer::pictureFor(co_await ImageResizer::wallpaperFile(), homeDir);
     co_return co_await Worker::run(&decodeForBox, path);
 }
 

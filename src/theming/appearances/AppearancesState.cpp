@@ -35,7 +35,10 @@ ThemeSupportMap supportMap() {
     return out;
 }
 
-void removeAutoThemeColor() { AppData::DataFile.erase(keys::AUTOTHEMECOLOR); }
+// A theme chosen by hand ends Adaptive Theming, also after a restart.
+void removeAutoThemeColor() {
+    if (AppData::DataFile.erase(keys::AUTOTHEMECOLOR) > 0) spawn(AppData::writeDataFile(), "Writing the settings");
+}
 
 Task<void> runFlatpak(std::string folder, std::string password, Liveness::Guard alive, AppearancesState* state);
 

@@ -356,10 +356,13 @@ Task<void> ChangeColors::resetColors() {
     const std::string css = state.cssPath;
     const std::string copy = state.copy.path;
     const bool update = state.updateAppColours;
-    closeTop();
+    // The file's colours are the app's before the page closes: the page
+    // that opened the editor redraws the window once it is closed.
     co_await ChangeColorsState::discardWorkingCopy(copy, css, update);
     if (update) AppTheme::apply();
-    if (!alive || closed_) co_return;
+    if (!alive) co_return;
+    closeTop();
+    if (closed_) co_return;
     // Still shown (the dialog was closed): start again from the file.
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     bodyHolder_ = nullptr;

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Leftovers.hpp"
+
+#include "platform/Failure.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
+
+#include <iostream>
+
+namespace torvia {
+
+namespace {
+
+std::vector<std::string> sweepFolders(std::string homeDir) {
+    return FileIO::removeStaleAtomicTemps(Leftovers::folders(homeDir));
+}
+
+} // namespace
+
+std::vector<std::string> Leftovers::folders(const std::string& homeDir) {
+    std::vector<std::string> out{homeDir + "/.RuoData/Torvia", homeDir + "/.RuoData/compressed",
+                                 homeDir + "/.config/gtk-4.0"};
+    for (const std::string& themes : {homeDir + "/.themes", homeDir + "/.local/share/themes"}) {
+        if (!FileIO::isDir(themes)) continue;
+        std::vector<DirEntry> entries;
+        try {
+            entries = FileIO::list(themes);
+        } catch (const FileError&) {
+            continue;
+        }
+        for (const auto& theme : entries) {
+            // A linked theme lives elsewhere: its files are not the user's
+            // copies to tidy.
+            if (!theme.isDir || theme.isLink) continue;
+            out.push_back(theme.path);
+            for (const char* part : {"/gtk-3.0", "/gtk-4.0", "/gnome-shell"}) out.push_back(theme.path + part);
+        }
+    }
+    return out;
+}
+
+Task<void> Leftovers::sweep(std::string homeDir) {
+    try {
+        const auto removed = co_await Worker::run(&sweepFolders, std::move(homeDir));
+        if (!removed.empty())
+            std::cout << "Removed " << removed.size() << " temporary file" << (removed.size() == 1 ? "" : "s")
+                      << " left by interrupted writes." << std::endl;
+    } catch (const std::exception& e) {
+        reportFailure("Removing temporary files left by interrupted writes", e);
+    }
+}
+
+} // namespace torvia
