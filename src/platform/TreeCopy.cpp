@@ -7,7 +7,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +95,16 @@ std::string relativeTarget(const std::string& fromDir, const std::string& to) {
     return parts.empty() ? "." : joinSegments(parts);
 }
 
+// Opens `rel` below the folder `dir` with every link resolved by the kernel,
+// failing when the resolution would leave the folder at any step; -1 with
+// errno ENOSYS where the kernel lacks it.
+int openBeneath(int dir, const std::string& rel) {
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how));
+}
+
 std::string parentOf(const std::string& rel) {
     auto slash = rel.rfind('/');
     return slash == std::string::npos ? std::string() : rel.substr(0, slash);
@@ -137,6 +149,12 @@ void copyBytes(int in, int out, const std::string& from, const std::string& to) 
 
 class Copier {
 public:
+    ~Copier() {
+        if (treeFd_ >= 0) ::close(treeFd_);
+    }
+    Copier(const Copier&) = delete;
+    Copier& operator=(const Copier&) = delete;
+
     Copier(const std::string& source, const TreeCopyOptions& options) : source_(source), o_(options) {
         for (const auto& r : options.allowedRoots) {
             std::string real = realPath(r);
@@ -163,7 +181,7 @@ public:
             return;
         }
         if (!S_ISDIR(st.st_mode)) throw TreeCopyError("Cannot copy " + source_ + ": it is no file or folder");
-        treeRoot_ = root_;
+        setTree(root_, "");
         copyDir(root_, work, "", true, st);
     }
 
@@ -171,19 +189,30 @@ public:
     // it, until none is left.
     void checkLinks(const std::string& work) {
         const std::string realWork = realPath(work);
+        const int workFd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (bool changed = true; changed;) {
             changed = false;
             for (auto& link : links_) {
                 if (link.second.empty()) continue;
                 const std::string at = join(work, link.first);
-                const std::string real = realPath(at);
-                if (!real.empty() && within(real, realWork)) continue;
+                if (workFd >= 0) {
+                    const int fd = openBeneath(workFd, link.first);
+                    if (fd >= 0) {
+                        ::close(fd);
+                        continue;
+                    }
+                }
+                if (workFd < 0 || errno == ENOSYS) {
+                    const std::string real = realPath(at);
+                    if (!real.empty() && within(real, realWork)) continue;
+                }
                 ::unlink(at.c_str());
                 leave(link.first, "its link would lead nowhere in the copy");
                 link.second.clear();
                 changed = true;
             }
         }
+        if (workFd >= 0) ::close(workFd);
     }
 
     TreeCopyResult result;
@@ -281,9 +310,41 @@ private:
         else leave(rel, "it is no file or folder");
     }
 
+    // The folder of `rel` relative to the tree it belongs to.
+    std::string treeDirOf(const std::string& rel) const {
+        const std::string dir = parentOf(rel);
+        if (treeRel_.empty()) return dir;
+        return dir == treeRel_ ? std::string() : dir.substr(treeRel_.size() + 1);
+    }
+
+    void setTree(const std::string& root, const std::string& rel) {
+        if (treeFd_ >= 0) ::close(treeFd_);
+        treeRoot_ = root;
+        treeRel_ = rel;
+        treeFd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+
     void copyLink(const std::string& from, const std::string& to, const std::string& rel, bool inTree) {
         std::error_code ec;
         const std::string text = std::filesystem::read_symlink(from, ec).string();
+        // The common case at the kernel's speed: a relative link between the
+        // tree's own entries.
+        if (inTree && treeFd_ >= 0 && staysInside(treeDirOf(rel), text) &&
+            from.size() > treeRoot_.size() + 1) {
+            const int fd = openBeneath(treeFd_, from.substr(treeRoot_.size() + 1));
+            if (fd >= 0) {
+                struct stat st {};
+                const bool excluded = ::fstat(fd, &st) == 0 && isExcluded(st);
+                ::close(fd);
+                if (excluded) {
+                    leave(rel, "left out of this copy");
+                    return;
+                }
+                if (::symlink(text.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+                links_.emplace_back(rel, text);
+                return;
+            }
+        }
         const std::string real = realPath(from);
         if (real.empty()) {
             const int err = errno;
@@ -305,7 +366,7 @@ private:
             const std::string sub = real == treeRoot_ ? std::string() : real.substr(treeRoot_.size() + 1);
             const std::string target = sub.empty() ? treeRel_ : join(treeRel_, sub);
             const std::string dir = parentOf(rel);
-            const std::string dirInTree = treeRel_.empty() ? dir : (dir == treeRel_ ? std::string() : dir.substr(treeRel_.size() + 1));
+            const std::string dirInTree = treeDirOf(rel);
             const std::string kept = staysInside(dirInTree, text) ? text : relativeTarget(dir, target);
             if (::symlink(kept.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
             links_.emplace_back(rel, kept);
@@ -315,11 +376,9 @@ private:
             !within(root_, real) &&
             std::any_of(topRoots_.begin(), topRoots_.end(), [&](const std::string& r) { return within(real, r); })) {
             const std::string savedRoot = treeRoot_;
-            treeRoot_ = real;
-            treeRel_ = rel;
+            setTree(real, rel);
             copyDir(real, to, rel, true, st);
-            treeRoot_ = savedRoot;
-            treeRel_.clear();
+            setTree(savedRoot, "");
             return;
         }
         if (!underRoot(real) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
@@ -339,6 +398,7 @@ private:
     // at its top leads to, copied at treeRel_.
     std::string treeRoot_;
     std::string treeRel_;
+    int treeFd_ = -1;
     std::set<FileId> excluded_;
     std::vector<FileId> open_;
     // The links made: path relative to the copy, and the target (emptied

@@ -106,16 +106,18 @@ Task<void> saveFolders(BackupJob& job, std::vector<std::string> sources) {
 
 // What the apply's check would refuse in the staging folder, as zip will
 // store it. A walked folder cannot hold absolute paths, "..", a name twice
-// or entries below a link, so only what can be refused is handed to the
-// check: the links with their targets and names holding a backslash (zip
-// leaves special files out).
+// or entries below a link, and the tree copy that staged it made every link
+// a relative one that stays inside its own saved folder (it checked each
+// one), so only names holding a backslash are left to refuse (zip leaves
+// special files out).
 std::optional<std::string> stagingProblem(std::string workDir) {
     std::vector<ArchiveEntry> entries = {{"bckup", ArchiveEntry::Kind::Dir, 0, {}}};
     const std::string staging = workDir + "/bckup";
     FileIO::walkTree(staging, [&](const std::string& path, FileIO::TreeKind kind) {
+        if (path.find('\\') == std::string::npos) return;
         if (kind == FileIO::TreeKind::Link)
             entries.push_back({"bckup/" + path, ArchiveEntry::Kind::Symlink, 0, FileIO::linkTarget(staging + "/" + path)});
-        else if (path.find('\\') != std::string::npos)
+        else
             entries.push_back({"bckup/" + path, kind == FileIO::TreeKind::Dir ? ArchiveEntry::Kind::Dir : ArchiveEntry::Kind::File, 0, {}});
     });
     return ArchiveAudit::findProblem(entries, ConfigArchive::entryRules());
