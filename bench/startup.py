@@ -18,7 +18,8 @@
 # holds its picture), against the bare window 3 s after its first frame,
 # then the mappings (libraries, heap, other blocks) that make the difference.
 # Memory over time: 25 round trips from the Theme tab to the Icons tab and
-# back, the resident memory at each return against the first visit.
+# back (the 4K wallpaper set outside the program, without a downscaled
+# copy), the resident memory at each return against the first visit.
 # Goals: start-up at most 2 times the bare window's; at most 15 MB more than
 # the bare window; after 25 round trips at most 15 MB more than at the first
 # visit, and flat from the 10th visit on (at most 2 MB more).
@@ -43,17 +44,20 @@ START_FACTOR = 2.0
 MEMORY_MB = 15.0
 TRIPS_MB = 15.0
 FLAT_MB = 2.0
-# The test's bound: a leak of the size once seen (~3 MB a visit) passes it
-# within 25 visits; a machine's noise does not.
-LEAK_MB = 40.0
+# The test's bound: a leak of the size once seen (10 MB a visit for the
+# first visits, 60 MB in all) passes it within 25 visits; a machine's noise
+# does not.
+LEAK_MB = 30.0
 
 
 def sh(*argv):
     subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def prepare_home(home, pictures):
-    """The desktop of a user who installed the program and accepted its terms."""
+def prepare_home(home, pictures, copy=True):
+    """The desktop of a user who installed the program and accepted its terms;
+    with copy false, the wallpaper was set outside the program (no
+    downscaled copy)."""
     os.makedirs(os.path.join(home, "ruo/apps/Torvia"), exist_ok=True)
     open(os.path.join(home, "ruo/apps/Torvia/torviadesk"), "w").close()
     os.makedirs(os.path.join(home, ".RuoData/Torvia"), exist_ok=True)
@@ -85,7 +89,10 @@ def prepare_home(home, pictures):
     # The downscaled copy that setting this wallpaper in the program leaves
     # (a tenth of each side, JPEG quality 50), which the wallpaper previews read.
     small = os.path.join(home, ".RuoData/compressed/img.jpg")
-    if not os.path.exists(small):
+    if not copy:
+        if os.path.exists(small):
+            os.remove(small)
+    elif not os.path.exists(small):
         os.makedirs(os.path.dirname(small), exist_ok=True)
         sh("convert", first, "-resize", "384x216!", "-quality", "50", small)
 
@@ -238,8 +245,10 @@ def report_steps(runs):
 
 
 def round_trips(probe, home, bound=None):
-    """The Theme tab visited again and again: resident memory at each visit."""
-    prepare_home(home, True)
+    """The Theme tab visited again and again: resident memory at each visit.
+    The wallpaper was set outside the program: each visit decodes the 4K
+    picture itself for the sample."""
+    prepare_home(home, True, copy=False)
     r = Run(probe)
     try:
         r.wait_for("album")
@@ -250,7 +259,8 @@ def round_trips(probe, home, bound=None):
 
 def report_trips(mb):
     first, tenth, last = mb[0], mb[min(10, len(mb) - 1)], mb[-1]
-    print("resident memory over %d Theme <-> Icons round trips (4K wallpaper, one pack): first visit %.1f MB, "
+    print("resident memory over %d Theme <-> Icons round trips (4K wallpaper without a copy, one pack): "
+          "first visit %.1f MB, "
           "10th %.1f MB, %dth %.1f MB; %+.1f MB over the first visit (goal <= %.0f), %+.1f MB from the 10th on "
           "(goal <= %.0f, flat)" % (len(mb) - 1, first, tenth, len(mb) - 1, last, last - first, TRIPS_MB,
                                    last - tenth, FLAT_MB))
@@ -275,9 +285,9 @@ def main():
     if "--visits-only" in sys.argv:
         mb = round_trips(probe, home)
         report_trips(mb)
-        rise = mb[-1] - mb[min(5, len(mb) - 1)]
+        rise = mb[-1] - mb[0]
         if rise > LEAK_MB:
-            print("the Theme tab's memory rose by %.1f MB from the 5th to the %dth visit (bound %.0f MB): a leak"
+            print("the Theme tab's memory rose by %.1f MB from the first to the %dth visit (bound %.0f MB): a leak"
                   % (rise, len(mb) - 1, LEAK_MB))
             return 1
         return 0

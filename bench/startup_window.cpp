@@ -131,6 +131,9 @@ void roundTrips(Gtk::Window& win, int n) {
         bool waiting = false;
     };
     auto* t = new Trip{n};
+    // Visit 0: the Theme tab as the start left it.
+    std::printf("mark visit 0 %ld\n", residentKb());
+    std::fflush(stdout);
     win.add_tick_callback([&win, t](const Glib::RefPtr<Gdk::FrameClock>&) {
         if (!t->waiting) {
             if (!tap(&win, t->toIcons ? "Icons" : "Theme")) {
