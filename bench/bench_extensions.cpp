@@ -77,7 +77,7 @@ void pumpUntil(const std::function<bool()>& done, double timeoutMs = 60000) {
 
 struct Shown {
     double ms = 0;
-    double listedMs = 0; // the listing ended (its rows then fill)
+    double listedMs = 0;            // the listing ended (its rows then fill)
     std::vector<std::string> names; // the rows' names, in order
 };
 
@@ -161,16 +161,23 @@ int main(int argc, char** argv) {
     std::cout.clear();
 
     const double b = median(bare), t = median(tab);
-    std::printf("Extensions tab, tap to the last of %d rows drawn: gnome-extensions list --details %.1f ms, "
+    std::printf("Extensions tab, tap to the last of %zu rows drawn: gnome-extensions list --details %.1f ms, "
                 "the tab %.1f ms, ratio %.2f (goal <= 1.50)\n",
-                count, b, t, t / b);
+                listed.size(), b, t, t / b);
     std::printf("  where the time goes: the tab's listing ends at %.1f ms, its last row is drawn %.1f ms later\n",
                 median(listing), t - median(listing));
-    if (!results.empty()) std::ofstream(results, std::ios::app) << count << " " << t << " " << b << "\n";
-    if (int(listed.size()) != count || last.names != listed) {
-        std::printf("sanity check failed: gnome-extensions lists %zu extensions, the tab shows %zu rows%s\n",
-                    listed.size(), last.names.size(),
-                    listed.size() == last.names.size() ? " with other names" : "");
+    if (!results.empty()) std::ofstream(results, std::ios::app) << listed.size() << " " << t << " " << b << "\n";
+    // Fewer user extensions than asked for are added when the packaged
+    // ones are more already.
+    if (int(listed.size()) < count || last.names != listed) {
+        std::printf("sanity check failed: gnome-extensions lists %zu extensions (%d asked for), the tab shows %zu "
+                    "rows\n",
+                    listed.size(), count, last.names.size());
+        for (size_t i = 0; i < std::min(listed.size(), last.names.size()); ++i)
+            if (listed[i] != last.names[i]) {
+                std::printf("  row %zu: \"%s\" listed, \"%s\" shown\n", i, listed[i].c_str(), last.names[i].c_str());
+                break;
+            }
         return 1;
     }
     if (!quick && t / b > 1.5) {

@@ -181,6 +181,17 @@ void ExtensionUi::updateRow(int i) {
 }
 
 void ExtensionUi::rebuild() {
+    // The same rows in the same palette and width: the list stays, each
+    // row shows its record (a row whose record is unchanged does nothing).
+    const int count = state_->rowCount();
+    const int width = static_cast<int>(StorePieces::contentWidth(*this));
+    if (scroll_ && count == builtCount_ && width == builtWidth_ && ui::paletteNow() == builtPalette_) {
+        for (auto& [key, row] : rows_.shown()) row->update();
+        return;
+    }
+    builtCount_ = count;
+    builtWidth_ = width;
+    builtPalette_ = ui::paletteNow();
     rows_.takeAll();
     std::vector<Gtk::Widget*> rows;
     rows.reserve(static_cast<size_t>(state_->rowCount()));

@@ -56,6 +56,9 @@ private:
     ui::KeptControls<ExtensionRow> rows_; // by place in the list
     Gtk::ScrolledWindow* scroll_ = nullptr;
     int rowFills_ = 0;
+    // What the list was last built for.
+    int builtCount_ = -1, builtWidth_ = -1;
+    ColorMap builtPalette_;
 };
 
 } // namespace torvia
