@@ -53,7 +53,7 @@ t = {}
 for line in open(sys.argv[1]):
     n, tab, bare = line.split()
     t[int(n)] = float(tab)
-print("Extensions tab at 10, 30, 100 extensions: " + ", ".join("%.0f ms" % t[n] for n in sorted(t)))
+print("Extensions tab by extensions installed: " + ", ".join("%d: %.0f ms" % (n, t[n]) for n in sorted(t)))
 if 30 not in t or 100 not in t:
     sys.exit(1)
 growth = t[100] / t[30]
