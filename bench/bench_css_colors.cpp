@@ -21,7 +21,6 @@
 #include <iostream>
 #include <sstream>
 
-
 using namespace torvia;
 namespace fs = std::filesystem;
 
