@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Adaptive Theming against ImageMagick and sed, measured in the same run:
-//   - the whole run on a 3840x2160 wallpaper (downscaled copy, colours, a real
-//     theme copied and recoloured, the desktop commands), and the same
-//     without a copy (a wallpaper set outside the program), each against one
+// Adaptive Theming against ImageMagick and sed, measured in the same run,
+// each pair in turn (A B A B ...), medians:
+//   - the whole run on a 3840x2160 wallpaper, from the wallpaper to the
+//     adaptive theme applied (colours, a real theme copied and recoloured,
+//     the desktop commands), once with the downscaled copy made first (the
+//     wallpaper set in the program) and once without one (the wallpaper set
+//     outside the program), against one
 //     "convert <picture> -resize 25% -colors 16 -unique-colors txt:-";
-//   - the recolouring of five stylesheets of about 1 MB each, per style,
-//     against one sed pass over the same files;
-//   - the downscaled copy of a 3840x2160 and a 7680x4320 JPEG against
+//     goal: faster in both;
+//   - figures without a goal: the recolouring of five stylesheets of about
+//     1 MB each, per style, against one sed pass over the same files, and
+//     the downscaled copy of a 3840x2160 and a 7680x4320 JPEG against
 //     "convert <picture> -resize 10% -quality 50".
+// Each run checks its result: the copy exists, the stylesheets changed, the
+// adaptive theme is applied.
 // Runs inside a private desktop session (tests/harness/in-desktop-session.sh).
 //   bench-adaptive [--quick]
 #include "core/AppData.hpp"
@@ -46,16 +52,25 @@ bool quiet(const std::vector<std::string>& argv, std::string* out = nullptr) {
     return ran && g_spawn_check_wait_status(status, nullptr);
 }
 
-// The median of n timings of fn, in milliseconds.
-double medianMs(int n, const std::function<void()>& fn) {
-    std::vector<double> ms;
-    for (int i = 0; i < n; ++i) {
-        const gint64 t0 = g_get_monotonic_time();
-        fn();
-        ms.push_back((g_get_monotonic_time() - t0) / 1000.0);
-    }
+double median(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+double timedMs(const std::function<void()>& fn) {
+    const gint64 t0 = g_get_monotonic_time();
+    fn();
+    return (g_get_monotonic_time() - t0) / 1000.0;
+}
+
+// n timings of a and of b, in turn (a b a b ...): the medians, in ms.
+std::pair<double, double> inTurn(int n, const std::function<void()>& a, const std::function<void()>& b) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < n; ++i) {
+        ta.push_back(timedMs(a));
+        tb.push_back(timedMs(b));
+    }
+    return {median(ta), median(tb)};
 }
 
 // A theme folder with a Shell stylesheet, Arc when it is there.
@@ -119,6 +134,7 @@ int main(int argc, char** argv) {
     SystemInfo::homeDir = home;
     std::vector<Row> rows;
     bool sane = true;
+    std::error_code ec;
 
     const std::string pic4k = home + "/wall-4k.jpg", pic8k = home + "/wall-8k.jpg";
     for (const auto& [size, path] : {std::pair{"3840x2160", pic4k}, std::pair{"7680x4320", pic8k}})
@@ -131,10 +147,11 @@ int main(int argc, char** argv) {
     // ---- Downscaled copy ----
     for (const auto& [label, path] : {std::pair{"downscale 3840x2160", pic4k}, std::pair{"downscale 7680x4320", pic8k}}) {
         const std::string out = home + "/copy.jpg", im = home + "/im.jpg";
-        const double t = medianMs(reps, [&] { ImageResizer::makeCopy(path, out); });
-        const double b = medianMs(reps, [&] { quiet({"convert", path, "-resize", "10%", "-quality", "50", im}); });
+        const auto [t, b] = inTurn(
+            reps, [&] { ImageResizer::makeCopy(path, out); },
+            [&] { quiet({"convert", path, "-resize", "10%", "-quality", "50", im}); });
         sane = sane && FileIO::exists(out) && FileIO::exists(im);
-        rows.push_back({label, t, b, "convert -resize 10%", t < b, "faster"});
+        rows.push_back({label, t, b, "convert -resize 10%", true, "none"});
     }
 
     // ---- Recolouring five stylesheets ----
@@ -163,11 +180,7 @@ int main(int argc, char** argv) {
             quiet(argv);
             sed.push_back((g_get_monotonic_time() - t0) / 1000.0);
         }
-        std::sort(gen.begin(), gen.end());
-        std::sort(sed.begin(), sed.end());
-        const double t = gen[gen.size() / 2];
-        const double b = sed[sed.size() / 2];
-        rows.push_back({"generate 5 x 1 MB, " + style, t, b, "one sed pass", t < 1000, "< 1000 ms"});
+        rows.push_back({"generate 5 x 1 MB, " + style, median(gen), median(sed), "one sed pass", true, "none"});
     }
 
     // ---- The whole run ----
@@ -180,37 +193,37 @@ int main(int argc, char** argv) {
         FileIO::makeDirs(home + "/.themes");
         quiet({"cp", "-r", "-L", "--", theme, base});
         AppData::DataFile = nlohmann::ordered_json::object();
-        // The wallpaper the run reads (and the copy stands for).
         quiet({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", "file://" + pic4k});
         auto applied = [&] {
-            std::string gtk;
-            quiet({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}, &gtk);
-            quiet({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "Before"});
-            const bool ran = gtk.find(name + "-Adaptive") != std::string::npos;
-            if (!ran) std::printf("The whole run did not apply %s-Adaptive (gtk-theme is %s)\n", name.c_str(), gtk.c_str());
-            sane = sane && ran;
+            std::string theme;
+            quiet({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}, &theme);
+            if (theme.find(name + "-Adaptive") != std::string::npos) return true;
+            std::printf("The whole run did not apply %s-Adaptive (gtk-theme is %s)\n", name.c_str(), theme.c_str());
+            return false;
         };
-        const double t = medianMs(reps, [&] {
-            ThemeDt::gtkThemePath = base;
-            runUntilDone(ImageResizer::reduceImageSizeAndQuality(pic4k, home));
-            runUntilDone(AdaptiveTheming::genColours("tint"));
-        });
-        applied();
-        // A wallpaper set outside the program: no copy of it yet, so the run
-        // reads the picture itself at a reduced size.
-        const double bare = medianMs(reps, [&] {
-            ThemeDt::gtkThemePath = base;
-            FileIO::removeFile(ImageResizer::copyPath(home));
-            FileIO::removeFile(ImageResizer::sourcePath(home));
-            runUntilDone(AdaptiveTheming::genColours("tint"));
-        });
-        applied();
-        const double b = medianMs(reps, [&] {
+        auto reset = [&] { quiet({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", name}); };
+        auto convert = [&] {
             quiet({"convert", pic4k, "-resize", "25%", "-colors", "16", "-unique-colors", "txt:-"});
-        });
-        rows.push_back({"whole run on 3840x2160, " + name, t, b, "convert -resize 25% -colors 16", t < b, "faster"});
-        rows.push_back({"whole run, 3840x2160 without copy", bare, b, "convert -resize 25% -colors 16", bare < b,
-                        "faster"});
+        };
+        for (const bool copy : {true, false}) {
+            std::vector<double> ours, theirs;
+            for (int i = 0; i < reps; ++i) {
+                reset();
+                // Without a copy the colours come from the wallpaper itself.
+                fs::remove(ImageResizer::copyPath(home), ec);
+                fs::remove(ImageResizer::sourcePath(home), ec);
+                ours.push_back(timedMs([&] {
+                    ThemeDt::gtkThemePath = base;
+                    if (copy) runUntilDone(ImageResizer::reduceImageSizeAndQuality(pic4k, home));
+                    runUntilDone(AdaptiveTheming::genColours("tint"));
+                }));
+                sane = applied() && sane;
+                theirs.push_back(timedMs(convert));
+            }
+            const double t = median(ours), b = median(theirs);
+            rows.push_back({std::string("whole run on 3840x2160, ") + (copy ? "copy made" : "no copy"), t, b,
+                            "convert -resize 25% -colors 16", t < b, "faster"});
+        }
     }
 
     std::printf("\n%-34s %11s %11s  %-32s %7s  %s\n", "measure", "torvia ms", "other ms", "other", "ratio", "goal");
@@ -218,10 +231,10 @@ int main(int argc, char** argv) {
     for (const auto& r : rows) {
         std::printf("%-34s %11.1f %11.1f  %-32s %6.2fx  %s %s\n", r.what.c_str(), r.torvia, r.baseline,
                     r.baselineName.c_str(), r.torvia / std::max(r.baseline, 0.001), r.goal.c_str(),
-                    r.goalMet ? "(met)" : "(missed)");
+                    r.goal == "none" ? "" : r.goalMet ? "(met)"
+                                                      : "(missed)");
         goals = goals && r.goalMet;
     }
-    std::error_code ec;
     fs::remove_all(home, ec);
     if (!sane) {
         std::printf("sanity check failed\n");

@@ -7,7 +7,8 @@
 // 200 MB, and the GNOME wallpapers as the album. The backup is the runner's
 // whole sequence as the Config tab starts it: copies into the staging
 // folder, the descriptor, zip, the check of the new archive, and its
-// delivery into a backup folder, flushed to disk.
+// delivery into a backup folder, flushed to disk. The two run in turn
+// (A B A B ...); medians; a missed goal fails the run.
 // Runs inside a private desktop session (tests/harness/in-desktop-session.sh).
 //   bench-config [--quick]
 #include "core/AppData.hpp"
@@ -90,15 +91,19 @@ struct Timing {
     double cpuMs;
 };
 
-// The medians of n runs' wall and CPU times.
-Timing median(int n, const std::function<void()>& fn) {
+Timing timed(const std::function<void()>& fn) {
+    const gint64 t0 = g_get_monotonic_time();
+    const double c0 = cpuMs();
+    fn();
+    return {(g_get_monotonic_time() - t0) / 1000.0, cpuMs() - c0};
+}
+
+// The medians of the runs' wall and CPU times.
+Timing median(const std::vector<Timing>& runs) {
     std::vector<double> wall, cpu;
-    for (int i = 0; i < n; ++i) {
-        const gint64 t0 = g_get_monotonic_time();
-        const double c0 = cpuMs();
-        fn();
-        wall.push_back((g_get_monotonic_time() - t0) / 1000.0);
-        cpu.push_back(cpuMs() - c0);
+    for (const auto& r : runs) {
+        wall.push_back(r.wallMs);
+        cpu.push_back(r.cpuMs);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
@@ -110,7 +115,7 @@ Timing median(int n, const std::function<void()>& fn) {
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const std::uintmax_t budget = (quick ? 20u : 200u) << 20;
-    const int rounds = quick ? 1 : 3;
+    const int rounds = quick ? 1 : 5;
 
     gchar* dir = g_dir_make_tmp("torvia-bench-config-XXXXXX", nullptr);
     const std::string home = dir;
@@ -142,7 +147,7 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json parts = {{"theme", true}, {"icon", true}, {"kx+", true}, {"wal", true}};
     const std::string backups = home + "/Backups";
     bool ok = true;
-    const Timing backup = median(rounds, [&] {
+    auto backUp = [&] {
         try {
             BackupJob job{.home = home, .backupLocation = backups};
             runUntilDone(BackUpRunner::prepare(job));
@@ -152,12 +157,19 @@ int main(int argc, char** argv) {
             std::printf("backup failed: %s\n", e.what());
             ok = false;
         }
-    });
+    };
     // The same folders, zipped as they lie.
-    const Timing plain = median(rounds, [&] {
+    auto zipAsTheyLie = [&] {
         fs::remove(home + "/plain.zip", ec);
         ok = quiet({"zip", "-r", "-y", "-q", "-1", "plain.zip", ".themes", ".icons", "Pictures/Walls"}, home) && ok;
-    });
+    };
+    // In turn, so both sides meet the same load of the machine.
+    std::vector<Timing> backupRuns, plainRuns;
+    for (int i = 0; i < rounds; ++i) {
+        backupRuns.push_back(timed(backUp));
+        plainRuns.push_back(timed(zipAsTheyLie));
+    }
+    const Timing backup = median(backupRuns), plain = median(plainRuns);
 
     // Sanity: the archive holds every file of the look.
     std::size_t files = 0, plainFiles = 0;
@@ -176,11 +188,16 @@ int main(int argc, char** argv) {
     std::printf("                          wall ms    CPU ms\n");
     std::printf("backup into config.zip   %8.0f  %8.0f\n", backup.wallMs, backup.cpuMs);
     std::printf("zip -r of the same tree  %8.0f  %8.0f\n", plain.wallMs, plain.cpuMs);
-    std::printf("ratio backup / zip -r    %8.2f  %8.2f (goal: at most 1.10)\n", backup.wallMs / plain.wallMs,
+    const double ratio = backup.wallMs / plain.wallMs;
+    std::printf("ratio backup / zip -r    %8.2f  %8.2f (goal: wall time at most 1.10)\n", ratio,
                 backup.cpuMs / plain.cpuMs);
     quiet({"rm", "-rf", home});
     if (!ok || !same) {
         std::printf("sanity check failed: %zu files in config.zip, %zu in the plain archive\n", files, plainFiles);
+        return 1;
+    }
+    if (!quick && ratio > 1.10) {
+        std::printf("goal missed\n");
         return 1;
     }
     return 0;

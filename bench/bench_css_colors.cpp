@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scanning and rewriting the colours of real stylesheets, against sed doing
-// the same replacements on the same files.
-//   bench-css-colours [--quick] [benchmark flags]
+// the same replacements on the same files; the two in turn (A B A B ...),
+// several runs each, medians. A figure without a goal. Each timed rewrite's
+// whole output is checked against bench/recolour_reference.py, a reference
+// written apart from the program's scanner.
+//   bench-css-colours [--quick]
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "support/RunUntilDone.hpp"
 
-#include <benchmark/benchmark.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -15,11 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <map>
 #include <sstream>
-
-#include <unistd.h>
 
 using namespace torvia;
 namespace fs = std::filesystem;
@@ -126,125 +126,79 @@ void setUp() {
     writeFile(gSedScript, sedScript(gEdits));
 }
 
-// Both tools must do the same work. Edits chain (each colour becomes the
-// next one, which a later edit rewrites again), and where they chain the two
-// may fairly differ; one edit at a time cannot chain, so for a few colours
-// spread over the list the two outputs must be the same, byte for byte.
-void checkAgainstSed() {
-    const Input& in = gInputs.front();
-    const std::string text = readFile(in.path);
-    const CommandRunner runner(CommandOptions{.echo = false});
-    const size_t step = std::max<size_t>(1, gEdits.size() / 8);
-    for (size_t i = 0; i < gEdits.size(); i += step) {
-        const std::vector<std::pair<Color, Color>> one{gEdits[i]};
-        const std::string script = gWorkDir + "/one.sed";
-        writeFile(script, sedScript(one));
-        const std::string bySed = runUntilDone(runner.text({"sed", "-f", script, in.path}));
-        if (bySed != ThemeManager::replaceColors(text, one))
-            throw std::runtime_error("sanity check: sed and Torvia rewrite colour " + hex6(gEdits[i].first, false) +
-                                     " of " + in.label + " differently");
-    }
-}
-
 // Read, list the colours, rewrite, write: what a colour edit does.
-void BM_Torvia(benchmark::State& state, const Input* in) {
-    const std::string out = in->path + ".out";
-    size_t colours = 0;
-    for (auto _ : state) {
-        std::string text = readFile(in->path);
-        colours = ThemeManager::parseColors(text).size();
-        std::string result = ThemeManager::replaceColors(text, gEdits);
-        writeFile(out, result);
-        benchmark::DoNotOptimize(result.data());
-    }
-    state.counters["colours"] = double(colours);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->bytes));
+std::string torviaRewrite(const Input& in, size_t& colours) {
+    std::string text = readFile(in.path);
+    colours = ThemeManager::parseColors(text).size();
+    std::string result = ThemeManager::replaceColors(text, gEdits);
+    writeFile(in.path + ".out", result);
+    return result;
 }
 
-void BM_Sed(benchmark::State& state, const Input* in) {
-    CommandOptions opts;
-    opts.echo = false;
-    CommandRunner runner(opts);
-    for (auto _ : state) {
-        std::vector<std::string> argv{"sed", "-f", gSedScript, in->path};
-        // A failing sed raises; an edit never adds or removes a line.
-        CommandResult r = runUntilDone(runner.run(argv));
-        if (lineCount(r.out) != in->lines) state.SkipWithError("sed changed the number of lines");
-        writeFile(in->path + ".sed", r.out);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->bytes));
+std::string sedRewrite(const Input& in) {
+    const CommandRunner runner(CommandOptions{.echo = false});
+    // A failing sed raises.
+    CommandResult r = runUntilDone(runner.run({"sed", "-f", gSedScript, in.path}));
+    writeFile(in.path + ".sed", r.out);
+    return r.out;
 }
 
-// Keeps the real time of every run by name.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
-    std::map<std::string, double> ms;
-    std::vector<std::string> errors;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (auto& r : runs) {
-            if (r.error_occurred) errors.push_back(r.benchmark_name() + ": " + r.error_message);
-            else if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+// The whole output of a rewrite against the reference's.
+bool sameAsReference(const Input& in, const std::string& ours) {
+    const std::string map = gWorkDir + "/map.txt", out = in.path + ".ref";
+    std::string lines;
+    for (auto& [from, to] : gEdits) lines += hex6(from, false) + " " + hex6(to, false) + "\n";
+    writeFile(map, lines);
+    const CommandRunner runner(CommandOptions{.echo = false});
+    runUntilDone(runner.run({"/usr/bin/python3", BENCH_SOURCE_DIR "/recolour_reference.py", map, in.path, out}));
+    return readFile(out) == ours;
+}
+
+double timedMs(const std::function<void()>& fn) {
+    const gint64 t0 = g_get_monotonic_time();
+    fn();
+    return (g_get_monotonic_time() - t0) / 1000.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-        else args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int runs = quick ? 2 : 9;
     setUp();
-    checkAgainstSed();
     std::cout << "Colour map: " << gEdits.size() << " colours rotated; sed script: " << gEdits.size() * 4
               << " replacements\n";
-    // All of ours first, then sed's, so the two never share a warm-up.
-    std::vector<std::pair<std::string, std::string>> names;
-    for (const Input& in : gInputs) {
-        const std::string size = std::to_string(in.bytes / 1024) + "KB";
-        names.emplace_back("torvia/" + size, "sed/" + size);
-    }
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < gInputs.size(); ++i) {
-            const std::string& name = pass == 0 ? names[i].first : names[i].second;
-            auto* b = benchmark::RegisterBenchmark(name.c_str(), pass == 0 ? BM_Torvia : BM_Sed, &gInputs[i])
-                          ->Unit(benchmark::kMillisecond)
-                          ->UseRealTime();
-            if (quick) b->Iterations(pass == 0 ? 2 : 1);
-        }
-    Collector rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-
-    std::printf("\n%-40s %10s %12s %10s %9s %12s\n", "input", "bytes", "torvia ms", "sed ms", "ratio", "torvia ns/B");
+    std::printf("\n%-40s %10s %12s %10s %9s %12s\n", "input", "bytes", "torvia ms", "sed ms", "sed/torvia",
+                "torvia ns/B");
     bool ok = true;
-    for (size_t i = 0; i < gInputs.size(); ++i) {
-        // run names carry suffixes such as "/iterations:2/real_time"
-        auto lookup = [&](const std::string& name) {
-            auto it = rep.ms.lower_bound(name);
-            return it != rep.ms.end() && it->first.rfind(name, 0) == 0 ? it : rep.ms.end();
-        };
-        auto t = lookup(names[i].first), s = lookup(names[i].second);
-        if (t == rep.ms.end() || s == rep.ms.end()) {
-            ok = false;
-            continue;
+    for (const Input& in : gInputs) {
+        std::vector<double> ours, theirs;
+        std::string result;
+        size_t colours = 0;
+        for (int i = 0; i < runs; ++i) {
+            ours.push_back(timedMs([&] { result = torviaRewrite(in, colours); }));
+            std::string bySed;
+            theirs.push_back(timedMs([&] { bySed = sedRewrite(in); }));
+            // An edit never adds or removes a line.
+            if (lineCount(bySed) != in.lines) {
+                std::printf("sanity check failed: sed changed the number of lines of %s\n", in.label.c_str());
+                ok = false;
+            }
         }
-        std::printf("%-40s %10zu %12.3f %10.3f %8.1fx %12.2f\n", gInputs[i].label.c_str(), gInputs[i].bytes, t->second,
-                    s->second, s->second / t->second, t->second * 1e6 / double(gInputs[i].bytes));
-    }
-    for (const auto& e : rep.errors) {
-        std::printf("failed: %s\n", e.c_str());
-        ok = false;
+        if (!sameAsReference(in, result)) {
+            std::printf("sanity check failed: the rewrite of %s differs from the reference's\n", in.label.c_str());
+            ok = false;
+        }
+        const double t = median(ours), b = median(theirs);
+        std::printf("%-40s %10zu %12.3f %10.3f %8.1fx %12.2f\n", in.label.c_str(), in.bytes, t, b, b / t,
+                    t * 1e6 / double(in.bytes));
     }
     std::error_code ec;
     fs::remove_all(gWorkDir, ec);
-    benchmark::Shutdown();
     return ok ? 0 : 1;
 }

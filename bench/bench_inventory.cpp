@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The theme and icon inventories over 300 theme folders and 100 icon themes
 // (copies of the installed ones), against `find` over the same folders in
-// the same run. Prints the ratio of each pair; the goal is at most 2.
-//   bench-inventory [--quick] [benchmark flags]
+// the same run, each pair in turn (A B A B ...), several runs, medians.
+// Prints the ratio of each pair, a figure without a goal. Every timed run
+// checks its counts: the inventory finds every copy, and so does find.
+//   bench-inventory [--quick]
 // --quick (every test run) copies 30 theme folders and 10 icon themes: it
 // builds, runs, checks the counts and reports.
 #include "core/SystemInfo.hpp"
@@ -11,14 +13,13 @@
 #include "platform/FileIO.hpp"
 #include "support/RunUntilDone.hpp"
 
-#include <benchmark/benchmark.h>
-
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,73 +74,29 @@ void makeInventory(const std::string& home) {
     FileIO::makeDirs(home + "/system-themes");
 }
 
-void BM_populateThemeList(benchmark::State& state) {
-    for (auto _ : state) {
-        bool found = runUntilDone(ThemeManager::populateThemeList());
-        benchmark::DoNotOptimize(found);
-    }
-    if (ThemeManager::GTKThemeList.size() != kThemes) state.SkipWithError("wrong number of themes");
+double msOf(const std::function<void()>& fn) {
+    const gint64 t0 = g_get_monotonic_time();
+    fn();
+    return (g_get_monotonic_time() - t0) / 1000.0;
 }
 
-void BM_findThemes(benchmark::State& state) {
-    const CommandRunner runner(CommandOptions{.echo = false});
-    for (auto _ : state) {
-        auto out = runUntilDone(runner.text({"find", benchHome + "/.themes", ThemeManager::systemThemesDir,
-                                             "-mindepth", "1", "-maxdepth", "2", "-type", "d"}));
-        benchmark::DoNotOptimize(out);
-    }
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-void BM_populateIconList(benchmark::State& state) {
-    for (auto _ : state) {
-        bool found = runUntilDone(ThemeManager::populateIconList());
-        benchmark::DoNotOptimize(found);
-    }
-    if (ThemeManager::iconList.size() != kIcons) state.SkipWithError("wrong number of icon themes");
-}
-
-void BM_findIcons(benchmark::State& state) {
-    const CommandRunner runner(CommandOptions{.echo = false});
-    for (auto _ : state) {
-        auto out = runUntilDone(runner.text({"find", benchHome + "/.icons", benchHome + "/.local/share/icons",
-                                             "-mindepth", "1", "-maxdepth", "1", "-type", "d"}));
-        benchmark::DoNotOptimize(out);
-    }
-}
-
-BENCHMARK(BM_populateThemeList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_findThemes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_populateIconList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_findIcons)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-
-// Keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times; // per iteration, in the run's unit
-    std::vector<std::string> errors;     // a wrong count, say
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.error_occurred) errors.push_back(r.run_name.function_name + ": " + r.error_message);
-            else if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+// The folders find lists, one a line.
+size_t lines(const std::string& out) { return size_t(std::count(out.begin(), out.end(), '\n')); }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            kThemes = 30;
-            kIcons = 10;
-        } else {
-            args.push_back(argv[i]);
-        }
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    if (quick) {
+        kThemes = 30;
+        kIcons = 10;
     }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    const int runs = quick ? 3 : 15;
     gchar* dir = g_dir_make_tmp("torvia-bench-XXXXXX", nullptr);
     benchHome = dir;
     g_free(dir);
@@ -148,19 +105,36 @@ int main(int argc, char** argv) {
         makeInventory(benchHome);
         SystemInfo::homeDir = benchHome;
         ThemeManager::systemThemesDir = benchHome + "/system-themes";
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto ratio = [&](const char* ours, const char* find) {
-            if (!reporter.times.count(ours) || !reporter.times.count(find)) return;
-            const double r = reporter.times[ours] / reporter.times[find];
-            std::printf("%s / %s = %.2f (goal: at most 2)\n", ours, find, r);
-        };
-        ratio("BM_populateThemeList", "BM_findThemes");
-        ratio("BM_populateIconList", "BM_findIcons");
-        for (const auto& e : reporter.errors) {
-            std::printf("failed: %s\n", e.c_str());
-            rc = 1;
+        const CommandRunner runner(CommandOptions{.echo = false});
+        std::vector<double> themes, findThemes, icons, findIcons;
+        for (int i = 0; i < runs; ++i) {
+            std::string out;
+            themes.push_back(msOf([] { runUntilDone(ThemeManager::populateThemeList()); }));
+            findThemes.push_back(msOf([&] {
+                // The theme folders themselves (depth 1 of ~/.themes).
+                out = runUntilDone(runner.text({"find", benchHome + "/.themes", ThemeManager::systemThemesDir,
+                                                "-mindepth", "1", "-maxdepth", "1", "-type", "d"}));
+            }));
+            if (ThemeManager::GTKThemeList.size() != kThemes || lines(out) != kThemes) {
+                std::printf("sanity check failed: %zu themes copied, the inventory lists %zu, find %zu\n", kThemes,
+                            ThemeManager::GTKThemeList.size(), lines(out));
+                rc = 1;
+            }
+            icons.push_back(msOf([] { runUntilDone(ThemeManager::populateIconList()); }));
+            findIcons.push_back(msOf([&] {
+                out = runUntilDone(runner.text({"find", benchHome + "/.icons", benchHome + "/.local/share/icons",
+                                                "-mindepth", "1", "-maxdepth", "1", "-type", "d"}));
+            }));
+            if (ThemeManager::iconList.size() != kIcons || lines(out) != kIcons) {
+                std::printf("sanity check failed: %zu icon themes copied, the inventory lists %zu, find %zu\n",
+                            kIcons, ThemeManager::iconList.size(), lines(out));
+                rc = 1;
+            }
         }
+        std::printf("theme inventory of %zu folders %.2f ms, find %.2f ms, ratio %.2f\n", kThemes, median(themes),
+                    median(findThemes), median(themes) / median(findThemes));
+        std::printf("icon inventory of %zu themes %.2f ms, find %.2f ms, ratio %.2f\n", kIcons, median(icons),
+                    median(findIcons), median(icons) / median(findIcons));
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         rc = 1;
@@ -168,6 +142,5 @@ int main(int argc, char** argv) {
     try {
         FileIO::removeTree(benchHome);
     } catch (...) {}
-    benchmark::Shutdown();
     return rc;
 }

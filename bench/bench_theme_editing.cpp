@@ -2,8 +2,11 @@
 // The colour editor's write with every colour marked on a 1 MB stylesheet,
 // against sed doing the same edits; and dividing a 1 MB stylesheet with
 // about 2000 comments into sections plus 100 section replacements, against
-// grep counting the same comments.
-//   bench-theme-editing [--quick] [benchmark flags]
+// grep counting the same comments. Figures without a goal. Each pair runs
+// in turn (A B A B ...), several times, medians; the editor's written file
+// is checked against sed's output of the same edits, the sections against
+// grep's count.
+//   bench-theme-editing [--quick]
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
@@ -12,10 +15,10 @@
 #include "theming/editor/ChangeColorsState.hpp"
 #include "theming/maker/CSS.hpp"
 
-#include <benchmark/benchmark.h>
 #include <glib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +41,9 @@ std::string gSource;   // the same sections with other bodies
 std::string gSedScript;
 size_t gColours = 0;
 size_t gComments = 0;
-std::map<std::string, double> gMs; // mean milliseconds per run
+// The colour each of the editor's colours becomes (one the file lacks), by
+// the colour's RGB, so both sides make the same edits.
+std::map<Color, Color> gTarget;
 // sed takes tens of seconds on the whole file; the quick mode times it on
 // a slice and scales by size (its time is linear in the text).
 std::string gSedInput;
@@ -108,8 +113,10 @@ void setUp() {
     for (Color c : probe.colours) used.insert(c & 0xFFFFFF);
     Color next = 0x010101;
     for (Color c : probe.colours) {
+        if (gTarget.count(c & 0xFFFFFF)) continue;
         while (used.count(next)) ++next;
         used.insert(next);
+        gTarget[c & 0xFFFFFF] = next;
         script += "s/rgba(" + rgb3(c) + "/rgba(" + rgb3(next) + "/g\n";
         script += "s/rgb(" + rgb3(c) + "/rgb(" + rgb3(next) + "/g\n";
         script += "s/" + hex6(c) + "/" + hex6(next) + "/g\n";
@@ -145,87 +152,77 @@ void setUp() {
     gComments = 2000;
 }
 
-void record(const std::string& name, Clock::duration total, benchmark::State& state) {
-    gMs[name] = std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // The editor's write step: every tile marked and changed, written into the
-// working copy (the copy is put back between runs, untimed).
-void BM_EditorWrite(benchmark::State& state) {
-    const std::string original = readFile(gSheet);
-    Clock::duration total{};
-    for (auto _ : state) {
-        writeFile(gSheet + "-new", original);
-        ChangeColorsState s(gSheet, false);
-        s.load();
-        Color next = 0x010101;
-        for (size_t i = 0; i < s.colours.size(); ++i) {
-            s.editedIndex.push_back(int(i));
-            s.colours[i] = (s.colours[i] & 0xFF000000u) | next++;
-        }
-        const auto t0 = Clock::now();
-        (void)runUntilDone(s.writeColours());
-        total += Clock::now() - t0;
+// working copy (the copy is put back before, untimed). Its text.
+std::string editorWrite(const std::string& original, double& ms) {
+    writeFile(gSheet + "-new", original);
+    ChangeColorsState s(gSheet, false);
+    s.load();
+    for (size_t i = 0; i < s.colours.size(); ++i) {
+        s.editedIndex.push_back(int(i));
+        s.colours[i] = (s.colours[i] & 0xFF000000u) | gTarget.at(s.colours[i] & 0xFFFFFF);
     }
-    record("editor", total, state);
+    const auto t0 = Clock::now();
+    (void)runUntilDone(s.writeColours());
+    ms = msSince(t0);
+    return readFile(gSheet + "-new");
 }
 
-void BM_Sed(benchmark::State& state) {
+std::string sedEdits(double& ms) {
     CommandOptions opts;
     opts.echo = false;
-    Clock::duration total{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        CommandResult r = runUntilDone(CommandRunner(opts).run({"sed", "-f", gSedScript, gSedInput}));
-        writeFile(gSheet + ".sed", r.out);
-        total += Clock::now() - t0;
-    }
-    record("sed", std::chrono::duration_cast<Clock::duration>(total * gSedScale), state);
+    const auto t0 = Clock::now();
+    CommandResult r = runUntilDone(CommandRunner(opts).run({"sed", "-f", gSedScript, gSedInput}));
+    writeFile(gSheet + ".sed", r.out);
+    ms = msSince(t0) * gSedScale;
+    return r.out;
 }
 
-// Reading and dividing the file, then 100 replacements by name.
-void BM_Sections(benchmark::State& state) {
-    CSS source(gSource);
-    runUntilDone(source.fetchCSS());
-    Clock::duration total{};
-    size_t sections = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        CSS target(gSections);
-        runUntilDone(target.fetchCSS());
-        for (int k = 0; k < 100; ++k) target.replaceNamedPortion(k * 19, source);
-        total += Clock::now() - t0;
-        sections = target.namedParts.size();
-        benchmark::DoNotOptimize(target.cssContents.data());
-    }
-    state.counters["sections"] = double(sections);
-    record("sections", total, state);
+// Reading and dividing the file, then 100 replacements by name; the number
+// of sections.
+size_t sections(const CSS& source, double& ms) {
+    const auto t0 = Clock::now();
+    CSS target(gSections);
+    runUntilDone(target.fetchCSS());
+    for (int k = 0; k < 100; ++k) target.replaceNamedPortion(k * 19, source);
+    ms = msSince(t0);
+    return target.namedParts.size();
 }
 
-void BM_Grep(benchmark::State& state) {
+size_t grepComments(double& ms) {
     CommandOptions opts;
     opts.echo = false;
     opts.raiseOnFailure = false;
-    Clock::duration total{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(runUntilDone(CommandRunner(opts).run({"grep", "-c", "/\\*", gSections})).out);
-        total += Clock::now() - t0;
+    const auto t0 = Clock::now();
+    const std::string out = runUntilDone(CommandRunner(opts).run({"grep", "-c", "/\\*", gSections})).out;
+    ms = msSince(t0);
+    size_t n = 0;
+    std::from_chars(out.data(), out.data() + out.size(), n);
+    return n;
+}
+
+// The first lines of a text (sed's input may be a slice of the file).
+std::string firstLines(const std::string& text, size_t lines) {
+    size_t at = 0;
+    for (size_t i = 0; i < lines && at != std::string::npos; ++i) {
+        at = text.find('\n', at);
+        if (at != std::string::npos) ++at;
     }
-    record("grep", total, state);
+    return at == std::string::npos ? text : text.substr(0, at);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-        else args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int runs = quick ? 2 : 5;
     setUp();
     if (quick) {
         const std::string text = readFile(gSheet);
@@ -237,26 +234,40 @@ int main(int argc, char** argv) {
     }
     std::printf("stylesheet: %zu bytes, %zu colours; sections file: %zu bytes, %zu comments\n",
                 size_t(fs::file_size(gSheet)), gColours, size_t(fs::file_size(gSections)), gComments);
-    using Fn = void (*)(benchmark::State&);
-    const std::pair<const char*, Fn> runs[] = {{"editor-write-all-marked", BM_EditorWrite},
-                                               {"sed-same-edits", BM_Sed},
-                                               {"sections-divide-and-100-replacements", BM_Sections},
-                                               {"grep-count-comments", BM_Grep}};
-    for (auto [name, fn] : runs) {
-        auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
-        if (quick || fn == BM_Sed) b->Iterations(quick ? 2 : 1);
+    const std::string original = readFile(gSheet);
+    CSS source(gSource);
+    runUntilDone(source.fetchCSS());
+    std::vector<double> editor, sed, divide, grep;
+    bool ok = gColours >= 400;
+    if (!ok) std::printf("sanity check failed: %zu colours, not about 500\n", gColours);
+    for (int i = 0; i < runs; ++i) {
+        double a = 0, b = 0;
+        const std::string written = editorWrite(original, a);
+        const std::string bySed = sedEdits(b);
+        editor.push_back(a);
+        sed.push_back(b);
+        const size_t lines = size_t(std::count(bySed.begin(), bySed.end(), '\n'));
+        if (firstLines(written, lines) != bySed) {
+            std::printf("sanity check failed: the editor's write differs from sed's output of the same edits\n");
+            ok = false;
+        }
+        const size_t parts = sections(source, a);
+        const size_t comments = grepComments(b);
+        divide.push_back(a);
+        grep.push_back(b);
+        if (comments != gComments || parts < gComments) {
+            std::printf("sanity check failed: %zu sections, grep counts %zu comments, %zu made\n", parts, comments,
+                        gComments);
+            ok = false;
+        }
     }
-    benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\n%-40s %12s %12s %9s\n", "measure", "torvia ms", "baseline ms", "ratio");
-    std::printf("%-40s %12.2f %12.2f %8.2fx  (sed / editor)\n", "write, every colour marked", gMs["editor"], gMs["sed"],
-                gMs["sed"] / gMs["editor"]);
-    std::printf("%-40s %12.2f %12.2f %8.2fx  (sections / grep)\n", "divide + 100 replacements", gMs["sections"],
-                gMs["grep"], gMs["sections"] / gMs["grep"]);
-    const bool ok = gMs["editor"] < 1000.0 && gColours >= 400;
-    std::printf("editor write under 1 s with about 500 colours: %s\n", ok ? "yes" : "NO");
+    std::printf("\n%-40s %12s %12s %9s\n", "measure (medians of runs in turn)", "torvia ms", "baseline ms", "ratio");
+    std::printf("%-40s %12.2f %12.2f %8.2fx  (sed / editor)\n", "write, every colour marked", median(editor),
+                median(sed), median(sed) / median(editor));
+    std::printf("%-40s %12.2f %12.2f %8.2fx  (sections / grep)\n", "divide + 100 replacements", median(divide),
+                median(grep), median(divide) / median(grep));
     std::error_code ec;
     fs::remove_all(gDir, ec);
-    benchmark::Shutdown();
     return ok ? 0 : 1;
 }

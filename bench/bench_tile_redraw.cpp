@@ -104,9 +104,7 @@ int main(int argc, char** argv) {
             page->state.setThreshold(ChangeColorsState::Threshold::Saturation, v);
             page->refreshMarks();
         }));
-    }
-    for (int i = 0; i < steps; ++i) {
-        const double v = double(i % 20) / 19.0;
+        // The baseline in turn with it, so both meet the same load.
         rebuilt.push_back(stepToFrame(win, [&] {
             page->state.setThreshold(ChangeColorsState::Threshold::Saturation, v);
             page->refreshPage();

@@ -3,22 +3,32 @@
 # Start-up and memory of the real program against a bare gtkmm window, in
 # the same run (inside in-xvfb.sh: its own display, session bus, dconf and
 # home folder):
-#   startup.py PROBE [--quick] [--goals]
-# PROBE is bench/startup-probe. Two desktops are timed: one with no
-# pictures, one with a 4K wallpaper in a 30-picture album. For each, the
-# program is started as a user starts it (installed, terms accepted, the
-# desktop on Arc-Dark) and timed from process start to the first frame on
-# which the Theme tab shows its theme rows; the bare window from process
-# start to its first frame. Medians of several runs; then the median time at
-# which each start-up step became visible and each command was echoed.
-# Memory: resident memory 2 s after the Theme tab settled (every album tile
-# holds its picture), against the bare window 2 s after its first frame,
+#   startup.py BARE PROBE [--quick] [--goals] [--visits-only]
+# BARE is bench/bench-bare-window (twenty lines of gtkmm, linked with gtkmm
+# only), PROBE bench/startup-probe (the program as its main() starts it).
+# Two desktops are timed: one with no pictures, one with a 4K wallpaper in a
+# 30-picture album and one theme pack. For each, the program is started as a
+# user starts it (installed, terms accepted, the desktop on Arc-Dark) and
+# timed from process start to the first frame on which the Theme tab shows
+# its theme rows; the bare window from process start to its first frame. The
+# two are started in turn (bare, program, bare, program ...); medians of
+# several runs; then the median time at which each start-up step became
+# visible and each command was echoed.
+# Memory: resident memory 3 s after the Theme tab settled (every album tile
+# holds its picture), against the bare window 3 s after its first frame,
 # then the mappings (libraries, heap, other blocks) that make the difference.
-# Goals: at most 2 times the bare window's start-up, at most 20 MB more.
+# Memory over time: 25 round trips from the Theme tab to the Icons tab and
+# back (the 4K wallpaper set outside the program, without a downscaled
+# copy), the resident memory at each return against the first visit.
+# Goals: start-up at most 2 times the bare window's; at most 15 MB more than
+# the bare window; after 25 round trips at most 15 MB more than at the first
+# visit, and flat from the 10th visit on (at most 2 MB more).
 # --goals makes a missed goal fail the run (the full benchmark); the quick
 # run in every test run only reports, since times on a loaded machine say
 # little. A broken measurement (a step never reached, an album of the wrong
-# size, a probe that fails) always fails.
+# size, a probe that fails) always fails. --visits-only runs the round trips
+# alone and fails when the memory keeps rising (a leak) by far more than the
+# goal: a test, not a measurement.
 import os
 import select
 import shutil
@@ -28,15 +38,26 @@ import sys
 import time
 
 ALBUM = 30
+TRIPS = 25
 STEP_TIMEOUT = 60.0
+START_FACTOR = 2.0
+MEMORY_MB = 15.0
+TRIPS_MB = 15.0
+FLAT_MB = 2.0
+# The test's bound: a leak of the size once seen (10 MB a visit for the
+# first visits, 60 MB in all) passes it within 25 visits; a machine's noise
+# does not.
+LEAK_MB = 30.0
 
 
 def sh(*argv):
     subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def prepare_home(home, pictures):
-    """The desktop of a user who installed the program and accepted its terms."""
+def prepare_home(home, pictures, copy=True):
+    """The desktop of a user who installed the program and accepted its terms;
+    with copy false, the wallpaper was set outside the program (no
+    downscaled copy)."""
     os.makedirs(os.path.join(home, "ruo/apps/Torvia"), exist_ok=True)
     open(os.path.join(home, "ruo/apps/Torvia/torviadesk"), "w").close()
     os.makedirs(os.path.join(home, ".RuoData/Torvia"), exist_ok=True)
@@ -59,10 +80,19 @@ def prepare_home(home, pictures):
         for i in range(1, ALBUM):
             shutil.copyfile(first, os.path.join(album, "wall-%02d.jpg" % i))
     sh("gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + first)
+    # One theme pack, so the carousel has its pack page.
+    pack = os.path.join(home, "KX", "UID6")
+    os.makedirs(pack, exist_ok=True)
+    with open(os.path.join(pack, "tv.json"), "w") as f:
+        f.write('{"theme_name": "Dusk", "description": "A pack of the benchmark", '
+                '"color": ["203040", "d08050"]}')
     # The downscaled copy that setting this wallpaper in the program leaves
     # (a tenth of each side, JPEG quality 50), which the wallpaper previews read.
     small = os.path.join(home, ".RuoData/compressed/img.jpg")
-    if not os.path.exists(small):
+    if not copy:
+        if os.path.exists(small):
+            os.remove(small)
+    elif not os.path.exists(small):
         os.makedirs(os.path.dirname(small), exist_ok=True)
         sh("convert", first, "-resize", "384x216!", "-quality", "50", small)
 
@@ -104,12 +134,13 @@ def report_memory(bare, torvia, top=8):
 class Run:
     """One start of the probe: each output line with its time since the start."""
 
-    def __init__(self, probe, mode):
+    def __init__(self, program):
         self.t0 = time.monotonic()
-        self.proc = subprocess.Popen([probe, mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=dict(os.environ, G_DEBUG=""))
         self.lines = []  # (seconds, text)
         self.marks = {}  # name -> (seconds, count)
+        self.visits = {}  # visit of the Theme tab -> resident kilobytes
         self.mappings = {}  # mapping -> resident kilobytes, when memory was read
         self.buf = b""
 
@@ -129,6 +160,8 @@ class Run:
             if text.startswith("mark "):
                 parts = text.split()
                 self.marks[parts[1]] = (now, int(parts[2]) if len(parts) > 2 else None)
+                if parts[1] == "visit" and len(parts) > 3:
+                    self.visits[int(parts[2])] = int(parts[3])
         return True
 
     def wait_for(self, name):
@@ -138,6 +171,19 @@ class Run:
                 raise RuntimeError("the probe never reached \"%s\"; it printed:\n%s"
                                    % (name, "\n".join(t for _, t in self.lines[-30:])))
         return self.marks[name][0]
+
+    def trips(self, n):
+        """n round trips Theme -> Icons -> Theme; resident MB at each visit."""
+        self.proc.stdin.write(b"trips %d\n" % n)
+        self.proc.stdin.flush()
+        end = time.monotonic() + STEP_TIMEOUT * 4
+        while len(self.visits) < n + 1:
+            if "no-tab-button" in self.marks:
+                raise RuntimeError("the probe found no tab button")
+            if time.monotonic() > end or not self.pump(0.05):
+                raise RuntimeError("the round trips stopped after %d visits; the probe printed:\n%s"
+                                   % (len(self.visits), "\n".join(t for _, t in self.lines[-30:])))
+        return [self.visits[i] / 1024.0 for i in range(n + 1)]
 
     def hold(self, seconds):
         end = time.monotonic() + seconds
@@ -156,16 +202,15 @@ class Run:
             self.proc.wait()
 
 
-def one(probe, mode, memory):
-    r = Run(probe, mode)
+def one(program, bare, memory):
+    r = Run(program)
     try:
-        settled = r.wait_for("window" if mode == "bare" else "theme-rows")
-        if mode != "bare":
+        r.wait_for("window" if bare else "theme-rows")
+        if not bare:
             r.wait_for("album")
-            settled = r.marks["album"][0]
         mb = None
         if memory:
-            r.hold(2.0)
+            r.hold(3.0)
             mb = rss_mb(r.proc.pid)
             r.mappings = rss_by_mapping(r.proc.pid)
         return r, mb
@@ -199,30 +244,68 @@ def report_steps(runs):
         print("    %6.3f  %s" % (statistics.median(times), key[0]))
 
 
+def round_trips(probe, home, bound=None):
+    """The Theme tab visited again and again: resident memory at each visit.
+    The wallpaper was set outside the program: each visit decodes the 4K
+    picture itself for the sample."""
+    prepare_home(home, True, copy=False)
+    r = Run(probe)
+    try:
+        r.wait_for("album")
+        return r.trips(TRIPS)
+    finally:
+        r.stop()
+
+
+def report_trips(mb):
+    first, tenth, last = mb[0], mb[min(10, len(mb) - 1)], mb[-1]
+    print("resident memory over %d Theme <-> Icons round trips (4K wallpaper without a copy, one pack): "
+          "first visit %.1f MB, "
+          "10th %.1f MB, %dth %.1f MB; %+.1f MB over the first visit (goal <= %.0f), %+.1f MB from the 10th on "
+          "(goal <= %.0f, flat)" % (len(mb) - 1, first, tenth, len(mb) - 1, last, last - first, TRIPS_MB,
+                                   last - tenth, FLAT_MB))
+    print("  by visit: " + " ".join("%.0f" % m for m in mb))
+    missed = []
+    if last - first > TRIPS_MB:
+        missed.append("memory over round trips")
+    if last - tenth > FLAT_MB:
+        missed.append("memory flat after 10 visits")
+    return missed
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     quick = "--quick" in sys.argv
     goals = "--goals" in sys.argv
-    if len(args) != 1:
-        print("usage: startup.py PROBE [--quick] [--goals]", file=sys.stderr)
+    if len(args) != 2:
+        print("usage: startup.py BARE PROBE [--quick] [--goals] [--visits-only]", file=sys.stderr)
         return 2
-    probe = os.path.abspath(args[0])
+    bare, probe = os.path.abspath(args[0]), os.path.abspath(args[1])
     home = os.environ["HOME"]
+    if "--visits-only" in sys.argv:
+        mb = round_trips(probe, home)
+        report_trips(mb)
+        rise = mb[-1] - mb[0]
+        if rise > LEAK_MB:
+            print("the Theme tab's memory rose by %.1f MB from the first to the %dth visit (bound %.0f MB): a leak"
+                  % (rise, len(mb) - 1, LEAK_MB))
+            return 1
+        return 0
     runs = 1 if quick else int(os.environ.get("TORVIA_BENCH_RUNS", "5"))
     missed = []
     for pictures in (False, True):
         prepare_home(home, pictures)
-        label = "a 4K wallpaper and a %d-picture album" % ALBUM if pictures else "no pictures"
-        one(probe, "bare", False)      # warm-up: libraries and caches
-        one(probe, "torvia", False)
+        label = "a 4K wallpaper, a %d-picture album and one pack" % ALBUM if pictures else "no pictures"
+        one(bare, True, False)      # warm-up: libraries and caches
+        one(probe, False, False)
         bare_ms, torvia_ms, bare_mb, torvia_mb, torvia_runs, bare_maps = [], [], [], [], [], []
         for _ in range(runs):
-            r, mb = one(probe, "bare", pictures)
+            r, mb = one(bare, True, pictures)
             bare_ms.append(r.marks["window"][0] * 1000)
             bare_mb.append(mb)
             if pictures:
                 bare_maps.append(r.mappings)
-            r, mb = one(probe, "torvia", pictures)
+            r, mb = one(probe, False, pictures)
             torvia_ms.append(r.marks["theme-rows"][0] * 1000)
             torvia_mb.append(mb)
             torvia_runs.append(r)
@@ -230,18 +313,20 @@ def main():
             if tiles != (ALBUM if pictures else 0):
                 raise RuntimeError("the album shows %s tiles, not %d" % (tiles, ALBUM if pictures else 0))
         b, t = statistics.median(bare_ms), statistics.median(torvia_ms)
-        print("start-up with %s: bare window %.0f ms, Torvia to its Theme tab rows %.0f ms, ratio %.2f (goal <= 2)"
-              % (label, b, t, t / b))
-        if t / b > 2:
+        print("start-up with %s: bare window's first frame %.0f ms, Torvia to its Theme tab rows %.0f ms, "
+              "ratio %.2f (goal <= %.0f)" % (label, b, t, t / b, START_FACTOR))
+        if t / b > START_FACTOR:
             missed.append("start-up with %s" % label)
         report_steps(torvia_runs)
         if pictures:
             mb_b, mb_t = statistics.median(bare_mb), statistics.median(torvia_mb)
-            print("resident memory 2 s after settling, with %s: bare window %.1f MB, Torvia %.1f MB, "
-                  "difference %.1f MB (goal <= 20)" % (label, mb_b, mb_t, mb_t - mb_b))
+            print("resident memory 3 s after the Theme tab was ready, with %s: bare window %.1f MB, Torvia %.1f MB, "
+                  "difference %.1f MB (goal <= %.0f)" % (label, mb_b, mb_t, mb_t - mb_b, MEMORY_MB))
             report_memory(bare_maps, [r.mappings for r in torvia_runs])
-            if mb_t - mb_b > 20:
+            if mb_t - mb_b > MEMORY_MB:
                 missed.append("memory")
+    if not quick:
+        missed += report_trips(round_trips(probe, home))
     print("goals met" if not missed else "goals missed: " + ", ".join(missed))
     return 1 if missed and goals else 0
 

@@ -7,8 +7,8 @@
 The unit, desktop and window tests run in the sanitizer build (the program
 built with AddressSanitizer and UndefinedBehaviorSanitizer); the end-to-end
 roads, the tests inside a real GNOME Shell, the fault scripts, the harness's
-own checks, the structure test and the benchmarks' quick runs in the plain
-build. So each test runs once. Prints the names of one side's tests, or with
+own checks, the structure test, the memory tests and the benchmarks' quick
+runs in the plain build. So each test runs once. Prints the names of one side's tests, or with
 --targets the build targets they run (what that build must build). With
 --listing, the build's tests and targets are read from FILE (the output of
 `meson introspect --tests --targets`) instead of asking Meson again.
@@ -22,7 +22,8 @@ import sys
 def sanitizer_side(test):
     name, cmd = test["name"], " ".join(test["cmd"])
     # startup-program starts the real program from cold, end to end.
-    if name.startswith(("e2e-", "bench-", "harness-", "faults-")) or name in ("layers", "startup-program"):
+    # memory-* measure the program's own memory, which the sanitizers' grows.
+    if name.startswith(("e2e-", "bench-", "harness-", "faults-", "memory-")) or name in ("layers", "startup-program"):
         return False
     return "in-shell-session.sh" not in cmd
 

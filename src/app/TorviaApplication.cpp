@@ -6,6 +6,7 @@
 #include "core/AppData.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/Task.hpp"
+#include "platform/Worker.hpp"
 #include "ui/DialogLayer.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -54,6 +55,7 @@ void registerHostWindow(Gtk::Window* win) {
 }
 
 int runTorvia(const std::string& argv0, std::function<void(Gtk::Window&)> onWindow) {
+    Worker::limitMemory();
     // The app's fonts: installed beside the program, else fetched into the
     // source tree; without either the system font stands in.
     Fonts::addFirst({TORVIA_FONTS_DIR, TORVIA_SOURCE_FONTS_DIR});

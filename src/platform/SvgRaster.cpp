@@ -7,13 +7,44 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace torvia {
 
 namespace {
+
+// librsvg is loaded when the first SVG is drawn, not at start: most runs of
+// the program never draw one, and the library's pages cost some 6 MB.
+struct Rsvg {
+    decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSize = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+    std::string failure;
+};
+
+const Rsvg& rsvg() {
+    static Rsvg r;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            r.failure = why ? why : "librsvg-2.so.2 cannot be loaded";
+            return;
+        }
+        r.newFromData = reinterpret_cast<decltype(r.newFromData)>(dlsym(lib, "rsvg_handle_new_from_data"));
+        r.intrinsicSize =
+            reinterpret_cast<decltype(r.intrinsicSize)>(dlsym(lib, "rsvg_handle_get_intrinsic_size_in_pixels"));
+        r.renderDocument = reinterpret_cast<decltype(r.renderDocument)>(dlsym(lib, "rsvg_handle_render_document"));
+        if (!r.newFromData || !r.intrinsicSize || !r.renderDocument) r.failure = "librsvg-2.so.2 lacks a function";
+    });
+    return r;
+}
 
 // Cairo's premultiplied native-endian ARGB into a pixbuf's straight RGBA.
 GdkPixbuf* toPixbuf(cairo_surface_t* surface) {
@@ -51,23 +82,25 @@ Image SvgRaster::render(const std::string& path, int width) {
     } catch (const FileError& e) {
         throw ImageError(e.what());
     }
+    const Rsvg& lib = rsvg();
+    if (!lib.failure.empty()) throw ImageError("Cannot draw " + path + ": " + lib.failure);
     GError* err = nullptr;
     // No base file: references to other files are not resolved.
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &err);
+    RsvgHandle* handle = lib.newFromData(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &err);
     if (!handle) {
         std::string why = err ? err->message : "not an SVG document";
         g_clear_error(&err);
         throw ImageError("Cannot read " + path + ": " + why);
     }
     double iw = 0, ih = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &iw, &ih) || !(iw > 0) || !(ih > 0)) iw = ih = 1;
+    if (!lib.intrinsicSize(handle, &iw, &ih) || !(iw > 0) || !(ih > 0)) iw = ih = 1;
     const int outW = std::clamp(width, 1, maxWidth);
     const double tall = std::round(outW * ih / iw);
     const int outH = int(std::clamp(tall, 1.0, double(maxAspect) * outW));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
     cairo_t* cr = cairo_create(surface);
     RsvgRectangle viewport{0, 0, double(outW), double(outH)};
-    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &err);
+    const bool drawn = lib.renderDocument(handle, cr, &viewport, &err);
     cairo_destroy(cr);
     g_object_unref(handle);
     if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -59,6 +59,9 @@ public:
 
     // The most jobs that run at once: the number of processors.
     static unsigned poolSize();
+    // Bounds the heaps the threads keep; called once at start, before any
+    // thread runs.
+    static void limitMemory();
 
 private:
     // A reference the worker thread may hold and drop (plain GObject

@@ -8,6 +8,7 @@
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +169,11 @@ public:
         // The band moves only while the placeholder is shown: a hidden
         // placeholder (its content has arrived) lets the frame clock rest.
         signal_map().connect([this] { startSweep(); });
-        signal_unmap().connect([this] { stopSweep(); });
+        signal_unmap().connect([this] {
+            stopSweep();
+            // A placeholder moved elsewhere looks for its scrolled area again.
+            scroller_ = nullptr;
+        });
         destroyConn_ = signal_destroy().connect([this] { stop(); });
     }
     ~Shimmer() override {
@@ -181,9 +186,25 @@ public:
             gint64 now = clock->get_frame_time();
             if (start_ < 0) start_ = now;
             phase_ = double((now - start_) / 1000 % FutureWid::sweepMs) / FutureWid::sweepMs;
-            queue_draw();
+            // A placeholder scrolled out of view is not drawn again: a long
+            // list of them would redraw every one on every frame.
+            if (inView()) queue_draw();
             return true;
         });
+    }
+    // Whether any of the placeholder lies inside the scrolled area that
+    // holds it (always, outside one).
+    bool inView() {
+        if (!scroller_) {
+            auto* up = get_parent();
+            while (up && !dynamic_cast<Gtk::ScrolledWindow*>(up)) up = up->get_parent();
+            scroller_ = up ? up : this;
+        }
+        if (scroller_ == this) return true;
+        graphene_rect_t r;
+        if (!gtk_widget_compute_bounds(gobj(), scroller_->gobj(), &r)) return true;
+        const float w = float(scroller_->get_width()), h = float(scroller_->get_height());
+        return r.origin.y + r.size.height >= 0 && r.origin.y <= h && r.origin.x + r.size.width >= 0 && r.origin.x <= w;
     }
     void stopSweep() {
         if (tick_ && gobj()) remove_tick_callback(tick_);
@@ -234,6 +255,7 @@ protected:
 
 private:
     Gtk::Widget* box_ = nullptr;
+    Gtk::Widget* scroller_ = nullptr; // this when in none
     guint tick_ = 0;
     gint64 start_ = -1;
     double phase_ = 0;

@@ -2,6 +2,8 @@
 // The Extensions tab, the extension store and the details page in windows
 // of their own (Xvfb, private session bus), with the real gnome-extensions
 // against the stand-in Shell interface and a loopback extensions website.
+#include "core/AppData.hpp"
+#include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "extensions/ExtensionsSite.hpp"
@@ -18,6 +20,7 @@
 #include "ui/WebPicture.hpp"
 
 #include <gtkmm/flowbox.h>
+#include <gtkmm/label.h>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -87,6 +90,44 @@ TEST_F(ExtensionPages, TheTabListsAndSwitches) {
     },
                         10000));
     EXPECT_FALSE(all<GetToggleButton>()[1]->value());
+    ExtensionUi::releaseTab();
+}
+
+// A hundred extensions arrive one after the other: each row makes its texts
+// when it is built and once more when its record comes, never again for the
+// records of the other rows (the tab's rebuilds leave filled rows alone).
+TEST_F(ExtensionPages, EachRowIsFilledOnceAsTheListingArrives) {
+    constexpr int count = 100;
+    std::vector<std::string> uuids;
+    for (int i = 0; i < count; ++i) uuids.push_back("many" + std::to_string(100 + i) + "@torvia.test");
+    FakeShell shell("successful", home.at("record"), uuids);
+    ASSERT_TRUE(shell.ready());
+    SavedPageLinks saved;
+    pageLinks().setAppBusy = [](bool) {};
+    AppData::DataFile = nlohmann::ordered_json::object();
+    AppData::DataFile[keys::maxExts] = count;
+    auto page = ExtensionUi::forTab([] {});
+    ExtensionUi* tab = page.get();
+    showPage(page.release(), 1100, 760);
+    ASSERT_TRUE(waitFor([&] { return !tab->state().loading; }, 20000));
+    pump(100);
+    ASSERT_EQ(tab->state().installed.size(), size_t(count));
+    // Built as placeholders, then filled by its own record.
+    EXPECT_LE(tab->rowFills(), 2 * count);
+    EXPECT_GE(tab->rowFills(), count);
+
+    // Every row shows its own extension, in the listing's order.
+    auto names = named("extensionName");
+    ASSERT_EQ(names.size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(dynamic_cast<Gtk::Label*>(names[size_t(i)])->get_text().raw(), tab->state().installed[size_t(i)].second.name);
+
+    // A switch fills its own row again, no other.
+    const int before = tab->rowFills();
+    all<GetToggleButton>()[5]->click();
+    EXPECT_FALSE(tab->state().installed[5].second.enable);
+    EXPECT_FALSE(all<GetToggleButton>()[5]->value());
+    EXPECT_LE(tab->rowFills(), before + 1);
     ExtensionUi::releaseTab();
 }
 

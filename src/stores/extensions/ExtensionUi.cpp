@@ -14,6 +14,9 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <optional>
+#include <utility>
+
 namespace torvia {
 
 namespace {
@@ -49,18 +52,24 @@ ExtensionUi::ExtensionUi(std::function<void()> refresh, std::shared_ptr<Extensio
         state_ = std::make_shared<ExtensionUiState>(std::move(links));
     }
     state_->onChange = [this] { rebuild(); };
+    state_->onRowChange = [this](int i) { updateRow(i); };
     rebuild();
     if (fresh) state_->start();
 }
 
 ExtensionUi::~ExtensionUi() {
-    if (state_) state_->onChange = nullptr;
+    if (state_) {
+        state_->onChange = nullptr;
+        state_->onRowChange = nullptr;
+    }
 }
 
 // One row of the tab, kept across the tab's rebuilds by its place in the
 // list: it fades in once, when it first shows; update() fills it from the
 // row's record (the placeholders cross-fade to the texts once the record is
-// there, the switch moves to the record's value).
+// there, the switch moves to the record's value). The texts are made only
+// when what the row shows changed: a rebuild of the tab leaves a filled row
+// as it is.
 class ExtensionRow : public ui::FadeIn {
 public:
     ExtensionRow(ExtensionUi& page, std::weak_ptr<ExtensionUiState> state, int index);
@@ -74,6 +83,9 @@ private:
     GetToggleButton* toggle_;
     Gtk::Box* line_;
     ColorMap palette_;
+    // What the texts show now (nothing before the first update).
+    std::optional<std::pair<bool, ExtensionRecord>> shown_;
+    int width_ = -1;
 };
 
 ExtensionRow::ExtensionRow(ExtensionUi& page, std::weak_ptr<ExtensionUiState> weak, int index)
@@ -126,6 +138,19 @@ void ExtensionRow::update() {
     const auto* entry = page_.state().row(index_);
     const bool has = entry != nullptr;
     const ExtensionRecord record = has ? entry->second : ExtensionRecord{};
+    const bool repaint = !(ui::paletteNow() == palette_);
+    const int width = static_cast<int>(StorePieces::contentWidth(page_));
+    const bool sameTexts = shown_ && shown_->first == has && shown_->second.name == record.name &&
+                           shown_->second.desc == record.desc && shown_->second.vers == record.vers;
+    if (sameTexts && !repaint && width == width_) {
+        // Only the switch can have moved.
+        if (toggle_->value() != record.enable) toggle_->setValue(record.enable);
+        shown_->second.enable = record.enable;
+        return;
+    }
+    shown_.emplace(has, record);
+    width_ = width;
+    page_.countRowFill();
     auto* name = WidsManager::getText(record.name, {.size = 15});
     name->set_name("extensionName");
     nameSlot_->setContent(name);
@@ -134,9 +159,8 @@ void ExtensionRow::update() {
     desc->set_name("extensionDescription");
     desc->set_xalign(0);
     desc->set_wrap(true);
-    desc->set_size_request(static_cast<int>(StorePieces::contentWidth(page_) / 2), -1);
+    desc->set_size_request(width / 2, -1);
     descSlot_->setContent(desc);
-    const bool repaint = !(ui::paletteNow() == palette_);
     palette_ = ui::paletteNow();
     for (FutureWid* slot : {nameSlot_, badgeSlot_, descSlot_, switchSlot_}) {
         if (repaint) slot->repaint();
@@ -147,10 +171,27 @@ void ExtensionRow::update() {
     toggle_->setValue(record.enable);
     ui::setAccessibleLabel(*toggle_, "Switch " + record.name);
     toggle_->set_sensitive(has);
-    line_->set_size_request(static_cast<int>(StorePieces::contentWidth(page_)) - 24, -1);
+    line_->set_size_request(width - 24, -1);
+}
+
+void ExtensionUi::updateRow(int i) {
+    if (i >= state_->rowCount()) return;
+    if (ExtensionRow* row = rows_.find(std::to_string(i))) row->update();
+    else rebuild();
 }
 
 void ExtensionUi::rebuild() {
+    // The same rows in the same palette and width: the list stays, each
+    // row shows its record (a row whose record is unchanged does nothing).
+    const int count = state_->rowCount();
+    const int width = static_cast<int>(StorePieces::contentWidth(*this));
+    if (scroll_ && count == builtCount_ && width == builtWidth_ && ui::paletteNow() == builtPalette_) {
+        for (auto& [key, row] : rows_.shown()) row->update();
+        return;
+    }
+    builtCount_ = count;
+    builtWidth_ = width;
+    builtPalette_ = ui::paletteNow();
     rows_.takeAll();
     std::vector<Gtk::Widget*> rows;
     rows.reserve(static_cast<size_t>(state_->rowCount()));

@@ -37,6 +37,14 @@ public:
     // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
 
+    // Fills again the one row whose record came or changed.
+    void updateRow(int i);
+    // How many times a row made its texts (when built, and when its record
+    // or the palette changed since): once per row and record as a listing
+    // fills the tab.
+    int rowFills() const { return rowFills_; }
+    void countRowFill() { ++rowFills_; }
+
     // Right click on a row: the "Delete this extension?" message.
     void confirmDelete(const std::string& uuid);
     // A click on a row: the details page; the tab lists again when it closes.
@@ -47,6 +55,10 @@ private:
     std::function<void()> refresh_;
     ui::KeptControls<ExtensionRow> rows_; // by place in the list
     Gtk::ScrolledWindow* scroll_ = nullptr;
+    int rowFills_ = 0;
+    // What the list was last built for.
+    int builtCount_ = -1, builtWidth_ = -1;
+    ColorMap builtPalette_;
 };
 
 } // namespace torvia

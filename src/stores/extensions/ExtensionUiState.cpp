@@ -35,6 +35,11 @@ void ExtensionUiState::changed() const {
     if (onChange) onChange();
 }
 
+void ExtensionUiState::rowChanged(int i) const {
+    if (onRowChange) onRowChange(i);
+    else changed();
+}
+
 int ExtensionUiState::rowCount() const {
     if (!loading) return static_cast<int>(installed.size());
     const auto& data = AppData::DataFile;
@@ -111,9 +116,12 @@ Task<void> ExtensionUiState::populate() {
             busy(false);
             co_return;
         }
+        // Each record fills its own row; a record beyond the rows shown
+        // while listing waits for the end of the listing.
         for (auto& [uuid, block] : splitDetails(all.out)) {
             installed.emplace_back(std::move(uuid), getMap(block));
-            changed();
+            const int i = static_cast<int>(installed.size()) - 1;
+            if (i < rowCount()) rowChanged(i);
         }
         AppData::DataFile[keys::maxExts] = static_cast<int>(installed.size());
         spawn(AppData::writeDataFile(), "Writing the settings");
@@ -127,10 +135,11 @@ Task<void> ExtensionUiState::populate() {
 }
 
 void ExtensionUiState::toggle(const std::string& uuid) {
-    for (auto& [id, record] : installed) {
+    for (size_t i = 0; i < installed.size(); ++i) {
+        auto& [id, record] = installed[i];
         if (id != uuid) continue;
         record.enable = !record.enable;
-        changed();
+        rowChanged(static_cast<int>(i));
         spawn(runToggle(uuid, record.enable, ++toggleSerial_[uuid]), "Switching " + uuid);
         return;
     }
@@ -147,9 +156,11 @@ Task<void> ExtensionUiState::runToggle(std::string uuid, bool enable, unsigned s
                   "exit status " + std::to_string(r.exitStatus) + (reason.empty() ? "" : ", " + reason));
     // Only the last click of this switch decides where it stands.
     if (!alive || toggleSerial_[uuid] != serial) co_return;
-    for (auto& [id, record] : installed)
-        if (id == uuid) record.enable = !enable;
-    changed();
+    for (size_t i = 0; i < installed.size(); ++i)
+        if (installed[i].first == uuid) {
+            installed[i].second.enable = !enable;
+            rowChanged(static_cast<int>(i));
+        }
 }
 
 Task<void> ExtensionUiState::uninstall(std::string uuid) {

@@ -38,6 +38,10 @@ public:
 
     // Redraws the tab; set by the page that shows this state.
     std::function<void()> onChange;
+    // Redraws one row whose record came or changed (its index in
+    // `installed`); the other rows and the list stay as they are. Without
+    // it, onChange redraws the whole tab.
+    std::function<void(int)> onRowChange;
 
     // In the order of the listing.
     std::vector<std::pair<std::string, ExtensionRecord>> installed;
@@ -76,6 +80,7 @@ public:
 
 private:
     void changed() const;
+    void rowChanged(int i) const;
     Task<void> runToggle(std::string uuid, bool enable, unsigned serial);
 
     Links links_;

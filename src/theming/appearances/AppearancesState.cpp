@@ -157,7 +157,9 @@ Task<void> AppearancesState::setVals() {
     auto alive = life_.guard();
     std::string failure;
     // The reads do not depend on each other: they all start now (each
-    // command runs beside the others) and are taken in this order.
+    // command runs beside the others). The rows show as soon as the names
+    // they show are known; the wallpaper sample (a picture to decode) and
+    // the packs fill in after.
     Started<Gtk::Widget*> sample(WidsManager::getWallpaperSample());
     Started<> album(getWallList());
     Started<std::string> themePath(ThemeDt::getGTKThemePath());
@@ -166,11 +168,6 @@ Task<void> AppearancesState::setVals() {
     Started<> gtk4(ThemeDt::getGTK4ThemeName());
     Started<> packs(AppearancesLogic::scanPacks());
     try {
-        Gtk::Widget* shown = co_await sample;
-        if (!alive) co_return;
-        setWallpaperSample(shown);
-        co_await album;
-        if (!alive) co_return;
         std::string path = co_await themePath;
         if (!alive) co_return;
         appliedThemePath = path;
@@ -184,6 +181,10 @@ Task<void> AppearancesState::setVals() {
         ThemeDt::appliedSHELL = values.appliedSHELL;
         co_await gtk4;
         if (!alive) co_return;
+        // The album's list (one command and a folder listing), so its
+        // tiles show with the rows rather than "Choose an Album" first.
+        co_await album;
+        if (!alive) co_return;
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -195,12 +196,22 @@ Task<void> AppearancesState::setVals() {
     } else {
         loadFailure.clear();
     }
-    co_await packs;
-    if (!alive) co_return;
     if (!appliedThemePath.empty()) ThemeDt::gtkThemePath = appliedThemePath;
-    updateAutoplay();
     loaded = true;
     pageOpacity = 1;
+    rebuild();
+
+    try {
+        Gtk::Widget* shown = co_await sample;
+        if (!alive) co_return;
+        setWallpaperSample(shown);
+    } catch (const std::exception& e) {
+        if (!alive) co_return;
+        reportFailure("The Theme tab could not show the wallpaper", e);
+    }
+    co_await packs;
+    if (!alive) co_return;
+    updateAutoplay();
     rebuild();
 }
 
