@@ -87,7 +87,8 @@ public:
     static bool isAtomicTempName(const std::string& name);
     // ... and such a file left over: a regular file (not a link) owned by
     // the user running the program, unchanged for over a minute (no write
-    // is still going on in it). Backups leave these out.
+    // is still going on in it). (Backups leave out every file of such a
+    // name, stale or not.)
     static bool isStaleAtomicTemp(const std::string& path);
     // Removes the stale temporary files directly inside each folder (not
     // below it); returns their paths. Folders that are missing or cannot

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TreeCopy.hpp"
 
+#include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
 #include <glib.h>
@@ -306,6 +307,8 @@ private:
             return;
         }
         if (S_ISDIR(st.st_mode)) copyDir(from, to, rel, inTree, st);
+        else if (S_ISREG(st.st_mode) && o_.skipAtomicTemps && FileIO::isAtomicTempName(FileIO::baseName(from)))
+            leave(rel, "the temporary file of an interrupted write");
         else if (S_ISREG(st.st_mode)) copyFile(from, to, st, rel);
         else leave(rel, "it is no file or folder");
     }

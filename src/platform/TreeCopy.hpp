@@ -57,6 +57,9 @@ struct TreeCopyOptions {
     // Files and folders never copied, wherever they turn up (compared as
     // the same file, not by name); each one met is named in the result.
     std::vector<std::string> exclude;
+    // Temporary files of an interrupted atomic write (FileIO::isAtomicTempName)
+    // stay out: a backup never saves them.
+    bool skipAtomicTemps = false;
 
     // "/usr/share/themes", "/usr/share/icons", "/usr/share/gnome-shell".
     static std::vector<std::string> systemRoots();

@@ -128,15 +128,22 @@ TEST(TreeCopy, WhatStaysOut) {
     home.write("src/.git/config", "x");
     home.write("src/keep/a.css", "a");
     home.write("src/backups/config.zip", "old archive");
+    // What an interrupted write left, and a user's own file of a like name.
+    home.write("src/keep/gtk.css.q7Rk2Z", "half written");
+    home.write("src/keep/gtk.css.backup", "mine");
     ASSERT_EQ(::mkfifo(home.at("src/keep/pipe").c_str(), 0600), 0);
     TreeCopyOptions o;
     o.skipHiddenTop = true;
+    o.skipAtomicTemps = true;
     o.exclude = {home.at("src/backups")};
     TreeCopyResult r = runUntilDone(TreeCopy::copy(home.at("src"), home.at("out"), o));
     EXPECT_FALSE(fs::exists(home.at("out/.git")));
     EXPECT_FALSE(fs::exists(home.at("out/backups")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(home.at("out/keep/pipe"))));
     EXPECT_EQ(home.read("out/keep/a.css"), "a");
+    EXPECT_FALSE(fs::exists(home.at("out/keep/gtk.css.q7Rk2Z")));
+    EXPECT_EQ(home.read("out/keep/gtk.css.backup"), "mine");
+    EXPECT_TRUE(named(r, home.at("src/keep/gtk.css.q7Rk2Z")));
     EXPECT_TRUE(named(r, home.at("src/backups")));
     EXPECT_TRUE(named(r, home.at("src/keep/pipe")));
 

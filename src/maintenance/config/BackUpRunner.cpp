@@ -63,6 +63,7 @@ TreeCopyOptions stagingOptions(const std::string& home, const std::string& backu
                                const std::string& workDir) {
     TreeCopyOptions o;
     o.hardLinks = true;
+    o.skipAtomicTemps = true;
     o.maxBytes = kMostSaved;
     for (const char* mine : {"/.themes", "/.icons", "/.local/share/themes", "/.local/share/icons"})
         o.allowedRoots.push_back(home + mine);
