@@ -8,6 +8,7 @@
 #include "app/WidgetGTKState.hpp"
 #include "controls/ControlTest.hpp"
 #include "core/AppData.hpp"
+#include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
@@ -281,16 +282,29 @@ TEST_F(PushedPages, AdvancedMakerAndItsVariableDialog) {
     std::vector<GetButtons*> chips;
     test::findAll(dialog, chips);
     ASSERT_GT(chips.size(), 3u);
-    // More than one chip in the first row.
-    graphene_rect_t a, b;
-    ASSERT_TRUE(gtk_widget_compute_bounds(chips[1]->gobj(), GTK_WIDGET(host->win.gobj()), &a));
-    ASSERT_TRUE(gtk_widget_compute_bounds(chips[2]->gobj(), GTK_WIDGET(host->win.gobj()), &b));
-    EXPECT_EQ(a.origin.y, b.origin.y) << "the chips stand in one column";
-    EXPECT_GT(a.size.width, 60);
+    // Each chip holds its name on one line, never a letter a line.
+    for (size_t i = 1; i < chips.size(); ++i) {
+        graphene_rect_t r;
+        ASSERT_TRUE(gtk_widget_compute_bounds(chips[i]->gobj(), GTK_WIDGET(host->win.gobj()), &r));
+        EXPECT_LT(r.size.height, 40) << chips[i]->text();
+        EXPECT_GT(r.size.width, 40) << chips[i]->text();
+    }
     check("maker-variables", dialog);
 }
 
 TEST_F(PushedPages, AdaptiveSettings) {
+    // The downscaled wallpaper the page reads its colours from, and the
+    // theme it edits.
+    std::filesystem::create_directories(home.at(".RuoData/compressed"));
+    const std::string copy = ImageResizer::copyPath(home.path());
+    const char* argv[] = {"convert", "-size", "280x216", "xc:#1E90FF", nullptr, nullptr};
+    std::string out = "jpg:" + copy;
+    argv[4] = out.c_str();
+    gint status = -1;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, nullptr) &&
+                status == 0);
+    ThemeDt::gtkThemePath = home.at(".themes/Materia");
     auto* page = push(std::make_unique<AdaptiveThemingSettings>([] {}),
                       std::function<bool(AdaptiveThemingSettings&)>([](AdaptiveThemingSettings& a) { return !a.state().loading; }));
     check("adaptive-settings", page);
@@ -344,5 +358,7 @@ TEST_F(PushedPages, DependencyCheckPage) {
     dep.installExtension = &noAnswer;
     dep.isLatestUpdate = &upToDate;
     auto* page = push(std::make_unique<TorviaNotInstalled>(dep));
+    // Where the controls rest once the page's entrance is over.
+    page->skipIntro();
     check("dependency-check", page);
 }

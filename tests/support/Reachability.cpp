@@ -10,7 +10,9 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/passwordentry.h>
 #include <gtkmm/popover.h>
@@ -113,7 +115,11 @@ std::string typeName(Gtk::Widget* w) { return G_OBJECT_TYPE_NAME(w->gobj()); }
 
 bool isControl(Gtk::Widget& w) {
     if (isWhole(w)) return true;
-    if (dynamic_cast<Gtk::Label*>(&w) || dynamic_cast<Gtk::TextView*>(&w)) return false;
+    // Labels take clicks to select text; a flow or list takes the clicks of
+    // its children, which are the controls.
+    if (dynamic_cast<Gtk::Label*>(&w) || dynamic_cast<Gtk::TextView*>(&w) || dynamic_cast<Gtk::FlowBox*>(&w) ||
+        dynamic_cast<Gtk::ListBox*>(&w))
+        return false;
     return hasClickGesture(w);
 }
 
