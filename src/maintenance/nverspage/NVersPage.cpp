@@ -205,6 +205,8 @@ void NVersPage::size_allocate_vfunc(int width, int height, int baseline) {
     // height less 300; higher where the column would find no room under it.
     int colMin = 0, colH = 0, a = 0, b = 0;
     column_->measure(Gtk::Orientation::VERTICAL, -1, colMin, colH, a, b);
+    // (A measured size includes the margins this places it with.)
+    colH -= column_->get_margin_top() + column_->get_margin_bottom();
     int left = std::max(0, width / 2 - 300);
     int top = std::max(0, std::min(height / 2 - 300, height - 40 - colH - 10 - ReleaseCard::height));
     int colTop = columnTop(height, colH, top, room_);
