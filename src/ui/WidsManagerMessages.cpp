@@ -18,6 +18,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace torvia {
 
@@ -199,9 +200,21 @@ void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
     box->setChild(text);
     bar->set_child(*box);
     bar->set_parent(*anchor);
-    Gdk::Rectangle at(anchor->get_width() / 2, std::max(0, anchor->get_height() - 8), 1, 1);
+    // Bars still shown stack: a new one sits above them (two in one place
+    // would draw their texts over each other).
+    static std::vector<std::shared_ptr<Gtk::Widget*>> shown;
+    std::erase_if(shown, [](const auto& b) { return !*b || !(*b)->get_parent(); });
+    int above = 0;
+    for (const auto& b : shown)
+        if ((*b)->get_parent() == anchor) {
+            int mn = 0, nat = 0, x = 0, y = 0;
+            (*b)->measure(Gtk::Orientation::VERTICAL, -1, mn, nat, x, y);
+            above += nat + 8;
+        }
+    Gdk::Rectangle at(anchor->get_width() / 2, std::max(0, anchor->get_height() - 8 - above), 1, 1);
     bar->set_pointing_to(at);
     auto alive = watch(bar);
+    shown.push_back(alive);
     auto remove = [alive] {
         if (Gtk::Widget* w = *alive) {
             auto* p = static_cast<Gtk::Popover*>(w);
@@ -209,11 +222,6 @@ void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
             p->unparent();
         }
     };
-    // One bar at a time: a new one takes the place of the one still shown
-    // (two in one place would draw their texts over each other).
-    static std::function<void()> removeShown;
-    if (removeShown) removeShown();
-    removeShown = remove;
     // Taken away when the window's content goes, or when its time is up.
     anchor->signal_destroy().connect(remove);
     Glib::signal_timeout().connect_once(remove, barMs);

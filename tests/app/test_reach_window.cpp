@@ -120,6 +120,10 @@ TEST_F(MainWindowTest, EveryTabIsReachableAtEverySize) {
         openTab(main, tab);
         // Then only the window's size changes: the tab stays.
         everySize(host.win, std::string(tab) + "-tab", failures);
+        // No tab holds the window wider than 560 pixels.
+        int minW = 0, natW = 0, a = 0, b = 0;
+        host.win.measure(Gtk::Orientation::HORIZONTAL, -1, minW, natW, a, b);
+        EXPECT_LE(minW, 560) << tab;
     }
     EXPECT_TRUE(failures.empty()) << test::report(failures);
 }
