@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace torvia {
 
@@ -135,7 +137,9 @@ MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string&
         close->set_name("messageClose");
         lower = close;
     }
-    lower->set_halign(Gtk::Align::END);
+    // At the right end, unless it takes the panel's whole width (a list
+    // that wraps to the panel).
+    if (!lower->get_hexpand()) lower->set_halign(Gtk::Align::END);
     column->append(*lower);
 
     auto* panel = getContainer({.child = column, .width = pw, .height = o.height, .border = true, .pad = 20, .blur = true});
@@ -196,9 +200,21 @@ void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
     box->setChild(text);
     bar->set_child(*box);
     bar->set_parent(*anchor);
-    Gdk::Rectangle at(anchor->get_width() / 2, std::max(0, anchor->get_height() - 8), 1, 1);
+    // Bars still shown stack: a new one sits above them (two in one place
+    // would draw their texts over each other).
+    static std::vector<std::shared_ptr<Gtk::Widget*>> shown;
+    std::erase_if(shown, [](const auto& b) { return !*b || !(*b)->get_parent(); });
+    int above = 0;
+    for (const auto& b : shown)
+        if ((*b)->get_parent() == anchor) {
+            int mn = 0, nat = 0, x = 0, y = 0;
+            (*b)->measure(Gtk::Orientation::VERTICAL, -1, mn, nat, x, y);
+            above += nat + 8;
+        }
+    Gdk::Rectangle at(anchor->get_width() / 2, std::max(0, anchor->get_height() - 8 - above), 1, 1);
     bar->set_pointing_to(at);
     auto alive = watch(bar);
+    shown.push_back(alive);
     auto remove = [alive] {
         if (Gtk::Widget* w = *alive) {
             auto* p = static_cast<Gtk::Popover*>(w);

@@ -164,7 +164,9 @@ TEST_F(ButtonsTest, PopMenuButtonOpensFrostedPanel) {
     EXPECT_TRUE(m->popover()->get_visible());
     auto* panel = findType<AnimatedBlurryContainer>(m->popover());
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->get_width(), 800);
+    // 800 wide, or the window less a margin on each side where it is narrower.
+    EXPECT_EQ(panel->get_width(),
+              std::min(GetPopMenuButton::panelWidth, window->get_width() - 2 * GetPopMenuButton::windowMargin));
     m->close();
     GetPopMenuButton named(WidsManager::getText("b"), WidsManager::getText("f"), "More");
     EXPECT_EQ(named.tooltip(), "More");

@@ -13,9 +13,12 @@
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/overlay.h>
+#include <gtkmm/popover.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -298,6 +301,29 @@ TEST_F(MessagesTest, FailingNotifySendShowsTheBar) {
     pump(20);
     EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
     WidsManager::barMs = 4000;
+}
+
+TEST_F(MessagesTest, ASecondBarStacksAboveTheFirst) {
+    FakeNotifySend fake("exit 1\n");
+    runUntilDone(WidsManager::notify(window, "First", "Info"));
+    runUntilDone(WidsManager::notify(window, "Second", "Info"));
+    pump(50);
+    // Both show, the second above the first: two in one place would draw
+    // their texts over each other.
+    std::vector<Gtk::Popover*> bars;
+    std::function<void(Gtk::Widget*)> walk = [&](Gtk::Widget* w) {
+        if (auto* p = dynamic_cast<Gtk::Popover*>(w); p && w->get_name() == "notifyBar" && w->get_visible())
+            bars.push_back(p);
+        for (auto* c = w->get_first_child(); c; c = c->get_next_sibling()) walk(c);
+    };
+    walk(window->get_child());
+    ASSERT_EQ(bars.size(), 2u);
+    Gdk::Rectangle first, second;
+    ASSERT_TRUE(bars[0]->get_pointing_to(first));
+    ASSERT_TRUE(bars[1]->get_pointing_to(second));
+    int mn = 0, height = 0, a = 0, b = 0;
+    bars[0]->measure(Gtk::Orientation::VERTICAL, -1, mn, height, a, b);
+    EXPECT_GE(first.get_y() - second.get_y(), height);
 }
 
 TEST_F(MessagesTest, ContextGoneBeforeTheAnswer) {

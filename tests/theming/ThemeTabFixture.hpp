@@ -13,6 +13,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
 #include "support/Dialogs.hpp"
+#include "support/MainLoop.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/appearances/Appearances.hpp"
@@ -127,7 +128,12 @@ protected:
         holder->remove(*page);
         page = Gtk::make_managed<Appearances>([this] { refresh(); }, st);
         holder->append(*page);
+        // (Made outside the window, the new page lays itself out again for
+        // the window at the next idle moment: tests that hold its controls
+        // wait for that with settled().)
     }
+    // Lets a new page finish laying itself out for the window.
+    void settled() { test::drainMainLoop(); }
 
     Gtk::Widget* find(const std::string& name) { return findByName(window, name); }
     GetButtons* button(const std::string& name) {

@@ -116,6 +116,19 @@ TEST_F(UpperArea, AWallpaperPathWithBlanksAccentsAndQuotesFindsItsAlbumAndSample
     EXPECT_EQ(page->state().wallpaperSample()->get_name(), "wallpaperSample");
 }
 
+TEST_F(UpperArea, AnAlbumOfOnePictureKeepsATilesWidth) {
+    picture("Solo/only.jpg", 0xbf616a);
+    output(GnomeCmd::setPictureUri(home.at("Solo/only.jpg")));
+    openTab();
+    ASSERT_EQ(album(), (Names{"only.jpg"}));
+    auto* grid = find("albumGrid");
+    auto* tile = find("albumTile-only.jpg");
+    ASSERT_TRUE(grid && tile);
+    ASSERT_TRUE(waitFor([&] { return grid->get_width() > 0; }));
+    // One column of three, not the whole album.
+    EXPECT_LT(tile->get_width(), grid->get_width() / 2) << tile->get_width() << " of " << grid->get_width();
+}
+
 TEST_F(UpperArea, TappingATileSetsTheWallpaper) {
     openTab();
     int before = refreshes;

@@ -230,6 +230,7 @@ TEST_F(ThemeRows, InformationDialogShowsTheTagsOfBothThemes) {
     openTab();
     ASSERT_TRUE(choose("Global Theme", "Materia-light"));
     ASSERT_TRUE(waitFor([&] { return find("applyTheme") != nullptr; }));
+    settled();
     auto* info = dynamic_cast<Gtk::MenuButton*>(find("themeInfo"));
     ASSERT_NE(info, nullptr);
     info->popup();

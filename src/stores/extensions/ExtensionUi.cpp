@@ -9,17 +9,26 @@
 #include "ui/Buttons.hpp"
 #include "ui/FadeIn.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace torvia {
 
 namespace {
+
+// The list's width: at most 900 pixels, inside a margin of 12 on each side
+// of the page area of the window the tab is in.
+double tabContentWidth(const Gtk::Widget& page) {
+    return std::min(900, WindowWidth::fixedContent(ui::windowWidth(page), 12));
+}
 
 std::shared_ptr<ExtensionUiState>& retained() {
     static std::shared_ptr<ExtensionUiState> kept;
@@ -54,6 +63,9 @@ ExtensionUi::ExtensionUi(std::function<void()> refresh, std::shared_ptr<Extensio
     state_->onChange = [this] { rebuild(); };
     state_->onRowChange = [this](int i) { updateRow(i); };
     rebuild();
+    // The rows take the page's width: laid out again once the page is in
+    // the window and on each change of the window's size.
+    ui::followWindowSize(*this, [this] { rebuild(); });
     if (fresh) state_->start();
 }
 
@@ -139,7 +151,7 @@ void ExtensionRow::update() {
     const bool has = entry != nullptr;
     const ExtensionRecord record = has ? entry->second : ExtensionRecord{};
     const bool repaint = !(ui::paletteNow() == palette_);
-    const int width = static_cast<int>(StorePieces::contentWidth(page_));
+    const int width = static_cast<int>(tabContentWidth(page_));
     const bool sameTexts = shown_ && shown_->first == has && shown_->second.name == record.name &&
                            shown_->second.desc == record.desc && shown_->second.vers == record.vers;
     if (sameTexts && !repaint && width == width_) {
@@ -184,7 +196,7 @@ void ExtensionUi::rebuild() {
     // The same rows in the same palette and width: the list stays, each
     // row shows its record (a row whose record is unchanged does nothing).
     const int count = state_->rowCount();
-    const int width = static_cast<int>(StorePieces::contentWidth(*this));
+    const int width = static_cast<int>(tabContentWidth(*this));
     if (scroll_ && count == builtCount_ && width == builtWidth_ && ui::paletteNow() == builtPalette_) {
         for (auto& [key, row] : rows_.shown()) row->update();
         return;
@@ -211,9 +223,12 @@ void ExtensionUi::rebuild() {
     hint->set_margin_bottom(13);
     heading->append(*hint);
 
-    auto* column = WidsManager::gtkColumn(rows, {.title = heading, .width = StorePieces::contentWidth(*this)});
+    auto* column = WidsManager::gtkColumn(rows, {.title = heading, .width = tabContentWidth(*this)});
     column->set_name("extensionList");
     column->set_halign(Gtk::Align::CENTER);
+    // The window's floating Store button lies over the bottom right corner:
+    // the list scrolls clear of it.
+    column->set_margin_bottom(WindowWidth::bottomButtonsClearance);
     // The scroller stays, so the list keeps its scroll position.
     if (!scroll_) {
         scroll_ = Gtk::make_managed<Gtk::ScrolledWindow>();
