@@ -44,7 +44,7 @@ bake_ended() { a11y --timeout 60 wait-gone "Setting adaptive colour..."; }
 toggle_adaptive_mode() {
     local attempt
     for attempt in 1 2 3 4 5; do
-        a11y --timeout 20 click --action card.menu "Adaptive Colours" "push button" || return 1
+        a11y --timeout 20 click --button 3 "Adaptive Colours" "push button" || return 1
         if a11y --timeout 5 click "Toggle adaptive mode" "push button"; then
             echo "the card's menu was pressed at opening $attempt"
             return 0
