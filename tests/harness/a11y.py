@@ -35,7 +35,8 @@
 # ($TORVIA_SHELL_SCREEN, 1280x800 by default), so that is where its points
 # are, and the Shell centres a dialog window (a file dialog) on it; a click
 # in another window that is not maximized fails, as its place on the screen
-# is not known.
+# is not known. A control in a popover is pressed through its accessible
+# action: GTK 4 does not tell where the Shell shows the popover.
 # Every command first waits (up to --timeout seconds, default 10) for the
 # program and the control to appear. Exit status: 0 done, 1 not found in
 # time or the action failed, 2 bad usage.
@@ -377,9 +378,35 @@ def settled_point(acc):
     return last
 
 
+def in_popover(acc):
+    """Whether acc lies in a popover (a menu of a button). GTK 4 gives such a
+    control's place as if its popover lay at the button's own place, not
+    where the Shell shows it; it shows as a control inside the button's
+    subtree that lies outside the button."""
+    try:
+        x, y, w, h = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        node = acc.parent
+        for _ in range(200):
+            if node is None or norm_role(node.getRoleName()) in ("application", "frame"):
+                return False
+            if norm_role(node.getRoleName()) in ("push button", "toggle button"):
+                bx, by, bw, bh = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if not (bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh):
+                    return True
+            node = node.parent
+    except Exception:
+        return False
+    return False
+
+
 def pointer_click(args, acc):
     import pointer  # the harness's pointer client, beside this file
 
+    if in_popover(acc):
+        # Its place on the screen is not known: the accessible action.
+        print("a11y: %s lies in a popover: pressed through its action" % describe(args.name, args.role),
+              file=sys.stderr)
+        return 0 if acc.queryAction().doAction(0) else 1
     point, why = settled_point(acc)
     if point is None:
         print("a11y: cannot press %s with the pointer: %s" % (describe(args.name, args.role), why),
