@@ -67,6 +67,24 @@ poll() {
     "$@"
 }
 
+# press_until NAME ROLE COMMAND...: presses the control NAME (of ROLE) with
+# the pointer until COMMAND succeeds (it waits for what the press opens), at
+# most three times. A page that is rebuilt after its start (when its data
+# has arrived) replaces the control under a press, which is then lost, as
+# it would be for a user.
+press_until() {
+    local name="$1" role="$2" attempt
+    shift 2
+    for attempt in 1 2 3; do
+        a11y --timeout 10 click "$name" "$role" || return 1
+        if "$@"; then
+            [ "$attempt" -eq 1 ] || echo "the press at $name took at press $attempt"
+            return 0
+        fi
+    done
+    return 1
+}
+
 # Shell screenshots: snap NAME saves one as $shots/NAME and makes it the
 # current one; pixel X Y prints the current one's colour there (RRGGBB).
 shot=""

@@ -265,7 +265,7 @@ def cmd_click(args):
         return 1
     acc = found[0]
     if not args.action:
-        return pointer_click(args, acc)
+        return pointer_click(args, acc, clickable)
     names = action_names(acc)
     if not acc.queryAction().doAction(names.index(args.action)):
         print("a11y: %s did not run its action" % describe(args.name, args.role), file=sys.stderr)
@@ -361,21 +361,35 @@ def is_active(window):
         return False
 
 
-def settled_point(acc):
-    """screen_point once the control has been laid out: its window is the
-    active one (it is mapped and takes input) and two looks 150 ms apart see
-    the control at the same place (a page that has just been pushed can
-    still move). Waits at most 5 seconds, then takes the last look."""
-    window = window_of(acc)
-    deadline = time.monotonic() + 5
-    last = screen_point(acc)
-    while time.monotonic() < deadline:
+def identity(acc):
+    try:
+        return (acc.app.name if acc.app else None, acc.path)
+    except Exception:
+        return None
+
+
+def settled(find):
+    """The control find() gives and its screen point once it has settled:
+    its window is the active one (mapped, taking input), and looks 150 ms
+    apart find the same control (not one that a rebuild of the page has
+    replaced) at the same place for half a second (a page that has just
+    been pushed or rebuilt can still move or be replaced). Waits at most 8
+    seconds, then takes the last look."""
+    deadline = time.monotonic() + 8
+    last, since = None, time.monotonic()
+    while True:
+        found = find()
+        acc = found[0] if found else None
+        look = (identity(acc), screen_point(acc)) if acc is not None else None
+        now = time.monotonic()
+        if look != last:
+            last, since = look, now
+        elif (look is not None and look[1][0] is not None and now - since >= 0.5
+              and is_active(window_of(acc))):
+            return acc, look[1]
+        if now >= deadline:
+            return acc, (look[1] if look else (None, "it is gone"))
         time.sleep(0.15)
-        now = screen_point(acc)
-        if now[0] is not None and now == last and window is not None and is_active(window):
-            return now
-        last = now
-    return last
 
 
 def in_popover(acc):
@@ -399,15 +413,18 @@ def in_popover(acc):
     return False
 
 
-def pointer_click(args, acc):
+def pointer_click(args, acc, find):
     import pointer  # the harness's pointer client, beside this file
 
+    if not in_popover(acc):
+        acc, (point, why) = settled(find)
+        if acc is None:
+            return not_found(args, describe(args.name, args.role))
     if in_popover(acc):
         # Its place on the screen is not known: the accessible action.
         print("a11y: %s lies in a popover: pressed through its action" % describe(args.name, args.role),
               file=sys.stderr)
         return 0 if acc.queryAction().doAction(0) else 1
-    point, why = settled_point(acc)
     if point is None:
         print("a11y: cannot press %s with the pointer: %s" % (describe(args.name, args.role), why),
               file=sys.stderr)

@@ -73,7 +73,25 @@ class Pointer:
     def button(self, code, pressed):
         self.call(self.path, SESSION, "NotifyPointerButton", GLib.Variant("(ib)", (code, pressed)))
 
+    def overview_active(self):
+        reply = self.bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+                                   GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")),
+                                   GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+
+    def leave_overview(self):
+        """The Shell can open its overview again when its start-up animation
+        runs late (a loaded machine); a press would land on the overview,
+        not on the window: it is left first, as a user would."""
+        deadline = time.monotonic() + 20
+        while self.overview_active() and time.monotonic() < deadline:
+            self.bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Set",
+                               GLib.Variant("(ssv)", ("org.gnome.Shell", "OverviewActive", GLib.Variant("b", False))),
+                               None, Gio.DBusCallFlags.NONE, 5000, None)
+            time.sleep(0.1)
+
     def click(self, x, y, button=1):
+        self.leave_overview()
         # Two clicks closer than a double-click's time would be one double
         # click to a program: the next one waits.
         wait = self.last_click + DOUBLE_CLICK - time.monotonic()
