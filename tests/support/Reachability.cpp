@@ -113,6 +113,8 @@ std::string typeName(Gtk::Widget* w) { return G_OBJECT_TYPE_NAME(w->gobj()); }
 bool isControl(Gtk::Widget& w) {
     if (isWhole(w)) return true;
     if (dynamic_cast<Gtk::Label*>(&w) || dynamic_cast<Gtk::TextView*>(&w)) return false;
+    // A flow box takes clicks for its children, which are checked each.
+    if (GTK_IS_FLOW_BOX(w.gobj())) return false;
     return hasClickGesture(w);
 }
 
