@@ -125,6 +125,8 @@ Gtk::Widget* ExtsSurf::appBar() {
         for (const std::string& term : st->suggestions) {
             auto* label = WidsManager::getText("  " + term + "  ", {.size = 11});
             label->set_valign(Gtk::Align::CENTER);
+            // A term stays on one line: the row scrolls instead.
+            label->set_wrap(false);
             auto* pill = Gtk::make_managed<GetButtons>(ButtonOptions{
                 .onTap = [st, term] { st->quickSearch(term); }, .child = ringed(label, 0.2), .rounded = true});
             pill->set_name("quickSearch");
