@@ -361,34 +361,37 @@ def is_active(window):
         return False
 
 
-def identity(acc):
+def gone(acc):
+    """Whether acc is no longer a shown control (a rebuild replaced it)."""
     try:
-        return (acc.app.name if acc.app else None, acc.path)
+        states = acc.getState()
+        return states.contains(pyatspi.STATE_DEFUNCT) or not visible_state(acc)
     except Exception:
-        return None
+        return True
 
 
-def settled(find):
-    """The control find() gives and its screen point once it has settled:
-    its window is the active one (mapped, taking input), and looks 150 ms
-    apart find the same control (not one that a rebuild of the page has
-    replaced) at the same place for half a second (a page that has just
-    been pushed or rebuilt can still move or be replaced). Waits at most 8
-    seconds, then takes the last look."""
+def settled(acc, find):
+    """acc (or, once a rebuild of its page has replaced it, the control
+    find() gives then) and its screen point once it has settled: its window
+    is the active one (mapped, taking input), and looks 150 ms apart find it
+    in place at the same point for half a second (a page that has just been
+    pushed or rebuilt can still move). Waits at most 8 seconds, then takes
+    the last look."""
     deadline = time.monotonic() + 8
     last, since = None, time.monotonic()
     while True:
-        found = find()
-        acc = found[0] if found else None
-        look = (identity(acc), screen_point(acc)) if acc is not None else None
+        if acc is None or gone(acc):
+            found = find()
+            acc = found[0] if found else None
+            last = None
+        look = screen_point(acc) if acc is not None else None
         now = time.monotonic()
         if look != last:
             last, since = look, now
-        elif (look is not None and look[1][0] is not None and now - since >= 0.5
-              and is_active(window_of(acc))):
-            return acc, look[1]
+        elif look is not None and look[0] is not None and now - since >= 0.5 and is_active(window_of(acc)):
+            return acc, look
         if now >= deadline:
-            return acc, (look[1] if look else (None, "it is gone"))
+            return acc, (look if look else (None, "it is gone"))
         time.sleep(0.15)
 
 
@@ -417,7 +420,7 @@ def pointer_click(args, acc, find):
     import pointer  # the harness's pointer client, beside this file
 
     if not in_popover(acc):
-        acc, (point, why) = settled(find)
+        acc, (point, why) = settled(acc, find)
         if acc is None:
             return not_found(args, describe(args.name, args.role))
     if in_popover(acc):
