@@ -399,13 +399,16 @@ def in_popover(acc):
     """Whether acc lies in a popover (a menu of a button). GTK 4 gives such a
     control's place as if its popover lay at the button's own place, not
     where the Shell shows it; it shows as a control inside the button's
-    subtree that lies outside the button."""
+    subtree that lies outside the button, or inside an untitled dialog (a
+    popover of a page)."""
     try:
         x, y, w, h = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         node = acc.parent
         for _ in range(200):
             if node is None or norm_role(node.getRoleName()) in ("application", "frame"):
                 return False
+            if norm_role(node.getRoleName()) == "dialog" and not node.name:
+                return True  # a popover of its own (a dialog drawn in the window has its title)
             if norm_role(node.getRoleName()) in ("push button", "toggle button"):
                 bx, by, bw, bh = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
                 if not (bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh):
