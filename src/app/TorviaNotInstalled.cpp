@@ -12,6 +12,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/image.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 
@@ -103,7 +104,15 @@ void TorviaNotInstalled::buildStage() {
     page->set_name("dependency-background");
     page->set_hexpand(true);
     page->set_vexpand(true);
-    append(*page);
+    // The heading, the card and the bar need this much height (with 10
+    // pixels above and below): a shorter window scrolls the page.
+    stage_->set_size_request(-1, headZone + cardTop + cardH + barGap + 50 + 20);
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_name("dependency-scroll");
+    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_vexpand(true);
+    scroll->set_child(*page);
+    append(*scroll);
 
     heading_ = WidsManager::getText("Welcome to Torvia!", {.fontWeight = 600, .letterSpacing = -1.5, .size = 40});
     tagline_ = WidsManager::getText("A modern GTK Theme Manager", {.fontWeight = 400, .size = 20});

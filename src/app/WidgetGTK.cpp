@@ -16,6 +16,7 @@
 #include "ui/PageLinks.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include "torvia_config.h"
 
@@ -99,8 +100,8 @@ Gtk::Widget* MainView(std::function<void()> refresh) {
     Gtk::Widget* page = Gtk::manage(tabPage(tab, std::move(refresh)).release());
     page->set_hexpand(true);
     page->set_vexpand(true);
-    page->set_margin_start(12);
-    page->set_margin_end(12);
+    page->set_margin_start(WindowWidth::tabMargin);
+    page->set_margin_end(WindowWidth::tabMargin);
     // The Icons tab is as high as the window less 60 pixels (room for the
     // bottom buttons).
     if (tab == 1) page->set_margin_bottom(60);
@@ -214,7 +215,6 @@ void WidgetGTK::rebuild() {
         area->append(*keptPage);
         keptPage->unreference();
         page_ = keptPage;
-        dynamic_cast<ui::KeptPage*>(page_)->rebuild();
     } else {
         page_ = MainView(refresh);
         area->append(*page_);
@@ -224,6 +224,9 @@ void WidgetGTK::rebuild() {
         int pw = layout_.isWide ? std::max(0, ww - MainLayout::sideWidth) : ww;
         return FreeLayout::Rect{pageX_.value(), 0, pw, hh};
     });
+    // A kept page updates itself once it is in the window again: it lays
+    // itself out for the window's size, never for no window.
+    if (keptPage) dynamic_cast<ui::KeptPage*>(page_)->rebuild();
 
     // Dimming layer of the narrow layout.
     auto* dim = Gtk::make_managed<Gtk::Box>();

@@ -82,6 +82,7 @@ void AdaptiveList::decide() {
     }
     size_t last = children_.size() - 1;
     double boundsWidth = bounds_ ? bounds_->get_width() : 0;
+    decidedWidth_ = int(boundsWidth);
     if (lefts_[last] + widths_[last] >= boundsWidth) {
         isRow_ = false;
         height_ = tops_[last] + heights_[last] + spacing_;
@@ -93,6 +94,10 @@ void AdaptiveList::decide() {
 }
 
 void AdaptiveList::redraw() {
+    // Before the children are measured the pending steps decide anyway: a
+    // redraw then must not cancel the measuring, or the controls stay
+    // stacked where they were made.
+    if (!measured_) return;
     timer_.disconnect();
     timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
 }
@@ -142,6 +147,10 @@ void AdaptiveList::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, in
 }
 
 void AdaptiveList::size_allocate_vfunc(int, int, int) {
+    // The enclosing box has another width than the last decision was for:
+    // decide again (a row may fit now, or no longer).
+    if (measured_ && bounds_ && decidedWidth_ >= 0 && bounds_->get_width() != decidedWidth_ && !timer_.connected())
+        timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
     for (size_t i = 0; i < children_.size(); ++i) {
         int mn, nw, nh, a, b;
         children_[i]->measure(Gtk::Orientation::HORIZONTAL, -1, mn, nw, a, b);

@@ -45,6 +45,7 @@ private:
     std::vector<double> curX_, curY_, fromX_, fromY_;
     bool isRow_ = true, measured_ = false;
     int waits_ = 0;
+    int decidedWidth_ = -1; // the enclosing box's width at the last decision
     double height_ = 0, tallest_ = 0, curHeight_ = 0, fromHeight_ = 0;
     ui::Animator anim_{*this};
     sigc::connection timer_, destroyConn_;

@@ -12,6 +12,7 @@
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -338,12 +339,41 @@ GetPopMenuButton::GetPopMenuButton(Gtk::Widget* body, Gtk::Widget* button, std::
     popover_->set_name("popMenu");
     popover_->set_has_arrow(false);
     popover_->add_css_class("torvia-popmenu");
-    auto* panel = WidsManager::getContainer({.child = body, .width = 800, .blur = true});
+    auto* panel = WidsManager::getContainer({.child = body, .width = panelWidth, .blur = true});
     auto* scale = Gtk::make_managed<ScaleIn>(panel);
     popover_->set_child(*scale);
-    popover_->signal_show().connect([scale] { scale->play(); });
+    popover_->signal_show().connect([this, panel, scale] {
+        fitToWindow(panel);
+        scale->play();
+    });
     menu_->set_popover(*popover_);
     setChild(WidsManager::getTooltip(menu_, tooltip_));
+}
+
+void GetPopMenuButton::fitToWindow(Gtk::Widget* panel) {
+    auto* win = dynamic_cast<Gtk::Window*>(get_root());
+    if (!win || win->get_width() <= 0) return;
+    const int W = win->get_width();
+    // The panel at most as wide as the window less a margin on each side.
+    const int width = std::max(0, std::min(panelWidth, W - 2 * windowMargin));
+    auto* box = dynamic_cast<AnimatedBox*>(panel);
+    if (!box)
+        if (auto* bin = dynamic_cast<Bin*>(panel)) box = dynamic_cast<AnimatedBox*>(bin->child());
+    if (box) {
+        BoxStyle s = box->targetStyle();
+        s.width = width;
+        box->setStyle(s, false);
+    }
+    // Centred under the button, it is moved sideways as far as it takes to
+    // lie inside the window.
+    graphene_rect_t b;
+    int dx = 0;
+    if (gtk_widget_compute_bounds(GTK_WIDGET(menu_->gobj()), GTK_WIDGET(win->gobj()), &b)) {
+        const double left = b.origin.x + b.size.width / 2 - width / 2.0;
+        if (left < windowMargin) dx = int(std::ceil(windowMargin - left));
+        else if (left + width > W - windowMargin) dx = -int(std::ceil(left + width - (W - windowMargin)));
+    }
+    popover_->set_offset(dx, 0);
 }
 
 void GetPopMenuButton::open() { menu_->popup(); }

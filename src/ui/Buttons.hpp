@@ -121,7 +121,13 @@ public:
     void open();
     void close();
 
+    // The panel's widest, and its least distance from the window's sides.
+    static constexpr int panelWidth = 800;
+    static constexpr int windowMargin = 10;
+
 private:
+    // Narrows the panel to the window and keeps it inside it.
+    void fitToWindow(Gtk::Widget* panel);
     Gtk::MenuButton* menu_ = nullptr;
     Gtk::Popover* popover_ = nullptr;
     std::string tooltip_;

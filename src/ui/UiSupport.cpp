@@ -2,6 +2,7 @@
 #include "ui/UiSupport.hpp"
 
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/window.h>
 
 #include "core/AppData.hpp"
@@ -215,6 +216,74 @@ std::pair<int, int> rootSize(const Gtk::Widget& w) {
 }
 
 } // namespace
+
+namespace {
+
+// What followWindowSize keeps on its widget.
+struct SizeFollower {
+    GtkWidget* widget = nullptr;
+    std::function<void()> relayout;
+    std::pair<int, int> laidOutFor{-1, -1};
+    GdkSurface* surface = nullptr;
+    gulong layoutId = 0;
+    guint idleId = 0;
+
+    ~SizeFollower() {
+        disconnect();
+        if (idleId) g_source_remove(idleId);
+    }
+    void disconnect() {
+        if (surface && layoutId) g_signal_handler_disconnect(surface, layoutId);
+        surface = nullptr;
+        layoutId = 0;
+    }
+    std::pair<int, int> now() const {
+        auto* win = GTK_IS_WINDOW(gtk_widget_get_root(widget)) ? GTK_WINDOW(gtk_widget_get_root(widget)) : nullptr;
+        if (!win) return {-1, -1};
+        return {gtk_widget_get_width(GTK_WIDGET(win)), gtk_widget_get_height(GTK_WIDGET(win))};
+    }
+    // A layout pass of the window's surface: the window has its new size
+    // once the pass is over, so the page is laid out at the idle moment after.
+    void check() {
+        if (idleId) return;
+        idleId = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &SizeFollower::onIdle, this, nullptr);
+    }
+    static gboolean onIdle(gpointer self) {
+        auto* f = static_cast<SizeFollower*>(self);
+        f->idleId = 0;
+        auto size = f->now();
+        if (size.first <= 0 || size == f->laidOutFor) return G_SOURCE_REMOVE;
+        f->laidOutFor = size;
+        if (f->relayout) f->relayout();
+        return G_SOURCE_REMOVE;
+    }
+    static void onRealize(GtkWidget*, gpointer self) {
+        auto* f = static_cast<SizeFollower*>(self);
+        f->disconnect();
+        GtkNative* native = gtk_widget_get_native(f->widget);
+        f->surface = native ? gtk_native_get_surface(native) : nullptr;
+        if (f->surface)
+            f->layoutId = g_signal_connect_swapped(f->surface, "layout",
+                                                   G_CALLBACK(+[](SizeFollower* s) { s->check(); }), f);
+        f->check();
+    }
+    static void onUnrealize(GtkWidget*, gpointer self) { static_cast<SizeFollower*>(self)->disconnect(); }
+};
+
+} // namespace
+
+void followWindowSize(Gtk::Widget& w, std::function<void()> relayout) {
+    auto* f = new SizeFollower;
+    f->widget = w.gobj();
+    f->relayout = std::move(relayout);
+    // A widget already in a shown window was laid out for it.
+    f->laidOutFor = f->now();
+    g_signal_connect(w.gobj(), "realize", G_CALLBACK(&SizeFollower::onRealize), f);
+    g_signal_connect(w.gobj(), "unrealize", G_CALLBACK(&SizeFollower::onUnrealize), f);
+    if (gtk_widget_get_realized(w.gobj())) SizeFollower::onRealize(w.gobj(), f);
+    g_object_set_data_full(G_OBJECT(w.gobj()), "torvia-size-follower", f,
+                           [](gpointer p) { delete static_cast<SizeFollower*>(p); });
+}
 
 int windowWidth(const Gtk::Widget& w, int fallback) {
     const int width = rootSize(w).first;

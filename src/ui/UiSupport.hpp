@@ -138,6 +138,14 @@ private:
     sigc::connection idle_;
 };
 
+// Lays w out again (relayout, at the next idle moment) whenever the window
+// it is in has another size than the one w was last laid out for: once w is
+// in a window (it may have been built for none, or for another size) and on
+// each change of that window's size, however long w stays in it. A page
+// whose layout follows the window's size calls this once, in its
+// constructor; it lasts as long as w.
+void followWindowSize(Gtk::Widget& w, std::function<void()> relayout);
+
 // The width of the window w is in (its default width while it has not been
 // shown yet); fallback when w is in no window (the pages are laid out for
 // 1100 x 720 then).

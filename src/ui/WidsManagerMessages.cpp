@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 
 namespace torvia {
@@ -135,7 +136,9 @@ MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string&
         close->set_name("messageClose");
         lower = close;
     }
-    lower->set_halign(Gtk::Align::END);
+    // At the right end, unless it takes the panel's whole width (a list
+    // that wraps to the panel).
+    if (!lower->get_hexpand()) lower->set_halign(Gtk::Align::END);
     column->append(*lower);
 
     auto* panel = getContainer({.child = column, .width = pw, .height = o.height, .border = true, .pad = 20, .blur = true});
@@ -206,6 +209,11 @@ void WidsManager::showBar(Gtk::Widget& context, const std::string& message) {
             p->unparent();
         }
     };
+    // One bar at a time: a new one takes the place of the one still shown
+    // (two in one place would draw their texts over each other).
+    static std::function<void()> removeShown;
+    if (removeShown) removeShown();
+    removeShown = remove;
     // Taken away when the window's content goes, or when its time is up.
     anchor->signal_destroy().connect(remove);
     Glib::signal_timeout().connect_once(remove, barMs);

@@ -15,7 +15,9 @@
 #include <gtkmm/overlay.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -298,6 +300,24 @@ TEST_F(MessagesTest, FailingNotifySendShowsTheBar) {
     pump(20);
     EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
     WidsManager::barMs = 4000;
+}
+
+TEST_F(MessagesTest, ASecondBarTakesThePlaceOfTheFirst) {
+    FakeNotifySend fake("exit 1\n");
+    runUntilDone(WidsManager::notify(window, "First", "Info"));
+    runUntilDone(WidsManager::notify(window, "Second", "Info"));
+    pump(50);
+    // One bar, the newest: two in one place would draw over each other.
+    std::vector<Gtk::Widget*> bars;
+    std::function<void(Gtk::Widget*)> walk = [&](Gtk::Widget* w) {
+        if (w->get_name() == "notifyBar" && w->get_visible()) bars.push_back(w);
+        for (auto* c = w->get_first_child(); c; c = c->get_next_sibling()) walk(c);
+    };
+    walk(window->get_child());
+    ASSERT_EQ(bars.size(), 1u);
+    auto* text = dynamic_cast<Gtk::Label*>(findByName(bars[0], "notifyBarText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->get_text(), "Second");
 }
 
 TEST_F(MessagesTest, ContextGoneBeforeTheAnswer) {

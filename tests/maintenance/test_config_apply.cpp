@@ -3,6 +3,7 @@
 // with real cp, unzip, gsettings and dconf in a private desktop session.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/ThemeDt.hpp"
 #include "maintenance/ConfigDrivers.hpp"
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
@@ -129,7 +130,15 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     home.write(".config/gtk-4.0/gtk.css", "old");
     ordered_json d = descriptor();
     d["exts"] = {"installed@ext.org", "new@ext.org", "other@ext.org"};
-    const std::string zip = archive({file("bckup/.themes/New/index.theme", "new"), file("bckup/KX/P/tv.json", "{}"),
+    // The archive's theme is the one applied; the window starts in the
+    // fallback palette.
+    d["appliedGTK3"] = "New";
+    ThemeDt::initiateFallbackTheme();
+    const std::string zip = archive({file("bckup/.themes/New/index.theme", "new"),
+                                     file("bckup/.themes/New/gtk-3.0/gtk-dark.css",
+                                          "@define-color theme_fg_color #eeeeee;\n@define-color theme_bg_color #123456;\n"
+                                          "@define-color theme_selected_bg_color #3584e4;\n"),
+                                     file("bckup/KX/P/tv.json", "{}"),
                                      file("bckup/gtk-4.0/gtk.css", "new"), file("bckup/wal0/a.svg", "<svg/>")},
                                     d);
     Shown shown;
@@ -167,6 +176,11 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}),
               "'file://" + home.at("Pictures/a.svg") + "'");
     EXPECT_EQ(output({"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}), "\"Arc'Dark\"");
+    // The window's palette is read again from the theme now applied.
+    EXPECT_EQ(ThemeDt::themeColors.find("bg").value_or(0), Color(0xFF123456));
+    EXPECT_EQ(ThemeDt::themeData.colors.find("bg").value_or(0), Color(0xFF123456));
+    ThemeDt::gtkThemePath = "default";
+    ThemeDt::initiateFallbackTheme();
     // The imported scripts arrive switched off.
     auto written = ordered_json::parse(home.read(".RuoData/Torvia/data.json"));
     EXPECT_EQ(written["CUSTOMSCRIPTS"][0]["run"], false);

@@ -25,6 +25,8 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 
+#include <gtkmm/label.h>
+
 using namespace torvia;
 using namespace torvia::test;
 using json = nlohmann::ordered_json;
@@ -289,6 +291,13 @@ TEST_F(MaintenanceWindow, AboutPageByWidth) {
     ASSERT_TRUE(waitFor([] { return openDialog() != nullptr; }, 3000));
     EXPECT_EQ(std::string(openDialog()->get_title()), "Release Notes");
     EXPECT_TRUE(findByName(openDialog(), "release-notes"));
+    // They open with nothing selected (the first focus of a dialog selects
+    // a selectable label's whole text).
+    auto* notes = dynamic_cast<Gtk::Label*>(findByName(openDialog(), "release-notes-text"));
+    ASSERT_TRUE(notes);
+    pump(100);
+    int start = -1, end = -1;
+    EXPECT_FALSE(notes->get_selection_bounds(start, end)) << start << ".." << end;
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/passwordentry.h>
 #include <gtkmm/popover.h>
@@ -24,6 +26,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -112,9 +115,11 @@ std::string typeName(Gtk::Widget* w) { return G_OBJECT_TYPE_NAME(w->gobj()); }
 
 bool isControl(Gtk::Widget& w) {
     if (isWhole(w)) return true;
-    if (dynamic_cast<Gtk::Label*>(&w) || dynamic_cast<Gtk::TextView*>(&w)) return false;
-    // A flow box takes clicks for its children, which are checked each.
-    if (GTK_IS_FLOW_BOX(w.gobj())) return false;
+    // Labels take clicks to select text; a flow or list takes the clicks of
+    // its children, which are the controls.
+    if (dynamic_cast<Gtk::Label*>(&w) || dynamic_cast<Gtk::TextView*>(&w) || dynamic_cast<Gtk::FlowBox*>(&w) ||
+        dynamic_cast<Gtk::ListBox*>(&w))
+        return false;
     return hasClickGesture(w);
 }
 
@@ -171,7 +176,42 @@ void settleLayout(Gtk::Widget& w, unsigned deadlineMs) {
     g_signal_handler_disconnect(clock, id);
 }
 
+namespace {
+
+// Where every shown control of root is now.
+std::vector<std::pair<Gtk::Widget*, std::array<float, 4>>> placesOf(Gtk::Widget& root) {
+    std::vector<std::pair<Gtk::Widget*, std::array<float, 4>>> out;
+    for (auto* c : shownControls(root)) {
+        graphene_rect_t r;
+        if (!boundsIn(*c, root, r)) r = GRAPHENE_RECT_INIT(-1, -1, -1, -1);
+        out.push_back({c, {r.origin.x, r.origin.y, r.size.width, r.size.height}});
+    }
+    return out;
+}
+
+} // namespace
+
+bool waitUntilStill(Gtk::Widget& root, unsigned deadlineMs) {
+    const gint64 end = g_get_monotonic_time() + gint64(deadlineMs) * 1000;
+    auto last = placesOf(root);
+    int stillFrames = 0;
+    while (g_get_monotonic_time() < end) {
+        settleLayout(root, 500);
+        auto now = placesOf(root);
+        if (now == last) {
+            if (++stillFrames >= 2) return true;
+        } else {
+            stillFrames = 0;
+            last = std::move(now);
+        }
+    }
+    return false;
+}
+
 std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& options) {
+    // Controls that move (a slide, a rebuild that answers a new size) are
+    // checked where they come to rest.
+    if (options.waitStill) waitUntilStill(root);
     std::vector<Unreachable> out;
     Gtk::Widget& scope = options.scope ? *options.scope : root;
     const int W = root.get_width(), H = root.get_height();

@@ -12,7 +12,7 @@
 namespace Gtk {
 class Widget;
 class Window;
-}
+} // namespace Gtk
 
 namespace torvia::test {
 
@@ -37,6 +37,8 @@ struct ReachOptions {
     // Scroll each scrolled window to the controls it hides before checking
     // them (else a hidden control counts as cut off).
     bool scroll = true;
+    // Wait until the controls have stopped moving before checking.
+    bool waitStill = true;
 };
 
 // Whether w is a control the user presses or types into: the styled
@@ -68,6 +70,10 @@ void settleLayout(Gtk::Widget& w, unsigned deadlineMs = 3000);
 // the toolkit told by the server), and waits until it has the new size and
 // its layout has settled.
 bool resizeWindow(Gtk::Window& win, int width, int height);
+
+// Lets the window draw until no shown control of root has moved for two
+// rounds of frames (animations over, rebuilds done); false at the deadline.
+bool waitUntilStill(Gtk::Widget& root, unsigned deadlineMs = 5000);
 
 // Whether a shown popover (a native surface of its own) lies inside the
 // window it belongs to; problem says by how much it runs over otherwise.

@@ -86,6 +86,12 @@ Gtk::Widget* releaseNotesPanel(int, int, std::function<void()>) {
     notes->set_halign(Gtk::Align::START);
     notes->set_valign(Gtk::Align::START);
     notes->set_selectable(true);
+    notes->set_name("release-notes-text");
+    // The dialog's first focus selects a selectable label's whole text: the
+    // notes open with nothing selected.
+    notes->signal_map().connect([notes] {
+        Glib::signal_idle().connect_once(sigc::track_obj([notes] { notes->select_region(0, 0); }, *notes));
+    });
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroll->set_child(*notes);

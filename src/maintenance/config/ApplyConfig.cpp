@@ -44,8 +44,8 @@ ApplyConfig::ApplyConfig(std::string configPath, std::function<void()> onDone, s
     rebuild();
     // Made before it is in a window, the page is laid out again for that
     // window's size once it is in one (a page laid out for another width
-    // would hold the window at that width).
-    signal_realize().connect([this] { rebuild(); });
+    // would hold the window at that width), and on each change of the size.
+    ui::followWindowSize(*this, [this] { rebuild(); });
     state_->start();
 }
 
@@ -181,7 +181,9 @@ void ApplyConfig::rebuild() {
     body->set_margin(18);
     const int width = configui::pageWidth(*this);
     body->set_size_request(width, -1);
-    body->set_halign(Gtk::Align::START);
+    // The unattended screen has the window to itself: its texts and bar in
+    // the middle of it.
+    body->set_halign(state_->unattended() ? Gtk::Align::CENTER : Gtk::Align::START);
     if (state_->unattended()) {
         body->append(*ui::gap(ui::windowHeight(*this) / 3));
         auto centred = [&](Gtk::Widget* w) {

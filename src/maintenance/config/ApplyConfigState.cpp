@@ -228,6 +228,9 @@ Task<void> ApplyConfigState::apply(bool replace) {
     co_await ThemeDt::setShell(appliedSHELL);
     step();
     ThemeDt::setIcon(appliedIcon);
+    // The window takes its palette from the theme now applied (not the
+    // fallback it may have started with).
+    co_await ThemeDt::setTheme();
     ThemeDt::setAppTheme();
 
     const std::string light = ConfigArchive::tildeToHome(walLight, home_);

@@ -121,8 +121,8 @@ ConfigPage::ConfigPage(std::function<void()> onDone, std::optional<std::string> 
     rebuild();
     // Made before it is in a window, the page is laid out again for that
     // window's size once it is in one (a page laid out for another width
-    // would hold the window at that width).
-    signal_realize().connect([this] { rebuild(); });
+    // would hold the window at that width), and on each change of the size.
+    ui::followWindowSize(*this, [this] { rebuild(); });
     if (fresh) state_->start();
 }
 

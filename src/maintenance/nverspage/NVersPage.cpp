@@ -76,18 +76,30 @@ NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), stat
         },
         6800);
 
-    auto* column = Gtk::make_managed<Drift>(buildColumn());
-    column->step(What::Dy, 6000, 1000, 0, 0.32, &easeOutCubic);
-    column->set_halign(Gtk::Align::CENTER);
-    column->set_valign(Gtk::Align::CENTER);
-    column->set_margin_bottom(40);
-    layers_->add_overlay(*column);
+    // The column is placed by the page (size_allocate_vfunc): where it is
+    // drawn is where it takes the pointer, also while it moves.
+    column_ = buildColumn();
+    column_->set_halign(Gtk::Align::CENTER);
+    column_->set_valign(Gtk::Align::START);
+    layers_->add_overlay(*column_);
+    makeRoom_ = Glib::signal_timeout().connect(
+        [this] {
+            roomAnim_.start(
+                makeRoomMs, [this](double t) {
+                    room_ = t;
+                    queue_allocate();
+                },
+                &easeOutCubic);
+            return false;
+        },
+        makeRoomAtMs);
 
     if (state.features.size() > 1)
         autoplay_ = Glib::signal_timeout().connect([this] { nextFeature(); return true; }, featureMs);
 }
 
 NVersPage::~NVersPage() {
+    makeRoom_.disconnect();
     autoplay_.disconnect();
     uncover_.disconnect();
 }
@@ -179,15 +191,31 @@ Gtk::Widget* NVersPage::buildFeature(const ReleaseFeature& f) {
     return view;
 }
 
+int NVersPage::columnTop(int pageHeight, int columnHeight, int cardTop, double share) {
+    // The area above the 40-pixel strip at the bottom.
+    const int area = std::max(0, pageHeight - 40);
+    const int centred = std::max(0, (area - columnHeight) / 2);
+    // Below the card with a gap, but never past the area's bottom.
+    const int clear = std::max(centred, std::min(cardTop + ReleaseCard::height + 10, area - columnHeight));
+    return centred + int(std::lround((clear - centred) * share));
+}
+
 void NVersPage::size_allocate_vfunc(int width, int height, int baseline) {
     // The card's left edge at half the width less 300, its top at half the
-    // height less 300.
-    int left = std::max(0, width / 2 - 300), top = std::max(0, height / 2 - 300);
-    if (card_->get_margin_start() != left || card_->get_margin_top() != top) {
+    // height less 300; higher where the column would find no room under it.
+    int colMin = 0, colH = 0, a = 0, b = 0;
+    column_->measure(Gtk::Orientation::VERTICAL, -1, colMin, colH, a, b);
+    // (A measured size includes the margins this places it with.)
+    colH -= column_->get_margin_top() + column_->get_margin_bottom();
+    int left = std::max(0, width / 2 - 300);
+    int top = std::max(0, std::min(height / 2 - 300, height - 40 - colH - 10 - ReleaseCard::height));
+    int colTop = columnTop(height, colH, top, room_);
+    if (card_->get_margin_start() != left || card_->get_margin_top() != top || column_->get_margin_top() != colTop) {
         Glib::signal_idle().connect_once(sigc::track_obj(
-            [this, left, top] {
+            [this, left, top, colTop] {
                 card_->set_margin_start(left);
                 card_->set_margin_top(top);
+                column_->set_margin_top(colTop);
             },
             *this));
     }

@@ -35,6 +35,11 @@ public:
     ReleaseCard* card() const { return card_; }
 
     static constexpr unsigned featureMs = 8000, slideMs = 1000;
+    // When the column moves down out of the card's way, and how long it takes.
+    static constexpr unsigned makeRoomAtMs = 6000, makeRoomMs = 1000;
+    // The column's top in the page: centred before it makes room, then
+    // below the card as far as the page leaves room (share 0..1 of the move).
+    static int columnTop(int pageHeight, int columnHeight, int cardTop, double share);
 
 protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
@@ -46,8 +51,11 @@ private:
     Gtk::Overlay* layers_ = nullptr;
     Gtk::Stack* carousel_ = nullptr;
     Gtk::Widget* cover_ = nullptr;
+    Gtk::Widget* column_ = nullptr;
     size_t shown_ = 0;
-    sigc::connection autoplay_, uncover_;
+    double room_ = 0; // how far the column has moved out of the card's way (0..1)
+    ui::Animator roomAnim_{*this};
+    sigc::connection autoplay_, uncover_, makeRoom_;
 };
 
 } // namespace torvia

@@ -38,6 +38,10 @@ ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi"), state_([this] { re
     area_->setChild(content_);
     page->append(*area_);
     rebuild();
+    // The area follows the window's size, also when the window shrinks
+    // below the size the area had (the page's own allocation cannot shrink
+    // below the area then, so it alone would not tell).
+    ui::followWindowSize(*this, [this] { resize(true); });
 }
 
 ScriptsUi::~ScriptsUi() = default;

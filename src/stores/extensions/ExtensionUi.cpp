@@ -9,14 +9,24 @@
 #include "ui/Buttons.hpp"
 #include "ui/FadeIn.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowWidth.hpp"
 
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
+
 namespace torvia {
 
 namespace {
+
+// The list's width: at most 900 pixels, inside a margin of 12 on each side
+// of the page area of the window the tab is in.
+double tabContentWidth(const Gtk::Widget& page) {
+    return std::min(900, WindowWidth::fixedContent(ui::windowWidth(page), 12));
+}
 
 std::shared_ptr<ExtensionUiState>& retained() {
     static std::shared_ptr<ExtensionUiState> kept;
@@ -50,6 +60,9 @@ ExtensionUi::ExtensionUi(std::function<void()> refresh, std::shared_ptr<Extensio
     }
     state_->onChange = [this] { rebuild(); };
     rebuild();
+    // The rows take the page's width: laid out again once the page is in
+    // the window and on each change of the window's size.
+    ui::followWindowSize(*this, [this] { rebuild(); });
     if (fresh) state_->start();
 }
 
@@ -134,7 +147,7 @@ void ExtensionRow::update() {
     desc->set_name("extensionDescription");
     desc->set_xalign(0);
     desc->set_wrap(true);
-    desc->set_size_request(static_cast<int>(StorePieces::contentWidth(page_) / 2), -1);
+    desc->set_size_request(static_cast<int>(tabContentWidth(page_) / 2), -1);
     descSlot_->setContent(desc);
     const bool repaint = !(ui::paletteNow() == palette_);
     palette_ = ui::paletteNow();
@@ -147,7 +160,7 @@ void ExtensionRow::update() {
     toggle_->setValue(record.enable);
     ui::setAccessibleLabel(*toggle_, "Switch " + record.name);
     toggle_->set_sensitive(has);
-    line_->set_size_request(static_cast<int>(StorePieces::contentWidth(page_)) - 24, -1);
+    line_->set_size_request(static_cast<int>(tabContentWidth(page_)) - 24, -1);
 }
 
 void ExtensionUi::rebuild() {
@@ -170,9 +183,12 @@ void ExtensionUi::rebuild() {
     hint->set_margin_bottom(13);
     heading->append(*hint);
 
-    auto* column = WidsManager::gtkColumn(rows, {.title = heading, .width = StorePieces::contentWidth(*this)});
+    auto* column = WidsManager::gtkColumn(rows, {.title = heading, .width = tabContentWidth(*this)});
     column->set_name("extensionList");
     column->set_halign(Gtk::Align::CENTER);
+    // The window's floating Store button lies over the bottom right corner:
+    // the list scrolls clear of it.
+    column->set_margin_bottom(WindowWidth::bottomButtonsClearance);
     // The scroller stays, so the list keeps its scroll position.
     if (!scroll_) {
         scroll_ = Gtk::make_managed<Gtk::ScrolledWindow>();

@@ -83,6 +83,10 @@ void Viewonlinewall::rebuild() {
     alt->set_size_request(200, -1);
     alt->set_max_width_chars(28);
     alt->set_halign(Gtk::Align::END);
+    alt->set_name("photo-alt");
+    // A photo without a description shows (and tells assistive
+    // technologies) no empty text.
+    alt->set_visible(!altText.empty());
     side->append(*alt);
     row->append(*side);
     page->add_overlay(*row);

@@ -81,12 +81,9 @@ Appearances::Appearances(std::function<void()> refresh, std::shared_ptr<Appearan
     state_->attach(this);
     set_opacity(state_->pageOpacity);
     rebuild();
-    // The first layout knows the window's size only once the page is shown.
-    signal_map().connect([this] {
-        if (mappedOnce_) return;
-        mappedOnce_ = true;
-        rebuild();
-    });
+    // The layout knows the window's size only once the page is in it, and
+    // follows each change of that size.
+    ui::followWindowSize(*this, [this] { rebuild(); });
     if (fresh) spawn(state_->setVals(), "Theme tab loading");
 }
 

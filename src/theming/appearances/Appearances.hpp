@@ -96,7 +96,6 @@ private:
     std::shared_ptr<ui::Bin*> sampleSlot_ = std::make_shared<ui::Bin*>(nullptr);
     Gtk::Popover* menu_ = nullptr;
     ui::Animator fade_{*this};
-    bool mappedOnce_ = false;
 };
 
 // Runs fn after the current event has been handled (a tap may rebuild the

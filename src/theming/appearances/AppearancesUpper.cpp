@@ -164,6 +164,13 @@ Gtk::Widget* Appearances::buildAlbumPage() {
             grid->attach(*button, i % columns, i / columns);
             ++i;
         }
+        // Fewer pictures than columns: empty cells keep each tile one
+        // column wide instead of spreading it over the album.
+        for (int empty = i; empty < columns; ++empty) {
+            auto* cell = Gtk::make_managed<Gtk::Box>();
+            cell->set_hexpand(true);
+            grid->attach(*cell, empty, 0);
+        }
         auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
         scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
         scroll->set_vexpand(true);

@@ -243,6 +243,8 @@ void AdvancedThemeMaker::chooseTransfer(Part part, int i) {
     }
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // The chips wrap to the panel's width, rows of them, never one column.
+    scroll->set_hexpand(true);
     scroll->set_vexpand(true);
     scroll->set_child(*flow);
     int height = 600;

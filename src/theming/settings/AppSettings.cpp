@@ -26,6 +26,9 @@ const std::string AppSettings::resetText = "All related settings reset. Torvia w
 
 namespace {
 
+// The space around the cards inside the page.
+constexpr int columnMargin = 10;
+
 // A row: the label at the left, the control at the right, width wide.
 Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
     auto* r = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -60,10 +63,13 @@ AppSettings::AppSettings(std::function<void()> r) : Glib::ObjectBase("TorviaAppS
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    column_->set_margin(10);
+    column_->set_margin(columnMargin);
     scroll->set_child(*column_);
     setChild(scroll);
     rebuild();
+    // The cards follow the window's width: laid out again once the page is
+    // in the window and on each change of its size.
+    ui::followWindowSize(*this, [this] { rebuild(); });
     spawn(measure(), "Measuring the cache");
 }
 
@@ -72,7 +78,8 @@ AppSettings::~AppSettings() { alive_.revoke(); }
 int AppSettings::windowWidth() const { return ui::windowWidth(*this); }
 
 int AppSettings::cardWidth() const {
-    return WindowWidth::fixedContent(windowWidth());
+    // Inside the column's margins.
+    return WindowWidth::fixedContent(windowWidth(), columnMargin);
 }
 
 Task<void> AppSettings::measure() {
