@@ -93,8 +93,7 @@ snap e2e.adaptive-road-on.png
 # A new wallpaper from the album: baked again from its colours.
 bake_ended || fail "the first bake did not end"
 applied_before="$(applies)"
-a11y --timeout 10 click "b.jpg" "push button" || fail "the album tile b.jpg"
-poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.jpg'" \
+press_until "b.jpg" "push button" poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.jpg'" \
     || fail "picture-uri is $(gsettings get org.gnome.desktop.background picture-uri)"
 poll 150 changed_from "$first_sum" || fail "the copy was not baked again for the new wallpaper"
 poll 50 test -f "$HOME/.RuoData/compressed/img.jpg" || fail "no downscaled wallpaper"
