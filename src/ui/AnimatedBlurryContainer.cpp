@@ -19,9 +19,9 @@ AnimatedBlurryContainer::AnimatedBlurryContainer(Gtk::Widget* child, std::option
 // the window's background ("bg"); inside a pop-up surface (a menu, a
 // tooltip), what the surface it pops up from shows under it; then, from the
 // outermost container inwards, every sibling that its container draws before
-// the branch holding this control. Their drawings are the ones the toolkit
-// has just made and keeps, so this costs a reference each, not a second
-// drawing.
+// the branch holding this control (a stack's other pages apart). Their
+// drawings are the ones the toolkit has just made and keeps, so this costs a
+// reference each, not a second drawing.
 void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect_t& bounds) {
     GdkRGBA base = ui::toGdk(base_);
     gtk_snapshot_append_color(s, &base, &bounds);
@@ -32,6 +32,10 @@ void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect
     appendUnderPopup(s);
     for (auto it = branch.rbegin(); it != branch.rend(); ++it) { // NOLINT(modernize-loop-convert): the iterator is compared with siblings below
         GtkWidget* parent = gtk_widget_get_parent(*it);
+        // A stack shows one of its pages: the others (the page a pushed page
+        // covers, still drawn while the two cross-fade) are not under it,
+        // and a backdrop taken then would keep showing them.
+        if (GTK_IS_STACK(parent)) continue;
         graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0), origin;
         if (!gtk_widget_compute_point(parent, self, &zero, &origin)) continue;
         gtk_snapshot_save(s);

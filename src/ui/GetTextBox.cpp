@@ -109,4 +109,16 @@ void GetTextBox::submit() {
 
 void GetTextBox::clear() { tx_->set_text(""); }
 
+void GetTextBox::setWidth(double width) {
+    if (o_.width == width) return;
+    o_.width = width;
+    // The sized box: the panel itself, or the one inside its frost.
+    auto* sized = dynamic_cast<AnimatedBox*>(child());
+    if (auto* frost = dynamic_cast<Bin*>(child()); !sized && frost) sized = dynamic_cast<AnimatedBox*>(frost->child());
+    if (!sized) return;
+    BoxStyle s = sized->targetStyle();
+    s.width = width;
+    sized->setStyle(s, false);
+}
+
 } // namespace torvia

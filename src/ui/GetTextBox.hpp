@@ -45,6 +45,9 @@ public:
 
     void submit();
     void clear();
+    // The box's width, for a page that lays itself out again at a new width
+    // (the text, the focus and the caret stay).
+    void setWidth(double width);
 
 private:
     void update();

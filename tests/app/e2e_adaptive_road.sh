@@ -44,8 +44,10 @@ bake_ended() { a11y --timeout 60 wait-gone "Setting adaptive colour..."; }
 toggle_adaptive_mode() {
     local attempt
     for attempt in 1 2 3 4 5; do
-        a11y --timeout 20 click --action card.menu "Adaptive Colours" "push button" || return 1
-        if a11y --timeout 5 click "Toggle adaptive mode" "push button"; then
+        a11y --timeout 20 click --button 3 "Adaptive Colours" "push button" || return 1
+        # The menu is a popover whose place on the screen GTK does not
+        # tell: its entry is pressed through its accessible action.
+        if a11y --timeout 5 click --action button.click "Toggle adaptive mode" "push button"; then
             echo "the card's menu was pressed at opening $attempt"
             return 0
         fi
@@ -91,8 +93,7 @@ snap e2e.adaptive-road-on.png
 # A new wallpaper from the album: baked again from its colours.
 bake_ended || fail "the first bake did not end"
 applied_before="$(applies)"
-a11y --timeout 10 click "b.jpg" "push button" || fail "the album tile b.jpg"
-poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.jpg'" \
+press_until "b.jpg" "push button" poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.jpg'" \
     || fail "picture-uri is $(gsettings get org.gnome.desktop.background picture-uri)"
 poll 150 changed_from "$first_sum" || fail "the copy was not baked again for the new wallpaper"
 poll 50 test -f "$HOME/.RuoData/compressed/img.jpg" || fail "no downscaled wallpaper"

@@ -38,6 +38,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The pointer the roads press controls with (a11y click): the Shell's
+# remote-desktop pointer, held by pointer.py's server for the whole road.
+# It is up before the program starts, so the program's window sees it from
+# its first frame. The Shell's hot corner (the screen's top-left) stays off,
+# so a pointer passing it never opens the overview.
+gsettings set org.gnome.desktop.interface enable-hot-corners false 2>/dev/null || true
+export TORVIA_POINTER_SOCKET="${XDG_RUNTIME_DIR:-/tmp}/torvia-pointer.$$.sock"
+pointer_out="$(mktemp)"
+/usr/bin/python3 "$(dirname "$a11y_py")/pointer.py" serve "$TORVIA_POINTER_SOCKET" >"$pointer_out" 2>&1 &
+stop_at_exit+=("$!")
+remove_at_exit+=("$pointer_out" "$TORVIA_POINTER_SOCKET")
+for _ in $(seq 100); do
+    grep -q '^ready' "$pointer_out" && break
+    sleep 0.1
+done
+grep -q '^ready' "$pointer_out" || { cat "$pointer_out" >&2; echo "FAIL: the pointer server did not start" >&2; exit 1; }
+
 # Waits up to $1 tenths of a second for the command after it to succeed.
 # The command runs again each time: it reads its values itself.
 poll() {
@@ -48,6 +65,24 @@ poll() {
         sleep 0.1
     done
     "$@"
+}
+
+# press_until NAME ROLE COMMAND...: presses the control NAME (of ROLE) with
+# the pointer until COMMAND succeeds (it waits for what the press opens), at
+# most three times. A page that is rebuilt after its start (when its data
+# has arrived) replaces the control under a press, which is then lost, as
+# it would be for a user.
+press_until() {
+    local name="$1" role="$2" attempt
+    shift 2
+    for attempt in 1 2 3; do
+        a11y --timeout 10 click "$name" "$role" || return 1
+        if "$@"; then
+            [ "$attempt" -eq 1 ] || echo "the press at $name took at press $attempt"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # Shell screenshots: snap NAME saves one as $shots/NAME and makes it the

@@ -112,8 +112,9 @@ done
 [ -n "$shell_ok" ] || fail "the Shell's top bar kept its colour #$shell_bar_before (see $shot)"
 
 # Wallpaper from the album.
-a11y --timeout 5 click "b.png" "push button" || fail "the album tile b.png"
-poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.png'" \
+# (The tab is rebuilt once more after the apply: a press on the tile it
+# replaces is lost.)
+press_until "b.png" "push button" poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.png'" \
     || fail "picture-uri is $(gsettings get org.gnome.desktop.background picture-uri)"
 
 # The premium pack: its card opens the preview, which applies it.

@@ -29,8 +29,8 @@ start_web_program
 
 a11y --timeout 25 wait-for "Theme" "page tab" || fail "the main window did not open"
 a11y --timeout 20 wait-for "a.png" "push button" || fail "the Theme tab's album does not show a.png"
-a11y --timeout 10 click "Online Wallpapers" "push button" || fail "the Online Wallpapers icon"
-a11y --timeout 10 wait-for "Search wallpapers" || fail "the wallpaper search did not open"
+press_until "Online Wallpapers" "push button" a11y --timeout 5 wait-for "Search wallpapers" \
+    || fail "the Online Wallpapers icon did not open the wallpaper search"
 
 # Without a key the page says how to add one.
 a11y --timeout 5 set-text "Search wallpapers" "sea view" || fail "type the search"

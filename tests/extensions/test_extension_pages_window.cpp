@@ -11,12 +11,14 @@
 #include "stores/extensions/ExtensionUi.hpp"
 #include "stores/extensions/ExtsSurf.hpp"
 #include "support/MainLoop.hpp"
+#include "support/Reachability.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/PageTest.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
+#include "ui/UiSupport.hpp"
 #include "ui/WebPicture.hpp"
 
 #include <gtkmm/flowbox.h>
@@ -167,6 +169,84 @@ TEST_F(ExtensionPages, StoreHomeSearchAndDetails) {
     store->state().tx = "no such extension";
     store->state().submit("no such extension");
     ASSERT_TRUE(waitFor([&] { return !store->state().searching && !named("noResults").empty(); }, 10000));
+}
+
+// Shown in a window of each width, the store (its home view, a search and
+// one that finds nothing) and the details page leave the window's width as
+// it is, and at both heights every shown control lies inside the window
+// with nothing over its centre.
+TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
+    FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
+    ASSERT_TRUE(shell.ready());
+    ui::Animator::instant = true;
+    showPage(Gtk::make_managed<Gtk::Box>(), 560, 600);
+    struct Row {
+        std::string page;
+        std::function<Gtk::Widget*()> open;
+    };
+    const auto store = [&]() {
+        auto* page = Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{
+            .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = 100});
+        window->set_child(*page);
+        return page;
+    };
+    const std::vector<Row> rows = {
+        {"extension store",
+         [&]() -> Gtk::Widget* {
+             auto* page = store();
+             return waitFor([&] { return !page->state().loading && !named("largeCard").empty() && picturesSettled(); }, 10000)
+                        ? page
+                        : nullptr;
+         }},
+        {"extension search",
+         [&]() -> Gtk::Widget* {
+             auto* page = store();
+             if (!waitFor([&] { return !page->state().loading; }, 10000)) return nullptr;
+             page->state().submit("Window");
+             return waitFor([&] { return !page->state().searching && !named("searchResult").empty(); }, 10000) ? page
+                                                                                                               : nullptr;
+         }},
+        {"extension search without results",
+         [&]() -> Gtk::Widget* {
+             auto* page = store();
+             if (!waitFor([&] { return !page->state().loading; }, 10000)) return nullptr;
+             page->state().tx = "no such extension";
+             page->state().submit("no such extension");
+             if (!waitFor([&] { return !page->state().searching && !named("noResults").empty(); }, 10000)) return nullptr;
+             // One of the two lines shows: the no-results line, not the idle hint.
+             for (auto* hint : named("searchHint")) EXPECT_FALSE(hint->get_visible());
+             return page;
+         }},
+        {"extension details",
+         [&]() -> Gtk::Widget* {
+             auto* page = Gtk::make_managed<ExtensionInfoPage>(ExtensionInfoPageState::Options{
+                 .uuid = ExtensionsSite::dashToDock, .storeEntry = site.entry(ExtensionsSite::dashToDock), .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+             window->set_child(*page);
+             return waitFor([&] { return page->state().installState.has_value() && !named("Install").empty() && picturesSettled(); }, 10000)
+                        ? page
+                        : nullptr;
+         }},
+    };
+    for (const auto& row : rows) {
+        for (int width : {560, 800, 1100, 1600}) {
+            window->set_child(*Gtk::make_managed<Gtk::Box>());
+            ASSERT_TRUE(resizeWindow(*window, width, 600)) << row.page << ": no " << width << "x600";
+            Gtk::Widget* page = row.open();
+            ASSERT_NE(page, nullptr) << row.page << " did not show at " << width;
+            settleLayout(*window);
+            // (The toolkit keeps a window no wider than the screen.)
+            EXPECT_EQ(window->get_width(), std::min(width, 1280)) << row.page << " changed the window's width from " << width;
+            for (int height : {600, 900}) {
+                if (height != window->get_height()) ASSERT_TRUE(resizeWindow(*window, width, height));
+                const auto failures = unreachable(*window, {.page = row.page, .scope = page});
+                EXPECT_TRUE(failures.empty()) << report(failures);
+                std::string file = "reach-" + row.page + "-" + std::to_string(width) + "x" + std::to_string(height);
+                std::replace(file.begin(), file.end(), ' ', '-');
+                screenshot(file);
+            }
+        }
+    }
+    ui::Animator::instant = false;
 }
 
 TEST_F(ExtensionPages, DetailsOfAStoreEntry) {

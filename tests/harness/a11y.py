@@ -7,9 +7,12 @@
 #   a11y.py --app APP [--timeout S] COMMAND ...
 #     wait-for NAME [ROLE]     wait until a shown control NAME (of ROLE) exists
 #     wait-gone NAME [ROLE]    wait until no shown control NAME (of ROLE) exists
-#     click NAME [ROLE]        run the first action (click, toggle, ...) of the first
-#                              such control that has one; with --action ACTION
-#                              the action of that name (e.g. "card.menu")
+#     click NAME [ROLE]        press the first such control with the pointer: a
+#                              real pointer click (pointer.py's server) at the
+#                              centre of the control as it lies on the screen;
+#                              --button 3 presses the right button. With
+#                              --action ACTION it runs the control's accessible
+#                              action of that name instead
 #     set-text NAME TEXT       replace the text of an editable control
 #     get-text NAME [ROLE]     print the control's text (or its name when it has none)
 #     states NAME [ROLE]       print the control's states, one a line
@@ -26,6 +29,14 @@
 # "toggle button", "switch", "check box", "page tab" (case and "-"/"_"
 # do not matter). NAME matches a control's accessible name exactly; with
 # --contains it matches a part of it.
+# Pointer clicks go to the server of $TORVIA_POINTER_SOCKET (pointer.py
+# serve). GTK 4 gives a control's place only inside its window; a window
+# the Shell shows maximized lies below the top bar of the screen
+# ($TORVIA_SHELL_SCREEN, 1280x800 by default), so that is where its points
+# are, and the Shell centres a dialog window (a file dialog) on it; a click
+# in another window that is not maximized fails, as its place on the screen
+# is not known. A control in a popover is pressed through its accessible
+# action: GTK 4 does not tell where the Shell shows the popover.
 # Every command first waits (up to --timeout seconds, default 10) for the
 # program and the control to appear. Exit status: 0 done, 1 not found in
 # time or the action failed, 2 bad usage.
@@ -253,10 +264,183 @@ def cmd_click(args):
               file=sys.stderr)
         return 1
     acc = found[0]
+    if not args.action:
+        return pointer_click(args, acc, clickable)
     names = action_names(acc)
-    index = names.index(args.action) if args.action else 0
-    if not acc.queryAction().doAction(index):
+    if not acc.queryAction().doAction(names.index(args.action)):
         print("a11y: %s did not run its action" % describe(args.name, args.role), file=sys.stderr)
+        return 1
+    return 0
+
+
+def window_of(acc):
+    """The top-level window (a child of the application) that holds acc."""
+    chain = []
+    node = acc
+    while node is not None and len(chain) < 200:
+        chain.append(node)
+        try:
+            node = node.parent
+        except Exception:
+            return None
+        try:
+            if node is not None and norm_role(node.getRoleName()) == "application":
+                return chain[-1]
+        except Exception:
+            return None
+    return None
+
+
+def screen_size():
+    w, h = os.environ.get("TORVIA_SHELL_SCREEN", "1280x800").split("x")
+    return int(w), int(h)
+
+
+def maximized(window, screen):
+    try:
+        _x, _y, w, h = window.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    except Exception:
+        return False
+    return w == screen[0] and h <= screen[1]
+
+
+def window_place(window):
+    """The screen point of the window's 0,0, or a reason why it is not
+    known. A maximized window lies below the top bar, across the screen. The
+    Shell centres a modal window of its own (a file dialog) on the window it
+    belongs to: the program's maximized window."""
+    sw, sh = screen_size()
+    try:
+        _x, _y, ww, wh = window.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    except Exception as e:
+        return None, "no extents of its window (%s)" % e
+    if maximized(window, (sw, sh)):
+        return (0, sh - wh), None
+    try:
+        app = window.parent
+        parents = [app.getChildAtIndex(i) for i in range(app.childCount)]
+    except Exception:
+        parents = []
+    parents = [p for p in parents if p is not None and maximized(p, (sw, sh))]
+    try:
+        modal = window.getState().contains(pyatspi.STATE_MODAL)
+    except Exception:
+        modal = False
+    if not modal or len(parents) != 1:
+        return None, "its window %r (%d x %d) is not maximized on the %d x %d screen" % (
+            window.name, ww, wh, sw, sh)
+    _px, _py, pw, ph = parents[0].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    return ((pw - ww) // 2, (sh - ph) + (ph - wh) // 2), None
+
+
+def screen_point(acc):
+    """The centre of acc on the screen, or a reason why it is not known."""
+    window = window_of(acc)
+    if window is None:
+        return None, "its window is not found"
+    try:
+        x, y, w, h = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        _wx, _wy, ww, wh = window.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    except Exception as e:
+        return None, "no extents (%s)" % e
+    if w <= 0 or h <= 0:
+        return None, "it has no size (%d x %d)" % (w, h)
+    place, why = window_place(window)
+    if place is None:
+        return None, why
+    cx, cy = x + w / 2.0, y + h / 2.0
+    if not (0 <= cx < ww and 0 <= cy < wh):
+        return None, "its centre %g,%g lies outside its %d x %d window" % (cx, cy, ww, wh)
+    return (place[0] + cx, place[1] + cy), None
+
+
+def is_active(window):
+    try:
+        return window.getState().contains(pyatspi.STATE_ACTIVE)
+    except Exception:
+        return False
+
+
+def gone(acc):
+    """Whether acc is no longer a shown control (a rebuild replaced it)."""
+    try:
+        states = acc.getState()
+        return states.contains(pyatspi.STATE_DEFUNCT) or not visible_state(acc)
+    except Exception:
+        return True
+
+
+def settled(acc, find):
+    """acc (or, once a rebuild of its page has replaced it, the control
+    find() gives then) and its screen point once it has settled: its window
+    is the active one (mapped, taking input), and looks 150 ms apart find it
+    in place at the same point for half a second (a page that has just been
+    pushed or rebuilt can still move). Waits at most 8 seconds, then takes
+    the last look."""
+    deadline = time.monotonic() + 8
+    last, since = None, time.monotonic()
+    while True:
+        if acc is None or gone(acc):
+            found = find()
+            acc = found[0] if found else None
+            last = None
+        look = screen_point(acc) if acc is not None else None
+        now = time.monotonic()
+        if look != last:
+            last, since = look, now
+        elif look is not None and look[0] is not None and now - since >= 0.5 and is_active(window_of(acc)):
+            return acc, look
+        if now >= deadline:
+            return acc, (look if look else (None, "it is gone"))
+        time.sleep(0.15)
+
+
+def in_popover(acc):
+    """Whether acc lies in a popover (a menu of a button). GTK 4 gives such a
+    control's place as if its popover lay at the button's own place, not
+    where the Shell shows it; it shows as a control inside the button's
+    subtree that lies outside the button, or inside an untitled dialog (a
+    popover of a page)."""
+    try:
+        x, y, w, h = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        node = acc.parent
+        for _ in range(200):
+            if node is None or norm_role(node.getRoleName()) in ("application", "frame"):
+                return False
+            if norm_role(node.getRoleName()) == "dialog" and not node.name:
+                return True  # a popover of its own (a dialog drawn in the window has its title)
+            if norm_role(node.getRoleName()) in ("push button", "toggle button"):
+                bx, by, bw, bh = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if not (bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh):
+                    return True
+            node = node.parent
+    except Exception:
+        return False
+    return False
+
+
+def pointer_click(args, acc, find):
+    import pointer  # the harness's pointer client, beside this file
+
+    if not in_popover(acc):
+        acc, (point, why) = settled(acc, find)
+        if acc is None:
+            return not_found(args, describe(args.name, args.role))
+    if in_popover(acc):
+        # Its place on the screen is not known: the accessible action.
+        print("a11y: %s lies in a popover: pressed through its action" % describe(args.name, args.role),
+              file=sys.stderr)
+        return 0 if acc.queryAction().doAction(0) else 1
+    if point is None:
+        print("a11y: cannot press %s with the pointer: %s" % (describe(args.name, args.role), why),
+              file=sys.stderr)
+        return 1
+    print("a11y: pressing %s at %g,%g on the screen" % (describe(args.name, args.role), point[0], point[1]),
+          file=sys.stderr)
+    error = pointer.request(os.environ.get("TORVIA_POINTER_SOCKET"),
+                            "click %g %g %d" % (point[0], point[1], args.button))
+    if error:
+        print("a11y: cannot press %s: %s" % (describe(args.name, args.role), error), file=sys.stderr)
         return 1
     return 0
 
@@ -321,7 +505,9 @@ def main():
         p.add_argument("name")
         p.add_argument("role", nargs="?")
         if command == "click":
-            p.add_argument("--action", help="the name of the action to run")
+            p.add_argument("--action", help="run the accessible action of this name instead of a pointer click")
+            p.add_argument("--button", type=int, default=1, choices=(1, 2, 3),
+                           help="the pointer button (1 left, 3 right)")
     p = sub.add_parser("set-text")
     p.add_argument("name")
     p.add_argument("text")

@@ -17,6 +17,7 @@
 #   GSETTINGS_BACKEND=dconf real dconf on the private session bus
 #   TORVIA_SHELL_LOG        the Shell's log file
 #   TORVIA_SHELL_PID        the Shell's process id
+#   TORVIA_SHELL_SCREEN     the size of the Shell's screen (WIDTHxHEIGHT)
 #   G_DEBUG                 as given (the Shell and the services the session
 #                           bus starts run without it)
 # The accessibility bus is activated on the session bus before the command
@@ -209,7 +210,8 @@ stage_session() {
     if [ -n "${TORVIA_SHELL_SETUP:-}" ]; then
         bash -c "$TORVIA_SHELL_SETUP" || die "the setup command failed"
     fi
-    gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
+    export TORVIA_SHELL_SCREEN=1280x800
+    gnome-shell --headless --wayland --no-x11 --virtual-monitor "$TORVIA_SHELL_SCREEN" \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
     export TORVIA_SHELL_PID="$shell_pid"

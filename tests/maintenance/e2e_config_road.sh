@@ -4,7 +4,8 @@
 # a headless GNOME Shell (in-shell-session.sh --user-themes) with a fresh
 # home:  e2e_config_road.sh TORVIA_EXE A11Y_PY
 # The user has Arc-Dark in ~/.themes and a wallpaper with a blank in its
-# name. Driven through the program's accessible controls:
+# name. Driven through the program's controls (pressed with the pointer at
+# their centres, read through accessibility):
 #   Config tab: "Run Backup" writes ~/Backups/config.zip and stamps the time;
 #   "Apply Config" opens the desktop's file dialog, which is cancelled
 #   (the tab stays as it was);
@@ -83,6 +84,12 @@ a11y --timeout 25 click "Config" "page tab" || fail "click the Config tab"
 a11y --timeout 10 wait-for "Run Backup" "push button" || fail "the Config tab does not offer Run Backup"
 snap e2e.config-tab.png
 a11y --timeout 5 click "Run Backup" "push button" || fail "press Run Backup"
+# The press lands on whatever lies at the visible button's centre: a
+# control laid over it (the file dialog of "Apply Config") is a fault.
+if a11y --timeout 5 --window "Choose a file" --contains wait-for "Cancel" "push button" 2>/dev/null; then
+    snap e2e.config-run-backup-covered.png
+    fail "a pointer press at the centre of Run Backup opened the file dialog: a control lies over it"
+fi
 poll 1200 json_is "$data" '"lastBackUp" in d' || fail "no lastBackUp after the backup: $(cat "$data")"
 poll 100 test -s "$HOME/Backups/config.zip" || fail "no ~/Backups/config.zip"
 holds "$HOME/Backups/config.zip" bckup/.themes/Arc-Dark/index.theme || fail "the archive lacks Arc-Dark"

@@ -2,7 +2,8 @@
 // The store's pages in a window, on the app frame, against the loopback
 // code-hosting service: the home view and its links, a search, the
 // repository page with its install through the package picker, the
-// question before an install script, and the local installer.
+// question before an install script, and the local installer; each page
+// pushed from windows of several sizes, every control in the pointer's reach.
 #include "GitHubFixture.hpp"
 
 #include "core/OnlineConfigs.hpp"
@@ -17,6 +18,7 @@
 #include "stores/themestore/StoreHomeView.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
 #include "support/Dialogs.hpp"
+#include "support/Reachability.hpp"
 #include "support/Render.hpp"
 #include "support/UrlRecorder.hpp"
 #include "theming/PageTest.hpp"
@@ -378,4 +380,125 @@ TEST_F(StoreWindow, LocalInstallerInstallsAndReloadsTheThemeList) {
     auto& list = ThemeManager::GTKThemeList;
     EXPECT_NE(std::find(list.begin(), list.end(), home.at(".themes/Numix")), list.end());
     EXPECT_EQ(frame->depth(), 1u);
+}
+
+namespace {
+
+// Pushed from a window of each width, a page leaves the window's width as it
+// is, and at both heights every shown control lies inside the window with
+// nothing over its centre. open pushes the page and waits until it shows
+// what it is checked with; close goes back to the frame's home.
+int screenWidth(Gtk::Window& win) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(win.gobj()));
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(win.gobj()));
+    GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_surface(display, surface) : nullptr;
+    GdkRectangle r{0, 0, 0, 0};
+    if (monitor) gdk_monitor_get_geometry(monitor, &r);
+    return r.width;
+}
+
+void everyControlInReach(Gtk::Window& win, const std::string& page, const std::function<Gtk::Widget*()>& open,
+                         const std::function<void()>& close, const std::function<void(const std::string&)>& shot) {
+    for (int width : {560, 800, 1100, 1600}) {
+        ASSERT_TRUE(resizeWindow(win, width, 600)) << page << ": the window did not take " << width << "x600";
+        Gtk::Widget* shown = open();
+        ASSERT_NE(shown, nullptr) << page << " did not show at " << width;
+        settleLayout(win);
+        // (A window wider than the screen keeps its width only until the
+        // toolkit sizes it again, to the screen at most.)
+        if (width <= screenWidth(win))
+            EXPECT_EQ(win.get_width(), width) << page << " changed the window's width from " << width;
+        else
+            EXPECT_LE(win.get_width(), width) << page << " widened the window from " << width;
+        for (int height : {600, 900}) {
+            if (height != win.get_height()) {
+                ASSERT_TRUE(resizeWindow(win, width, height)) << page << ": no " << width << "x" << height;
+            }
+            const auto failures = unreachable(win, {.page = page, .scope = shown});
+            EXPECT_TRUE(failures.empty()) << report(failures);
+            std::string file = "reach-" + page + "-" + std::to_string(width) + "x" + std::to_string(height);
+            std::replace(file.begin(), file.end(), ' ', '-');
+            shot(file);
+        }
+        close();
+    }
+}
+
+} // namespace
+
+TEST_F(StoreWindow, EveryStorePageIsInReachAtEveryWindowSize) {
+    ui::Animator::instant = true;
+    gh.server.on("/api/search/repositories",
+                 LoopbackReply::json(GitHubFixture::searchAnswer({gh.record("o", "Nordic", "A nord theme"), gh.record("o", "Orchis")})));
+    const std::string api = gh.hosts().api;
+    gh.server.on("/api/repos/o/Sweet", LoopbackReply::json(gh.record("o", "Sweet", "Dark and sweet").dump()));
+    OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
+        "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
+                                                  "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" +
+        api + "/repos/o/Sweet\",\"icon\":\"x\"}}}");
+    OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
+        R"J({"main":{"thumbnail":"http://127.0.0.1:1/t.png","toptext":"NEW","maintext":"Theming in five minutes",)J"
+        R"J("description":"Watch the guide","link":"https://video.example/guide"},)J"
+        R"J("side":{"thumbnail":"http://127.0.0.1:1/s.png","toptext":"TIP","maintext":"Icons that fit",)J"
+        R"J("description":"Short","link":"https://video.example/tip"}})J");
+    auto rec = gh.addRepo("jnsh", "arc-theme", &GitHubFixture::arcTheme);
+    gh.addPage("jnsh", "arc-theme", "<a href=\"/jnsh/arc-theme/blob/master/shot.png\">1</a>");
+    GitHubFixture::numixTheme(home.at("Downloads/Numix"));
+    const auto home_ = [&] {
+        while (frame->depth() > 1) frame->pop(AppFrame::Transition::None);
+        pump(20);
+    };
+    const auto shot = [&](const std::string& name) { screenshot(name); };
+
+    everyControlInReach(
+        *window, "theme store",
+        [&]() -> Gtk::Widget* {
+            frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
+            auto* store = waitTop<ThemeIconInstaller>();
+            if (!store || !waitFor([&] { return findByName(store, "chip-dracula") && findByName(store, "suggestion-Sweet"); }))
+                return nullptr;
+            return store;
+        },
+        home_, shot);
+    everyControlInReach(
+        *window, "store results",
+        [&]() -> Gtk::Widget* {
+            frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
+            auto* store = waitTop<ThemeIconInstaller>();
+            if (!store) return nullptr;
+            store->searchBox()->entry()->set_text("nord");
+            store->searchBox()->submit();
+            return waitFor([&] { return findByName(store, "result-Nordic") != nullptr; }, 5000) ? store : nullptr;
+        },
+        home_, shot);
+    everyControlInReach(
+        *window, "repository page",
+        [&]() -> Gtk::Widget* {
+            frame->push(std::make_unique<ThemeicoInfo>(rec, true, context), AppFrame::Transition::None);
+            auto* page = waitTop<ThemeicoInfo>();
+            return page && waitFor([&] { return page->state().screenshots.size() == 1 && findByName(page, "Install"); })
+                       ? page
+                       : nullptr;
+        },
+        home_, shot);
+    everyControlInReach(
+        *window, "package picker",
+        [&]() -> Gtk::Widget* {
+            frame->push(std::make_unique<ThemeicoInfo>(rec, true, context), AppFrame::Transition::None);
+            auto* page = waitTop<ThemeicoInfo>();
+            if (!page || !waitFor([&] { return findByName(page, "Install") != nullptr; })) return nullptr;
+            button(page, "Install")->tapUp();
+            return waitTop<ThemeIcoInst>();
+        },
+        home_, shot);
+    everyControlInReach(
+        *window, "local installer",
+        [&]() -> Gtk::Widget* {
+            frame->push(std::make_unique<Installer>([] {}, home.path()), AppFrame::Transition::None);
+            auto* page = waitTop<Installer>();
+            if (!page || !waitFor([&] { return findByName(page, "folder-Downloads") != nullptr; })) return nullptr;
+            button(page, "Downloads")->tapUp();
+            return waitFor([&] { return findByName(page, "folder-Numix") != nullptr; }) ? page : nullptr;
+        },
+        home_, shot);
 }

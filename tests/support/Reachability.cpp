@@ -262,7 +262,8 @@ std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& opti
                 if (!boundsIn(*c, *s, r)) continue;
                 double cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height / 2;
                 if (cx < 0 || cy < 0 || cx > s->get_width() || cy > s->get_height() || r.origin.y < 0 ||
-                    r.origin.y + r.size.height > s->get_height())
+                    r.origin.y + r.size.height > s->get_height() || r.origin.x < 0 ||
+                    r.origin.x + r.size.width > s->get_width())
                     hidden = true;
             }
         if (hidden) later.push_back(c);

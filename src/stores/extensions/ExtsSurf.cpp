@@ -14,6 +14,8 @@
 #include "core/WebServices.hpp"
 
 #include <gtkmm/image.h>
+
+#include <algorithm>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
@@ -21,12 +23,29 @@ namespace torvia {
 
 namespace {
 
+// A pill's outline: a thin ring in "fg" at alpha, fully rounded, around child.
+Gtk::Widget* ringed(Gtk::Widget* child, double alpha) {
+    ui::BoxStyle s;
+    s.border = ui::withOpacity(ui::paletteColor("fg").value_or(0xFFFFFFFF), alpha);
+    s.borderWidth = 1;
+    s.radius = 100;
+    auto* ring = Gtk::make_managed<ui::AnimatedBox>(s, 0u);
+    ring->setChild(child);
+    ring->set_name("pillRing");
+    ring->set_hexpand(true);
+    ring->set_vexpand(true);
+    return ring;
+}
+
 Gtk::Widget* circleButton(const char* icon, const char* name, std::function<void()> tap) {
     auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name(icon);
     image->set_pixel_size(17);
+    image->set_halign(Gtk::Align::CENTER);
+    image->set_valign(Gtk::Align::CENTER);
     image->add_css_class(ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor("fg").value_or(0xFFFFFFFF)) + ";"));
-    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(tap), .child = image, .rounded = true});
+    auto* b = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = std::move(tap), .child = ringed(image, 0.1), .rounded = true});
     b->set_size_request(50, 40);
     b->set_tooltip_text(name);
     b->set_name(name);
@@ -45,7 +64,9 @@ ExtsSurf::ExtsSurf(ExtsSurfState::Options options)
     // The layout follows the page's width; the first one may have been made
     // before the page was in a window.
     watch_ = Gtk::make_managed<ui::WidthWatch>([this](int width) {
-        if (width != builtWidth_) rebuild();
+        if (width == givenWidth_) return;
+        givenWidth_ = width;
+        rebuild();
     });
     watch_->set_vexpand(true);
     append(*watch_);
@@ -65,7 +86,9 @@ void ExtsSurf::open(const std::string& uuid, const ExtsSurfState::Json& entry) {
 }
 
 void ExtsSurf::rebuild() {
-    builtWidth_ = get_width() > 0 ? get_width() : 1000;
+    // Until the page has its width it shows only its bar: a layout made for
+    // a guessed width would ask the window for that width.
+    builtWidth_ = givenWidth_;
     if (bar_) remove(*bar_);
     bar_ = appBar();
     prepend(*bar_);
@@ -83,7 +106,7 @@ Gtk::Widget* ExtsSurf::appBar() {
             st->tx = text;
             st->submit(text);
         },
-        .width = width / 3.5,
+        .width = std::max(width, 0) / 3.5,
         .height = 40,
         .hint = "Search extensions",
         .kind = "src",
@@ -101,8 +124,11 @@ Gtk::Widget* ExtsSurf::appBar() {
         row->append(*room);
         for (const std::string& term : st->suggestions) {
             auto* label = WidsManager::getText("  " + term + "  ", {.size = 11});
+            label->set_valign(Gtk::Align::CENTER);
+            // A term stays on one line: the row scrolls instead.
+            label->set_wrap(false);
             auto* pill = Gtk::make_managed<GetButtons>(ButtonOptions{
-                .onTap = [st, term] { st->quickSearch(term); }, .child = label, .rounded = true});
+                .onTap = [st, term] { st->quickSearch(term); }, .child = ringed(label, 0.2), .rounded = true});
             pill->set_name("quickSearch");
             ui::setAccessibleLabel(*pill, term);
             pill->set_size_request(-1, 40);
@@ -120,6 +146,7 @@ Gtk::Widget* ExtsSurf::appBar() {
 
 Gtk::Widget* ExtsSurf::body() {
     const auto& s = *state_;
+    if (builtWidth_ <= 0) return Gtk::make_managed<Gtk::Box>();
     if (s.loading) {
         auto* spinner = Gtk::make_managed<Gtk::Spinner>();
         spinner->set_name("storeLoading");
@@ -147,7 +174,7 @@ Gtk::Widget* ExtsSurf::body() {
             g->set_margin_top(20);
             column->append(*g);
         }
-    } else if (!s.tx.empty() && !s.searching && ExtsSurfState::results.empty()) {
+    } else if (noResultsShown()) {
         auto* none = WidsManager::getText("No results found. Try searching something else.", {.center = true});
         none->set_name("noResults");
         none->set_margin_bottom(10);
@@ -161,11 +188,18 @@ Gtk::Widget* ExtsSurf::body() {
     return scroll;
 }
 
+bool ExtsSurf::noResultsShown() const {
+    const auto& s = *state_;
+    return !s.homeView() && !s.tx.empty() && !s.searching && ExtsSurfState::results.empty();
+}
+
 Gtk::Widget* ExtsSurf::results(int width, int height) {
     if (ExtsSurfState::query.empty()) {
         auto* hint = WidsManager::getText("Search for extensions and results will appear here...", {.opacity = 0.5});
         hint->set_name("searchHint");
-        hint->set_visible(!state_->homeView());
+        // The no-results line takes its place after a search that found
+        // nothing: one of the two shows.
+        hint->set_visible(!state_->homeView() && !noResultsShown());
         return hint;
     }
     std::vector<Gtk::Widget*> rows;

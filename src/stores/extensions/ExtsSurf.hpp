@@ -44,6 +44,11 @@ private:
     // width changes; the body is laid out for builtWidth_.
     ui::WidthWatch* watch_ = nullptr;
     int builtWidth_ = -1;
+    // The width the watch last gave (0 before the page is in a window).
+    int givenWidth_ = 0;
+    // Whether the search view shows "No results found..." (then without
+    // the idle hint).
+    bool noResultsShown() const;
     Gtk::Widget* bar_ = nullptr;
 };
 

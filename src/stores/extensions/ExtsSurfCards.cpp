@@ -122,8 +122,11 @@ Gtk::Widget* ExtsSurf::homeCards(int width) {
     const double c = width / 2.5;
     const bool narrow = c < 220;
     const int h = narrow ? 200 : static_cast<int>(c / 1.2);
-    if (list.size() >= 1) flow->append(*card(list[0], narrow ? width : static_cast<int>(width - c - 54), h, true));
-    if (list.size() >= 2) flow->append(*card(list[1], narrow ? width : static_cast<int>(c), h, false));
+    // A card's button takes some pixels around it: a full-width card leaves
+    // them room.
+    const int full = width - 32;
+    if (list.size() >= 1) flow->append(*card(list[0], narrow ? full : static_cast<int>(width - c - 54), h, true));
+    if (list.size() >= 2) flow->append(*card(list[1], narrow ? full : static_cast<int>(c), h, false));
     return flow;
 }
 

@@ -26,6 +26,14 @@ Installer::Installer(std::function<void()> onClose, std::string home)
     if (auto bg = ui::paletteColor("bg"))
         add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) +
                                         "; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px;"));
+    watch_ = Gtk::make_managed<ui::WidthWatch>([this](int width) {
+        if (width == givenWidth_) return;
+        givenWidth_ = width;
+        rebuildNow();
+    });
+    watch_->set_hexpand(true);
+    watch_->set_vexpand(true);
+    append(*watch_);
     rebuildNow();
     state_.start();
 }
@@ -37,31 +45,29 @@ int Installer::columns(int windowWidth) { return std::max(1, windowWidth / 120);
 void Installer::rebuild() { idle_.queue(); }
 
 void Installer::rebuildNow() {
-    while (auto* c = get_first_child()) remove(*c);
-    const int W = std::max(ui::windowWidth(*this, 0), 400);
-    append(*topBar(W));
+    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    watch_->setChild(page);
+    // Laid out once the page has its width, and again at each new width.
+    const int W = givenWidth_;
+    if (W <= 0) return;
+    page->append(*topBar(W));
     if (state_.listing.size() == 0) {
         auto* empty = WidsManager::getText(InstallerLogic::emptyText, {.size = W / 30.0});
         empty->set_name("nothingHere");
         empty->set_margin_start(static_cast<int>(W / 3.5));
         empty->set_margin_top(40);
-        append(*empty);
+        page->append(*empty);
         return;
     }
-    append(*grid(W));
+    page->append(*grid(W));
 }
 
 Gtk::Widget* Installer::topBar(int width) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     row->set_valign(Gtk::Align::CENTER);
-    row->append(*StoreWidgets::iconButton(
-        "go-previous-symbolic", "Up one folder", [this] { state_.back(); }, 10, 1.23));
-
-    auto* path = WidsManager::getText(state_.currentDir, {.maxLines = 1});
-    path->set_name("currentDir");
-    path->set_ellipsize(Pango::EllipsizeMode::START);
-    auto* pathBox = WidsManager::getContainer({.child = path, .width = width / 2.0, .pad = 5, .blur = true});
-    row->append(*pathBox);
+    auto* up = StoreWidgets::iconButton(
+        "go-previous-symbolic", "Up one folder", [this] { state_.back(); }, 10, 1.23);
+    row->append(*up);
 
     struct Place {
         const char* icon;
@@ -84,6 +90,18 @@ Gtk::Widget* Installer::topBar(int width) {
         [this] { state_.toggleFilter(); }, 10, 1.23, state_.filterOn));
     row->append(*StoreWidgets::iconButton(
         "window-close-symbolic", "Close", [this] { closePressed(); }, 10, 1.23));
+
+    // The path takes half the width, less where the buttons need the rest:
+    // the bar never asks for more than the page's width.
+    int buttons = 0, natural = 0, b1 = 0, b2 = 0;
+    row->measure(Gtk::Orientation::HORIZONTAL, -1, buttons, natural, b1, b2);
+    const int room = width - buttons - 2 * 8 - 2 * 10 - 8 - 4;
+    auto* path = WidsManager::getText(state_.currentDir, {.maxLines = 1});
+    path->set_name("currentDir");
+    path->set_ellipsize(Pango::EllipsizeMode::START);
+    auto* pathBox = WidsManager::getContainer(
+        {.child = path, .width = std::clamp(width / 2.0, 0.0, double(std::max(room, 0))), .pad = 5, .blur = true});
+    row->insert_child_after(*pathBox, *up);
 
     ui::BoxStyle s;
     s.height = 70;
@@ -121,6 +139,10 @@ Gtk::Widget* Installer::grid(int width) {
         ui::setAccessibleLabel(*tile, name + ", " + kinds[kind]);
         g->attach(*tile, static_cast<int>(i % cols), static_cast<int>(i / cols));
     }
+    // A folder with fewer entries than columns keeps the columns' width:
+    // the empty columns take their share.
+    for (size_t c = state_.listing.size(); c < static_cast<size_t>(cols); ++c)
+        g->attach(*Gtk::make_managed<Gtk::Box>(), static_cast<int>(c), 0);
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroll->set_vexpand(true);

@@ -7,6 +7,7 @@
 
 #include "stores/StoreWidgets.hpp"
 #include "stores/installer/InstallerState.hpp"
+#include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 
@@ -40,6 +41,10 @@ private:
     std::function<void()> onClose_;
     InstallerState state_;
     IdleRebuild idle_{[this] { rebuildNow(); }};
+    // Holds the page's content and tells when the page's width changes; the
+    // content is laid out for givenWidth_ (0 before the page is in a window).
+    ui::WidthWatch* watch_ = nullptr;
+    int givenWidth_ = 0;
     Liveness alive_;
 };
 

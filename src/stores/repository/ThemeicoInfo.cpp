@@ -153,6 +153,12 @@ Gtk::Widget* ThemeicoInfo::menuBody() {
     address->set_editable(false);
     address->set_name("cloneAddress");
     address->set_width_chars(40);
+    // Read-only text in the palette, not the toolkit's white field.
+    if (auto field = ui::paletteColor("altbg"), fg = ui::paletteColor("fg"); field && fg)
+        address->add_css_class(ui::DynCss::klass(
+            "background-image: none; background-color: " + ui::cssColor(*field) + "; color: " + ui::cssColor(*fg) +
+            "; border: 1px solid " + ui::cssColor(ui::withOpacity(*fg, 0.2)) +
+            "; border-radius: 8px; box-shadow: none; caret-color: " + ui::cssColor(*fg) + ";"));
     ui::setAccessibleLabel(*address, "Clone address");
     col->append(*address);
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);

@@ -64,7 +64,7 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     tb.kind = "src";
     tb.hint = "Search here";
     tb.height = 40;
-    tb.width = std::max(200.0, ui::windowWidth(*this, 0) / 3.5);
+    tb.width = searchWidth();
     tb.controller = txcont_;
     tb.onDone = [this](const std::string& text) { state_->submitted(text); };
     box_ = Gtk::make_managed<GetTextBox>(tb);
@@ -94,7 +94,10 @@ ThemeIconInstaller::~ThemeIconInstaller() { alive_.revoke(); }
 
 void ThemeIconInstaller::rebuild() { idle_.queue(); }
 
+double ThemeIconInstaller::searchWidth() const { return ui::windowWidth(*this, 0) / 3.5; }
+
 void ThemeIconInstaller::rebuildNow() {
+    box_->setWidth(searchWidth());
     if (tail_) bar_->remove(*tail_);
     tail_ = barTail();
     bar_->append(*tail_);
@@ -116,7 +119,13 @@ Gtk::Widget* ThemeIconInstaller::barTail() {
             ui::setAccessibleLabel(*b, chip);
             row->append(*b);
         }
-        return row;
+        // The chips scroll in a narrow window rather than widen it.
+        auto* room = Gtk::make_managed<Gtk::ScrolledWindow>();
+        room->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+        room->set_hexpand(true);
+        room->set_child(*row);
+        room->set_name("storeChipsRoom");
+        return room;
     }
     struct Nav {
         const char* icon;

@@ -42,6 +42,8 @@ public:
 private:
     void rebuildNow();
     Gtk::Widget* barTail();
+    // The search box's width: a 3.5th of the window's.
+    double searchWidth() const;
     Gtk::Widget* body();
     Gtk::Widget* resultArea(int height);
     Gtk::Widget* resultTile(const nlohmann::json& record);

@@ -369,6 +369,12 @@ Gtk::Widget* KxPlusPreview::buildBody() {
     apply->set_name("applyPackButton");
     apply->set_valign(Gtk::Align::START);
     apply->set_margin_start(10);
+    // Drawn in the palette (an elevated face on "altbg"), not the toolkit's.
+    if (auto face = ui::paletteColor("altbg"), fg = ui::paletteColor("fg"); face && fg)
+        apply->add_css_class(ui::DynCss::klass(
+            "background-image: none; background-color: " + ui::cssColor(*face) + "; color: " + ui::cssColor(*fg) +
+            "; border: 1px solid " + ui::cssColor(ui::withOpacity(*fg, 0.2)) +
+            "; border-radius: 8px; box-shadow: 0 2px 4px rgba(0, 0, 0, 0.3); padding: 8px 16px; text-shadow: none;"));
     ui::setAccessibleLabel(*apply, "Apply Theme-Pack");
     apply->signal_clicked().connect(sigc::mem_fun(*this, &KxPlusPreview::applyPressed));
     top->append(*apply);
