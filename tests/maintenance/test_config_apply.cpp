@@ -301,8 +301,11 @@ TEST_F(ConfigApply, FailedReplaceKeepsTheOldFolder) {
     auto page = readyApply(zip, home.path(), shown);
     ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
     // More to copy than any restore takes (a sparse file): the copy stops.
-    FileIO::writeTextSync(ConfigArchive::stagingDir(home.path()) + "/.themes/New/big", "");
-    ASSERT_EQ(::truncate((ConfigArchive::stagingDir(home.path()) + "/.themes/New/big").c_str(), off_t{5} << 30), 0);
+    // (The apply unpacks into a folder of its own: "apply/unpacked".)
+    const std::string big = ConfigArchive::workDir(home.path()) + "/apply/unpacked/bckup/.themes/New/big";
+    ASSERT_TRUE(FileIO::isDir(FileIO::parent(big)));
+    FileIO::writeTextSync(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), off_t{5} << 30), 0);
     runUntilDone(page->applyingConfig());
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].rfind("Error: There were errors applying the config\n\n", 0), 0u) << shown.messages[0];

@@ -311,7 +311,8 @@ TEST_F(ConfigDesktop, IconThemesWithSiblingLinksRoundTrip) {
     if (!FileIO::isDir("/usr/share/icons/ePapirus")) GTEST_SKIP() << "papirus-icon-theme is not installed";
     home.write(".RuoData/Torvia/data.json", "{}");
     FileIO::makeDirs(home.at(".icons/Papirus/16x16"));
-    for (const char* part : {"index.theme", "16x16/emblems", "16x16/emotes", "16x16/mimetypes", "16x16/places"})
+    for (const char* part :
+         {"index.theme", "16x16/emblems", "16x16/emotes", "16x16/mimetypes", "16x16/places", "16x16/status"})
         EXPECT_EQ(run({"cp", "-a", std::string("/usr/share/icons/Papirus/") + part,
                        home.at(".icons/Papirus/" + std::string(part))})
                       .status,
@@ -322,6 +323,9 @@ TEST_F(ConfigDesktop, IconThemesWithSiblingLinksRoundTrip) {
         EXPECT_EQ(run({"cp", "-a", std::string("/usr/share/icons/ePapirus/") + part, home.at(".icons/ePapirus/")}).status,
                   0)
             << part;
+    // Papirus's 8,000 application icons stay out of this home, and with them
+    // the links that lead to them (a backup saves no link to nothing).
+    ASSERT_EQ(run({"find", home.at(".icons"), "-xtype", "l", "-delete"}).status, 0);
     ASSERT_EQ(FileIO::linkTarget(home.at(".icons/ePapirus/16x16/emblems")), "../../Papirus/16x16/emblems");
     setDesktop("/usr/share/backgrounds/gnome/blobs-l.svg", "/usr/share/backgrounds/gnome/blobs-d.svg", "Adwaita",
                "ePapirus", "");
@@ -338,7 +342,18 @@ TEST_F(ConfigDesktop, IconThemesWithSiblingLinksRoundTrip) {
     EXPECT_TRUE(runUntilDone(page->applyingConfig()));
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
-    EXPECT_EQ(digest(other.at(".icons")), digest(home.at(".icons")));
+    const auto got = digest(other.at(".icons")), want = digest(home.at(".icons"));
+    std::string differences;
+    // (The first few, each on a line of its own.)
+    for (const auto& [path, what] : want) {
+        if (differences.size() > 2000) break;
+        auto it = got.find(path);
+        if (it == got.end()) differences += "missing " + path + " (" + what + ")\n";
+        else if (it->second != what) differences += "changed " + path + ": " + it->second + " for " + what + "\n";
+    }
+    for (const auto& [path, what] : got)
+        if (!want.count(path)) differences += "added " + path + " (" + what + ")\n";
+    EXPECT_EQ(differences, "");
     EXPECT_EQ(FileIO::linkTarget(other.at(".icons/ePapirus/16x16/emblems")), "../../Papirus/16x16/emblems");
     EXPECT_EQ(FileIO::linkTarget(other.at(".icons/ePapirus/16x16@2x")), "16x16");
     SystemInfo::homeDir = home.path();

@@ -161,19 +161,40 @@ TEST_F(PagesWindow, MakerReplacesThroughItsMenusAndSaves) {
     auto* maker = push(std::make_unique<AdvancedThemeMaker>("/usr/share/themes/Arc-Dark", home.at(".themes/Arc-MOD")));
     ASSERT_TRUE(waitFor([&] { return !maker->state.loading; }, 10000));
     pump(50);
-    // The chip of the Shell section "Calendar": its menu replaces it.
-    GetPopMenuButton* calendar = nullptr;
-    std::vector<Gtk::Widget*> chips;
-    findAllByName(maker, "section", chips);
-    for (auto* c : chips) {
-        auto* m = dynamic_cast<GetPopMenuButton*>(c);
-        auto* l = m ? findType<Gtk::Label>(m->menuButton()) : nullptr;
-        if (l && l->get_text() == "Calendar") calendar = m;
-    }
+    // A chip of a part's block (under the part's heading), by its name or
+    // the first one: its menu replaces the section. (The GTK stylesheets,
+    // read from Arc's bundle, have sections named as the Shell's do.)
+    using Part = AdvancedThemeMakerState::Part;
+    const auto chipIn = [&](Part part, const std::string& name) -> GetPopMenuButton* {
+        const auto inBlock = [&](Gtk::Widget* w) {
+            for (; w; w = w->get_parent()) {
+                auto* first = dynamic_cast<Gtk::Label*>(w->get_first_child());
+                if (first && first->get_text() == AdvancedThemeMakerState::heading(part)) return true;
+            }
+            return false;
+        };
+        std::vector<Gtk::Widget*> chips;
+        findAllByName(maker, "section", chips);
+        for (auto* c : chips) {
+            auto* m = dynamic_cast<GetPopMenuButton*>(c);
+            auto* l = m ? findType<Gtk::Label>(m->menuButton()) : nullptr;
+            if (l && (name.empty() || l->get_text().raw() == name) && inBlock(m)) return m;
+        }
+        return nullptr;
+    };
+    GetPopMenuButton* calendar = chipIn(Part::Shell, "Calendar");
     ASSERT_NE(calendar, nullptr);
     tap(button(calendar->popover(), "Replace variable..."));
-    auto& shell = maker->state.pair(AdvancedThemeMakerState::Part::Shell);
+    auto& shell = maker->state.pair(Part::Shell);
     ASSERT_TRUE(waitFor([&] { return !shell.modded.editedIndices.empty(); }));
+    pump(50);
+    // The GTK 4 stylesheet's "Calendar" too (light and dark differ there):
+    // the last file the save writes.
+    GetPopMenuButton* gtk4Chip = chipIn(Part::GTK4, "Calendar");
+    ASSERT_NE(gtk4Chip, nullptr);
+    tap(button(gtk4Chip->popover(), "Replace variable..."));
+    auto& gtk4Pair = maker->state.pair(Part::GTK4);
+    ASSERT_TRUE(waitFor([&] { return !gtk4Pair.modded.editedIndices.empty(); }));
     pump(50);
     screenshot("theme-maker-replaced");
     const std::string dark = shell.source.fetchNamedPortion(shell.source.getNamedIndex("Calendar"));
@@ -187,6 +208,7 @@ TEST_F(PagesWindow, MakerReplacesThroughItsMenusAndSaves) {
         return ::stat(f.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const ino_t gtk3Before = inode(gtk3), gtk4Before = inode(gtk4);
+    const std::string gtk3Text = FileIO::readTextSync(gtk3);
     ASSERT_NE(gtk4Before, ino_t(0));
     // What the save icon starts, with the page popped at once after it.
     bool gone = false;
@@ -197,7 +219,10 @@ TEST_F(PagesWindow, MakerReplacesThroughItsMenusAndSaves) {
     EXPECT_TRUE(waitFor([&] {
         return FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css")).find(dark) != std::string::npos;
     }));
-    EXPECT_TRUE(waitFor([&] { return inode(gtk3) != gtk3Before && inode(gtk4) != gtk4Before; }));
+    EXPECT_TRUE(waitFor([&] { return inode(gtk4) != gtk4Before; }));
+    // The packed GTK 3 stylesheet, unchanged, still only imports its bundle.
+    EXPECT_EQ(inode(gtk3), gtk3Before);
+    EXPECT_EQ(FileIO::readTextSync(gtk3), gtk3Text);
     pump(100);
 }
 
