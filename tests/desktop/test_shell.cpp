@@ -41,7 +41,8 @@ TEST_F(InShell, AppliersReadBackThroughGsettingsDconfAndTheShell) {
 
     runUntilDone(ThemeDt::setGTK3("Arc-Dark"));
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}), "'Arc-Dark'");
-    EXPECT_EQ(runUntilDone(ThemeDt::getGTKThemePath()), "/usr/share/themes/Arc-Dark");
+    // The user's copy, as GTK finds it, before the system's.
+    EXPECT_EQ(runUntilDone(ThemeDt::getGTKThemePath()), SystemInfo::homeDir + "/.themes/Arc-Dark");
 
     runUntilDone(ThemeDt::setShell("Arc-Dark"));
     EXPECT_EQ(output({"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}), "'Arc-Dark'");
