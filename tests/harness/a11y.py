@@ -264,10 +264,10 @@ def cmd_click(args):
               file=sys.stderr)
         return 1
     acc = found[0]
-    if not args.action:
+    if not args.action and not args.first_action:
         return pointer_click(args, acc, clickable)
     names = action_names(acc)
-    if not acc.queryAction().doAction(names.index(args.action)):
+    if not acc.queryAction().doAction(names.index(args.action) if args.action else 0):
         print("a11y: %s did not run its action" % describe(args.name, args.role), file=sys.stderr)
         return 1
     return 0
@@ -506,6 +506,9 @@ def main():
         p.add_argument("role", nargs="?")
         if command == "click":
             p.add_argument("--action", help="run the accessible action of this name instead of a pointer click")
+            p.add_argument("--first-action", action="store_true",
+                           help="run the control's first accessible action instead of a pointer click (for a "
+                                "window that no Shell places, whose place on the screen is not known)")
             p.add_argument("--button", type=int, default=1, choices=(1, 2, 3),
                            help="the pointer button (1 left, 3 right)")
     p = sub.add_parser("set-text")

@@ -17,10 +17,12 @@ tree="$(a11y dump)"
 grep -q "push button 'Refresh'" <<<"$tree" || fail "the icon-only button has no name"
 a11y set-text "Theme name" "Arc-Dark" || fail "set-text"
 [ "$(a11y get-text "Theme name")" = "Arc-Dark" ] || fail "the entry does not hold the text"
-a11y click Apply push_button || fail "click Apply"
+# (The window is not maximized: its place on the screen is not known, so
+# the clicks run the controls' actions; the roads check the pointer.)
+a11y click --first-action Apply push_button || fail "click Apply"
 a11y wait-for "Applied Arc-Dark" label || fail "the label did not change"
-a11y click Refresh || fail "click Refresh"
-a11y click "Dark mode" || fail "click the switch"
+a11y click --first-action Refresh || fail "click Refresh"
+a11y click --first-action "Dark mode" || fail "click the switch"
 for _ in $(seq 50); do a11y states "Dark mode" | grep -qx checked && break; sleep 0.1; done
 a11y states "Dark mode" | grep -qx checked || fail "the switch is not on"
 if a11y --timeout 0.5 wait-for "No such control" 2>/dev/null; then fail "found a control that is not there"; fi

@@ -58,6 +58,24 @@ inline void setDesktop(const std::string& light, const std::string& dark, const 
         EXPECT_EQ(run(argv).status, 0) << argv[0];
 }
 
+// What differs between two digests, the first few a line each ("" when
+// none): a failing comparison of two trees says where they differ.
+inline std::string digestDifferences(const std::map<std::string, std::string>& got,
+                                     const std::map<std::string, std::string>& want) {
+    std::string out;
+    for (const auto& [path, what] : want) {
+        if (out.size() > 2000) return out;
+        auto it = got.find(path);
+        if (it == got.end()) out += "missing " + path + " (" + what + ")\n";
+        else if (it->second != what) out += "changed " + path + ": " + it->second + " for " + what + "\n";
+    }
+    for (const auto& [path, what] : got) {
+        if (out.size() > 2000) return out;
+        if (!want.count(path)) out += "added " + path + " (" + what + ")\n";
+    }
+    return out;
+}
+
 // Every path below a folder (links to folders followed) with its size and
 // SHA-256, or the target of a link that points nowhere; a file's own under "".
 inline std::map<std::string, std::string> digest(const std::string& dir) {

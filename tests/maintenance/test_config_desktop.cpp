@@ -342,18 +342,7 @@ TEST_F(ConfigDesktop, IconThemesWithSiblingLinksRoundTrip) {
     EXPECT_TRUE(runUntilDone(page->applyingConfig()));
     ASSERT_EQ(shown.messages.size(), 1u);
     EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
-    const auto got = digest(other.at(".icons")), want = digest(home.at(".icons"));
-    std::string differences;
-    // (The first few, each on a line of its own.)
-    for (const auto& [path, what] : want) {
-        if (differences.size() > 2000) break;
-        auto it = got.find(path);
-        if (it == got.end()) differences += "missing " + path + " (" + what + ")\n";
-        else if (it->second != what) differences += "changed " + path + ": " + it->second + " for " + what + "\n";
-    }
-    for (const auto& [path, what] : got)
-        if (!want.count(path)) differences += "added " + path + " (" + what + ")\n";
-    EXPECT_EQ(differences, "");
+    EXPECT_EQ(digestDifferences(digest(other.at(".icons")), digest(home.at(".icons"))), "");
     EXPECT_EQ(FileIO::linkTarget(other.at(".icons/ePapirus/16x16/emblems")), "../../Papirus/16x16/emblems");
     EXPECT_EQ(FileIO::linkTarget(other.at(".icons/ePapirus/16x16@2x")), "16x16");
     SystemInfo::homeDir = home.path();

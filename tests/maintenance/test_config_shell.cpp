@@ -5,6 +5,7 @@
 // file system (the session has its own mount namespace).
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
+#include "core/Text.hpp"
 #include "maintenance/ConfigDrivers.hpp"
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
@@ -108,7 +109,13 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
         SCOPED_TRACE(folder);
         auto expected = digest(a.at(folder));
         std::erase_if(expected, [](const auto& kv) { return kv.second.rfind("link:", 0) == 0; });
-        EXPECT_EQ(digest(b.at(folder)), expected);
+        // (The palette, read again from the theme the apply set, keeps the
+        // text it unpacked from Arc-Dark's bundle beside its stylesheet.)
+        auto got = digest(b.at(folder));
+        std::erase_if(got, [&](const auto& kv) {
+            return text::endsWith(kv.first, "/gtk-3.0/theme.css") && !expected.count(kv.first);
+        });
+        EXPECT_EQ(digestDifferences(got, expected), "");
     }
     auto gtk4 = digest(a.at(".config/gtk-4.0"));
     EXPECT_EQ(gtk4.erase("assets"), 1u); // the link to nothing is not carried over

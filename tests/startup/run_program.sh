@@ -100,7 +100,7 @@ close_case() {
     a11y --timeout 30 wait-for "Theme" "page tab" || fail "the main window did not open"
     # (No window manager places the window under Xvfb, so the button is
     # pressed through its accessible action, not the pointer.)
-    a11y --timeout 5 click --action click "Close" "push button" || fail "no close button in the title bar"
+    a11y --timeout 5 click --first-action "Close" "push button" || fail "no close button in the title bar"
     for _ in $(seq 1 400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -0 "$pid" 2>/dev/null && fail "the close button did not close the program"
     # A healthy start without an SDK key: one line about the remote
