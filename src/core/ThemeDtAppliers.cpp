@@ -244,7 +244,7 @@ std::vector<std::string> ThemeDt::themeRoots() {
 std::string ThemeDt::themeFolderFor(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
     for (const std::string& root : themeRoots()) {
-        const std::string folder = root + "/" + name;
+        std::string folder = root + "/" + name;
         if (FileIO::isDir(folder)) return folder;
     }
     return {};

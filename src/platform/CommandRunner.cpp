@@ -189,7 +189,7 @@ void onRead(GObject* src, GAsyncResult* res, gpointer data) {
 }
 
 void readNext(ReadPart* part) {
-    g_input_stream_read_bytes_async(part->stream, 64 * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel, &onRead, part);
+    g_input_stream_read_bytes_async(part->stream, gsize{64} * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel, &onRead, part);
 }
 
 void onWritten(GObject* src, GAsyncResult* res, gpointer data) {

@@ -366,4 +366,22 @@ Task<void> FileIO::commitRename(std::string from, std::string to) {
         std::move(from), std::move(to));
 }
 
+// (Beside list and removeFile: the path helpers also build alone, for the
+// fuzz targets.)
+std::vector<std::string> FileIO::removeStaleAtomicTemps(const std::vector<std::string>& folders) {
+    std::vector<std::string> removed;
+    for (const auto& folder : folders) {
+        if (!isDir(folder)) continue;
+        std::vector<DirEntry> entries;
+        try {
+            entries = list(folder);
+        } catch (const FileError&) {
+            continue;
+        }
+        for (const auto& e : entries)
+            if (!e.isDir && isStaleAtomicTemp(e.path) && removeFile(e.path)) removed.push_back(e.path);
+    }
+    return removed;
+}
+
 } // namespace torvia

@@ -64,20 +64,4 @@ bool FileIO::isStaleAtomicTemp(const std::string& path) {
     return g_get_real_time() - changed > std::int64_t(60) * 1000000;
 }
 
-std::vector<std::string> FileIO::removeStaleAtomicTemps(const std::vector<std::string>& folders) {
-    std::vector<std::string> removed;
-    for (const auto& folder : folders) {
-        if (!isDir(folder)) continue;
-        std::vector<DirEntry> entries;
-        try {
-            entries = list(folder);
-        } catch (const FileError&) {
-            continue;
-        }
-        for (const auto& e : entries)
-            if (!e.isDir && isStaleAtomicTemp(e.path) && removeFile(e.path)) removed.push_back(e.path);
-    }
-    return removed;
-}
-
 } // namespace torvia

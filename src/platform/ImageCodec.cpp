@@ -87,7 +87,7 @@ struct LoaderRun {
     int storedWidth = 0, storedHeight = 0;
     bool refused = false;
     bool holdsLarge = false;
-    LoaderRun(const SizeChoice* c) : choose(c) {}
+    explicit LoaderRun(const SizeChoice* c) : choose(c) {}
     LoaderRun(const LoaderRun&) = delete;
     LoaderRun& operator=(const LoaderRun&) = delete;
     ~LoaderRun() {

@@ -315,7 +315,7 @@ private:
 
     // The folder of `rel` relative to the tree it belongs to.
     std::string treeDirOf(const std::string& rel) const {
-        const std::string dir = parentOf(rel);
+        std::string dir = parentOf(rel);
         if (treeRel_.empty()) return dir;
         return dir == treeRel_ ? std::string() : dir.substr(treeRel_.size() + 1);
     }

@@ -133,6 +133,7 @@ bool decodable(std::string path) {
 // ImageMagick, so a setting can never turn into an option or a coder prefix
 // ("-", "msl:").
 struct Picture {
+    // cppcheck-suppress unusedStructMember ; read through the optional that pictureToRead returns
     std::string path;
     bool isCopy = false;
 };
@@ -226,7 +227,7 @@ std::string AdaptiveTheming::baseFolder(const std::string& folder) {
     // A copy lives in the user's folder; its base is the folder GTK finds
     // under the base's name when it is not beside the copy.
     if (!FileIO::isDir(base)) {
-        const std::string found = ThemeDt::themeFolderFor(text::lastSegment(base));
+        std::string found = ThemeDt::themeFolderFor(text::lastSegment(base));
         if (!found.empty()) return found;
     }
     return base;
