@@ -173,13 +173,16 @@ TEST_F(Wallpapers, TheKeyStaysOffCommandLinesLogsAndFiles) {
     bin.add("wget", "printf '%s\\n' \"$@\" >> '" + bin.at("argv") + "'\nexec /usr/bin/wget \"$@\"\n");
     // While the answer is on its way, no file of the temporary folder or of
     // the home holds the key (a kill then would leave it behind).
-    // (Of the shared temporary folder, the files written since this test
-    // began: what other programs left there earlier is none of ours.)
+    // (Of the shared temporary folder, the files directly in it, where a
+    // temporary file is made, written since this test began: what other
+    // programs left there earlier is none of ours, and walking the whole
+    // folder, build trees and all, held the main loop past the search's
+    // time limit.)
     const std::string tmp = g_get_tmp_dir();
     const std::int64_t began = g_get_real_time() - 1000000;
     std::vector<std::string> holding;
     auto scan = [&](const std::string& dir) {
-        for (const DirEntry& e : FileIO::listTree(dir)) {
+        for (const DirEntry& e : FileIO::list(dir)) {
             if (e.isDir || e.isLink || !FileIO::isPlainFile(e.path)) continue;
             if (FileIO::modifiedTime(e.path).value_or(0) < began) continue;
             try {
