@@ -8,7 +8,26 @@ shot_tool="$here/../harness/shell-screenshot.sh"
 shots="${TORVIA_SCREENSHOT_DIR:-$PWD}"
 mkdir -p "$shots"
 
-a11y() { /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
+# Every limit a road gives bounds a wait for a condition, which ends as soon
+# as the condition holds. The roads run beside builds (CI builds the
+# sanitizer tree while the plain tests run), where a step can take several
+# times as long as alone: the limits are stretched by wait_scale, so that
+# only a condition that never comes fails, however busy the machine.
+wait_scale=4
+a11y() {
+    local args=() limit=""
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --timeout ] && [ $# -ge 2 ]; then
+            limit="$2"
+            shift 2
+        else
+            args+=("$1")
+            shift
+        fi
+    done
+    limit="$(/usr/bin/python3 -c 'import sys; print(float(sys.argv[1]) * int(sys.argv[2]))' "${limit:-10}" "$wait_scale")"
+    /usr/bin/python3 "$a11y_py" --app torvia --timeout "$limit" "${args[@]}"
+}
 log="$(mktemp)"
 app=""
 # The report ends with the reason and the program's own output, so that a
@@ -49,16 +68,17 @@ pointer_out="$(mktemp)"
 /usr/bin/python3 "$(dirname "$a11y_py")/pointer.py" serve "$TORVIA_POINTER_SOCKET" >"$pointer_out" 2>&1 &
 stop_at_exit+=("$!")
 remove_at_exit+=("$pointer_out" "$TORVIA_POINTER_SOCKET")
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     grep -q '^ready' "$pointer_out" && break
     sleep 0.1
 done
 grep -q '^ready' "$pointer_out" || { cat "$pointer_out" >&2; echo "FAIL: the pointer server did not start" >&2; exit 1; }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# Waits up to $1 tenths of a second (stretched by wait_scale) for the
+# command after it to succeed.
 # The command runs again each time: it reads its values itself.
 poll() {
-    local n="$1"
+    local n=$(($1 * wait_scale))
     shift
     for _ in $(seq "$n"); do
         "$@" && return 0
@@ -113,7 +133,7 @@ page_bg_is() {
 # shows COLOUR, for at most 30 seconds (the palette changes once the
 # program has read the stylesheet).
 wait_page_bg() {
-    local want="$1" name="$2" where="${3:-tab}" until=$((SECONDS + 30))
+    local want="$1" name="$2" where="${3:-tab}" until=$((SECONDS + 30 * wait_scale))
     while :; do
         snap "$name"
         page_bg_is "$want" "$where" && return 0

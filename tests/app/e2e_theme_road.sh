@@ -103,7 +103,7 @@ wait_page_bg "$theme_dark_bg" e2e.theme-road-theme-tab.png \
     || fail "after applying, the app is not drawn in $theme's colours (see $shot)"
 # The Shell reloads its theme from ~/.themes: its top bar changes colour.
 shell_ok=""
-until_bar=$((SECONDS + 30))
+until_bar=$((SECONDS + 30 * wait_scale))
 while [ "$SECONDS" -lt "$until_bar" ]; do
     [ "$(pixel 1000 15)" != "$shell_bar_before" ] && { shell_ok=1; break; }
     sleep 0.2

@@ -216,7 +216,9 @@ stage_session() {
     shell_pid=$!
     export TORVIA_SHELL_PID="$shell_pid"
 
-    local deadline=$((SECONDS + 30)) up=0
+    # The limits below only bound waits for the Shell, which end when it
+    # answers; a machine busy with builds can take a minute to start it.
+    local deadline=$((SECONDS + 120)) up=0
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$shell_pid" 2>/dev/null || break
         if shell_answers; then up=1; break; fi
@@ -239,7 +241,7 @@ stage_session() {
 
     # The Shell starts in the overview; leave it so that windows show at
     # their real size.
-    local o=$((SECONDS + 5))
+    local o=$((SECONDS + 20))
     while [ "$SECONDS" -lt "$o" ]; do
         gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
             --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
@@ -259,7 +261,7 @@ stage_session() {
     if [ "${TORVIA_SHELL_USER_THEMES:-0}" = 1 ]; then
         gnome-extensions enable "$user_theme_uuid" \
             || { print_log_tail "cannot enable User Themes"; stop_shell 2>/dev/null; exit 125; }
-        local d=$((SECONDS + 10)) ok=0
+        local d=$((SECONDS + 60)) ok=0
         while [ "$SECONDS" -lt "$d" ]; do
             if gnome-extensions info "$user_theme_uuid" 2>/dev/null | grep -q 'State: ENABLED'; then
                 ok=1; break

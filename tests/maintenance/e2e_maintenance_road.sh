@@ -97,7 +97,7 @@ a11y --timeout 10 click "Update Available" "push button" || fail "press Update A
 a11y --timeout 10 click "Download" "push button" || fail "press Download"
 poll 200 test -s "$HOME/restarted" || fail "the installed program was not started again"
 [ "$(cat "$HOME/restarted")" = "new $work" ] || fail "the restarted program says: $(cat "$HOME/restarted")"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq $((100 * wait_scale))); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not close after the update"
 app=""
 [ "$(cat "$install/.user-state")" = "keep" ] || fail "the update lost a hidden file"
