@@ -213,19 +213,25 @@ public:
         set_has_tooltip(true);
         signal_query_tooltip().connect(
             [this](int, int, bool, const Glib::RefPtr<Gtk::Tooltip>& tip) {
-                if (!bubble_) bubble_ = std::make_unique<TooltipBubble>(message_);
+                if (!bubble_) {
+                    bubble_ = Gtk::make_managed<TooltipBubble>(message_);
+                    bubble_->reference();
+                }
                 tip->set_custom(*bubble_);
                 return true;
             },
             false);
     }
+    // The tooltip window keeps the bubble it shows until it shows another:
+    // taking it out from under it would leave the window removing a child
+    // it no longer has. The holder only lets go of its own reference.
     ~TooltipHolder() override {
-        if (bubble_ && bubble_->get_parent()) bubble_->unparent();
+        if (bubble_) bubble_->unreference();
     }
 
 private:
     std::string message_;
-    std::unique_ptr<TooltipBubble> bubble_;
+    TooltipBubble* bubble_ = nullptr;
 };
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+
 using namespace torvia;
 using namespace torvia::test;
 
@@ -193,6 +196,61 @@ TEST_F(FactoryTest, TooltipShowsMessageInBubble) {
     show(t);
     EXPECT_TRUE(t->get_has_tooltip());
     EXPECT_EQ(t->get_name(), "tooltip");
+}
+
+// The pointer rests on w's centre, as a hand on a mouse would put it there
+// (the X server sends the window its motion).
+static void pointTo(Gtk::Widget& w) {
+    auto* native = w.get_native();
+    ASSERT_TRUE(native);
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(native->gobj(), &sx, &sy);
+    graphene_point_t centre = GRAPHENE_POINT_INIT(float(w.get_width()) / 2, float(w.get_height()) / 2), at;
+    ASSERT_TRUE(gtk_widget_compute_point(w.gobj(), GTK_WIDGET(native->gobj()), &centre, &at));
+    GdkSurface* surface = gtk_native_get_surface(native->gobj());
+    Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    XWarpPointer(x, None, gdk_x11_surface_get_xid(surface), 0, 0, 0, 0, int(at.x + sx), int(at.y + sy));
+    XFlush(x);
+}
+
+// A control whose tooltip was shown goes (its page was rebuilt), and the
+// next control's tooltip shows: the tooltip window still holds the first
+// bubble when it takes the second (a critical here ends the test program).
+TEST_F(FactoryTest, TooltipOfAGoneControlLeavesTheTooltipWindowWhole) {
+    if (!GDK_IS_X11_DISPLAY(Gdk::Display::get_default()->gobj())) GTEST_SKIP() << "needs the X11 display of Xvfb";
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 40);
+    auto* first = WidsManager::getTooltip(WidsManager::getText("first control"), "First help");
+    auto* second = WidsManager::getTooltip(WidsManager::getText("second control"), "Second help");
+    row->append(*first);
+    row->append(*second);
+    show(row);
+    // Which controls GTK asked for a tooltip (a hook runs before the
+    // holders' handlers, which end the emission).
+    struct Asked {
+        GtkWidget* first;
+        GtkWidget* second;
+        int n[2];
+    } asked{GTK_WIDGET(first->gobj()), GTK_WIDGET(second->gobj()), {0, 0}};
+    const guint signal = g_signal_lookup("query-tooltip", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(
+        signal, 0,
+        [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+            auto* a = static_cast<Asked*>(data);
+            auto* w = g_value_get_object(&values[0]);
+            if (w == a->first) ++a->n[0];
+            if (w == a->second) ++a->n[1];
+            return TRUE;
+        },
+        &asked, nullptr);
+    pointTo(*first);
+    EXPECT_TRUE(waitFor([&] { return asked.n[0] > 0; })) << "the first tooltip was never asked for";
+    pump(100);
+    row->remove(*first);
+    pump(50);
+    pointTo(*second);
+    EXPECT_TRUE(waitFor([&] { return asked.n[1] > 0; })) << "the second tooltip was never asked for";
+    pump(100);
+    g_signal_remove_emission_hook(signal, hook);
 }
 
 TEST_F(FactoryTest, AppBarHasBackArrowAndBackground) {
