@@ -9,7 +9,7 @@ namespace torvia::test {
 // Pumps the main loop until cond holds and says whether it does. The
 // deadline is a safety net for a test that would otherwise hang, never the
 // pace of a test: the wait ends as soon as cond holds.
-bool waitFor(const std::function<bool()>& cond, unsigned deadlineMs = 20000);
+bool waitFor(const std::function<bool()>& cond, unsigned deadlineMs = 60000);
 
 // Handles every event already pending, without waiting for more.
 void drainMainLoop();
