@@ -46,14 +46,25 @@ fail() {
 # makes outside the session's home: stopped and removed when it ends.
 stop_at_exit=()
 remove_at_exit=()
+# A road that passed still fails when the program reported a critical (a
+# toolkit assertion that did not hold) on its way: the program carries on,
+# but something in it is wrong.
 cleanup() {
+    local rc=$?
     if [ -n "$app" ]; then
         kill -TERM "$app" 2>/dev/null
         wait "$app" 2>/dev/null
     fi
     local pid
     for pid in "${stop_at_exit[@]}"; do kill "$pid" 2>/dev/null; done
+    if [ "$rc" -eq 0 ] && grep -q -e '-CRITICAL \*\*' "$log"; then
+        echo "--- the program's criticals:" >&2
+        grep -A 1 -e '-CRITICAL \*\*' "$log" >&2
+        echo "FAIL: the program reported criticals" >&2
+        rc=1
+    fi
     rm -rf "$log" "${remove_at_exit[@]}"
+    exit "$rc"
 }
 trap cleanup EXIT
 

@@ -58,8 +58,10 @@ EOF
 album="$HOME/Pictures/Album"
 convert -size 64x64 'xc:#aa3355' "$album/a.png" || fail "convert a.png"
 convert -size 64x64 'xc:#3355aa' "$album/b.png" || fail "convert b.png"
-# Terms already accepted, so no dialog comes between the user and the tabs.
-settings_file
+# Terms already accepted, so no dialog comes between the user and the tabs;
+# the album's carousel does not turn by itself (with a pack it would slide
+# to the packs every 3 s, under a press meant for an album tile).
+settings_file '{"DONE":"TRUE","AUTOPLAY":false}'
 gsettings set org.gnome.desktop.interface gtk-theme 'Adwaita' || fail "gsettings set gtk-theme"
 gsettings set org.gnome.desktop.background picture-uri "'file://$album/a.png'" || fail "gsettings set picture-uri"
 shell_theme_before="$(dconf read /org/gnome/shell/extensions/user-theme/name)"
@@ -117,7 +119,9 @@ done
 press_until "b.png" "push button" poll 50 gsetting_is org.gnome.desktop.background picture-uri "'file://$album/b.png'" \
     || fail "picture-uri is $(gsettings get org.gnome.desktop.background picture-uri)"
 
-# The premium pack: its card opens the preview, which applies it.
+# The premium pack: a tap on the carousel's background beside the album's
+# tiles turns it to the packs; the card opens the preview, which applies it.
+/usr/bin/python3 "$(dirname "$a11y_py")/pointer.py" click 1100 200 || fail "tap the carousel beside the album"
 a11y --timeout 5 click "Fixture Pack" "push button" || fail "tap the pack card"
 a11y --timeout 5 wait-for "Apply Theme-Pack" "push button" || fail "the pack preview did not open"
 a11y --timeout 2 wait-for "A pack made for the test" || fail "the preview lacks the description"

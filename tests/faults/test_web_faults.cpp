@@ -213,7 +213,10 @@ TEST(WebFaults, EveryServiceUnderEveryFault) {
                       << o.text.substr(0, 160) << " (" << (g_get_monotonic_time() - started) / 1000 << " ms, longest stall "
                       << stall << " ms)" << std::endl;
 
-            EXPECT_LE(stall, 100) << "the main loop stood still";
+            // A request that waited on the main loop would hold it for the
+            // slow server's 1.5 s at least; a few hundred milliseconds are a
+            // busy machine's page faults and disk, not the program's.
+            EXPECT_LE(stall, 400) << "the main loop stood still";
             // No fault holds a request past the program's 30 s deadline
             // (here every fault ends in a few seconds at most).
             EXPECT_LT(g_get_monotonic_time() - started, gint64(HttpRequest::defaultDeadlineMs) * 1000);
