@@ -61,6 +61,11 @@ protected:
         output({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + path});
     }
     std::string wallpaper() { return output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}); }
+    // "wallpaperSample" for a picture, "wallpaperGradient" without one.
+    std::string shownSample() {
+        auto* sample = page ? page->state().wallpaperSample() : nullptr;
+        return sample ? std::string(sample->get_name()) : "";
+    }
     void installPacks() { copyTree(sourceRoot() + "/tests/theming/fixtures/KX", home.at("KX")); }
     Names album() {
         Names out;
@@ -114,6 +119,56 @@ TEST_F(UpperArea, AWallpaperPathWithBlanksAccentsAndQuotesFindsItsAlbumAndSample
     EXPECT_EQ(album(), (Names{"zweites Bild.png", "été's.jpg"}));
     ASSERT_NE(page->state().wallpaperSample(), nullptr);
     EXPECT_EQ(page->state().wallpaperSample()->get_name(), "wallpaperSample");
+}
+
+TEST_F(UpperArea, GnomesOwnWallpapersShowAsSampleAndAlbum) {
+    // Some of GNOME's own wallpapers (WebP and SVG, as gnome-backgrounds
+    // ships them) in a folder of the home, the default one the wallpaper.
+    const std::string gnome = "/usr/share/backgrounds/gnome/";
+    const Names files{"adwaita-d.webp", "adwaita-l.webp", "blobs-l.svg", "dune-d.svg", "oceans.svg", "vnc-l.webp"};
+    FileIO::makeDirs(home.at("Gnome"));
+    for (const auto& name : files) {
+        ASSERT_TRUE(FileIO::exists(gnome + name)) << name;
+        std::filesystem::copy_file(gnome + name, home.at("Gnome/" + name));
+    }
+    output(GnomeCmd::setPictureUri(home.at("Gnome/adwaita-l.webp")));
+    ASSERT_NE(wallpaper().find("adwaita-l.webp"), std::string::npos);
+    openTab();
+    EXPECT_EQ(album(), files);
+    // Every tile gets its picture, none the missing-picture look.
+    const auto tile = [&](const std::string& name) {
+        return dynamic_cast<AlbumTile*>(findByName(find("albumTile-" + name), "albumTile"));
+    };
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const auto& name : files)
+                if (!tile(name) || !tile(name)->hasPicture()) return false;
+            return true;
+        },
+        60000));
+    for (const auto& name : files) {
+        ASSERT_NE(tile(name), nullptr) << name;
+        EXPECT_FALSE(tile(name)->failed()) << name;
+    }
+    // The sample shows the WebP picture, not its gradient.
+    EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
+    pump(100);
+    screenshot("theme-tab-gnome-wallpapers.png");
+}
+
+TEST_F(UpperArea, ASlideshowWallpaperShowsItsFirstPictureInTheSample) {
+    // GNOME's slideshow form, its first picture one of GNOME's WebP ones.
+    FileIO::makeDirs(home.at("Show"));
+    std::filesystem::copy_file("/usr/share/backgrounds/gnome/adwaita-d.webp", home.at("Show/first.webp"));
+    home.write("Show/show.xml", "<background>\n  <starttime><year>2011</year><month>11</month></starttime>\n"
+                                "  <static>\n    <duration>1795.0</duration>\n    <file>" +
+                                    home.at("Show/first.webp") +
+                                    "</file>\n  </static>\n</background>\n");
+    output(GnomeCmd::setPictureUri(home.at("Show/show.xml")));
+    openTab();
+    EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
+    // The album is the slideshow's folder.
+    EXPECT_EQ(album(), (Names{"first.webp"}));
 }
 
 TEST_F(UpperArea, AnAlbumOfOnePictureKeepsATilesWidth) {
