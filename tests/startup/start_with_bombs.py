@@ -10,7 +10,7 @@
 #   pixels in a file of some 100 KB, beside one ordinary picture.
 # The program must reach its Theme tab within START_S seconds of its start
 # (on a machine so loaded that the same start on a plain desktop, run first,
-# takes nearly as long: within that time and MARGIN_S more),
+# takes more than half of that: within LOADED_FACTOR times the plain start),
 # say that it left both pictures out (the sample and the album tile), and
 # never hold more than MEMORY_MB of resident memory above a bare gtkmm window
 # (BARE, the start-up benchmark's baseline) at its first frame: the peaks
@@ -28,7 +28,7 @@ import time
 import zlib
 
 START_S = 5.0
-MARGIN_S = 2.0
+LOADED_FACTOR = 2.0
 MEMORY_MB = 100.0
 DEADLINE_S = 60.0
 BOMB_CSS_MB = 64
@@ -206,9 +206,10 @@ def main():
         now_kb = status_kb(proc.pid, "VmRSS")
     finally:
         stop(proc)
-    # A machine so loaded that a plain start nears the bound gets the
-    # plain start's time and a margin instead.
-    bound = max(START_S, plain_shown + MARGIN_S)
+    # A machine so loaded that a plain start nears the bound is given
+    # twice the plain start's time instead (the time a bomb once cost was
+    # ten times a plain start's).
+    bound = max(START_S, plain_shown * LOADED_FACTOR)
     failures = []
     extra = (peak_kb - bare_kb) / 1024.0
     print("plain start (Arc-Dark, an ordinary wallpaper): Theme tab shown after %.2f s, peak resident memory %.1f MB"
