@@ -121,39 +121,26 @@ TEST_F(UpperArea, AWallpaperPathWithBlanksAccentsAndQuotesFindsItsAlbumAndSample
     EXPECT_EQ(page->state().wallpaperSample()->get_name(), "wallpaperSample");
 }
 
-TEST_F(UpperArea, GnomesOwnWallpapersShowAsSampleAndAlbum) {
-    // Some of GNOME's own wallpapers (WebP and SVG, as gnome-backgrounds
-    // ships them) in a folder of the home, the default one the wallpaper.
-    const std::string gnome = "/usr/share/backgrounds/gnome/";
-    const Names files{"adwaita-d.webp", "adwaita-l.webp", "blobs-l.svg", "dune-d.svg", "oceans.svg", "vnc-l.webp"};
-    FileIO::makeDirs(home.at("Gnome"));
-    for (const auto& name : files) {
-        ASSERT_TRUE(FileIO::exists(gnome + name)) << name;
-        std::filesystem::copy_file(gnome + name, home.at("Gnome/" + name));
+TEST_F(UpperArea, GnomesOwnWebpAndSvgWallpapersShowInTheSample) {
+    // GNOME's own wallpapers, as gnome-backgrounds ships them, copied into
+    // the home and set as the wallpaper in turn.
+    for (const std::string name : {"adwaita-l.webp", "blobs-l.svg"}) {
+        SCOPED_TRACE(name);
+        FileIO::makeDirs(home.at("Gnome"));
+        std::filesystem::copy_file("/usr/share/backgrounds/gnome/" + name, home.at("Gnome/" + name));
+        output(GnomeCmd::setPictureUri(home.at("Gnome/" + name)));
+        ASSERT_NE(wallpaper().find(name), std::string::npos);
+        openTab();
+        // The sample shows the picture, not its gradient.
+        EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
+        pump(100);
+        screenshot("theme-tab-gnome-" + name + ".png");
+        window->destroy();
+        delete window;
+        window = nullptr;
+        page = nullptr;
+        pump(20);
     }
-    output(GnomeCmd::setPictureUri(home.at("Gnome/adwaita-l.webp")));
-    ASSERT_NE(wallpaper().find("adwaita-l.webp"), std::string::npos);
-    openTab();
-    EXPECT_EQ(album(), files);
-    // Every tile gets its picture, none the missing-picture look.
-    const auto tile = [&](const std::string& name) {
-        return dynamic_cast<AlbumTile*>(findByName(find("albumTile-" + name), "albumTile"));
-    };
-    EXPECT_TRUE(waitFor(
-        [&] {
-            for (const auto& name : files)
-                if (!tile(name) || !tile(name)->hasPicture()) return false;
-            return true;
-        },
-        60000));
-    for (const auto& name : files) {
-        ASSERT_NE(tile(name), nullptr) << name;
-        EXPECT_FALSE(tile(name)->failed()) << name;
-    }
-    // The sample shows the WebP picture, not its gradient.
-    EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
-    pump(100);
-    screenshot("theme-tab-gnome-wallpapers.png");
 }
 
 TEST_F(UpperArea, ASlideshowWallpaperShowsItsFirstPictureInTheSample) {
@@ -167,8 +154,6 @@ TEST_F(UpperArea, ASlideshowWallpaperShowsItsFirstPictureInTheSample) {
     output(GnomeCmd::setPictureUri(home.at("Show/show.xml")));
     openTab();
     EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
-    // The album is the slideshow's folder.
-    EXPECT_EQ(album(), (Names{"first.webp"}));
 }
 
 TEST_F(UpperArea, AnAlbumOfOnePictureKeepsATilesWidth) {

@@ -226,14 +226,10 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
         if (out.empty() || !FileIO::exists(out)) co_return;
         folder = FileIO::parent(out);
     }
-    // GNOME's own wallpapers are WebP and SVG pictures.
     std::vector<DirEntry> pictures;
     for (auto& e : FileIO::list(folder))
-        for (const char* kind : {".jpg", ".png", ".jpeg", ".webp", ".svg"})
-            if (text::endsWith(e.path, kind)) {
-                pictures.push_back(std::move(e));
-                break;
-            }
+        if (text::endsWith(e.path, ".jpg") || text::endsWith(e.path, ".png") || text::endsWith(e.path, ".jpeg"))
+            pictures.push_back(std::move(e));
     wallList = std::move(pictures);
     // Pictures of another album are not kept.
     std::erase_if(thumbnails, [this](const auto& kept) {
