@@ -11,6 +11,7 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
+#include "core/ThemeStylesheet.hpp"
 #include "platform/FileIO.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
@@ -18,6 +19,8 @@
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "theming/editor/ChangeColorsLogic.hpp"
 #include "theming/editor/ChangeColorsState.hpp"
+#include "theming/maker/CSS.hpp"
+#include "theming/newtheme/NewThemeLogic.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
@@ -184,6 +187,68 @@ TEST(PackedThemes, TheEditorOnAUserCopyOfArcDarkWritesWhatGtk3Shows) {
     ASSERT_TRUE(drawn.ok);
     EXPECT_EQ(hex(drawn.window), "#aa3300");
     EXPECT_EQ(drawn.err.find("Failed to import"), std::string::npos) << drawn.err;
+}
+
+TEST(PackedThemes, ANewThemeMadeFromPackedThemesDrawsAsTheThemesItCameFrom) {
+    // Bases copied into the home as a user installs them; the GTK 3 part
+    // taken from the base or from another packed theme. The new theme,
+    // loaded by its own name, draws what the theme its stylesheet came from
+    // draws, its stylesheet reads as that theme's, the theme maker finds
+    // that theme's text and sections in it, and its GTK 4 copy loads.
+    struct Case {
+        std::string base, gtk3From;
+    };
+    int tried = 0;
+    for (const Case& c : {Case{"Arc-Dark", ""}, Case{"Yaru-dark", ""}, Case{"Arc-Dark", "Yaru-dark"}}) {
+        SCOPED_TRACE(c.base + " with GTK 3 of " + (c.gtk3From.empty() ? c.base : c.gtk3From));
+        if (!themeInstalled(c.base) || (!c.gtk3From.empty() && !themeInstalled(c.gtk3From))) continue;
+        ++tried;
+        TempHome home;
+        SystemInfo::homeDir = home.path();
+        const std::string base = copySystemTheme(c.base, home.at(".themes/" + c.base));
+        const std::string gtk3Theme = c.gtk3From.empty() ? c.base : c.gtk3From;
+        const std::string gtk3Folder = c.gtk3From.empty() ? base : copySystemTheme(c.gtk3From, home.at(".themes/" + c.gtk3From));
+        NewThemeLogic::Choices choices{NewThemeLogic::proposedName(base), base};
+        if (!c.gtk3From.empty()) choices.gtk3 = gtk3Folder;
+        runUntilDone(NewThemeLogic::generateTheme(home.path(), choices));
+        const std::string made = home.at(".themes/" + choices.name);
+        ASSERT_TRUE(FileIO::isDir(made + "/gtk-3.0"));
+
+        for (int version : {3, 4}) {
+            const std::string from = version == 3 ? gtk3Folder : base;
+            const ThemeStylesheet::Sheet mine = runUntilDone(ThemeStylesheet::read(made, version));
+            const ThemeStylesheet::Sheet theirs = runUntilDone(ThemeStylesheet::read(from, version));
+            EXPECT_TRUE(mine.packed) << version;
+            EXPECT_TRUE(mine.missing.empty()) << version;
+            EXPECT_GT(mine.css.size(), 10000u) << version;
+            EXPECT_EQ(mine.css, theirs.css) << version;
+        }
+
+        CSS sections(made + "/gtk-3.0/gtk.css"), source(gtk3Folder + "/gtk-3.0/gtk.css");
+        runUntilDone(sections.fetchCSS());
+        runUntilDone(source.fetchCSS());
+        EXPECT_GT(sections.cssContents.size(), 10000u);
+        EXPECT_EQ(sections.cssContents, source.cssContents);
+        EXPECT_EQ(sections.namedParts, source.namedParts);
+
+        const Drawn mine = draw(gtk3Program(), home, choices.name, home.at("new.png"));
+        const Drawn theirs = draw(gtk3Program(), home, gtk3Theme, home.at("from.png"));
+        ASSERT_TRUE(mine.ok && theirs.ok);
+        EXPECT_EQ(hex(mine.window), hex(theirs.window));
+        EXPECT_EQ(hex(mine.button), hex(theirs.button));
+        EXPECT_EQ(mine.err.find("Failed to import"), std::string::npos) << mine.err;
+
+        // Applied as the GTK 4 theme, the new theme's copy loads on its own.
+        runUntilDone(ThemeDt::setGTK4(made));
+        EXPECT_EQ(ThemeDt::appliedGTK4, choices.name);
+        const Drawn gtk4 = draw(gtk4Program(), home, "", home.at("new4.png"));
+        TempHome plain;
+        const Drawn gtk4Base = draw(gtk4Program(), plain, c.base, plain.at("base4.png"));
+        ASSERT_TRUE(gtk4.ok && gtk4Base.ok);
+        EXPECT_EQ(hex(gtk4.window), hex(gtk4Base.window));
+        EXPECT_EQ(gtk4.err.find("Failed to import"), std::string::npos) << gtk4.err;
+    }
+    EXPECT_EQ(tried, 3);
 }
 
 TEST(PackedThemes, AUserCopyOfASystemThemeIsTheOneRead) {

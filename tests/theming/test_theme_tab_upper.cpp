@@ -61,6 +61,11 @@ protected:
         output({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + path});
     }
     std::string wallpaper() { return output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}); }
+    // "wallpaperSample" for a picture, "wallpaperGradient" without one.
+    std::string shownSample() {
+        auto* sample = page ? page->state().wallpaperSample() : nullptr;
+        return sample ? std::string(sample->get_name()) : "";
+    }
     void installPacks() { copyTree(sourceRoot() + "/tests/theming/fixtures/KX", home.at("KX")); }
     Names album() {
         Names out;
@@ -114,6 +119,41 @@ TEST_F(UpperArea, AWallpaperPathWithBlanksAccentsAndQuotesFindsItsAlbumAndSample
     EXPECT_EQ(album(), (Names{"zweites Bild.png", "été's.jpg"}));
     ASSERT_NE(page->state().wallpaperSample(), nullptr);
     EXPECT_EQ(page->state().wallpaperSample()->get_name(), "wallpaperSample");
+}
+
+TEST_F(UpperArea, GnomesOwnWebpAndSvgWallpapersShowInTheSample) {
+    // GNOME's own wallpapers, as gnome-backgrounds ships them, copied into
+    // the home and set as the wallpaper in turn.
+    for (const std::string name : {"adwaita-l.webp", "blobs-l.svg"}) {
+        SCOPED_TRACE(name);
+        FileIO::makeDirs(home.at("Gnome"));
+        std::filesystem::copy_file("/usr/share/backgrounds/gnome/" + name, home.at("Gnome/" + name));
+        output(GnomeCmd::setPictureUri(home.at("Gnome/" + name)));
+        ASSERT_NE(wallpaper().find(name), std::string::npos);
+        openTab();
+        // The sample shows the picture, not its gradient.
+        EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
+        pump(100);
+        screenshot("theme-tab-gnome-" + name + ".png");
+        window->destroy();
+        delete window;
+        window = nullptr;
+        page = nullptr;
+        pump(20);
+    }
+}
+
+TEST_F(UpperArea, ASlideshowWallpaperShowsItsFirstPictureInTheSample) {
+    // GNOME's slideshow form, its first picture one of GNOME's WebP ones.
+    FileIO::makeDirs(home.at("Show"));
+    std::filesystem::copy_file("/usr/share/backgrounds/gnome/adwaita-d.webp", home.at("Show/first.webp"));
+    home.write("Show/show.xml", "<background>\n  <starttime><year>2011</year><month>11</month></starttime>\n"
+                                "  <static>\n    <duration>1795.0</duration>\n    <file>" +
+                                    home.at("Show/first.webp") +
+                                    "</file>\n  </static>\n</background>\n");
+    output(GnomeCmd::setPictureUri(home.at("Show/show.xml")));
+    openTab();
+    EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
 }
 
 TEST_F(UpperArea, AnAlbumOfOnePictureKeepsATilesWidth) {
