@@ -284,6 +284,15 @@ Gtk::Widget* WidsManager::gtkColumn(const std::vector<Gtk::Widget*>& children, c
     return col;
 }
 
+void WidsManager::setColumnWidth(Gtk::Widget& column, double width) {
+    // The column's card is its last child (the title comes before it).
+    if (auto* card = dynamic_cast<AnimatedBox*>(column.get_last_child())) {
+        BoxStyle s = card->targetStyle();
+        s.width = width;
+        card->setStyle(s, false);
+    }
+}
+
 // ---- App bar ----
 
 Gtk::Widget* WidsManager::cardTitle(const std::string& title, const std::string& subtitle) {

@@ -95,6 +95,9 @@ public:
     static Gtk::Widget* getContainer(const ContainerOptions& o = {});
     static Gtk::Widget* getTooltip(Gtk::Widget* child, const std::string& message);
     static Gtk::Widget* gtkColumn(const std::vector<Gtk::Widget*>& children, const ColumnOptions& o = {});
+    // Gives a column made by gtkColumn another width, its rows staying in
+    // place (no rebuild of a long list when the window's width comes).
+    static void setColumnWidth(Gtk::Widget& column, double width);
     static Gtk::Widget* gtkAppBar(Gtk::Widget& context, const AppBarOptions& o = {});
     // The title of a settings card: the title in bold, the subtitle in
     // "altfg" under it, then 13 pixels of room.

@@ -62,11 +62,13 @@ ExtensionUi::ExtensionUi(std::function<void()> refresh, std::shared_ptr<Extensio
     }
     state_->onChange = [this] { rebuild(); };
     state_->onRowChange = [this](int i) { updateRow(i); };
+    // A fresh state starts its listing first: gnome-extensions runs while
+    // the rows are built.
+    if (fresh) state_->start();
     rebuild();
     // The rows take the page's width: laid out again once the page is in
     // the window and on each change of the window's size.
     ui::followWindowSize(*this, [this] { rebuild(); });
-    if (fresh) state_->start();
 }
 
 ExtensionUi::~ExtensionUi() {
@@ -93,7 +95,10 @@ private:
     FutureWid *nameSlot_, *badgeSlot_, *descSlot_, *switchSlot_;
     GetButtons* button_;
     GetToggleButton* toggle_;
+    void setWidth(int width);
+
     Gtk::Box* line_;
+    Gtk::Label* desc_ = nullptr;
     ColorMap palette_;
     // What the texts show now (nothing before the first update).
     std::optional<std::pair<bool, ExtensionRecord>> shown_;
@@ -154,14 +159,15 @@ void ExtensionRow::update() {
     const int width = static_cast<int>(tabContentWidth(page_));
     const bool sameTexts = shown_ && shown_->first == has && shown_->second.name == record.name &&
                            shown_->second.desc == record.desc && shown_->second.vers == record.vers;
-    if (sameTexts && !repaint && width == width_) {
-        // Only the switch can have moved.
+    if (sameTexts && !repaint) {
+        // Only the switch and the width can have moved (the width when the
+        // page came into the window): the texts stay, their room follows.
+        setWidth(width);
         if (toggle_->value() != record.enable) toggle_->setValue(record.enable);
         shown_->second.enable = record.enable;
         return;
     }
     shown_.emplace(has, record);
-    width_ = width;
     page_.countRowFill();
     auto* name = WidsManager::getText(record.name, {.size = 15});
     name->set_name("extensionName");
@@ -171,7 +177,7 @@ void ExtensionRow::update() {
     desc->set_name("extensionDescription");
     desc->set_xalign(0);
     desc->set_wrap(true);
-    desc->set_size_request(width / 2, -1);
+    desc_ = desc;
     descSlot_->setContent(desc);
     palette_ = ui::paletteNow();
     for (FutureWid* slot : {nameSlot_, badgeSlot_, descSlot_, switchSlot_}) {
@@ -183,6 +189,14 @@ void ExtensionRow::update() {
     toggle_->setValue(record.enable);
     ui::setAccessibleLabel(*toggle_, "Switch " + record.name);
     toggle_->set_sensitive(has);
+    width_ = -1;
+    setWidth(width);
+}
+
+void ExtensionRow::setWidth(int width) {
+    if (width == width_) return;
+    width_ = width;
+    if (desc_) desc_->set_size_request(width / 2, -1);
     line_->set_size_request(width - 24, -1);
 }
 
@@ -197,7 +211,11 @@ void ExtensionUi::rebuild() {
     // row shows its record (a row whose record is unchanged does nothing).
     const int count = state_->rowCount();
     const int width = static_cast<int>(tabContentWidth(*this));
-    if (scroll_ && count == builtCount_ && width == builtWidth_ && ui::paletteNow() == builtPalette_) {
+    if (scroll_ && column_ && count == builtCount_ && ui::paletteNow() == builtPalette_) {
+        if (width != builtWidth_) {
+            builtWidth_ = width;
+            WidsManager::setColumnWidth(*column_, width);
+        }
         for (auto& [key, row] : rows_.shown()) row->update();
         return;
     }
@@ -224,6 +242,7 @@ void ExtensionUi::rebuild() {
     heading->append(*hint);
 
     auto* column = WidsManager::gtkColumn(rows, {.title = heading, .width = tabContentWidth(*this)});
+    column_ = column;
     column->set_name("extensionList");
     column->set_halign(Gtk::Align::CENTER);
     // The window's floating Store button lies over the bottom right corner:

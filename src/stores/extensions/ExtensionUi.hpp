@@ -55,6 +55,7 @@ private:
     std::function<void()> refresh_;
     ui::KeptControls<ExtensionRow> rows_; // by place in the list
     Gtk::ScrolledWindow* scroll_ = nullptr;
+    Gtk::Widget* column_ = nullptr;
     int rowFills_ = 0;
     // What the list was last built for.
     int builtCount_ = -1, builtWidth_ = -1;

@@ -104,6 +104,8 @@ Task<void> ExtensionUiState::populate() {
     };
     loading = true;
     installed.clear();
+    // The listing runs while the tab builds its placeholder rows.
+    Started<CommandResult> listing(GnomeCmd::runner().run(GnomeCmd::listExtensionDetails()));
     changed();
     co_await sleepMs(0);
     if (!alive) co_return;
@@ -111,7 +113,7 @@ Task<void> ExtensionUiState::populate() {
     std::exception_ptr failure;
     try {
         // One run lists every extension with what "info" would say of it.
-        CommandResult all = co_await GnomeCmd::runner().run(GnomeCmd::listExtensionDetails());
+        CommandResult all = co_await listing;
         if (!alive) {
             busy(false);
             co_return;
