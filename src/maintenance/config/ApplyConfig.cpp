@@ -90,7 +90,7 @@ Gtk::Widget* ApplyConfig::partsCard(int width) {
         auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { later([this, k] { state_->flip(k); }); });
         toggle->set_name("apply-part-" + k);
         ui::setAccessibleLabel(*toggle, label);
-        rows.push_back(configui::row(label, toggle, width - 24));
+        rows.push_back(configui::row(label, toggle, std::max(0, width - 24)));
     }
     auto* card = WidsManager::gtkColumn(
         rows, {.title = WidsManager::cardTitle("Config Data", "The following data are available and will be used."),

@@ -183,7 +183,7 @@ void ExtensionRow::update() {
     toggle_->setValue(record.enable);
     ui::setAccessibleLabel(*toggle_, "Switch " + record.name);
     toggle_->set_sensitive(has);
-    line_->set_size_request(width - 24, -1);
+    line_->set_size_request(std::max(0, width - 24), -1);
 }
 
 void ExtensionUi::updateRow(int i) {
