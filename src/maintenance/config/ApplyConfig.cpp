@@ -200,6 +200,17 @@ void ApplyConfig::rebuild() {
     column_->append(*body);
 }
 
+void ApplyConfig::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    ui::Bin::measure_vfunc(o, forSize, min, nat, minB, natB);
+    if (o == Gtk::Orientation::HORIZONTAL) min = 0;
+}
+
+void ApplyConfig::size_allocate_vfunc(int w, int h, int baseline) {
+    int min = 0, nat = 0, minB = -1, natB = -1;
+    if (child_ && child_->get_visible()) child_->measure(Gtk::Orientation::HORIZONTAL, -1, min, nat, minB, natB);
+    ui::Bin::size_allocate_vfunc(std::max(w, min), h, baseline);
+}
+
 void ApplyConfig::replaceTapped() {
     later([this] { spawn(state_->applyingConfig(), "applying a config"); });
 }
