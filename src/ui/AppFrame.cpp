@@ -36,6 +36,10 @@ AppFrame::AppFrame() {
     set_hexpand(true);
     set_vexpand(true);
     set_transition_duration(fadeMs);
+    // Only the page shown asks for room: a page under it, laid out for the
+    // window's size when it was shown, never holds the window at that size.
+    set_hhomogeneous(false);
+    set_vhomogeneous(false);
     current = this;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/GetIcons.hpp"
 
+#include "ui/UiSupport.hpp"
+
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/SvgRaster.hpp"
@@ -36,17 +38,6 @@ const std::vector<std::vector<std::string>>& sampleNames() {
         {"org.gnome.music.svg", "org.gnome.Music.svg"},
     };
     return rows;
-}
-
-std::pair<int, int> windowSize(Gtk::Widget& w) {
-    if (auto* win = dynamic_cast<Gtk::Window*>(w.get_root())) {
-        int dw = 0, dh = 0;
-        win->get_default_size(dw, dh);
-        int ww = win->get_width() > 0 ? win->get_width() : dw;
-        int wh = win->get_height() > 0 ? win->get_height() : dh;
-        return {ww, wh};
-    }
-    return {0, 0};
 }
 
 } // namespace
@@ -136,7 +127,7 @@ Task<void> GetIcons::draw(GetIcons* self, Liveness::Guard alive, Samples samples
 
 void GetIcons::redraw() {
     PaletteScope scope(palette_);
-    auto [ww, wh] = windowSize(*this);
+    const int ww = ui::windowWidth(*this), wh = ui::windowHeight(*this);
     errorIconSize_ = (ww + wh) / 50.0;
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     column->set_valign(Gtk::Align::FILL);

@@ -285,15 +285,9 @@ void followWindowSize(Gtk::Widget& w, std::function<void()> relayout) {
                            [](gpointer p) { delete static_cast<SizeFollower*>(p); });
 }
 
-int windowWidth(const Gtk::Widget& w, int fallback) {
-    const int width = rootSize(w).first;
-    return width > 0 ? width : fallback;
-}
+int windowWidth(const Gtk::Widget& w) { return std::max(0, rootSize(w).first); }
 
-int windowHeight(const Gtk::Widget& w, int fallback) {
-    const int height = rootSize(w).second;
-    return height > 0 ? height : fallback;
-}
+int windowHeight(const Gtk::Widget& w) { return std::max(0, rootSize(w).second); }
 
 std::pair<int, int> windowOrOwnSize(const Gtk::Widget& w) {
     if (auto* win = dynamic_cast<const Gtk::Window*>(w.get_root()); win && win->get_width() > 0)

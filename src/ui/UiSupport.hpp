@@ -147,11 +147,12 @@ private:
 void followWindowSize(Gtk::Widget& w, std::function<void()> relayout);
 
 // The width of the window w is in (its default width while it has not been
-// shown yet); fallback when w is in no window (the pages are laid out for
-// 1100 x 720 then).
-int windowWidth(const Gtk::Widget& w, int fallback = 1100);
+// shown yet); 0 while w is in no window. A page that lays itself out from it
+// follows the window's size (followWindowSize or a WidthWatch), so a layout
+// made before the page is in a window is made again once it is there.
+int windowWidth(const Gtk::Widget& w);
 // The same for its height.
-int windowHeight(const Gtk::Widget& w, int fallback = 720);
+int windowHeight(const Gtk::Widget& w);
 // The size of the window w is in, or w's own before that window has a size.
 std::pair<int, int> windowOrOwnSize(const Gtk::Widget& w);
 

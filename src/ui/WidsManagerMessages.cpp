@@ -78,13 +78,7 @@ Gtk::Widget* fgIcon(const std::string& name, int size) {
 
 MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string& message, const std::string& title,
                                         const MessageOptions& o) {
-    auto* root = dynamic_cast<Gtk::Window*>(context.get_root());
-    double W = 0;
-    if (root) {
-        int dw = 0, dh = 0;
-        root->get_default_size(dw, dh);
-        W = root->get_width() > 0 ? root->get_width() : dw;
-    }
+    const double W = ui::windowWidth(context);
     auto* dlg = Gtk::make_managed<MessageDialog>(title, o.isDismisible);
     ui::setAccessibleLabel(*dlg, title);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the pointer reaches on the main window's tabs at every window size:
-// each shown, sensitive control lies inside the window and is what a click
-// at its centre lands on. One window per page, resized through the sizes.
+// each shown, sensitive control lies inside the window, is what a click at
+// its centre lands on and has an accessible name. One window per page,
+// resized through the sizes.
 #include "app/MainWindowTest.hpp"
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
+#include <gtkmm/label.h>
 
 #include <filesystem>
 #include <functional>
@@ -100,6 +102,9 @@ void everySize(Gtk::Window& win, const std::string& page, std::vector<test::Unre
         ASSERT_TRUE(test::resizeWindow(win, s.w, s.h)) << page << " " << s.w << "x" << s.h;
         auto found = test::unreachable(win, {.page = page, .scope = scope, .skip = slidAway});
         failures.insert(failures.end(), found.begin(), found.end());
+        // And each tells assistive technologies what it is.
+        auto unnamed = test::unnamedControls(win, {.page = page, .scope = scope, .skip = slidAway});
+        failures.insert(failures.end(), unnamed.begin(), unnamed.end());
         if (s.h == 900) shot(win, page);
     }
 }
@@ -365,4 +370,49 @@ TEST_F(PushedPages, DependencyCheckPage) {
     // Where the controls rest once the page's entrance is over.
     page->skipIntro();
     check("dependency-check", page);
+}
+
+// The About page's release notes: the dialog covers the window it is opened
+// from, its panel lies inside it, within reach, and its text opens with
+// nothing selected.
+TEST_F(PushedPages, ReleaseNotesDialog) {
+    AboutPageState::Hooks hooks = AboutPageState::Hooks::defaults();
+    hooks.isLatestUpdate = [] { return upToDate(false); };
+    auto* page = push(std::make_unique<AboutPage>(hooks));
+    std::vector<test::Unreachable> failures;
+    for (auto s : sizes) {
+        ASSERT_TRUE(test::resizeWindow(host->win, s.w, s.h));
+        page->showReleaseNotes();
+        Gtk::Window* dialog = nullptr;
+        ASSERT_TRUE(test::waitFor([&] {
+            for (auto* w : Gtk::Window::list_toplevels())
+                if (w != &host->win && w->get_visible() && w->get_mapped() && w->get_width() > 0) dialog = w;
+            return dialog != nullptr;
+        },
+                                  5000));
+        test::settleLayout(*dialog);
+        EXPECT_LE(dialog->get_width(), s.w);
+        EXPECT_LE(dialog->get_height(), s.h);
+        auto* notes = test::findByName(dialog, "release-notes");
+        ASSERT_TRUE(notes);
+        graphene_rect_t r;
+        ASSERT_TRUE(gtk_widget_compute_bounds(notes->gobj(), GTK_WIDGET(dialog->gobj()), &r));
+        if (r.origin.x < 0 || r.origin.y < 0 || r.origin.x + r.size.width > s.w || r.origin.y + r.size.height > s.h)
+            failures.push_back({"release-notes", s.w, s.h, test::describe(notes), "lies outside the window"});
+        auto found = test::unreachable(*dialog, {.page = "release-notes"});
+        failures.insert(failures.end(), found.begin(), found.end());
+        auto* text = dynamic_cast<Gtk::Label*>(test::findByName(dialog, "release-notes-text"));
+        ASSERT_TRUE(text);
+        int start = 0, end = 0;
+        EXPECT_FALSE(text->get_selection_bounds(start, end)) << start << ".." << end << " selected";
+        if (s.h == 900) test::render(*dialog, shotPath("release-notes", s));
+        dialog->close();
+        test::waitFor([&] {
+            for (auto* w : Gtk::Window::list_toplevels())
+                if (w != &host->win && w->get_visible()) return false;
+            return true;
+        });
+        test::drainMainLoop();
+    }
+    EXPECT_TRUE(failures.empty()) << test::report(failures);
 }

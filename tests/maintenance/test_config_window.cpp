@@ -13,6 +13,7 @@
 #include "maintenance/config/ConfigPage.hpp"
 #include "support/ArchiveMaker.hpp"
 #include "support/Dialogs.hpp"
+#include "support/Reachability.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
@@ -71,6 +72,13 @@ protected:
         home.write(".RuoData/Torvia/data.json", doc.dump());
     }
     Gtk::Widget* named(const std::string& name) { return findByName(frame, name); }
+    // The shown label with this text below root.
+    static Gtk::Widget* findLabel(Gtk::Widget* root, const std::string& text) {
+        if (auto* l = dynamic_cast<Gtk::Label*>(root); l && l->get_mapped() && std::string(l->get_text()) == text) return l;
+        for (auto* c = root->get_first_child(); c; c = c->get_next_sibling())
+            if (auto* f = findLabel(c, text)) return f;
+        return nullptr;
+    }
     // The window shown again at another width (a shown window keeps its size).
     void resize(int width) {
         window->hide();
@@ -183,6 +191,12 @@ TEST_F(ConfigWindow, ConfigTabBacksUpAndAppliesTheChosenArchive) {
     EXPECT_FALSE(findByName(apply, "apply-part-exts")); // not in this archive
     EXPECT_EQ(accessibleLabelMismatch(*findByName(apply, "apply-part-appData"), "Torvia App Data"), "");
     screenshot("config.apply");
+    // Every control of the page within reach of the pointer at every size.
+    auto failures = unreachableAtEverySize(*window, {.page = "apply-config", .scope = apply}, [&](int w, int h) {
+        if (h == 900) screenshot("reach.apply-config-" + std::to_string(w));
+    });
+    EXPECT_TRUE(failures.empty()) << report(failures);
+    ASSERT_TRUE(resizeWindow(*window, 1100, 720));
 
     home.write(".themes/Arc-Dark/index.theme", "changed since the backup");
     dynamic_cast<Gtk::Button*>(findByName(apply, "apply-replace"))->activate();
@@ -249,6 +263,13 @@ TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
     frame->setHome(std::move(plain));
     pump(60);
     screenshot("config.create-mode");
+    // The screen's texts and bar sit in the middle of the window.
+    for (auto* w : {findLabel(frame, "Sit back and relax 😎"), findLabel(frame, "Torvia is creating a config!"),
+                    named("config-progress-bar")}) {
+        ASSERT_TRUE(w);
+        graphene_rect_t r = bounds(*w, *window);
+        EXPECT_NEAR(r.origin.x + r.size.width / 2, window->get_width() / 2.0, 3) << describe(w);
+    }
     ASSERT_TRUE(waitFor([&] { return closed; }, 60000));
     appWindow::setCloser({});
     EXPECT_TRUE(FileIO::exists(home.at("Made/config.zip")));

@@ -282,6 +282,67 @@ std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& opti
     return out;
 }
 
+const WindowSize everyWindowSize[8] = {{560, 600}, {560, 900}, {800, 600}, {800, 900}, {1100, 600}, {1100, 900}, {1600, 600}, {1600, 900}};
+
+std::vector<Unreachable> unreachableAtEverySize(Gtk::Window& win, const ReachOptions& options,
+                                                const std::function<void(int, int)>& after) {
+    std::vector<Unreachable> out;
+    for (auto s : everyWindowSize) {
+        if (!resizeWindow(win, s.width, s.height)) {
+            out.push_back({options.page, s.width, s.height, describe(&win),
+                           "did not take the size (it is " + std::to_string(win.get_width()) + "x" +
+                               std::to_string(win.get_height()) + ")"});
+            continue;
+        }
+        auto found = unreachable(win, options);
+        out.insert(out.end(), found.begin(), found.end());
+        // The page did not widen (or heighten) the window it was given.
+        if (win.get_width() != s.width || win.get_height() != s.height)
+            out.push_back({options.page, s.width, s.height, describe(&win),
+                           "was made " + std::to_string(win.get_width()) + "x" + std::to_string(win.get_height()) +
+                               " by the page"});
+        if (after) after(s.width, s.height);
+    }
+    return out;
+}
+
+namespace {
+
+// A text the control shows: its own label or a label inside it.
+bool showsText(Gtk::Widget& w) {
+    if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && !l->get_text().empty()) return true;
+    for (auto* c = w.get_first_child(); c; c = c->get_next_sibling())
+        if (c->get_visible() && showsText(*c)) return true;
+    return false;
+}
+
+bool hasAccessibleName(Gtk::Widget& w) {
+    GtkAccessible* a = GTK_ACCESSIBLE(w.gobj());
+    if (gtk_test_accessible_has_property(a, GTK_ACCESSIBLE_PROPERTY_LABEL)) {
+        // Set, and not to the empty text.
+        char* differs = gtk_test_accessible_check_property(a, GTK_ACCESSIBLE_PROPERTY_LABEL, "");
+        const bool named = differs != nullptr;
+        g_free(differs);
+        if (named) return true;
+    }
+    if (gtk_test_accessible_has_relation(a, GTK_ACCESSIBLE_RELATION_LABELLED_BY)) return true;
+    return showsText(w);
+}
+
+} // namespace
+
+std::vector<Unreachable> unnamedControls(Gtk::Widget& root, const ReachOptions& options) {
+    std::vector<Unreachable> out;
+    Gtk::Widget& scope = options.scope ? *options.scope : root;
+    for (auto* c : shownControls(scope, options.skip)) {
+        // A scroll bar is told by its role.
+        if (GTK_IS_SCROLLBAR(c->gobj()) || (c->get_parent() && GTK_IS_SCROLLBAR(c->get_parent()->gobj()))) continue;
+        if (!hasAccessibleName(*c))
+            out.push_back({options.page, root.get_width(), root.get_height(), describe(c), "has no accessible name"});
+    }
+    return out;
+}
+
 std::string report(const std::vector<Unreachable>& failures) {
     std::ostringstream s;
     for (const auto& f : failures)

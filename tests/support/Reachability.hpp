@@ -59,6 +59,23 @@ std::string describe(Gtk::Widget* w);
 // found them.
 std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& options = {});
 
+// The window sizes every page is checked at: 560, 800, 1100 and 1600
+// pixels wide, each 600 and 900 high.
+struct WindowSize {
+    int width, height;
+};
+extern const WindowSize everyWindowSize[8];
+
+// Resizes win through everyWindowSize and checks the page (options) after
+// each change; after(width, height) runs then (a screenshot).
+std::vector<Unreachable> unreachableAtEverySize(Gtk::Window& win, const ReachOptions& options,
+                                                const std::function<void(int, int)>& after = {});
+
+// The shown controls of scope that tell assistive technologies no name:
+// neither an accessible label, nor a label they are labelled by, nor a
+// text of their own.
+std::vector<Unreachable> unnamedControls(Gtk::Widget& root, const ReachOptions& options = {});
+
 // The failures one a line, for a test's message.
 std::string report(const std::vector<Unreachable>& failures);
 

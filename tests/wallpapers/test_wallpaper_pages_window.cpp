@@ -10,6 +10,7 @@
 #include "stores/wallpapers/Viewonlinewall.hpp"
 #include "support/Dialogs.hpp"
 #include "support/MainLoop.hpp"
+#include "support/Reachability.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/SilentServer.hpp"
 #include "theming/PageTest.hpp"
@@ -20,6 +21,7 @@
 #include "wallpapers/PexelsSite.hpp"
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +101,46 @@ TEST_F(WallpaperPages, KeySearchAndPhoto) {
                              PhotoApply::fileName(chosen["src"]["original"]);
     EXPECT_EQ(gsettingsGet("org.gnome.desktop.background", "picture-uri"), "'" + GnomeCmd::fileUri(file) + "'");
     EXPECT_EQ(named(photo, "applyWallpaper").size(), 1u);
+}
+
+// Every shown control of the search page (with a page of tiles) and of the
+// photo page lies inside the window and is what a click at its centre
+// lands on, and tells assistive technologies its name, at every window
+// size.
+TEST_F(WallpaperPages, EveryControlIsReachableAtEverySize) {
+    runUntilDone(PexelsKey::save(PexelsSite::key));
+    auto* page = Gtk::make_managed<OnlineWallpaper>(
+        OnlineWallpaperState::Options{.client = PexelsClient(site.baseUrl()), .apiKey = &PexelsKey::load},
+        OnlineWallpaper::Addresses{site.baseUrl() + "/", site.baseUrl() + "/api/"});
+    showPage(page, 1100, 720);
+    page->state().submit("sea view");
+    ASSERT_TRUE(waitFor([&] { return named(page, "photoTile").size() == 16 && picturesSettled(page); }, 10000));
+    std::vector<Unreachable> failures;
+    auto check = [&](const std::string& name) {
+        auto found = unreachableAtEverySize(*window, {.page = name}, [&](int w, int h) {
+            auto unnamed = unnamedControls(*window, {.page = name});
+            failures.insert(failures.end(), unnamed.begin(), unnamed.end());
+            if (h == 900) screenshot("reach." + name + "-" + std::to_string(w));
+        });
+        failures.insert(failures.end(), found.begin(), found.end());
+    };
+    check("online-wallpapers");
+
+    // The photo page of one without a description.
+    auto chosen = page->state().photos()[1];
+    chosen["alt"] = "";
+    auto* photo = Gtk::make_managed<Viewonlinewall>(chosen);
+    window->set_child(*photo);
+    ASSERT_TRUE(waitFor([&] { return picturesSettled(photo) && !named(photo, "applyWallpaper").empty(); }, 10000));
+    check("photo-page");
+    EXPECT_TRUE(failures.empty()) << report(failures);
+
+    // Its missing description is no empty text told to assistive
+    // technologies.
+    std::vector<Gtk::Label*> labels;
+    findAllOfType<Gtk::Label>(photo, labels);
+    for (auto* l : labels)
+        EXPECT_FALSE(l->is_drawable() && l->get_text().empty()) << describe(l);
 }
 
 // Closing the photo page while its pictures wait for a server that never

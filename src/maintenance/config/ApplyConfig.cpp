@@ -90,7 +90,7 @@ Gtk::Widget* ApplyConfig::partsCard(int width) {
         auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { later([this, k] { state_->flip(k); }); });
         toggle->set_name("apply-part-" + k);
         ui::setAccessibleLabel(*toggle, label);
-        rows.push_back(configui::row(label, toggle, width - 24));
+        rows.push_back(configui::row(label, toggle, std::max(0, width - 24)));
     }
     auto* card = WidsManager::gtkColumn(
         rows, {.title = WidsManager::cardTitle("Config Data", "The following data are available and will be used."),
@@ -198,6 +198,17 @@ void ApplyConfig::rebuild() {
     }
     body->append(*actions());
     column_->append(*body);
+}
+
+void ApplyConfig::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    ui::Bin::measure_vfunc(o, forSize, min, nat, minB, natB);
+    if (o == Gtk::Orientation::HORIZONTAL) min = 0;
+}
+
+void ApplyConfig::size_allocate_vfunc(int w, int h, int baseline) {
+    int min = 0, nat = 0, minB = -1, natB = -1;
+    if (child_ && child_->get_visible()) child_->measure(Gtk::Orientation::HORIZONTAL, -1, min, nat, minB, natB);
+    ui::Bin::size_allocate_vfunc(std::max(w, min), h, baseline);
 }
 
 void ApplyConfig::replaceTapped() {

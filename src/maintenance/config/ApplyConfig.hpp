@@ -32,6 +32,13 @@ public:
     void replaceTapped();
     void appendTapped();
 
+protected:
+    // The page never holds the window at the width it was laid out for: a
+    // narrower window lays it out again (followWindowSize), and until then
+    // its content keeps its own width.
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
+    void size_allocate_vfunc(int w, int h, int baseline) override;
+
 private:
     Gtk::Window* window() const;
     Gtk::Widget* partsCard(int width);

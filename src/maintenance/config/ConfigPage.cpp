@@ -241,7 +241,7 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
 }
 
 Gtk::Widget* ConfigPage::partsCard(int width) {
-    const int inner = width - 24;
+    const int inner = std::max(0, width - 24);
     std::vector<Gtk::Widget*> rows;
     for (const PartRow& part : kParts) {
         const std::string key = part.key;
@@ -304,7 +304,7 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
 }
 
 Gtk::Widget* ConfigPage::optionsCard(int width) {
-    const int inner = width - 24;
+    const int inner = std::max(0, width - 24);
     std::vector<Gtk::Widget*> rows;
     auto* chevron = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap = [this] { later([this] { locationTapped(); }); },

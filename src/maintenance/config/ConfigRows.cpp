@@ -10,11 +10,13 @@
 #include <gtkmm/progressbar.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 namespace torvia::configui {
 
 Gtk::Box* row(Gtk::Widget* label, Gtk::Widget* control, int width) {
     auto* r = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    r->set_size_request(width, 40);
+    r->set_size_request(std::max(0, width), 40);
     label->set_hexpand(true);
     label->set_halign(Gtk::Align::START);
     label->set_valign(Gtk::Align::CENTER);

@@ -54,8 +54,18 @@ void ScriptsUi::redrawSoon() {
 
 Task<void> ScriptsUi::open() { co_await AppFrame::pushAndWait(std::make_unique<ScriptsUi>()); }
 
+void ScriptsUi::measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const {
+    ui::Bin::measure_vfunc(o, forSize, min, nat, minB, natB);
+    min = 0;
+}
+
 void ScriptsUi::size_allocate_vfunc(int width, int height, int baseline) {
-    ui::Bin::size_allocate_vfunc(width, height, baseline);
+    int minW = 0, minH = 0, nat = 0, minB = -1, natB = -1;
+    if (child_ && child_->get_visible()) {
+        child_->measure(Gtk::Orientation::HORIZONTAL, -1, minW, nat, minB, natB);
+        child_->measure(Gtk::Orientation::VERTICAL, std::max(width, minW), minH, nat, minB, natB);
+    }
+    ui::Bin::size_allocate_vfunc(std::max(width, minW), std::max(height, minH), baseline);
     auto [w, h] = ui::windowOrOwnSize(*this);
     if (w == width_ && h == height_) return;
     // The layout follows the window on the next idle moment, never inside

@@ -33,6 +33,9 @@ public:
 
 protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
+    // The page never holds the window at the size its area was given: a
+    // smaller window sizes the area again, and until then it keeps its own.
+    void measure_vfunc(Gtk::Orientation o, int forSize, int& min, int& nat, int& minB, int& natB) const override;
 
 private:
     void resize(bool animate);

@@ -56,6 +56,11 @@ ExtensionInfoPage::ExtensionInfoPage(ExtensionInfoPageState::Options options)
         else rebuild();
     };
     rebuild();
+    // Laid out again for the window's width once it is in the window and
+    // on each change of the window's size.
+    ui::followWindowSize(*this, [this] {
+        if (std::pair(ui::windowWidth(*this), ui::windowHeight(*this)) != laidOutFor_) rebuild();
+    });
     spawn(state_->fetchMapFromList(), "Loading the extension details");
 }
 
@@ -95,13 +100,15 @@ void ExtensionInfoPage::rebuild() {
     }
     const bool loaded = s.installState.has_value() || s.incompatible;
     shown_ = loaded;
-    const int width = get_width() > 0 ? get_width() : 1000;
+    const int width = ui::windowWidth(*this);
+    laidOutFor_ = {width, ui::windowHeight(*this)};
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     if (width > 600) column->set_margin_top(30);
     column->set_margin_start(width >= 500 ? 60 : 20);
     column->set_margin_end(width >= 500 ? 60 : 20);
     column->append(*head());
-    if (s.screenshotUrl) {
+    // The screenshot is fetched for the window's height, once there is one.
+    if (s.screenshotUrl && laidOutFor_.second > 0) {
         auto* shot = screenshot();
         shot->set_margin_top(23);
         column->append(*shot);
@@ -124,7 +131,7 @@ Gtk::Widget* ExtensionInfoPage::information() {
     else
         icon = symbol("application-x-addon-symbolic", "altfg", 30);
     top->append(*Gtk::make_managed<FutureWid>(icon, s.iconUrl.has_value(), 30, 30));
-    const int width = get_width() > 0 ? get_width() : 1000;
+    const int width = ui::windowWidth(*this);
     auto* name = WidsManager::getText(s.name.value_or(""), {.size = width >= 600 ? 24.0 : 18.0});
     name->set_name("extensionTitle");
     if (s.name && width < 30 * static_cast<int>(g_utf8_strlen(s.name->c_str(), -1))) {
@@ -165,7 +172,7 @@ Gtk::Widget* ExtensionInfoPage::head() {
     action_->set_name("extensionAction");
     action_->set_margin_top(18);
     action_->set_valign(Gtk::Align::START);
-    const bool wide = (get_width() > 0 ? get_width() : 1000) >= 600;
+    const bool wide = ui::windowWidth(*this) >= 600;
     auto* headBox = Gtk::make_managed<Gtk::Box>(wide ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL);
     auto* info = information();
     info->set_hexpand(true);
@@ -215,7 +222,7 @@ void ExtensionInfoPage::fillAction() {
 
 Gtk::Widget* ExtensionInfoPage::screenshot() {
     auto* holder = Gtk::make_managed<Gtk::Overlay>();
-    WebPictureOptions o{.height = ui::windowHeight(*this, 800) / 2, .fit = PictureFit::FitWidth, .radius = 8};
+    WebPictureOptions o{.height = ui::windowHeight(*this) / 2, .fit = PictureFit::FitWidth, .radius = 8};
     progress_ = Gtk::make_managed<Gtk::ProgressBar>();
     Gtk::ProgressBar* bar = progress_;
     o.progress = [bar](std::uint64_t got, std::optional<std::uint64_t> total) {
@@ -238,7 +245,7 @@ Gtk::Widget* ExtensionInfoPage::screenshot() {
 void ExtensionInfoPage::showDescription() {
     if (!state_->description) return;
     WidsManager::showMessage(*this, *state_->description, "Info",
-                             {.height = ui::windowHeight(*this, 800) / 1.2, .isDismisible = true});
+                             {.height = ui::windowHeight(*this) / 1.2, .isDismisible = true});
 }
 
 } // namespace torvia

@@ -41,6 +41,8 @@ private:
     Gtk::Box* action_ = nullptr;
     Gtk::ProgressBar* progress_ = nullptr;
     bool shown_ = false; // the loaded values are on the page
+    // The page's width and the window's height the layout was made for.
+    std::pair<int, int> laidOutFor_{-1, -1};
     Liveness life_;
 };
 

@@ -196,8 +196,8 @@ void ExtensionRow::update() {
 void ExtensionRow::setWidth(int width) {
     if (width == width_) return;
     width_ = width;
-    if (desc_) desc_->set_size_request(width / 2, -1);
-    line_->set_size_request(width - 24, -1);
+    if (desc_) desc_->set_size_request(std::max(0, width / 2), -1);
+    line_->set_size_request(std::max(0, width - 24), -1);
 }
 
 void ExtensionUi::updateRow(int i) {

@@ -70,6 +70,10 @@ ExtsSurf::ExtsSurf(ExtsSurfState::Options options)
     });
     watch_->set_vexpand(true);
     append(*watch_);
+    // The results area is as high as the window allows.
+    ui::followWindowSize(*this, [this] {
+        if (ui::windowHeight(*this) != builtHeight_) rebuild();
+    });
     rebuild();
     state_->start();
 }
@@ -89,6 +93,7 @@ void ExtsSurf::rebuild() {
     // Until the page has its width it shows only its bar: a layout made for
     // a guessed width would ask the window for that width.
     builtWidth_ = givenWidth_;
+    builtHeight_ = ui::windowHeight(*this);
     if (bar_) remove(*bar_);
     bar_ = appBar();
     prepend(*bar_);
@@ -159,7 +164,7 @@ Gtk::Widget* ExtsSurf::body() {
     }
     // The page's width less its margins and the scroll bar's room.
     const int width = builtWidth_ - 36 - 16;
-    const int height = ui::windowHeight(*this, 800);
+    const int height = builtHeight_;
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     column->set_margin(18);
     if (s.homeView()) {

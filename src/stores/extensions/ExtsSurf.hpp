@@ -44,6 +44,8 @@ private:
     // width changes; the body is laid out for builtWidth_.
     ui::WidthWatch* watch_ = nullptr;
     int builtWidth_ = -1;
+    // The window's height the results area was sized for.
+    int builtHeight_ = -1;
     // The width the watch last gave (0 before the page is in a window).
     int givenWidth_ = 0;
     // Whether the search view shows "No results found..." (then without

@@ -80,7 +80,12 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     // The home view's cards and the result tiles follow the window's width;
     // the first layout may have been made before the page was in a window.
     auto* watch = Gtk::make_managed<ui::WidthWatch>([this](int) {
-        if (ui::windowWidth(*this, 0) != builtFor_) rebuild();
+        if (ui::windowWidth(*this) != builtFor_) rebuild();
+    });
+    // The result area is as high as the window allows.
+    ui::followWindowSize(*this, [this] {
+        if (std::pair(ui::windowWidth(*this), ui::windowHeight(*this)) != std::pair(builtFor_, builtForHeight_))
+            rebuild();
     });
     watch->set_vexpand(true);
     watch->setChild(scroll_);
@@ -94,7 +99,7 @@ ThemeIconInstaller::~ThemeIconInstaller() { alive_.revoke(); }
 
 void ThemeIconInstaller::rebuild() { idle_.queue(); }
 
-double ThemeIconInstaller::searchWidth() const { return ui::windowWidth(*this, 0) / 3.5; }
+double ThemeIconInstaller::searchWidth() const { return ui::windowWidth(*this) / 3.5; }
 
 void ThemeIconInstaller::rebuildNow() {
     box_->setWidth(searchWidth());
@@ -146,11 +151,15 @@ Gtk::Widget* ThemeIconInstaller::barTail() {
 }
 
 Gtk::Widget* ThemeIconInstaller::body() {
-    builtFor_ = ui::windowWidth(*this, 0);
-    const int W = std::max(builtFor_, 400);
-    const int H = std::max(ui::windowHeight(*this, 0), 400);
+    builtFor_ = ui::windowWidth(*this);
+    builtForHeight_ = ui::windowHeight(*this);
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     col->set_name("storeBody");
+    // Until the page is in a window there is no size to lay it out for; the
+    // body comes once it is there.
+    if (builtFor_ <= 0 || builtForHeight_ <= 0) return col;
+    const int W = builtFor_;
+    const int H = std::max(builtForHeight_, 400);
     col->set_margin(20);
     if (state_->isHome) {
         if (auto* cards = StoreHomeView::promotedCards(W)) col->append(*cards);

@@ -54,7 +54,8 @@ private:
     Gtk::Box* bar_ = nullptr;
     Gtk::Widget* tail_ = nullptr;
     Gtk::ScrolledWindow* scroll_ = nullptr;
-    int builtFor_ = -1; // the window width the body was laid out for
+    int builtFor_ = -1;       // the window width the body was laid out for
+    int builtForHeight_ = -1; // and the window height
     std::unique_ptr<ThemeIconInstallerState> state_;
     IdleRebuild idle_{[this] { rebuildNow(); }};
     Liveness alive_;

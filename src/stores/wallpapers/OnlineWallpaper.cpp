@@ -87,6 +87,11 @@ OnlineWallpaper::OnlineWallpaper(OnlineWallpaperState::Options options, Addresse
     state_->fLaunch();
     state_->onChange = [this] { rebuild(); };
     rebuild();
+    // The tiles are laid out for the window's width once the page is in it
+    // and again on each change of its size.
+    ui::followWindowSize(*this, [this] {
+        if (ui::windowWidth(*this) != gridWidth_) fillGrid();
+    });
 }
 
 OnlineWallpaper::~OnlineWallpaper() {
@@ -139,10 +144,21 @@ void OnlineWallpaper::rebuild() {
             empty->set_margin_top(208);
             below->append(*empty);
         }
-    } else {
-        below->append(*grid());
     }
+    gridSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    gridSlot_->set_vexpand(true);
+    below->append(*gridSlot_);
     append(*below);
+    fillGrid();
+}
+
+void OnlineWallpaper::fillGrid() {
+    if (!gridSlot_) return;
+    while (auto* c = gridSlot_->get_first_child()) gridSlot_->remove(*c);
+    gridWidth_ = ui::windowWidth(*this);
+    // A page not yet in the window has no width to lay tiles out for: they
+    // come once it has one.
+    if (!state_->photos().empty() && gridWidth_ > 0) gridSlot_->append(*grid(gridWidth_));
 }
 
 Gtk::Widget* OnlineWallpaper::header() {
@@ -220,6 +236,9 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
     alt->set_wrap(true);
     alt->set_xalign(0);
     alt->set_size_request(std::max(60, width - 20), -1);
+    // A photo without a description shows (and tells assistive
+    // technologies) no empty text.
+    alt->set_visible(!JsonText::member(photo, "alt").empty());
     text->append(*alt);
     text->append(*WidsManager::getText(JsonText::member(photo, "photographer")));
     for (auto* c = text->get_first_child(); c; c = c->get_next_sibling()) c->set_halign(Gtk::Align::START);
@@ -247,19 +266,21 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
     return b;
 }
 
-Gtk::Widget* OnlineWallpaper::grid() {
-    const int width = (get_width() > 0 ? get_width() : 1000) - 16;
+Gtk::Widget* OnlineWallpaper::grid(int pageWidth) {
+    const int width = pageWidth - 16;
     const int columns = std::max(1, width / 200);
     // Room for the margins, the scroll bar and the buttons' frames, so the
     // tiles never widen the window they are measured from.
-    const int tileWidth = (width - 40 - (columns - 1) * 8) / columns - 16;
+    const int tileWidth = std::max(40, (width - 40 - (columns - 1) * 8) / columns - 16);
     const int tileHeight = static_cast<int>(tileWidth / 1.4);
     auto* flow = ui::tileRows(columns);
     flow->set_name("photoGrid");
     flow->set_margin(8);
     for (size_t i = 0; i < state_->photos().size(); ++i) flow->append(*tile(i, tileWidth, tileHeight));
+    // The tiles never hold the window at the width they were laid out for:
+    // a narrower window lays them out again.
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::AUTOMATIC);
     scroll->set_vexpand(true);
     scroll->set_child(*flow);
     return scroll;

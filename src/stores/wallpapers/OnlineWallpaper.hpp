@@ -32,12 +32,16 @@ public:
 
 private:
     Gtk::Widget* header();
-    Gtk::Widget* grid();
+    // Puts the tiles for the window's present width in gridSlot_.
+    void fillGrid();
+    Gtk::Widget* grid(int pageWidth);
     Gtk::Widget* tile(size_t index, int width, int height);
     void openPhoto(size_t index);
 
     std::unique_ptr<OnlineWallpaperState> state_;
     Addresses addresses_;
+    Gtk::Box* gridSlot_ = nullptr;
+    int gridWidth_ = -1; // the window width the tiles were laid out for
     Liveness life_;
 };
 

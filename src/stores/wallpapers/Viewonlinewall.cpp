@@ -31,6 +31,18 @@ Viewonlinewall::Viewonlinewall(nlohmann::ordered_json photo)
     set_vexpand(true);
     watch_ = PhotoApply::watch([this] { fillButton(); });
     rebuild();
+    ui::followWindowSize(*this, [this] { fitRow(); });
+}
+
+void Viewonlinewall::fitRow() {
+    if (!row_) return;
+    // The margins, the 500-pixel picture and the 200-pixel text column with
+    // its 10-pixel margin.
+    constexpr int besideWidth = 2 * 18 + 500 + 200 + 10;
+    const bool beside = ui::windowWidth(*this) >= besideWidth;
+    row_->set_orientation(beside ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL);
+    row_->set_spacing(beside ? 0 : 20);
+    pictures_->set_halign(beside ? Gtk::Align::FILL : Gtk::Align::CENTER);
 }
 
 Viewonlinewall::~Viewonlinewall() {
@@ -48,10 +60,12 @@ void Viewonlinewall::rebuild() {
         src(photo_, "small"), WebPictureOptions{.fit = PictureFit::Cover, .opacity = 0.1, .blur = 50});
     page->set_child(*backdrop);
 
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    auto* row = row_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    row->set_name("photoRow");
     row->set_margin(18);
     row->set_valign(Gtk::Align::CENTER);
     auto* pictures = Gtk::make_managed<Gtk::Overlay>();
+    pictures_ = pictures;
     pictures->set_child(*Gtk::make_managed<WebPicture>(
         src(photo_, "small"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .blur = 5}));
     auto* large = Gtk::make_managed<WebPicture>(
@@ -91,6 +105,7 @@ void Viewonlinewall::rebuild() {
     row->append(*side);
     page->add_overlay(*row);
     append(*page);
+    fitRow();
     fillButton();
 }
 

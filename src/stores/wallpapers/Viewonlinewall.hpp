@@ -24,10 +24,15 @@ public:
 private:
     // Only the button's place follows the program-wide apply.
     void fillButton();
+    // The picture beside its column in a window wide enough for both, above
+    // it in a narrower one.
+    void fitRow();
     static Task<void> applyRun(nlohmann::ordered_json photo, Viewonlinewall* page, Liveness::Guard alive);
 
     nlohmann::ordered_json photo_;
     Gtk::Box* button_ = nullptr;
+    Gtk::Box* row_ = nullptr;
+    Gtk::Widget* pictures_ = nullptr;
     int watch_ = 0;
     Liveness life_;
 };

@@ -51,7 +51,7 @@ public:
     void add(Gtk::Widget& tile) { tile.set_parent(*this); }
 
     int currentColumns() const {
-        int ww = ui::windowWidth(*this, 0);
+        int ww = ui::windowWidth(*this);
         return IconPickerLogic::columns(ww, WindowWidth::isWide(ww));
     }
     int laidOutColumns() const { return laidOutColumns_; }
@@ -182,7 +182,7 @@ void IconPicker::fadeTo(double opacity) {
 }
 
 int IconPicker::columns() const {
-    int ww = ui::windowWidth(*this, 0);
+    int ww = ui::windowWidth(*this);
     return IconPickerLogic::columns(ww, WindowWidth::isWide(ww));
 }
 

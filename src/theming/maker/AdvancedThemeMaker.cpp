@@ -247,8 +247,7 @@ void AdvancedThemeMaker::chooseTransfer(Part part, int i) {
     scroll->set_hexpand(true);
     scroll->set_vexpand(true);
     scroll->set_child(*flow);
-    int height = 600;
-    if (auto* w = dynamic_cast<Gtk::Window*>(get_root())) height = int((w->get_height() > 0 ? w->get_height() : 700) / 1.1);
+    const int height = int(ui::windowHeight(*this) / 1.1);
     *dialog = WidsManager::showMessage(*this, "Select one of the following vars to continue.", "Select Variable",
                                        {.child = scroll, .height = double(height), .icoSize = 20.0, .isDismisible = true});
 }

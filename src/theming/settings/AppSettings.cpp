@@ -17,6 +17,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -32,7 +33,7 @@ constexpr int columnMargin = 10;
 // A row: the label at the left, the control at the right, width wide.
 Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
     auto* r = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    r->set_size_request(width, -1);
+    r->set_size_request(std::max(0, width), -1);
     auto* text = WidsManager::getText(label);
     text->set_hexpand(true);
     text->set_halign(Gtk::Align::START);
@@ -47,7 +48,7 @@ Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
 // A row that is tapped as a whole, with a chevron pointing right.
 Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const std::string& name,
                         std::function<void()> onTap) {
-    auto* content = row(label, paletteIcon("go-next-symbolic", 16, "fg"), width - 16);
+    auto* content = row(label, paletteIcon("go-next-symbolic", 16, "fg"), std::max(0, width - 16));
     auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content, .lighten = filled});
     b->set_name(name);
     ui::setAccessibleLabel(*b, label);
@@ -111,7 +112,7 @@ void AppSettings::rebuild() {
     switches_.takeAll();
     while (auto* c = column_->get_first_child()) column_->remove(*c);
     const int W = cardWidth();
-    const int inner = W - 24;
+    const int inner = std::max(0, W - 24);
 
     std::vector<Gtk::Widget*> app;
     for (const auto& sw : AppSettingsLogic::appSwitches) {
