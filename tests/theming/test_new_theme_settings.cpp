@@ -144,13 +144,17 @@ TEST_F(NewTheme, LinkTableBasesStayUntouched) {
         runUntilDone(NewThemeLogic::generateTheme(home.path(), choice));
         const std::string made = home.at(".themes/" + choice.name);
         EXPECT_FALSE(fs::is_symlink(made));
-        for (const auto& f : c.files)
-            if (f.rfind("gnome-shell/", 0) != 0) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made + "/" + f))) << f;
+        for (const auto& f : c.files) {
+            if (f.rfind("gnome-shell/", 0) != 0) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made + "/" + f))) << f;
+            }
+        }
         EXPECT_EQ(FileIO::readTextSync(made + "/gtk-4.0/gtk.css"),
                   FileIO::readTextSync("/usr/share/themes/Materia-dark/gtk-4.0/gtk.css"));
         // The Shell part is Yaru-red's content where the base had one.
-        if (fs::exists(made + "/gnome-shell"))
+        if (fs::exists(made + "/gnome-shell")) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made + "/gnome-shell/gnome-shell.css")));
+        }
         EXPECT_EQ(torvia::test::badLinks(made), std::vector<std::string>{});
         EXPECT_EQ(torvia::test::treeDigest(c.folder), before);
         EXPECT_EQ(torvia::test::treeDigest(fs::canonical(c.folder).string()), realBefore);
