@@ -375,9 +375,9 @@ def settled(acc, find):
     find() gives then) and its screen point once it has settled: its window
     is the active one (mapped, taking input), and looks 150 ms apart find it
     in place at the same point for half a second (a page that has just been
-    pushed or rebuilt can still move). Waits at most 30 seconds, then takes
+    pushed or rebuilt can still move). Waits at most 8 seconds, then takes
     the last look."""
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + 8
     last, since = None, time.monotonic()
     while True:
         if acc is None or gone(acc):
