@@ -121,8 +121,18 @@ press_until "b.png" "push button" poll 50 gsetting_is org.gnome.desktop.backgrou
 
 # The premium pack: a tap on the carousel's background beside the album's
 # tiles turns it to the packs; the card opens the preview, which applies it.
-/usr/bin/python3 "$(dirname "$a11y_py")/pointer.py" click 1100 200 || fail "tap the carousel beside the album"
-a11y --timeout 5 click "Fixture Pack" "push button" || fail "tap the pack card"
+# (A tap while the tab is rebuilt after the wallpaper change is lost, as
+# it would be for a user: the carousel is tapped again while its packs do
+# not show.)
+pack_pressed=""
+for _ in 1 2 3; do
+    /usr/bin/python3 "$(dirname "$a11y_py")/pointer.py" click 1100 200 || fail "tap the carousel beside the album"
+    if a11y --timeout 5 click "Fixture Pack" "push button"; then
+        pack_pressed=1
+        break
+    fi
+done
+[ -n "$pack_pressed" ] || fail "tap the pack card"
 a11y --timeout 5 wait-for "Apply Theme-Pack" "push button" || fail "the pack preview did not open"
 a11y --timeout 2 wait-for "A pack made for the test" || fail "the preview lacks the description"
 sleep 0.5
