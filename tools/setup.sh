@@ -79,6 +79,7 @@ plain_tests() {
 keep_going=0
 times_file=""
 counts_file=""
+failures_file=""
 rows_file=""
 failed_file=""
 run_wall0=""
@@ -140,13 +141,15 @@ join_beside() {
     rm -f "$beside_log"
 }
 # Runs a test runner and keeps its closing "N passed, N failed, N skipped"
-# for the summary.
+# and the names of what failed ("Failed: ..." lines) for the summary, so
+# the last lines of a long run say which tests failed.
 run_counted() {
     local label="$1" out rc=0
     shift
     out="$(mktemp)"
     "$@" | tee "$out" || rc=$?
     line="$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$out" | tail -1 || true)"
+    grep -E '^Failed: ' "$out" | sed "s/^/$label: /" >>"$failures_file" || true
     rm -f "$out"
     [ -z "$line" ] || echo "$label: $line" >>"$counts_file"
     return "$rc"
@@ -160,6 +163,7 @@ stage_summary() {
     times >"$times_file"
     awk -v w0="$run_wall0" -v w1="$EPOCHREALTIME" -v c="$(read_children_cpu)" \
         'BEGIN { w = w1 - w0; printf "  %-16s %3d:%02d %8.0f s %8.0f s\n", "total", w / 60, w % 60, c, c / 2 }'
+    [ ! -s "$failures_file" ] || cat "$failures_file"
     if [ -s "$counts_file" ]; then
         cat "$counts_file"
         # The closing line adds the test runs up; a failed stage that
@@ -172,7 +176,7 @@ stage_summary() {
         done <"$failed_file"
         echo "$passed passed, $failed failed, $skipped skipped"
     fi
-    rm -f "$times_file" "$counts_file" "$rows_file" "$failed_file"
+    rm -f "$times_file" "$counts_file" "$failures_file" "$rows_file" "$failed_file"
     exit "$rc"
 }
 
@@ -189,6 +193,7 @@ case "${1:-}" in
     test)
         times_file="$(mktemp)"
         counts_file="$(mktemp)"
+        failures_file="$(mktemp)"
         rows_file="$(mktemp)"
         failed_file="$(mktemp)"
         run_wall0="$EPOCHREALTIME"
