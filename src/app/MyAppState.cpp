@@ -45,12 +45,11 @@ Task<void> MyAppState::initiateTheme() {
     co_await SystemInfo::getHome();
     spawn(Leftovers::sweep(SystemInfo::homeDir), "removing leftovers");
     // GNOME Shell's version probe is slow to start (the shell's libraries
-    // load first) and nothing else here reads its answer: it runs beside the
-    // palette and the settings, and the page is chosen once all have ended.
-    Started<> shellProbe(SystemInfo::getShellVersion());
+    // load first) and no first page reads its answer: it runs on beside
+    // the palette, the settings and the pages; its readers wait for it.
+    SystemInfo::probeShellVersion();
     co_await ThemeDt::setTheme();
     co_await AppData::fetchDataFile();
-    co_await shellProbe;
     consumeLockFiles(SystemInfo::homeDir);
     loading = false;
     rebuild();

@@ -4,6 +4,7 @@
 #include "core/GnomeCmd.hpp"
 #include "core/Notifications.hpp"
 #include "core/Text.hpp"
+#include "platform/Async.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace torvia {
 
@@ -39,6 +42,16 @@ const std::array<const char*, 12> kIconFolderNames = {
 
 bool isIconFolderName(const std::string& name) {
     return std::find(kIconFolderNames.begin(), kIconFolderNames.end(), name) != kIconFolderNames.end();
+}
+
+// The start-up's version probe, and who waits for it to end.
+bool probing = false;
+std::vector<CallbackAwaiter<bool>::Completion> probeWaiters;
+
+Task<void> runProbe() {
+    co_await SystemInfo::getShellVersion();
+    probing = false;
+    for (const auto& done : std::exchange(probeWaiters, {})) done(true);
 }
 
 std::string withoutTrailingSlash(std::string p) {
@@ -88,6 +101,19 @@ Task<void> SystemInfo::getShellVersion() {
     }
     shellVersionFull = versionFromAnswer(joined);
     shellVersion = majorVersion(shellVersionFull);
+}
+
+void SystemInfo::probeShellVersion() {
+    if (probing) return;
+    probing = true;
+    spawn(runProbe(), "reading the GNOME Shell version");
+}
+
+bool SystemInfo::shellVersionProbing() { return probing; }
+
+Task<void> SystemInfo::shellVersionKnown() {
+    if (!probing) co_return;
+    co_await CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Completion done) { probeWaiters.push_back(done); });
 }
 
 Task<int> SystemInfo::isTheme(std::string path) { co_return folderKind(path); }

@@ -16,6 +16,14 @@ public:
 
     static Task<void> getHome();
     static Task<void> getShellVersion();
+    // The start-up's version probe: getShellVersion started without waiting
+    // for it (GNOME Shell loads all its libraries just to print its version,
+    // a few hundred milliseconds that nothing on the first pages needs).
+    // What reads shellVersion or shellVersionFull awaits shellVersionKnown()
+    // first: it ends at once when no probe runs, else when the probe ends.
+    static void probeShellVersion();
+    static Task<void> shellVersionKnown();
+    static bool shellVersionProbing();
     // 0 plain folder, 1 GTK theme folder, 2 icon theme folder; raises when
     // the folder cannot be listed.
     static Task<int> isTheme(std::string path);

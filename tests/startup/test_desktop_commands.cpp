@@ -2,6 +2,7 @@
 // Runs inside a private desktop session (own session bus, real dconf):
 // the command table for real, the home folder from the real XDG setup, and
 // notifications received by a notification server in this process.
+#include "app/MyAppState.hpp"
 #include "core/GnomeCmd.hpp"
 #include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
+#include <glib/gstdio.h>
 #include <unistd.h>
+
+#include <fstream>
 
 using namespace torvia;
 
@@ -178,4 +182,28 @@ TEST(DesktopNotifications, FailedShellProbeNotifies) {
 
 TEST(DesktopNotifications, NoServerIsAFailure) {
     EXPECT_FALSE(runUntilDone(Notifications::send("Info", "Done")));
+}
+
+// The start chooses its first page without waiting for GNOME Shell's
+// version: a Shell that has not answered yet holds nothing up, and its
+// answer still arrives.
+TEST(StartUp, TheFirstPageComesBeforeTheShellAnswers) {
+    const std::string home = g_get_home_dir();
+    const std::string bin = home + "/slowshell", go = home + "/slowshell-go";
+    g_mkdir_with_parents(bin.c_str(), 0755);
+    std::ofstream(bin + "/gnome-shell") << "#!/bin/sh\nwhile [ ! -e '" << go
+                                        << "' ]; do sleep 0.01; done\necho 'GNOME Shell 43.9'\n";
+    g_chmod((bin + "/gnome-shell").c_str(), 0755);
+    const std::string oldPath = g_getenv("PATH");
+    g_setenv("PATH", (bin + ":" + oldPath).c_str(), TRUE);
+    SystemInfo::shellVersionFull.clear();
+    MyAppState state;
+    runUntilDone(state.initiateTheme());
+    EXPECT_FALSE(state.loading);
+    EXPECT_EQ(state.home(), MyAppState::Home::Splash);
+    EXPECT_TRUE(SystemInfo::shellVersionProbing());
+    std::ofstream(go) << "";
+    runUntilDone(SystemInfo::shellVersionKnown());
+    g_setenv("PATH", oldPath.c_str(), TRUE);
+    EXPECT_EQ(SystemInfo::shellVersionFull, "43.9");
 }

@@ -13,6 +13,9 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 using namespace torvia;
 using torvia::test::TempHome;
 
@@ -97,6 +100,36 @@ TEST(ShellVersion, FailureKeepsTheOldValues) {
     runUntilDone(SystemInfo::getShellVersion());
     g_setenv("PATH", oldPath.c_str(), TRUE);
     EXPECT_EQ(SystemInfo::shellVersionFull, "44.1");
+}
+
+// The start-up's probe runs on without anyone waiting for it; what reads
+// the version waits until it has ended, and reads the probe's answer.
+TEST(ShellVersion, ReadersWaitForTheStartUpProbe) {
+    TempHome gate;
+    const std::string go = gate.at("go");
+    // A Shell slow to answer: it answers once the test lets it.
+    ShellStandIn shell("while [ ! -e '" + go + "' ]; do sleep 0.01; done; echo 'GNOME Shell 45.2'");
+    SystemInfo::shellVersionFull = SystemInfo::shellVersion = "";
+    SystemInfo::probeShellVersion();
+    ASSERT_TRUE(SystemInfo::shellVersionProbing());
+    std::vector<std::string> seen;
+    auto reader = [&]() -> Task<void> {
+        co_await SystemInfo::shellVersionKnown();
+        seen.push_back(SystemInfo::shellVersionFull);
+    };
+    spawn(reader());
+    spawn(reader());
+    // Nobody is let through while the probe runs.
+    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(SystemInfo::shellVersionProbing());
+    gate.write("go", "");
+    while (seen.size() < 2) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_EQ(seen, (std::vector<std::string>{"45.2", "45.2"}));
+    EXPECT_EQ(SystemInfo::shellVersion, "45");
+    EXPECT_FALSE(SystemInfo::shellVersionProbing());
+    // Once it has ended, a reader goes on at once.
+    runUntilDone(SystemInfo::shellVersionKnown());
 }
 
 namespace {

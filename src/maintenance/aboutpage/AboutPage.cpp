@@ -124,6 +124,7 @@ void AboutPage::unparentAll() {
     items_.clear();
     icon_ = nullptr;
     chip_ = nullptr;
+    buildLine_ = nullptr;
     report_ = nullptr;
     tagline_ = nullptr;
 }
@@ -267,6 +268,7 @@ void AboutPage::buildForClass() {
     by->append(*ruo);
     credit->append(*by);
     auto* build = WidsManager::getText(AboutPageState::buildLine(), {.center = true, .size = 9});
+    buildLine_ = build;
     build->set_wrap(false);
     build->set_halign(Gtk::Align::CENTER);
     credit->append(*build);
@@ -285,6 +287,7 @@ ShimmerText* AboutPage::shimmer(const std::string& key, const std::string& text,
 
 void AboutPage::redraw() {
     if (chip_) chip_->set_visible_child(state_->isLatest ? "version" : "update");
+    if (buildLine_) buildLine_->set_text(AboutPageState::buildLine());
 }
 
 void AboutPage::showReleaseNotes() {

@@ -65,7 +65,8 @@ private:
     AboutLayout from_, layout_, drawn_;
     int widthClass_ = -1;
     int width_ = 0, height_ = 0;
-    Gtk::Stack* chip_ = nullptr; // the version chip or "Update"
+    Gtk::Stack* chip_ = nullptr;      // the version chip or "Update"
+    Gtk::Label* buildLine_ = nullptr; // the Shell version and build number
     Gtk::Widget* report_ = nullptr;
     Gtk::Label* tagline_ = nullptr;
     Gtk::Widget* icon_ = nullptr;

@@ -68,6 +68,13 @@ AboutPageState::~AboutPageState() { life_.revoke(); }
 
 Task<void> AboutPageState::check() {
     auto alive = life_.guard();
+    if (SystemInfo::shellVersionProbing()) {
+        // The page came before the start-up's version probe ended: its
+        // build line shows the version once it is known.
+        co_await SystemInfo::shellVersionKnown();
+        if (!alive) co_return;
+        if (hooks_.redraw) hooks_.redraw();
+    }
     bool latest = true;
     try {
         latest = co_await hooks_.isLatestUpdate();

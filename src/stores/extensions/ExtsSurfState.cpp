@@ -58,6 +58,8 @@ Task<void> ExtsSurfState::loadHome() {
     homeError.clear();
     changed();
     try {
+        co_await SystemInfo::shellVersionKnown();
+        if (!alive) co_return;
         Json answer = co_await opt_.website.loadHome(homeCacheFile(), SystemInfo::shellVersion, alive.cancellable());
         if (!alive) co_return;
         homeData = std::move(answer);
@@ -122,6 +124,7 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
     Json found = Json::object();
     bool failed = false;
     try {
+        co_await SystemInfo::shellVersionKnown();
         found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
     } catch (const std::exception& e) {
         // Closing the page stops the search: nothing failed then.
@@ -164,6 +167,7 @@ Task<void> ExtsSurfState::refresh() {
     changed();
     Json found = Json::object();
     try {
+        co_await SystemInfo::shellVersionKnown();
         found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
     } catch (const std::exception& e) {
         // Closing the page stops the search: nothing failed then.
