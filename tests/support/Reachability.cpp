@@ -252,6 +252,17 @@ std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& opti
 
     std::vector<Gtk::Widget*> later;
     auto controls = shownControls(scope, options.skip);
+    // A page may rebuild while its controls are checked (a command it ran
+    // has ended, a scroll laid it out again): every listed control is held
+    // until the end, and one that has left the window since is passed over.
+    std::vector<Glib::RefPtr<Gtk::Widget>> held;
+    for (auto* c : controls) {
+        c->reference();
+        held.push_back(Glib::make_refptr_for_instance(c));
+    }
+    auto stillThere = [&](Gtk::Widget* c) {
+        return gtk_widget_is_ancestor(c->gobj(), root.gobj()) && gtk_widget_get_native(c->gobj()) && shown(*c);
+    };
     // The ones in view first; then, one at a time, scroll to those hidden in
     // a scrolled window.
     for (auto* c : controls) {
@@ -267,17 +278,14 @@ std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& opti
                     hidden = true;
             }
         if (hidden) later.push_back(c);
-        else check(c);
+        else if (stillThere(c)) check(c);
     }
     for (auto* c : later) {
-        // A control that was checked in view and a rebuild since: skip what
-        // has gone.
-        g_object_ref(c->gobj());
+        if (!stillThere(c)) continue;
         bool moved = false;
         for (auto* s : scrollersAround(*c, root)) moved = scrollTo(*s, *c) || moved;
         if (moved) settleLayout(root);
-        if (gtk_widget_get_native(c->gobj()) && shown(*c)) check(c);
-        g_object_unref(c->gobj());
+        if (stillThere(c)) check(c);
     }
     return out;
 }
