@@ -76,7 +76,7 @@ public:
         int w = pageWidth - 2 * columnMargin;
         w = w < 0 ? 0 : w < fullColumn ? w
                                        : fullColumn;
-        return {w, (w * 360 + 320) / 640, (w * 550 + 320) / 640};
+        return {w, (w * 360 + fullColumn / 2) / fullColumn, (w * 550 + fullColumn / 2) / fullColumn};
     }
 
     // The extra CSS files: an entry appended or removed (by position), and
