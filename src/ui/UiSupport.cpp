@@ -295,6 +295,24 @@ std::pair<int, int> windowOrOwnSize(const Gtk::Widget& w) {
     return {w.get_width(), w.get_height()};
 }
 
+std::pair<int, int> screenSize(const Gtk::Widget& w) {
+    GdkDisplay* display = gtk_widget_get_display(const_cast<GtkWidget*>(w.gobj()));
+    if (!display) return {0, 0};
+    GdkMonitor* monitor = nullptr;
+    GtkNative* native = gtk_widget_get_native(const_cast<GtkWidget*>(w.gobj()));
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (surface) monitor = gdk_display_get_monitor_at_surface(display, surface);
+    GdkRectangle r{0, 0, 0, 0};
+    if (monitor) {
+        gdk_monitor_get_geometry(monitor, &r);
+    } else if (GListModel* monitors = gdk_display_get_monitors(display); g_list_model_get_n_items(monitors) > 0) {
+        auto* first = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+        gdk_monitor_get_geometry(first, &r);
+        g_object_unref(first);
+    }
+    return {std::max(0, r.width), std::max(0, r.height)};
+}
+
 void snapshotChildScaled(Gtk::Widget& parent, Gtk::Widget& child, const Glib::RefPtr<Gtk::Snapshot>& snap, double sx,
                          double sy, double opacity, double blur) {
     GtkSnapshot* s = snap->gobj();

@@ -156,6 +156,11 @@ int windowHeight(const Gtk::Widget& w);
 // The size of the window w is in, or w's own before that window has a size.
 std::pair<int, int> windowOrOwnSize(const Gtk::Widget& w);
 
+// The size of the screen (monitor) the window of w is on, the display's
+// first screen while that window is on none yet; {0, 0} without a screen.
+// A window that has no window to take its size from fits this.
+std::pair<int, int> screenSize(const Gtk::Widget& w);
+
 // Draws parent's child scaled by (sx, sy) about the parent's centre, at that
 // opacity and, when blur is above 0, blurred by that radius in pixels: the
 // pop-in of messages and pictures.

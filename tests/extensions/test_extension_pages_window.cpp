@@ -234,8 +234,7 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
             Gtk::Widget* page = row.open();
             ASSERT_NE(page, nullptr) << row.page << " did not show at " << width;
             settleLayout(*window);
-            // (The toolkit keeps a window no wider than the screen.)
-            EXPECT_EQ(window->get_width(), std::min(width, 1280)) << row.page << " changed the window's width from " << width;
+            EXPECT_EQ(window->get_width(), width) << row.page << " changed the window's width from " << width;
             for (int height : {600, 900}) {
                 if (height != window->get_height()) ASSERT_TRUE(resizeWindow(*window, width, height));
                 const auto failures = unreachable(*window, {.page = row.page, .scope = page});

@@ -10,6 +10,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "maintenance/ConfigFixture.hpp"
 #include "maintenance/config/ApplyConfig.hpp"
+#include "maintenance/config/ConfigArchive.hpp"
 #include "maintenance/config/ConfigPage.hpp"
 #include "support/ArchiveMaker.hpp"
 #include "support/Dialogs.hpp"
@@ -23,6 +24,10 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -232,7 +237,7 @@ TEST_F(ConfigWindow, UnattendedApplyShowsNoAppBarOnAnyScreen) {
     appWindow::setCloser({});
 }
 
-TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
+TEST_F(ConfigWindow, UnreachableFolderAndCorruptArchive) {
     settings({{"DONE", "TRUE"}});
     frame->setHome(ConfigPage::forTab([] {}, flags()));
     showPage(frame, 1100, 720);
@@ -250,29 +255,100 @@ TEST_F(ConfigWindow, UnreachableFolderCreateModeAndCorruptArchive) {
     ASSERT_TRUE(waitFor([&] { return named("apply-corrupt") != nullptr; }, 10000));
     EXPECT_EQ(labelOf(named("apply-corrupt")), "The config file is corrupt.");
     screenshot("config.corrupt");
+}
 
-    // Create-config mode: the texts and the progress, then the program closes.
-    bool closed = false;
-    appWindow::setCloser([&closed] { closed = true; });
+// The screens of a run that has the window to itself, the create-config
+// mode and the unattended apply: their texts and bar sit in the middle of
+// the window while the run goes on; then the program closes, the run done.
+TEST_F(ConfigWindow, RunScreensHaveTheirTextsAndBarInTheMiddle) {
+    settings({{"DONE", "TRUE"}});
+    showPage(frame, 1100, 720);
     Look look = makeLook(home);
     setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
-    bin.add("gnome-extensions", "exit 0\n");
-    auto plain = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    plain->set_margin(30);
-    plain->append(*Gtk::manage(new ConfigPage([] {}, home.at("Made\n"), flags())));
-    frame->setHome(std::move(plain));
-    pump(60);
-    screenshot("config.create-mode");
-    // The screen's texts and bar sit in the middle of the window.
-    for (auto* w : {findLabel(frame, "Sit back and relax 😎"), findLabel(frame, "Torvia is creating a config!"),
-                    named("config-progress-bar")}) {
-        ASSERT_TRUE(w);
-        graphene_rect_t r = bounds(*w, *window);
-        EXPECT_NEAR(r.origin.x + r.size.width / 2, window->get_width() / 2.0, 3) << describe(w);
+    const std::string thanks = "Thanks for supporting me on Patreon and thanks for making open source apps better.";
+    struct Case {
+        const char* what;
+        const char* shot;
+        std::function<std::unique_ptr<Gtk::Widget>()> page;
+        std::vector<std::string> texts;
+        const char* bar;
+        std::function<void()> finish;    // lets the run end
+        std::function<void()> checkDone; // what the finished run left
+    };
+    const Case cases[] = {
+        {"create-config",
+         "config.create-mode",
+         [&] {
+             bin.add("gnome-extensions", "exit 0\n");
+             auto plain = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
+             plain->set_margin(30);
+             plain->append(*Gtk::manage(new ConfigPage([] {}, home.at("Made\n"), flags())));
+             return plain;
+         },
+         {"Sit back and relax 😎", "Torvia is creating a config!", thanks},
+         "config-progress-bar",
+         [] {},
+         [&] {
+             EXPECT_TRUE(FileIO::exists(home.at("Made/config.zip")));
+             EXPECT_EQ(AppData::DataFile["backUPLoc"], home.at("Made"));
+             EXPECT_FALSE(busy);
+         }},
+        {"unattended apply",
+         "config.unattended-apply",
+         [&] {
+             // The extension list answers once the screen has been looked
+             // at: the apply is still going on meanwhile.
+             bin.add("gnome-extensions", "[ \"$1\" = list ] && while [ ! -e '" + home.at("answer") +
+                                             "' ]; do sleep 0.05; done\nexit 0\n");
+             bin.add("busctl", "echo 's \"successful\"'\n");
+             const json descriptor = {{"avail", {{"theme", false}, {"icon", false}, {"exts", true}, {"kx+", false}, {"wal", false}}},
+                                      {"extsRUN", json::array()},
+                                      {"exts", {"new@ext.org"}},
+                                      {"walLight", "~/Pictures/a.svg"},
+                                      {"walDark", "~/Pictures/a.svg"},
+                                      {"appdata", {{"DONE", "TRUE"}}},
+                                      {"appliedGTK3", "Arc-Dark"},
+                                      {"appliedIcon", "hicolor"},
+                                      {"appliedSHELL", ""}};
+             FileIO::makeDirs(home.at("Downloads"));
+             makeArchive(home.at("Downloads/config.zip"),
+                         json::array({{{"name", "bckup/config.torvia"}, {"data", ConfigArchive::encodeDescriptor(descriptor)}}}));
+             return std::make_unique<ApplyConfig>(
+                 home.at("Downloads/config.zip"), [] {}, std::string("aply"));
+         },
+         {"Sit back and relax 😎", "Torvia is auto-applying a config!", thanks},
+         "apply-progress-bar",
+         [&] { home.write("answer", ""); },
+         [&] { EXPECT_FALSE(FileIO::exists(home.at("Downloads/config.zip"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool closed = false;
+        appWindow::setCloser([&closed] { closed = true; });
+        frame->setHome(c.page());
+        // Looked up afresh each time: a page that follows its run is rebuilt.
+        auto parts = [&] {
+            std::vector<Gtk::Widget*> found;
+            for (const auto& text : c.texts) found.push_back(findLabel(frame, text));
+            auto* bar = named(c.bar);
+            found.push_back(bar && bar->get_mapped() ? bar : nullptr);
+            return found;
+        };
+        auto allShown = [&] {
+            auto found = parts();
+            return std::find(found.begin(), found.end(), nullptr) == found.end();
+        };
+        ASSERT_TRUE(waitFor(allShown, 30000));
+        settleLayout(*window);
+        screenshot(c.shot);
+        ASSERT_TRUE(allShown());
+        for (auto* w : parts()) {
+            graphene_rect_t r = bounds(*w, *window);
+            EXPECT_NEAR(r.origin.x + r.size.width / 2, window->get_width() / 2.0, 3) << describe(w);
+        }
+        c.finish();
+        ASSERT_TRUE(waitFor([&] { return closed; }, 60000));
+        appWindow::setCloser({});
+        c.checkDone();
     }
-    ASSERT_TRUE(waitFor([&] { return closed; }, 60000));
-    appWindow::setCloser({});
-    EXPECT_TRUE(FileIO::exists(home.at("Made/config.zip")));
-    EXPECT_EQ(AppData::DataFile["backUPLoc"], home.at("Made"));
-    EXPECT_FALSE(busy);
 }

@@ -109,6 +109,42 @@ protected:
     SavedPageLinks links;
 };
 
+// A framed dialog is as large as the window it is opened over, and as the
+// screen when it is opened from a page in no window; its panel is made for
+// that size.
+TEST_F(MaintenanceWindow, AFramedDialogTakesItsWindowsOrItsScreensSize) {
+    showFrame(1100, 720);
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    ASSERT_GT(g_list_model_get_n_items(monitors), 0u);
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(monitor, &screen);
+    g_object_unref(monitor);
+    Gtk::Box loose; // a page in no window
+    struct Case {
+        const char* what;
+        Gtk::Widget* context;
+        int width, height;
+    };
+    for (const Case& c : {Case{"over the window", frame, 1100, 720}, Case{"in no window", &loose, screen.width, screen.height}}) {
+        SCOPED_TRACE(c.what);
+        std::pair<int, int> madeFor{-1, -1};
+        auto panel = [&madeFor](int w, int h, std::function<void()>) -> Gtk::Widget* {
+            madeFor = {w, h};
+            return Gtk::make_managed<Gtk::Label>("panel");
+        };
+        spawn(FramedDialog::run(*c.context, panel, {.title = "Sized", .backdropCss = "background: none;"}));
+        ASSERT_TRUE(waitFor([] { return openDialog() && openDialog()->get_mapped() && openDialog()->get_width() > 0; }, 3000));
+        pump(20);
+        EXPECT_EQ(openDialog()->get_width(), c.width);
+        EXPECT_EQ(openDialog()->get_height(), c.height);
+        EXPECT_EQ(madeFor, (std::pair{c.width, c.height}));
+        pressEscape(*openDialog());
+        ASSERT_TRUE(waitFor([] { return openDialog() == nullptr; }, 3000));
+        pump(20);
+    }
+}
+
 TEST_F(MaintenanceWindow, ScriptsPageAddsSwitchesAndRemoves) {
     showFrame(1100, 720);
     bool closed = false;

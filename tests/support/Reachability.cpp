@@ -374,7 +374,14 @@ bool resizeWindow(Gtk::Window& win, int width, int height) {
     bool ok = waitFor([&] { return win.get_mapped() && win.get_width() == width && win.get_height() == height; },
                       5000);
     settleLayout(win);
-    return ok;
+    // The window has the size for a moment even when its page asks for
+    // more: the toolkit widens it to the page's minimum once it has laid the
+    // page out at that size. The size taken is one the page fits in, and the
+    // one the window still has.
+    int minW = 0, natW = 0, minH = 0, natH = 0, b1 = -1, b2 = -1;
+    win.measure(Gtk::Orientation::HORIZONTAL, -1, minW, natW, b1, b2);
+    win.measure(Gtk::Orientation::VERTICAL, width, minH, natH, b1, b2);
+    return ok && minW <= width && minH <= height && win.get_width() == width && win.get_height() == height;
 }
 
 bool popoverInsideWindow(Gtk::Widget& popover, std::string* problem) {

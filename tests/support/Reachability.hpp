@@ -85,7 +85,8 @@ void settleLayout(Gtk::Widget& w, unsigned deadlineMs = 3000);
 
 // Resizes a shown window as a window manager does (its X window resized,
 // the toolkit told by the server), and waits until it has the new size and
-// its layout has settled.
+// its layout has settled. False when the window did not take the size or
+// its page holds it larger (its minimum size is more than the size asked).
 bool resizeWindow(Gtk::Window& win, int width, int height);
 
 // Lets the window draw until no shown control of root has moved for two

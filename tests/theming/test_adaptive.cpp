@@ -322,6 +322,21 @@ TEST(AdaptiveSettingsLogic, SampleWindowAndStyleButtonColours) {
     EXPECT_TRUE(L::stylesInRow(800));
 }
 
+// The column and the wallpaper box keep 640 by 360 (the picture 550 of it)
+// where the page leaves 640 pixels inside its margins, and shrink with
+// their shape where it leaves less.
+TEST(AdaptiveSettingsLogic, TheColumnFitsThePage) {
+    using L = AdaptiveThemingSettingsLogic;
+    struct Case {
+        int page;
+        L::ColumnLayout want;
+    };
+    for (const Case& c : {Case{1600, {640, 360, 550}}, Case{664, {640, 360, 550}}, Case{663, {639, 359, 549}},
+                          Case{560, {536, 302, 461}}, Case{344, {320, 180, 275}}, Case{10, {0, 0, 0}}}) {
+        EXPECT_EQ(L::columnFor(c.page), c.want) << c.page;
+    }
+}
+
 TEST(AdaptiveSettingsLogic, ExtraCssFilesAreStoredAsTheyStand) {
     using L = AdaptiveThemingSettingsLogic;
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();

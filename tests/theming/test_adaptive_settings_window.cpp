@@ -155,6 +155,31 @@ TEST_F(AdaptiveSettingsPage, ANarrowWindowStacksTheStyles) {
     screenshot("adaptive-settings-narrow");
 }
 
+// In a window narrower than the column, the column and the wallpaper box
+// take the page's width inside its margins, the box keeping its shape and
+// the picture its share of it, and the window keeps its width; the sample
+// window keeps its size, clipped by the box.
+TEST_F(AdaptiveSettingsPage, ANarrowWindowShrinksTheColumnAndTheWallpaper) {
+    show(560);
+    auto* column = findByName(page, "adaptiveColumn");
+    auto* box = findByName(page, "adaptiveWallpaper");
+    auto* picture = findByName(page, "adaptiveWallpaperPicture");
+    auto* sample = findByName(page, "sampleWindow");
+    ASSERT_TRUE(column && box && picture && sample);
+    const auto fit = Logic::columnFor(560);
+    ASSERT_TRUE(waitFor([&] { return box->get_width() == fit.width; }));
+    EXPECT_EQ(window->get_width(), 560);
+    EXPECT_EQ(column->get_width(), 560 - 2 * Logic::columnMargin);
+    EXPECT_EQ(box->get_height(), fit.boxHeight);
+    EXPECT_EQ(picture->get_width(), fit.pictureWidth);
+    EXPECT_EQ(picture->get_height(), fit.boxHeight);
+    EXPECT_NEAR(bounds(*box, *window).origin.x, Logic::columnMargin, 1);
+    EXPECT_EQ(box->get_overflow(), Gtk::Overflow::HIDDEN);
+    EXPECT_EQ(sample->get_width(), 400);
+    EXPECT_EQ(sample->get_height(), 200);
+    screenshot("adaptive-settings-560");
+}
+
 TEST_F(AdaptiveSettingsPage, ExtraCssFilesAreKept) {
     show(1100);
     auto* box = dynamic_cast<GetTextBox*>(findByName(page, "customPathBox"));

@@ -105,6 +105,7 @@ Gtk::Widget* ApplyConfig::actions() {
     progress->set_size_request(300, -1);
     progress->set_name("apply-progress");
     auto* bar = configui::progressBar("fg");
+    bar->set_name("apply-progress-bar");
     bar->set_fraction(state_->progress());
     progress->append(*bar);
     auto* text = WidsManager::getText("Applying...");

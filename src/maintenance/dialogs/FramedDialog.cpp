@@ -11,6 +11,7 @@
 #include <gtkmm/gestureclick.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace torvia {
 
@@ -20,14 +21,15 @@ FramedDialog::FramedDialog(Gtk::Window* parent, const PanelMaker& makePanel, con
     set_decorated(false);
     set_modal(true);
     set_hide_on_close(true);
-    int w = 800, h = 600;
+    // As large as the window it is over (its default size while that has
+    // not been shown); over none, as large as the screen it comes up on.
+    int w = 0, h = 0;
     if (parent) {
         set_transient_for(*parent);
-        if (parent->get_width() > 0) {
-            w = parent->get_width();
-            h = parent->get_height();
-        }
+        w = ui::windowWidth(*parent);
+        h = ui::windowHeight(*parent);
     }
+    if (w <= 0 || h <= 0) std::tie(w, h) = ui::screenSize(parent ? static_cast<Gtk::Widget&>(*parent) : *this);
     set_default_size(w, h);
     add_css_class(ui::DynCss::klass("background: none;"));
 

@@ -13,9 +13,9 @@
 
 namespace torvia {
 
-// A modal window over the context's window and as large as it: a page
-// around a centred panel. Escape closes it; so does a tap beside the panel
-// when the look says so.
+// A modal window over the context's window and as large as it (as the
+// screen when the context is in no window): a page around a centred panel.
+// Escape closes it; so does a tap beside the panel when the look says so.
 class FramedDialog : public Gtk::Window {
 public:
     // makePanel receives the window's size and the dialog's close action.

@@ -172,14 +172,20 @@ Gtk::Widget* AdaptiveThemingSettings::buildBody() {
     auto* bar = WidsManager::gtkAppBar(*this);
     page->append(*bar);
 
+    // The column is as wide as the page leaves it (at most 640): it never
+    // holds the window at the width it was laid out for, and is laid out
+    // again at each width the page is given.
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    scroll->set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::AUTOMATIC);
     scroll->set_vexpand(true);
+    auto* watch = Gtk::make_managed<ui::WidthWatch>([this](int width) { fitColumn(width); });
+    watch->set_vexpand(true);
+    watch->setChild(scroll);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     column->set_name("adaptiveColumn");
-    column->set_size_request(640, -1);
     column->set_halign(Gtk::Align::CENTER);
     column->set_margin_bottom(90);
+    column_ = column;
 
     auto* menu = buildSettingsMenu();
     menu->set_halign(Gtk::Align::END);
@@ -194,8 +200,20 @@ Gtk::Widget* AdaptiveThemingSettings::buildBody() {
     stylesHolder_->set_name("adaptiveStyles");
     column->append(*stylesHolder_);
     scroll->set_child(*column);
-    page->append(*scroll);
+    page->append(*watch);
+    // Until the page has a width: the column at its full width.
+    fitColumn(Logic::fullColumn + 2 * Logic::columnMargin);
     return page;
+}
+
+void AdaptiveThemingSettings::fitColumn(int pageWidth) {
+    const auto fit = Logic::columnFor(pageWidth);
+    if (fit == columnFit_) return;
+    columnFit_ = fit;
+    column_->set_size_request(fit.width, -1);
+    wallpaperBox_->set_size_request(fit.width, fit.boxHeight);
+    wallpaperFrame_->set_size_request(fit.width, fit.boxHeight);
+    picture_->set_margin_end(fit.width - fit.pictureWidth);
 }
 
 Gtk::Widget* AdaptiveThemingSettings::buildSettingsMenu() {
@@ -260,20 +278,20 @@ Gtk::Widget* AdaptiveThemingSettings::buildPathsPanel() {
 }
 
 Gtk::Widget* AdaptiveThemingSettings::buildWallpaperBox() {
+    // The box keeps the column's width (fitColumn); it clips the sample
+    // window wherever that is dragged.
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     overlay->set_name("adaptiveWallpaper");
-    overlay->set_size_request(640, 360);
     overlay->set_halign(Gtk::Align::CENTER);
     overlay->set_overflow(Gtk::Overflow::HIDDEN);
+    wallpaperBox_ = overlay;
     // The box sets the size; the picture, laid over it, never widens it
     // (a picture's natural width follows its shape).
-    auto* frame = Gtk::make_managed<Gtk::Box>();
-    frame->set_size_request(640, 360);
-    overlay->set_child(*frame);
+    wallpaperFrame_ = Gtk::make_managed<Gtk::Box>();
+    overlay->set_child(*wallpaperFrame_);
     picture_ = Gtk::make_managed<Gtk::Picture>();
     picture_->set_content_fit(Gtk::ContentFit::COVER);
     picture_->set_can_shrink(true);
-    picture_->set_margin_end(640 - 550);
     picture_->set_alternative_text("Wallpaper");
     picture_->set_name("adaptiveWallpaperPicture");
     overlay->add_overlay(*picture_);

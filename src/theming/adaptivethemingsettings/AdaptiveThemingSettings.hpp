@@ -47,6 +47,8 @@ private:
     Gtk::Widget* buildHsvPanel();
     Gtk::Widget* buildPathsPanel();
     Gtk::Widget* buildWallpaperBox();
+    // Sizes the column and the wallpaper box for a page this wide.
+    void fitColumn(int pageWidth);
     Gtk::Scale* makeSlider(const std::string& name, double max);
     void sliderMoved(Gtk::Scale* scale);
     void refreshSample();
@@ -64,6 +66,10 @@ private:
     ui::Bin* stylesHolder_ = nullptr;
     Gtk::Box* pathRows_ = nullptr;
     Gtk::Picture* picture_ = nullptr;
+    Gtk::Box* column_ = nullptr;
+    Gtk::Widget* wallpaperBox_ = nullptr;
+    Gtk::Box* wallpaperFrame_ = nullptr;
+    AdaptiveThemingSettingsLogic::ColumnLayout columnFit_{-1, -1, -1};
     Gtk::Scale *hue_ = nullptr, *sat_ = nullptr, *val_ = nullptr;
     bool settingSliders_ = false;
     bool wide_ = true;

@@ -62,6 +62,23 @@ public:
     // The style buttons sit in a row from 800 pixels of window width.
     static bool stylesInRow(int windowWidth) { return windowWidth >= 800; }
 
+    // The column of the page and the wallpaper box at its top: 640 wide
+    // (the box 640 by 360, the picture covering 550 of its width) where the
+    // page leaves that much room inside its margins, else as wide as the
+    // room, the box and the picture keeping their shapes.
+    struct ColumnLayout {
+        int width, boxHeight, pictureWidth;
+        bool operator==(const ColumnLayout&) const = default;
+    };
+    static constexpr int fullColumn = 640;
+    static constexpr int columnMargin = 12;
+    static constexpr ColumnLayout columnFor(int pageWidth) {
+        int w = pageWidth - 2 * columnMargin;
+        w = w < 0 ? 0 : w < fullColumn ? w
+                                       : fullColumn;
+        return {w, (w * 360 + fullColumn / 2) / fullColumn, (w * 550 + fullColumn / 2) / fullColumn};
+    }
+
     // The extra CSS files: an entry appended or removed (by position), and
     // the list stored under "customPaths" in the settings document.
     static void addPath(std::vector<std::string>& paths, nlohmann::ordered_json& settings, const std::string& path);
