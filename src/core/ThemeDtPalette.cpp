@@ -4,6 +4,7 @@
 // built from it.
 #include "core/ThemeDt.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/PaletteReader.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
@@ -66,7 +67,7 @@ std::string themeCssPath(const std::string& folder) {
     const std::string realHome = realPath(home);
     if (!realFolder.empty() && under(realFolder, realHome)) return folder + "/theme.css";
     const std::string key = realFolder.empty() ? folder : realFolder;
-    return home + "/.RuoData/cache/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
+    return CacheFolder::in(home) + "/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/extensions/ExtsSurfState.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
@@ -35,7 +36,7 @@ std::string bare(std::string s) {
     return text::stripAll(text::stripAll(text::stripAll(s, "."), "the"), " ");
 }
 
-std::string homeCacheFile() { return SystemInfo::homeDir + "/.RuoData/cache/search/exts/homePage.json"; }
+std::string homeCacheFile() { return CacheFolder::in(SystemInfo::homeDir) + "/search/exts/homePage.json"; }
 
 } // namespace
 
