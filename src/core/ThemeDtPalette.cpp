@@ -24,10 +24,6 @@
 
 namespace torvia {
 
-namespace {
-
-} // namespace
-
 ColorMap ThemeDt::startPalette() {
     ColorMap m;
     m.set("bg", 0xFF353535);

@@ -407,7 +407,7 @@ void ConfigPage::buildTab() {
 }
 
 void ConfigPage::runBackupTapped() {
-    ui::idleWhileAlive(*this, [this] { spawn(state_->runBackup(), "backup"); });
+    ui::idleWhileAlive(*this, [this] { spawn(state_->runBackupPressed(), "backup"); });
 }
 
 void ConfigPage::applyConfigTapped() {

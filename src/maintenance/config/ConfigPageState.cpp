@@ -186,7 +186,7 @@ Task<bool> ConfigPageState::runBackUp(std::string location) {
     co_return true;
 }
 
-Task<void> ConfigPageState::runBackup() {
+Task<void> ConfigPageState::runBackupPressed() {
     auto alive = live_.guard();
     if (!isLocActive) {
         co_await checkifActive();

@@ -121,13 +121,11 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
     results = Json::object();
     changed();
     Json found = Json::object();
-    bool failed = false;
     try {
         found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
     } catch (const std::exception& e) {
         // Closing the page stops the search: nothing failed then.
         if (alive) reportFailure("Extension search failed", e);
-        failed = true;
     }
     // A newer search, Home, or the page's closing makes this answer stale.
     if (!alive || serial != serial_) {
@@ -135,7 +133,8 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
         co_return;
     }
     results = std::move(found);
-    if (failed || results.empty()) query.clear();
+    // A failed search leaves no results either.
+    if (results.empty()) query.clear();
     searching = false;
     changed();
 }
@@ -158,25 +157,10 @@ void ExtsSurfState::forward() {
 }
 
 Task<void> ExtsSurfState::refresh() {
-    auto alive = life_.guard();
+    // The same search again; one still waiting for its pause is replaced.
     const unsigned serial = ++serial_;
     cancelPending();
-    results = Json::object();
-    changed();
-    Json found = Json::object();
-    try {
-        found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
-    } catch (const std::exception& e) {
-        // Closing the page stops the search: nothing failed then.
-        if (alive) reportFailure("Extension search failed", e);
-    }
-    if (!alive || serial != serial_) {
-        ++droppedAnswers;
-        co_return;
-    }
-    results = std::move(found);
-    if (results.empty()) query.clear();
-    changed();
+    co_await runSearch(serial);
 }
 
 void ExtsSurfState::home() {

@@ -281,7 +281,7 @@ void ChangeColors::closeTop() {
         dialog_->hide();
         // Deleted once the handler that closed it has returned.
         auto gone = std::shared_ptr<Gtk::Window>(std::move(dialog_));
-        Glib::signal_idle().connect_once([gone] {});
+        Glib::signal_idle().connect_once([gone]() mutable { gone.reset(); });
         return;
     }
     closed_ = true;
