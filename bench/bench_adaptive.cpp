@@ -16,6 +16,7 @@
 // adaptive theme is applied.
 // Runs inside a private desktop session (tests/harness/in-desktop-session.sh).
 //   bench-adaptive [--quick]
+#include "InTurn.hpp"
 #include "core/AppData.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
@@ -35,6 +36,7 @@
 #include <vector>
 
 using namespace torvia;
+using bench::median;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,27 +52,6 @@ bool quiet(const std::vector<std::string>& argv, std::string* out = nullptr) {
     if (out && o) *out = o;
     g_free(o);
     return ran && g_spawn_check_wait_status(status, nullptr);
-}
-
-double median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-double timedMs(const std::function<void()>& fn) {
-    const gint64 t0 = g_get_monotonic_time();
-    fn();
-    return (g_get_monotonic_time() - t0) / 1000.0;
-}
-
-// n timings of a and of b, in turn (a b a b ...): the medians, in ms.
-std::pair<double, double> inTurn(int n, const std::function<void()>& a, const std::function<void()>& b) {
-    std::vector<double> ta, tb;
-    for (int i = 0; i < n; ++i) {
-        ta.push_back(timedMs(a));
-        tb.push_back(timedMs(b));
-    }
-    return {median(ta), median(tb)};
 }
 
 // A theme folder with a Shell stylesheet, Arc when it is there.
@@ -147,11 +128,11 @@ int main(int argc, char** argv) {
     // ---- Downscaled copy ----
     for (const auto& [label, path] : {std::pair{"downscale 3840x2160", pic4k}, std::pair{"downscale 7680x4320", pic8k}}) {
         const std::string out = home + "/copy.jpg", im = home + "/im.jpg";
-        const auto [t, b] = inTurn(
+        const auto [t, b] = bench::inTurn(
             reps, [&] { ImageResizer::makeCopy(path, out); },
             [&] { quiet({"convert", path, "-resize", "10%", "-quality", "50", im}); });
         sane = sane && FileIO::exists(out) && FileIO::exists(im);
-        rows.push_back({label, t, b, "convert -resize 10%", true, "none"});
+        rows.push_back({label, median(t), median(b), "convert -resize 10%", true, "none"});
     }
 
     // ---- Recolouring five stylesheets ----
@@ -212,13 +193,13 @@ int main(int argc, char** argv) {
                 // Without a copy the colours come from the wallpaper itself.
                 fs::remove(ImageResizer::copyPath(home), ec);
                 fs::remove(ImageResizer::sourcePath(home), ec);
-                ours.push_back(timedMs([&] {
+                ours.push_back(bench::timedMs([&] {
                     ThemeDt::gtkThemePath = base;
                     if (copy) runUntilDone(ImageResizer::reduceImageSizeAndQuality(pic4k, home));
                     runUntilDone(AdaptiveTheming::genColours("tint"));
                 }));
                 sane = applied() && sane;
-                theirs.push_back(timedMs(convert));
+                theirs.push_back(bench::timedMs(convert));
             }
             const double t = median(ours), b = median(theirs);
             rows.push_back({std::string("whole run on 3840x2160, ") + (copy ? "copy made" : "no copy"), t, b,

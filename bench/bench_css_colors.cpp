@@ -5,6 +5,7 @@
 // whole output is checked against bench/recolour_reference.py, a reference
 // written apart from the program's scanner.
 //   bench-css-colours [--quick]
+#include "InTurn.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
@@ -22,6 +23,7 @@
 #include <sstream>
 
 using namespace torvia;
+using bench::median;
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,17 +156,6 @@ bool sameAsReference(const Input& in, const std::string& ours) {
     return readFile(out) == ours;
 }
 
-double timedMs(const std::function<void()>& fn) {
-    const gint64 t0 = g_get_monotonic_time();
-    fn();
-    return (g_get_monotonic_time() - t0) / 1000.0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,19 +168,17 @@ int main(int argc, char** argv) {
                 "torvia ns/B");
     bool ok = true;
     for (const Input& in : gInputs) {
-        std::vector<double> ours, theirs;
-        std::string result;
+        std::string result, bySed;
         size_t colours = 0;
-        for (int i = 0; i < runs; ++i) {
-            ours.push_back(timedMs([&] { result = torviaRewrite(in, colours); }));
-            std::string bySed;
-            theirs.push_back(timedMs([&] { bySed = sedRewrite(in); }));
-            // An edit never adds or removes a line.
-            if (lineCount(bySed) != in.lines) {
-                std::printf("sanity check failed: sed changed the number of lines of %s\n", in.label.c_str());
-                ok = false;
-            }
-        }
+        const auto [ours, theirs] = bench::inTurn(
+            runs, [&] { result = torviaRewrite(in, colours); }, [&] { bySed = sedRewrite(in); },
+            [&] {
+                // An edit never adds or removes a line.
+                if (lineCount(bySed) != in.lines) {
+                    std::printf("sanity check failed: sed changed the number of lines of %s\n", in.label.c_str());
+                    ok = false;
+                }
+            });
         if (!sameAsReference(in, result)) {
             std::printf("sanity check failed: the rewrite of %s differs from the reference's\n", in.label.c_str());
             ok = false;

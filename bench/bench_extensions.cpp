@@ -12,6 +12,7 @@
 //   bench-extensions [--quick] [COUNT [RESULTS]]
 // COUNT is 30 when not given; RESULTS, when given, is a file to which the
 // line "COUNT TAB-MS LIST-MS" is added (bench/run.sh compares the counts).
+#include "InTurn.hpp"
 #include "core/AppData.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/ThemeDt.hpp"
@@ -36,15 +37,11 @@
 #include <vector>
 
 using namespace torvia;
+using bench::median;
 
 namespace {
 
 double nowMs() { return g_get_monotonic_time() / 1000.0; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Runs gnome-extensions list --details; the names of the extensions it lists.
 std::vector<std::string> listDetails() {

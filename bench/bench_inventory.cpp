@@ -7,6 +7,7 @@
 //   bench-inventory [--quick]
 // --quick (every test run) copies 30 theme folders and 10 icon themes: it
 // builds, runs, checks the counts and reports.
+#include "InTurn.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace torvia;
+using bench::median;
 
 namespace {
 
@@ -74,17 +76,6 @@ void makeInventory(const std::string& home) {
     FileIO::makeDirs(home + "/system-themes");
 }
 
-double msOf(const std::function<void()>& fn) {
-    const gint64 t0 = g_get_monotonic_time();
-    fn();
-    return (g_get_monotonic_time() - t0) / 1000.0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The folders find lists, one a line.
 size_t lines(const std::string& out) { return size_t(std::count(out.begin(), out.end(), '\n')); }
 
@@ -106,31 +97,34 @@ int main(int argc, char** argv) {
         SystemInfo::homeDir = benchHome;
         ThemeManager::systemThemesDir = benchHome + "/system-themes";
         const CommandRunner runner(CommandOptions{.echo = false});
-        std::vector<double> themes, findThemes, icons, findIcons;
-        for (int i = 0; i < runs; ++i) {
-            std::string out;
-            themes.push_back(msOf([] { runUntilDone(ThemeManager::populateThemeList()); }));
-            findThemes.push_back(msOf([&] {
+        std::string out;
+        const auto [themes, findThemes] = bench::inTurn(
+            runs, [] { runUntilDone(ThemeManager::populateThemeList()); },
+            [&] {
                 // The theme folders themselves (depth 1 of ~/.themes).
                 out = runUntilDone(runner.text({"find", benchHome + "/.themes", ThemeManager::systemThemesDir,
                                                 "-mindepth", "1", "-maxdepth", "1", "-type", "d"}));
-            }));
-            if (ThemeManager::GTKThemeList.size() != kThemes || lines(out) != kThemes) {
-                std::printf("sanity check failed: %zu themes copied, the inventory lists %zu, find %zu\n", kThemes,
-                            ThemeManager::GTKThemeList.size(), lines(out));
-                rc = 1;
-            }
-            icons.push_back(msOf([] { runUntilDone(ThemeManager::populateIconList()); }));
-            findIcons.push_back(msOf([&] {
+            },
+            [&] {
+                if (ThemeManager::GTKThemeList.size() != kThemes || lines(out) != kThemes) {
+                    std::printf("sanity check failed: %zu themes copied, the inventory lists %zu, find %zu\n",
+                                kThemes, ThemeManager::GTKThemeList.size(), lines(out));
+                    rc = 1;
+                }
+            });
+        const auto [icons, findIcons] = bench::inTurn(
+            runs, [] { runUntilDone(ThemeManager::populateIconList()); },
+            [&] {
                 out = runUntilDone(runner.text({"find", benchHome + "/.icons", benchHome + "/.local/share/icons",
                                                 "-mindepth", "1", "-maxdepth", "1", "-type", "d"}));
-            }));
-            if (ThemeManager::iconList.size() != kIcons || lines(out) != kIcons) {
-                std::printf("sanity check failed: %zu icon themes copied, the inventory lists %zu, find %zu\n",
-                            kIcons, ThemeManager::iconList.size(), lines(out));
-                rc = 1;
-            }
-        }
+            },
+            [&] {
+                if (ThemeManager::iconList.size() != kIcons || lines(out) != kIcons) {
+                    std::printf("sanity check failed: %zu icon themes copied, the inventory lists %zu, find %zu\n",
+                                kIcons, ThemeManager::iconList.size(), lines(out));
+                    rc = 1;
+                }
+            });
         std::printf("theme inventory of %zu folders %.2f ms, find %.2f ms, ratio %.2f\n", kThemes, median(themes),
                     median(findThemes), median(themes) / median(findThemes));
         std::printf("icon inventory of %zu themes %.2f ms, find %.2f ms, ratio %.2f\n", kIcons, median(icons),

@@ -9,6 +9,7 @@
 //     file downloads through wget (goal: no step longer than 50 ms).
 //   bench-store [--quick]
 #include "GitHubFixture.hpp"
+#include "InTurn.hpp"
 #include "support/MainLoop.hpp"
 
 #include "core/SystemInfo.hpp"
@@ -37,6 +38,7 @@
 #include <sys/wait.h>
 
 using namespace torvia;
+using bench::median;
 using namespace torvia::test;
 
 namespace {
@@ -79,11 +81,6 @@ void waitForPaint(Gtk::Window& window) {
     window.queue_draw();
     waitFor([&] { return painted; }, 5000);
     g_signal_handler_disconnect(clock, id);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

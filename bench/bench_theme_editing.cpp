@@ -7,6 +7,7 @@
 // is checked against sed's output of the same edits, the sections against
 // grep's count.
 //   bench-theme-editing [--quick]
+#include "InTurn.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
 #include "platform/CommandRunner.hpp"
@@ -29,6 +30,7 @@
 #include <sstream>
 
 using namespace torvia;
+using bench::median;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -153,11 +155,6 @@ void setUp() {
 }
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The editor's write step: every tile marked and changed, written into the
 // working copy (the copy is put back before, untimed). Its text.

@@ -4,6 +4,7 @@
 // colour tiles on the page. The baseline, in the same run, is the same step
 // with the tiles built again each time.
 //   bench-tile-redraw [--quick]       (needs a display: run under in-xvfb.sh)
+#include "InTurn.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace torvia;
+using bench::median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -47,11 +49,6 @@ double stepToFrame(Gtk::Window& win, const std::function<void()>& step) {
     pumpUntil([&] { return painted; });
     g_signal_handler_disconnect(clock->gobj(), id);
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 std::string hex6(unsigned v) {

@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+#include <sstream>
+
 namespace torvia {
 
 namespace {
@@ -63,6 +65,12 @@ GnomeCmd::Argv GnomeCmd::shellVersion() { return {"gnome-shell", "--version"}; }
 
 // A UUID goes after "--", so that no text is ever read as an option.
 GnomeCmd::Argv GnomeCmd::listExtensions() { return {"gnome-extensions", "list"}; }
+bool GnomeCmd::listsExtension(const std::string& listOutput, const std::string& uuid) {
+    std::istringstream in(listOutput);
+    for (std::string line; std::getline(in, line);)
+        if (text::trim(line) == uuid) return true;
+    return false;
+}
 GnomeCmd::Argv GnomeCmd::listExtensionDetails() { return {"gnome-extensions", "list", "--details"}; }
 GnomeCmd::Argv GnomeCmd::extensionInfo(const std::string& uuid) { return {"gnome-extensions", "info", "--", uuid}; }
 GnomeCmd::Argv GnomeCmd::enableExtension(const std::string& uuid) { return {"gnome-extensions", "enable", "--", uuid}; }

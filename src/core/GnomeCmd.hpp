@@ -48,6 +48,9 @@ public:
 
     // gnome-extensions
     static Argv listExtensions();
+    // Whether an output of listExtensions() names the UUID: only a whole
+    // line counts (spaces around it aside), not a part of a longer one.
+    static bool listsExtension(const std::string& listOutput, const std::string& uuid);
     // Every installed extension with the fields of extensionInfo, one block
     // each, the blocks parted by an empty line.
     static Argv listExtensionDetails();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Text members of JSON that comes from outside the program (the version
-// document, the photo service, the extensions website, the scripts list):
-// a member that is missing or holds anything but a string reads as "".
+// Text and switch members of JSON that comes from outside the program or
+// from a file (the version document, the photo service, the extensions
+// website, the scripts list, the backup's choices): a member that is
+// missing or of another kind reads as "" or false.
 #pragma once
 
 #include <string>
@@ -17,6 +18,13 @@ public:
         if (!obj.is_object()) return {};
         auto it = obj.find(key);
         return it != obj.end() && it->is_string() ? it->template get<std::string>() : std::string();
+    }
+    // Whether `obj` is an object whose member `key` is the boolean true.
+    template <typename Json>
+    static bool isTrue(const Json& obj, const std::string& key) {
+        if (!obj.is_object()) return false;
+        auto it = obj.find(key);
+        return it != obj.end() && it->is_boolean() && it->template get<bool>();
     }
 };
 

@@ -4,6 +4,7 @@
 // built from it.
 #include "core/ThemeDt.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/PaletteReader.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
@@ -22,10 +23,6 @@
 #include <stdexcept>
 
 namespace torvia {
-
-namespace {
-
-} // namespace
 
 ColorMap ThemeDt::startPalette() {
     ColorMap m;
@@ -66,7 +63,7 @@ std::string themeCssPath(const std::string& folder) {
     const std::string realHome = realPath(home);
     if (!realFolder.empty() && under(realFolder, realHome)) return folder + "/theme.css";
     const std::string key = realFolder.empty() ? folder : realFolder;
-    return home + "/.RuoData/cache/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
+    return CacheFolder::in(home) + "/themecss" + (key.empty() || key[0] != '/' ? "/" : "") + key + "/theme.css";
 }
 
 } // namespace

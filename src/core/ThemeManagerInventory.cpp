@@ -135,10 +135,8 @@ Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::option
     const std::string id = text::trim(withoutQuotes(*uuid));
 
     // "gnome-extensions list" names one UUID a line; only a whole line counts.
-    const std::vector<std::string> installed = co_await GnomeCmd::runner().lines(GnomeCmd::listExtensions());
-    bool found = false;
-    for (const std::string& line : installed)
-        if (!id.empty() && text::trim(line) == id) found = true;
+    const std::string installed = co_await GnomeCmd::runner().text(GnomeCmd::listExtensions());
+    const bool found = !id.empty() && GnomeCmd::listsExtension(installed, id);
 
     if (found) {
         if (checkIfInstalled) co_return ExtensionResult{true};

@@ -54,6 +54,25 @@ std::size_t skipComment(const std::string& s, std::size_t i) {
     return end == std::string::npos ? s.size() : end + 2;
 }
 
+// Walks the text outside comments and quoted texts: at each other position
+// i, at(i) says where to go on (i + 1 past the character; npos stops).
+template <class At>
+void scanCode(const std::string& css, At at) {
+    std::size_t i = 0;
+    while (i < css.size()) {
+        const std::size_t past = skipComment(css, i);
+        if (past != i) {
+            i = past;
+            continue;
+        }
+        if (css[i] == '"' || css[i] == '\'') {
+            i = skipString(css, i);
+            continue;
+        }
+        i = at(i);
+    }
+}
+
 // The address of "url(" at i (i past "url("): its bounds, quoted or not,
 // and the position after ")".
 struct Parsed {
@@ -247,17 +266,12 @@ std::string ThemeStylesheet::stylesheetPath(const std::string& themeFolder, int 
 
 std::string ThemeStylesheet::normalise(const std::string& path) {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+    for (auto& part : FileIO::segmentsWithoutDot(path)) {
+        if (part != "..") {
+            parts.push_back(std::move(part));
+        } else if (!parts.empty()) {
+            parts.pop_back();
         }
-        start = end + 1;
     }
     std::string out;
     for (const auto& p : parts) out += "/" + p;
@@ -266,29 +280,16 @@ std::string ThemeStylesheet::normalise(const std::string& path) {
 
 std::vector<ThemeStylesheet::Import> ThemeStylesheet::imports(const std::string& css) {
     std::vector<Import> out;
-    std::size_t i = 0;
-    while (i < css.size()) {
-        const std::size_t past = skipComment(css, i);
-        if (past != i) {
-            i = past;
-            continue;
-        }
-        const char c = css[i];
-        if (c == '"' || c == '\'') {
-            i = skipString(css, i);
-            continue;
-        }
-        if (c != '@' || !startsAt(css, i, "@import") || (i + 7 < css.size() && isNameChar(css[i + 7]))) {
-            ++i;
-            continue;
-        }
+    scanCode(css, [&](std::size_t i) -> std::size_t {
+        if (css[i] != '@' || !startsAt(css, i, "@import") || (i + 7 < css.size() && isNameChar(css[i + 7])))
+            return i + 1;
         std::size_t j = skipSpace(css, i + 7);
         Import imp;
         imp.begin = i;
         std::size_t after = 0;
         if (startsAt(css, j, "url(")) {
             const Parsed p = parseUrlArgument(css, j + 4);
-            if (!p.ok) break;
+            if (!p.ok) return std::string::npos;
             imp.target = css.substr(p.begin, p.end - p.begin);
             after = p.after;
         } else if (j < css.size() && (css[j] == '"' || css[j] == '\'')) {
@@ -296,40 +297,26 @@ std::vector<ThemeStylesheet::Import> ThemeStylesheet::imports(const std::string&
             imp.target = css.substr(j + 1, close > j + 1 ? close - j - 2 : 0);
             after = close;
         } else {
-            i = j;
-            continue;
+            return j;
         }
         std::size_t semi = css.find(';', after);
         imp.end = semi == std::string::npos ? css.size() : semi + 1;
         out.push_back(imp);
-        i = imp.end;
-    }
+        return imp.end;
+    });
     return out;
 }
 
 std::vector<ThemeStylesheet::Url> ThemeStylesheet::urls(const std::string& css) {
     std::vector<Url> out;
-    std::size_t i = 0;
-    while (i < css.size()) {
-        const std::size_t past = skipComment(css, i);
-        if (past != i) {
-            i = past;
-            continue;
-        }
+    scanCode(css, [&](std::size_t i) -> std::size_t {
         const char c = css[i];
-        if (c == '"' || c == '\'') {
-            i = skipString(css, i);
-            continue;
-        }
-        if ((c != 'u' && c != 'U') || !startsAt(css, i, "url(") || (i > 0 && isNameChar(css[i - 1]))) {
-            ++i;
-            continue;
-        }
+        if ((c != 'u' && c != 'U') || !startsAt(css, i, "url(") || (i > 0 && isNameChar(css[i - 1]))) return i + 1;
         const Parsed p = parseUrlArgument(css, i + 4);
-        if (!p.ok) break;
+        if (!p.ok) return std::string::npos;
         out.push_back({p.begin, p.end, css.substr(p.begin, p.end - p.begin)});
-        i = p.after;
-    }
+        return p.after;
+    });
     return out;
 }
 

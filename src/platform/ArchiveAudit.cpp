@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ArchiveAudit.hpp"
 
+#include "platform/FileIO.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -41,20 +43,6 @@ std::string linkOf(archive_entry* e) {
     return t ? t : "";
 }
 
-// The components of a relative path, without empty and "." parts.
-Parts split(const std::string& path) {
-    Parts out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (!part.empty() && part != ".") out.push_back(std::move(part));
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string join(const Parts& parts, size_t count) {
     std::string out;
     for (size_t i = 0; i < count && i < parts.size(); ++i) {
@@ -81,7 +69,7 @@ public:
 
     std::optional<Parts> resolve(Parts folder, const std::string& target) {
         if (target.empty() || target.front() == '/') return std::nullopt;
-        for (const std::string& part : split(target)) {
+        for (const std::string& part : FileIO::segmentsWithoutDot(target)) {
             if (part == "..") {
                 if (folder.empty()) return std::nullopt;
                 folder.pop_back();
@@ -167,7 +155,7 @@ std::vector<ArchiveEntry> ArchiveAudit::listBytes(std::string_view bytes, const 
 std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEntry>& entries,
                                                      const ArchiveRules& rules) {
     using Kind = ArchiveEntry::Kind;
-    const Parts root = split(rules.under);
+    const Parts root = FileIO::segmentsWithoutDot(rules.under);
     auto problem = [](const std::string& path, const std::string& why) { return path + ": " + why; };
 
     if (rules.maxEntries && entries.size() > rules.maxEntries)
@@ -181,7 +169,7 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
         if (e.path.empty()) return problem("(empty name)", "entry without a name");
         if (e.path.front() == '/') return problem(e.path, "absolute path");
         if (e.path.find('\\') != std::string::npos) return problem(e.path, "backslash in the name");
-        Parts parts = split(e.path);
+        Parts parts = FileIO::segmentsWithoutDot(e.path);
         for (const std::string& part : parts)
             if (part == "..") return problem(e.path, "\"..\" in the path");
         if (parts.empty()) return problem(e.path, "entry without a name");
@@ -200,7 +188,7 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
 
     // Nothing may be written through a link of the archive.
     for (const ArchiveEntry& e : entries) {
-        Parts parts = split(e.path);
+        Parts parts = FileIO::segmentsWithoutDot(e.path);
         // Each folder above it, grown one part at a time (a path of many
         // parts costs its length, not its length squared).
         std::string above;
@@ -211,7 +199,7 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
         }
     }
     for (const ArchiveEntry& e : entries) {
-        Parts parts = split(e.path);
+        Parts parts = FileIO::segmentsWithoutDot(e.path);
         if (e.kind == Kind::Symlink) {
             LinkWalk walk(links, root);
             Parts folder(parts.begin(), parts.end() - 1);
@@ -219,7 +207,7 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
                 return problem(e.path, "link out of its folder (" + e.linkTarget + ")");
         } else if (e.kind == Kind::Hardlink) {
             const std::string& t = e.linkTarget;
-            Parts target = split(t);
+            Parts target = FileIO::segmentsWithoutDot(t);
             bool bad = t.empty() || t.front() == '/' || target.empty() || !startsWith(target, root);
             for (const std::string& part : target) bad = bad || part == "..";
             if (bad) return problem(e.path, "link out of its folder (" + t + ")");

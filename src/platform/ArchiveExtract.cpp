@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ArchiveExtract.hpp"
 
+#include "platform/FileIO.hpp"
 #include "platform/ZipDirectory.hpp"
 
 #include <archive.h>
@@ -57,20 +58,6 @@ private:
     int fd_;
 };
 
-// The components of a stored name, without empty and "." parts.
-Parts nameParts(const std::string& path) {
-    Parts out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (!part.empty() && part != ".") out.push_back(std::move(part));
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string joinParts(const Parts& parts, std::size_t count) {
     std::string out;
     for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
@@ -104,7 +91,7 @@ public:
 private:
     std::optional<Parts> resolve(Parts folder, const std::string& target) {
         if (target.empty() || target.front() == '/') return std::nullopt;
-        for (const std::string& part : nameParts(target)) {
+        for (const std::string& part : FileIO::segmentsWithoutDot(target)) {
             if (part == "..") {
                 if (folder.size() <= root_.size()) return std::nullopt;
                 folder.pop_back();
@@ -210,7 +197,7 @@ class Extraction {
 public:
     Extraction(archive* reader, std::string name, const std::string& destination, const ExtractRules& rules,
                std::optional<std::vector<ZipDirectory::Member>> zip)
-        : reader_(reader), name_(std::move(name)), rules_(rules), under_(nameParts(rules.under)),
+        : reader_(reader), name_(std::move(name)), rules_(rules), under_(FileIO::segmentsWithoutDot(rules.under)),
           writer_(destination) {
         if (zip) {
             zip_.emplace();
@@ -278,7 +265,7 @@ private:
     void one(archive_entry* e, std::int64_t rawBefore) {
         const ZipDirectory::Member* member = nullptr;
         const std::string stored = storedName(e, &member);
-        const Parts parts = nameParts(stored);
+        const Parts parts = FileIO::segmentsWithoutDot(stored);
         const char* hardTarget = archive_entry_hardlink(e);
         const auto type = archive_entry_filetype(e);
         const bool isDir = !hardTarget && type == AE_IFDIR;
@@ -330,7 +317,7 @@ private:
 
     void hardLink(const std::string& stored, const Parts& parts, const std::string& target) {
         if (!rules_.allowLinks) refuse(stored, "link");
-        const Parts to = nameParts(target);
+        const Parts to = FileIO::segmentsWithoutDot(target);
         bool out = target.empty() || target.front() == '/' || to.empty() || !files_.count(joinParts(to, to.size()));
         for (const std::string& part : to) out = out || part == "..";
         if (!out && (to.front() != parts.front() || !beginsWith(to, linkFolder(parts)))) out = true;
@@ -405,7 +392,7 @@ private:
     // link may lead through one stored after it.
     void checkLinks() {
         for (const auto& [path, target] : links_) {
-            const Parts parts = nameParts(path);
+            const Parts parts = FileIO::segmentsWithoutDot(path);
             LinkResolver walk(links_, linkFolder(parts));
             if (!walk.staysInside(parts, target)) refuse(path, "link out of its folder (" + target + ")");
         }

@@ -76,6 +76,11 @@ public:
                          const std::function<void(const std::string& path, TreeKind kind)>& visit);
     static std::string parent(const std::string& path);
     static std::string baseName(const std::string& path);
+    // The names between a path's slashes, empty ones left out ("a//b/" is
+    // "a", "b"); "." and ".." stay, for the caller to resolve or refuse.
+    static std::vector<std::string> segments(const std::string& path);
+    // The same without the "." names ("./a/./b" is "a", "b").
+    static std::vector<std::string> segmentsWithoutDot(const std::string& path);
     // The time of the file's last change, in microseconds since the epoch
     // (links followed); nothing when it cannot be read.
     static std::optional<std::int64_t> modifiedTime(const std::string& path);

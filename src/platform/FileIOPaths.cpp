@@ -29,6 +29,24 @@ std::string FileIO::baseName(const std::string& path) {
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
+std::vector<std::string> FileIO::segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) out.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> FileIO::segmentsWithoutDot(const std::string& path) {
+    auto out = segments(path);
+    std::erase(out, ".");
+    return out;
+}
+
 std::optional<std::int64_t> FileIO::modifiedTime(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -49,18 +49,6 @@ bool within(const std::string& path, const std::string& root) {
                             path[root.size()] == '/');
 }
 
-std::vector<std::string> segments(const std::string& rel) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= rel.size()) {
-        std::size_t end = rel.find('/', start);
-        if (end == std::string::npos) end = rel.size();
-        if (end > start) out.push_back(rel.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string joinSegments(const std::vector<std::string>& parts) {
     std::string out;
     for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
@@ -71,8 +59,8 @@ std::string joinSegments(const std::vector<std::string>& parts) {
 // to the tree), stays inside the tree at every step.
 bool staysInside(const std::string& fromDir, const std::string& target) {
     if (target.empty() || target[0] == '/') return false;
-    std::vector<std::string> at = segments(fromDir);
-    for (const auto& s : segments(target)) {
+    std::vector<std::string> at = FileIO::segments(fromDir);
+    for (const auto& s : FileIO::segments(target)) {
         if (s == ".") continue;
         if (s == "..") {
             if (at.empty()) return false;
@@ -87,7 +75,7 @@ bool staysInside(const std::string& fromDir, const std::string& target) {
 // The relative target that leads from the folder `fromDir` to `to`, both
 // relative to the tree.
 std::string relativeTarget(const std::string& fromDir, const std::string& to) {
-    std::vector<std::string> a = segments(fromDir), b = segments(to);
+    std::vector<std::string> a = FileIO::segments(fromDir), b = FileIO::segments(to);
     std::size_t common = 0;
     while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
     std::vector<std::string> parts;

@@ -87,17 +87,6 @@ CallbackAwaiter<bool> askAwaiter(Gtk::Widget& context, std::string message, std:
 
 } // namespace
 
-void IdleRebuild::queue() {
-    if (queued_) return;
-    queued_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (!alive) return;
-        queued_ = false;
-        rebuild_();
-    });
-}
-
 Task<bool> StoreWidgets::ask(Gtk::Widget& context, std::string message, std::string title, std::string yes) {
     co_return co_await askAwaiter(context, std::move(message), std::move(title), std::move(yes));
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the store's pages share: palette-coloured icons, icon
 // buttons with their accessible name, the window's size, a question
-// dialog that is awaited, opening a web address, and the queued rebuild.
+// dialog that is awaited, and opening a web address.
 #pragma once
 
 #include "platform/Task.hpp"
@@ -15,24 +15,6 @@
 namespace torvia {
 
 class GetButtons;
-
-// A page's rebuild, run once at the next idle moment however often it is
-// asked for: a tap that changes the state may come from a control the
-// rebuild replaces, so the page is redrawn once that tap has returned.
-// Nothing runs once the owner (and so this) is gone.
-class IdleRebuild {
-public:
-    explicit IdleRebuild(std::function<void()> rebuild) : rebuild_(std::move(rebuild)) {}
-    ~IdleRebuild() { alive_.revoke(); }
-    IdleRebuild(const IdleRebuild&) = delete;
-    IdleRebuild& operator=(const IdleRebuild&) = delete;
-    void queue();
-
-private:
-    std::function<void()> rebuild_;
-    bool queued_ = false;
-    Liveness alive_;
-};
 
 class StoreWidgets {
 public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WebPicture.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Async.hpp"
 #include "platform/Failure.hpp"
@@ -120,7 +121,7 @@ std::string WebPicture::cacheFile(const std::string& url) {
     gchar* sum = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), -1);
     std::string name(sum);
     g_free(sum);
-    return SystemInfo::homeDir + "/.RuoData/cache/pictures/" + name;
+    return CacheFolder::in(SystemInfo::homeDir) + "/pictures/" + name;
 }
 
 Task<Glib::RefPtr<Gdk::Texture>> WebPicture::fetch(std::string url, int width, int height,

@@ -36,4 +36,15 @@ sigc::connection idleWhileAlive(Gtk::Widget& w, std::function<void()> fn) {
         w));
 }
 
+void IdleRebuild::queue() {
+    if (queued_) return;
+    queued_ = true;
+    // This is a member of the owner: the owner's end, which stops the call,
+    // comes right after its own.
+    idleWhileAlive(owner_, [this] {
+        queued_ = false;
+        rebuild_();
+    });
+}
+
 } // namespace torvia::ui

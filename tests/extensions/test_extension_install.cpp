@@ -3,6 +3,7 @@
 // the stand-in for GNOME Shell's extension interface on a private session
 // bus (the real Shell would download from the real website), with a
 // loopback extensions website. Run inside tests/harness/in-desktop-session.sh.
+#include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "extensions/ExtensionsSite.hpp"
@@ -56,9 +57,9 @@ TEST(DetailsInstall, VersionKeysAndListing) {
     EXPECT_THROW(ExtensionInfoPageState::versionKey("GNOME Shell 43"), std::exception);
     // A UUID counts as listed only as a whole line, not inside a longer one.
     const std::string list = "user-theme@gnome-shell-extensions.gcampax.github.com\ndash-to-dock@micxgx.gmail.com\n";
-    EXPECT_TRUE(ExtensionInfoPageState::listed(list, "dash-to-dock@micxgx.gmail.com"));
-    EXPECT_FALSE(ExtensionInfoPageState::listed(list, "user-theme@gnome-shell-extensions"));
-    EXPECT_FALSE(ExtensionInfoPageState::listed(list, "dock@micxgx.gmail.com"));
+    EXPECT_TRUE(GnomeCmd::listsExtension(list, "dash-to-dock@micxgx.gmail.com"));
+    EXPECT_FALSE(GnomeCmd::listsExtension(list, "user-theme@gnome-shell-extensions"));
+    EXPECT_FALSE(GnomeCmd::listsExtension(list, "dock@micxgx.gmail.com"));
 }
 
 TEST(DetailsInstall, InfoOutputs) {

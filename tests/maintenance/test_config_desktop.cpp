@@ -265,7 +265,7 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
         ConfigPageState page([] {}, std::nullopt, home.path(), pageHooks(shown));
         page.start();
         runUntilDone(page.checkifActive());
-        runUntilDone(page.runBackup());
+        runUntilDone(page.runBackupPressed());
         ASSERT_EQ(shown.messages.size(), 1u);
         EXPECT_EQ(shown.messages[0].rfind("Error: ", 0), 0u) << shown.messages[0];
         EXPECT_NE(shown.messages[0].find(c.says), std::string::npos) << shown.messages[0];
@@ -295,7 +295,7 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
     self = &page;
     page.start();
     runUntilDone(page.checkifActive());
-    runUntilDone(page.runBackup());
+    runUntilDone(page.runBackupPressed());
     EXPECT_TRUE(shown.messages.empty());
     EXPECT_EQ(progress, (std::vector<std::string>{"", "backing up - 0%", "backing up - 20%", "backing up - 40%",
                                                   "backing up - 60%", "backing up - 80%",

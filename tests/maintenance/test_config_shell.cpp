@@ -62,7 +62,7 @@ std::vector<std::string> backUp(const std::string& home, const std::string& fold
     ConfigPageState page([] {}, std::nullopt, home, pageHooks(shown));
     page.start();
     runUntilDone(page.checkifActive());
-    runUntilDone(page.runBackup());
+    runUntilDone(page.runBackupPressed());
     page.end();
     runUntilDone(AppData::settled());
     return shown.messages;

@@ -46,8 +46,7 @@ UpdateChoice AppUpdate::choose(const nlohmann::ordered_json& latestVers, const s
     }
     std::string link = JsonText::member(release, "link");
     std::string digest = JsonText::member(release, "sha256");
-    auto auto_ = release.find("autoinstall");
-    bool autoinstall = auto_ != release.end() && auto_->is_boolean() && auto_->get<bool>();
+    bool autoinstall = JsonText::isTrue(release, "autoinstall");
     if (autoinstall && !link.empty() && isDigest(digest) && fetchable(link, httpBase)) {
         for (char& c : digest) c = g_ascii_tolower(c);
         return {true, link, digest, {}};

@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/JsonText.hpp"
 #include "core/Text.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/ArchiveAudit.hpp"
@@ -43,11 +44,6 @@ namespace {
 // The zip program writes here first; the staged archive and the backup
 // folder's "config.zip" are only ever replaced by a complete archive.
 constexpr const char* kPartialZip = "config-partial.zip";
-
-bool setting(const ordered_json& settings, const char* key) {
-    auto it = settings.find(key);
-    return it != settings.end() && it->is_boolean() && it->get<bool>();
-}
 
 // Saved folders may be big: the apply takes archives of up to 4 GiB.
 constexpr std::uint64_t kMostSaved = std::uint64_t{4} << 30;
@@ -252,7 +248,7 @@ Task<void> BackUpRunner::extBackup(BackupJob& job) {
     if (uuids.empty()) uuids.emplace_back();
     job.conf["extsRUN"] = ordered_json::array();
     ordered_json kept = ordered_json::array();
-    const bool enabledOnly = setting(job.settings, "instEnabledExts");
+    const bool enabledOnly = JsonText::isTrue(job.settings, "instEnabledExts");
     for (const std::string& uuid : uuids) {
         if (enabledOnly) {
             CommandResult info = co_await GnomeCmd::runner().run(GnomeCmd::extensionInfo(uuid));
@@ -320,7 +316,7 @@ Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
 
     const std::string partial = dir + "/" + kPartialZip;
     FileIO::removeFile(partial);
-    const bool smaller = setting(job.settings, "smallerConfig");
+    const bool smaller = JsonText::isTrue(job.settings, "smallerConfig");
     CommandRunner inWorkDir(CommandOptions{.workingDir = dir});
     // The staging folder is checked while zip runs: a backup never delivers
     // an archive that the apply would refuse.

@@ -134,13 +134,6 @@ ConfigPage::~ConfigPage() {
 
 Gtk::Window* ConfigPage::window() const { return dynamic_cast<Gtk::Window*>(const_cast<ConfigPage*>(this)->get_root()); }
 
-void ConfigPage::later(std::function<void()> fn) {
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
-        if (alive) fn();
-    });
-}
-
 Gtk::Widget* ConfigPage::progressColumn(int width) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     box->set_name("config-progress");
@@ -246,7 +239,7 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
     for (const PartRow& part : kParts) {
         const std::string key = part.key;
         auto* toggle = switchFor("config-part-" + key, part.label, state_->partOn(key), [this, key] {
-            later([this, key] { state_->flipPart(key); });
+            ui::idleWhileAlive(*this, [this, key] { state_->flipPart(key); });
         });
         if (key != "exts") {
             rows.push_back(configui::row(part.label, toggle, inner));
@@ -254,7 +247,7 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         }
         auto* pair = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
         auto* arrow = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [this] { later([this] { state_->toggleExtOptions(); }); },
+            .onTap = [this] { ui::idleWhileAlive(*this, [this] { state_->toggleExtOptions(); }); },
             .child = icon(state_->showExtOptions ? "pan-up-symbolic" : "pan-down-symbolic", 16,
                           "color: " + paletteCss("fg", 1) + ";")});
         arrow->set_name("config-ext-options");
@@ -283,7 +276,7 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
                                                 paletteCss("bg", 1) + ";"));
         auto* only = switchFor("config-instEnabledExts", "Only backup enabled extension",
                                ConfigPageState::settingOn("instEnabledExts"),
-                               [this] { later([this] { state_->flipSetting("instEnabledExts"); }); });
+                               [this] { ui::idleWhileAlive(*this, [this] { state_->flipSetting("instEnabledExts"); }); });
         auto* onlyRow = configui::row("Only backup enabled extension", only, inner - 20);
         onlyRow->set_vexpand(true);
         onlyRow->set_valign(Gtk::Align::CENTER);
@@ -307,7 +300,7 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
     const int inner = std::max(0, width - 24);
     std::vector<Gtk::Widget*> rows;
     auto* chevron = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { later([this] { locationTapped(); }); },
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { locationTapped(); }); },
         .child = icon("go-next-symbolic", 16, "color: " + paletteCss("fg", 1) + ";")});
     chevron->set_name("config-location");
     ui::setAccessibleLabel(*chevron, "Update Location");
@@ -320,7 +313,7 @@ Gtk::Widget* ConfigPage::optionsCard(int width) {
     auto settingRow = [&](const char* label, const char* key, Gtk::Widget* text) {
         const std::string k = key;
         auto* toggle = switchFor(std::string("config-") + key, label, ConfigPageState::settingOn(k),
-                                 [this, k] { later([this, k] { state_->flipSetting(k); }); });
+                                 [this, k] { ui::idleWhileAlive(*this, [this, k] { state_->flipSetting(k); }); });
         rows.push_back(text ? configui::row(text, toggle, inner) : configui::row(label, toggle, inner));
     };
     settingRow("Auto-Run Backup", "autoUpdateBackup", nullptr);
@@ -414,11 +407,11 @@ void ConfigPage::buildTab() {
 }
 
 void ConfigPage::runBackupTapped() {
-    later([this] { spawn(state_->runBackup(), "backup"); });
+    ui::idleWhileAlive(*this, [this] { spawn(state_->runBackupPressed(), "backup"); });
 }
 
 void ConfigPage::applyConfigTapped() {
-    later([this] { spawn(chooseArchive(), "choosing a config archive"); });
+    ui::idleWhileAlive(*this, [this] { spawn(chooseArchive(), "choosing a config archive"); });
 }
 
 void ConfigPage::locationTapped() { spawn(chooseLocation(), "choosing the backup folder"); }

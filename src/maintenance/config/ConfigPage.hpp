@@ -78,8 +78,6 @@ private:
     // The switch named name: the one of the last build (it moves to on once
     // the page is in the window again), else a new one.
     GetToggleButton* switchFor(const std::string& name, const std::string& label, bool on, std::function<void()> onTap);
-    // Runs fn once the tap's own handler has returned, while the page lives.
-    void later(std::function<void()> fn);
     Task<void> chooseArchive();
     Task<void> chooseLocation();
 

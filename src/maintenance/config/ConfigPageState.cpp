@@ -2,6 +2,7 @@
 #include "maintenance/config/ConfigPageState.hpp"
 
 #include "core/AppData.hpp"
+#include "core/JsonText.hpp"
 #include "core/SettingsKeys.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
@@ -61,15 +62,13 @@ void ConfigPageState::end() {
 bool ConfigPageState::showsProgress() const { return isBackingUp || (hooks_.bgBackupRunning && hooks_.bgBackupRunning()); }
 
 bool ConfigPageState::partOn(const std::string& key) const {
-    auto it = backupChoices.find(key);
-    if (it == backupChoices.end()) return key == "theme";
-    return it->is_boolean() && it->get<bool>();
+    if (!backupChoices.contains(key)) return key == "theme";
+    return JsonText::isTrue(backupChoices, key);
 }
 
 void ConfigPageState::flipPart(const std::string& key) {
     if (key == "theme" && !backupChoices.contains(key)) backupChoices[key] = true;
-    auto it = backupChoices.find(key);
-    backupChoices[key] = !(it != backupChoices.end() && it->is_boolean() && it->get<bool>());
+    backupChoices[key] = !JsonText::isTrue(backupChoices, key);
     rebuild();
 }
 
@@ -187,7 +186,7 @@ Task<bool> ConfigPageState::runBackUp(std::string location) {
     co_return true;
 }
 
-Task<void> ConfigPageState::runBackup() {
+Task<void> ConfigPageState::runBackupPressed() {
     auto alive = live_.guard();
     if (!isLocActive) {
         co_await checkifActive();

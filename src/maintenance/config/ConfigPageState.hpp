@@ -76,7 +76,7 @@ public:
     // be prepared (it is then marked unreachable). Raises on a failure.
     Task<bool> runBackUp(std::string location);
     // The "Run Backup" / "Refresh Loc." button.
-    Task<void> runBackup();
+    Task<void> runBackupPressed();
     // A folder chosen in the "Update Location" row.
     Task<void> setLocation(std::string folder);
 

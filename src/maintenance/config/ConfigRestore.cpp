@@ -25,18 +25,6 @@ namespace configrestore_detail {
 // The folders of a home a wallpaper may be restored to and made in.
 constexpr const char* kPictureFolders[] = {"Pictures", ".local/share/backgrounds"};
 
-std::vector<std::string> pieces(const std::string& rel) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= rel.size()) {
-        std::size_t end = rel.find('/', start);
-        if (end == std::string::npos) end = rel.size();
-        if (end > start) out.push_back(rel.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 bool startsWithFolder(const std::string& rel, const std::string& folder) {
     return rel == folder || rel.rfind(folder + "/", 0) == 0;
 }
@@ -82,7 +70,7 @@ Fd openBelowHome(const std::string& home, const std::string& rel,
     Fd at(::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (at.get() < 0) throw FileError("Cannot open the home folder " + home + ": " + std::strerror(errno));
     std::string sofar;
-    for (const auto& name : pieces(rel)) {
+    for (const auto& name : FileIO::segments(rel)) {
         if (name == "." || name == "..") throw FileError(home + "/" + rel + ": the path holds \"" + name + "\"");
         sofar += (sofar.empty() ? "" : "/") + name;
         int fd = ::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -104,7 +92,7 @@ Fd openBelowHome(const std::string& home, const std::string& rel,
 // home (made when missing), reached without a link.
 void checkFolderTarget(const std::string& target, const std::string& home) {
     const std::string rel = belowHome(target, home);
-    const auto names = pieces(rel);
+    const auto names = FileIO::segments(rel);
     if (names.empty()) throw FileError("Refusing to replace the home folder itself");
     std::string parentRel;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) parentRel += (parentRel.empty() ? "" : "/") + names[i];

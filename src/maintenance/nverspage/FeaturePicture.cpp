@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/nverspage/FeaturePicture.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
@@ -28,7 +29,7 @@ FeaturePicture::~FeaturePicture() { alive_.revoke(); }
 Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std::string address) {
     // Kept under the cache folder, one file per address.
     gchar* key = g_compute_checksum_for_string(G_CHECKSUM_SHA256, address.c_str(), -1);
-    const std::string dir = SystemInfo::homeDir + "/.RuoData/cache/releases";
+    const std::string dir = CacheFolder::in(SystemInfo::homeDir) + "/releases";
     const std::string file = dir + "/" + key;
     g_free(key);
     auto progress = [self, alive](std::uint64_t got, std::optional<std::uint64_t> total) {

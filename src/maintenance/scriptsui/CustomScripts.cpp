@@ -26,9 +26,7 @@ std::string CustomScripts::name(const nlohmann::ordered_json& entry) { return Js
 std::string CustomScripts::location(const nlohmann::ordered_json& entry) { return JsonText::member(entry, "location"); }
 
 bool CustomScripts::runs(const nlohmann::ordered_json& entry) {
-    if (!entry.is_object()) return false;
-    auto it = entry.find("run");
-    return it != entry.end() && it->is_boolean() && it->get<bool>();
+    return JsonText::isTrue(entry, "run");
 }
 
 void CustomScripts::write() { spawn(AppData::writeDataFile(), "writing data.json"); }

@@ -7,8 +7,6 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 
-#include <sstream>
-
 namespace torvia {
 
 namespace {
@@ -40,13 +38,6 @@ std::string ExtensionInfoPageState::versionKey(const std::string& answer) {
     const size_t dot = v.rfind('.');
     if (dot == std::string::npos) throw std::runtime_error("Cannot read the GNOME Shell version from \"" + text::trim(answer) + "\"");
     return text::trim(v.substr(0, dot));
-}
-
-bool ExtensionInfoPageState::listed(const std::string& listOutput, const std::string& uuid) {
-    std::istringstream in(listOutput);
-    for (std::string line; std::getline(in, line);)
-        if (text::trim(line) == uuid) return true;
-    return false;
 }
 
 Task<void> ExtensionInfoPageState::fetchMapFromList() {
@@ -88,7 +79,7 @@ Task<void> ExtensionInfoPageState::fetchMapFromList() {
 
         const std::string list = co_await GnomeCmd::runner(stopWithPage).text(GnomeCmd::listExtensions());
         if (!alive) co_return;
-        installState = listed(list, opt_.uuid) ? "installed" : "notinstalled";
+        installState = GnomeCmd::listsExtension(list, opt_.uuid) ? "installed" : "notinstalled";
 
         if (entry.contains("description") && entry["description"].is_string())
             description = entry["description"].get<std::string>();

@@ -61,8 +61,6 @@ public:
     // "GNOME Shell 46.2" -> "46", "GNOME Shell 3.38.4" -> "3.38"; raises
     // when there is no ".".
     static std::string versionKey(const std::string& answer);
-    // Whether a "gnome-extensions list" output names the UUID on a line.
-    static bool listed(const std::string& listOutput, const std::string& uuid);
 
 private:
     void changed() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/extensions/ExtsSurfState.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
@@ -35,7 +36,7 @@ std::string bare(std::string s) {
     return text::stripAll(text::stripAll(text::stripAll(s, "."), "the"), " ");
 }
 
-std::string homeCacheFile() { return SystemInfo::homeDir + "/.RuoData/cache/search/exts/homePage.json"; }
+std::string homeCacheFile() { return CacheFolder::in(SystemInfo::homeDir) + "/search/exts/homePage.json"; }
 
 } // namespace
 
@@ -122,14 +123,12 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
     results = Json::object();
     changed();
     Json found = Json::object();
-    bool failed = false;
     try {
         co_await SystemInfo::shellVersionKnown();
         found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
     } catch (const std::exception& e) {
         // Closing the page stops the search: nothing failed then.
         if (alive) reportFailure("Extension search failed", e);
-        failed = true;
     }
     // A newer search, Home, or the page's closing makes this answer stale.
     if (!alive || serial != serial_) {
@@ -137,7 +136,8 @@ Task<void> ExtsSurfState::runSearch(unsigned serial) {
         co_return;
     }
     results = std::move(found);
-    if (failed || results.empty()) query.clear();
+    // A failed search leaves no results either.
+    if (results.empty()) query.clear();
     searching = false;
     changed();
 }
@@ -160,26 +160,10 @@ void ExtsSurfState::forward() {
 }
 
 Task<void> ExtsSurfState::refresh() {
-    auto alive = life_.guard();
+    // The same search again; one still waiting for its pause is replaced.
     const unsigned serial = ++serial_;
     cancelPending();
-    results = Json::object();
-    changed();
-    Json found = Json::object();
-    try {
-        co_await SystemInfo::shellVersionKnown();
-        found = co_await opt_.website.search(query, SystemInfo::shellVersion, alive.cancellable());
-    } catch (const std::exception& e) {
-        // Closing the page stops the search: nothing failed then.
-        if (alive) reportFailure("Extension search failed", e);
-    }
-    if (!alive || serial != serial_) {
-        ++droppedAnswers;
-        co_return;
-    }
-    results = std::move(found);
-    if (results.empty()) query.clear();
-    changed();
+    co_await runSearch(serial);
 }
 
 void ExtsSurfState::home() {

@@ -8,6 +8,7 @@
 #include "stores/StoreWidgets.hpp"
 #include "stores/installer/InstallerState.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 
 #include <gtkmm/box.h>
 
@@ -40,7 +41,7 @@ private:
 
     std::function<void()> onClose_;
     InstallerState state_;
-    IdleRebuild idle_{[this] { rebuildNow(); }};
+    ui::IdleRebuild idle_{*this, [this] { rebuildNow(); }};
     // Holds the page's content and tells when the page's width changes; the
     // content is laid out for givenWidth_ (0 before the page is in a window).
     ui::WidthWatch* watch_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeIcoInstState.hpp"
+#include "ui/WidgetTimers.hpp"
 
 #include <gtkmm/box.h>
 
@@ -31,7 +32,7 @@ private:
     void rebuildNow();
     static Task<void> runInstall(ThemeIcoInst* self, Liveness::Guard alive);
     ThemeIcoInstState state_;
-    IdleRebuild idle_{[this] { rebuildNow(); }};
+    ui::IdleRebuild idle_{*this, [this] { rebuildNow(); }};
     Liveness alive_;
 };
 

@@ -7,6 +7,7 @@
 #include "stores/StoreContext.hpp"
 #include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeicoInfoState.hpp"
+#include "ui/WidgetTimers.hpp"
 
 #include <gtkmm/box.h>
 
@@ -39,7 +40,7 @@ private:
 
     StoreContext context_;
     std::unique_ptr<ThemeicoInfoState> state_;
-    IdleRebuild idle_{[this] { rebuildNow(); }};
+    ui::IdleRebuild idle_{*this, [this] { rebuildNow(); }};
     Liveness alive_;
 };
 

@@ -3,6 +3,7 @@
 // screenshot links read from its HTML.
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/Text.hpp"
 #include "stores/RepoRecord.hpp"
 #include "stores/SafeNames.hpp"
@@ -34,7 +35,7 @@ void collectHrefs(xmlNode* node, std::vector<std::string>& out) {
 
 } // namespace
 
-std::string ThemeicoInfoLogic::cacheRoot(const std::string& home) { return home + "/.RuoData/cache/search/results/"; }
+std::string ThemeicoInfoLogic::cacheRoot(const std::string& home) { return CacheFolder::in(home) + "/search/results/"; }
 
 std::optional<std::string> ThemeicoInfoLogic::pageCacheFile(const std::string& cacheRoot,
                                                             const nlohmann::json& record) {

@@ -8,6 +8,7 @@
 #include "stores/StoreContext.hpp"
 #include "stores/StoreWidgets.hpp"
 #include "stores/themestore/ThemeIconInstallerState.hpp"
+#include "ui/WidgetTimers.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/entrybuffer.h>
@@ -57,7 +58,7 @@ private:
     int builtFor_ = -1;       // the window width the body was laid out for
     int builtForHeight_ = -1; // and the window height
     std::unique_ptr<ThemeIconInstallerState> state_;
-    IdleRebuild idle_{[this] { rebuildNow(); }};
+    ui::IdleRebuild idle_{*this, [this] { rebuildNow(); }};
     Liveness alive_;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/themestore/ThemeIconInstallerLogic.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/OnlineConfigs.hpp"
 #include "platform/CommandRunner.hpp"
 #include "stores/RepoRecord.hpp"
@@ -53,7 +54,7 @@ std::string ThemeIconInstallerLogic::searchAddress(const std::string& api, const
     return out;
 }
 
-std::string ThemeIconInstallerLogic::cacheFolder(const std::string& home) { return home + "/.RuoData/cache/search"; }
+std::string ThemeIconInstallerLogic::cacheFolder(const std::string& home) { return CacheFolder::in(home) + "/search"; }
 
 std::string ThemeIconInstallerLogic::cacheFile(const std::string& home, const std::string& finalQuery) {
     return cacheFolder(home) + "/" + SafeNames::encodeFileName(finalQuery) + ".json";

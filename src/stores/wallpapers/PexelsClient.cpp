@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stores/wallpapers/PexelsClient.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Http.hpp"
 #include "platform/Liveness.hpp"
@@ -60,7 +61,7 @@ std::string PexelsClient::searchUrl(const std::string& text, int page) const {
            "&per_page=" + std::to_string(perPage);
 }
 
-std::string PexelsClient::cacheDir(const std::string& home) { return home + "/.RuoData/cache/searches/wallpapers"; }
+std::string PexelsClient::cacheDir(const std::string& home) { return CacheFolder::in(home) + "/searches/wallpapers"; }
 
 std::string PexelsClient::cacheFile(const std::string& home, const std::string& text, int page) {
     return cacheDir(home) + "/" + encode(text) + std::to_string(page) + ".json";

@@ -9,6 +9,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -20,18 +21,6 @@
 #include <cmath>
 
 namespace torvia {
-
-void afterEvent(std::function<void()> fn) {
-    Glib::signal_idle().connect_once(fn);
-}
-
-void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,
-           std::string label) {
-    std::weak_ptr<AppearancesState> weak = st;
-    afterEvent([weak, act, label] {
-        if (auto s = weak.lock()) spawn(act(*s), label);
-    });
-}
 
 namespace {
 
@@ -175,10 +164,8 @@ Gtk::Widget* Appearances::buildEmptyState(bool noFolder) {
     auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap =
             [st, noFolder] {
-                if (noFolder) later(
-                    st, [](AppearancesState& s) { return s.createThemeFolder(); }, "Create theme folder");
-                else later(
-                    st, [](AppearancesState& s) { return s.setVals(); }, "Theme tab loading");
+                if (noFolder) ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.createThemeFolder(), "Create theme folder"); });
+                else ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.setVals(), "Theme tab loading"); });
             },
         .text = label,
         .lighten = true});
@@ -218,8 +205,7 @@ Gtk::Widget* Appearances::buildRows() {
         darkSwitch_->setValue(st->darkCss);
     } else {
         auto* toggle = Gtk::make_managed<GetToggleButton>(
-            st->darkCss, [st] { later(
-                                    st, [](AppearancesState& s) { return s.toggleDarkMode(); }, "Toggle Dark Mode"); });
+            st->darkCss, [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.toggleDarkMode(), "Toggle Dark Mode"); }); });
         toggle->set_name("darkModeSwitch");
         toggle->set_valign(Gtk::Align::CENTER);
         ui::setAccessibleLabel(*toggle, "Toggle Dark Mode");
@@ -233,8 +219,7 @@ Gtk::Widget* Appearances::buildRows() {
 
     // "Open CSS file"
     auto* open = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [st] { later(
-                            st, [](AppearancesState& s) { return s.openCssFile(); }, "Open CSS file"); },
+        .onTap = [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.openCssFile(), "Open CSS file"); }); },
         .text = "Open CSS file"});
     open->set_name("openCssFile");
     open->set_halign(Gtk::Align::END);
@@ -266,18 +251,15 @@ Gtk::Widget* Appearances::buildRow(ThemeRow row) {
     switch (row) {
     case ThemeRow::Global:
         line->append(*iconButton("list-add-symbolic", "Modify theme", "modifyTheme",
-                                 [st] { later(
-                                            st, [](AppearancesState& s) { return s.modify(); }, "Modify theme"); }));
+                                 [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.modify(), "Modify theme"); }); }));
         if (applyShows)
             line->append(*iconButton("object-select-symbolic", "Apply theme", "applyTheme", [st] {
-                later(
-                    st, [](AppearancesState& s) { return s.applyGlobal(); }, "Apply the global theme");
+                ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.applyGlobal(), "Apply the global theme"); });
             }));
         break;
     default:
         line->append(*iconButton("document-edit-symbolic", "Edit " + title, "edit-" + title, [st, row] {
-            later(
-                st, [row](AppearancesState& s) { return s.edit(row); }, "Edit theme");
+            ui::idleWhileAlive(st, [row](AppearancesState& s) { spawn(s.edit(row), "Edit theme"); });
         }));
         break;
     }
@@ -300,9 +282,7 @@ Gtk::Widget* Appearances::buildSelector(ThemeRow row, const std::string& title, 
             .onTap =
                 [st, row, choice, holder] {
                     if (*holder) (*holder)->close();
-                    later(
-                        st, [row, choice](AppearancesState& s) { return s.chooseTheme(row, choice); },
-                        "Choose a theme");
+                    ui::idleWhileAlive(st, [row, choice](AppearancesState& s) { spawn(s.chooseTheme(row, choice), "Choose a theme"); });
                 },
             .text = choice.name});
         item->set_name("choice-" + choice.name);
@@ -384,9 +364,9 @@ void Appearances::showMenuAt(const std::string& entry, const std::string& name, 
     auto* pop = menu_;
     auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap =
-            [pop, action] {
+            [pop, action, weak = std::weak_ptr<AppearancesState>(state_)] {
                 pop->popdown();
-                afterEvent(action);
+                ui::idleWhileAlive(weak, [action](AppearancesState&) { action(); });
             },
         .text = entry,
         .lighten = true});

@@ -98,13 +98,4 @@ private:
     ui::Animator fade_{*this};
 };
 
-// Runs fn after the current event has been handled (a tap may rebuild the
-// page that holds the tapped control).
-void afterEvent(std::function<void()> fn);
-
-// Starts an action of the tab's state after the current event, unless the
-// state is gone by then.
-void later(std::shared_ptr<AppearancesState> st, std::function<Task<void>(AppearancesState&)> act,
-           std::string label);
-
 } // namespace torvia

@@ -12,6 +12,7 @@
 #include "theming/packs/PackLook.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -88,8 +89,7 @@ Gtk::Widget* Appearances::buildSampleHolder() {
         sampleHolder_->setChild(spinner);
     }
     auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [stp] { later(
-                             stp, [](AppearancesState& s) { return s.sampleTapped(); }, "Set wallpaper"); },
+        .onTap = [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.sampleTapped(), "Set wallpaper"); }); },
         .child = sampleHolder_});
     button->set_name("wallpaperButton");
     auto* tip = WidsManager::getTooltip(button, "Click to set wallpaper");
@@ -111,21 +111,16 @@ Gtk::Widget* Appearances::buildAlbumPage() {
     header->append(*WidsManager::getText("Album", {.fontWeight = ThemeDt::boldText}));
     header->append(*iconButton(
         "document-edit-symbolic", "Choose an Album", "albumChoose",
-        [stp] { later(
-                    stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
+        [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.chooseAlbum(), "Choose an Album"); }); },
         13));
     header->append(*iconButton(
         "view-fullscreen-symbolic", "Enlarge album", "albumExpand", [stp] {
-            std::weak_ptr<AppearancesState> weak = stp;
-            afterEvent([weak] {
-                if (auto s = weak.lock()) s->toggleAlbumExpanded();
-            });
+            ui::idleWhileAlive(stp, [](AppearancesState& s) { s.toggleAlbumExpanded(); });
         },
         13));
     header->append(*iconButton(
         "folder-download-symbolic", "Online Wallpapers", "onlineWallpapers", [stp] {
-            later(
-                stp, [](AppearancesState& s) { return s.openOnlineWallpapers(); }, "Online Wallpapers");
+            ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.openOnlineWallpapers(), "Online Wallpapers"); });
         },
         13));
     col->append(*header);
@@ -154,8 +149,7 @@ Gtk::Widget* Appearances::buildAlbumPage() {
             auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
                 .onTap =
                     [stp, path] {
-                        later(
-                            stp, [path](AppearancesState& s) { return s.albumTileTapped(path); }, "Set wallpaper");
+                        ui::idleWhileAlive(stp, [path](AppearancesState& s) { spawn(s.albumTileTapped(path), "Set wallpaper"); });
                     },
                 .child = tile});
             button->set_name("albumTile-" + entry.name);
@@ -178,8 +172,7 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         col->append(*scroll);
     } else {
         auto* choose = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [stp] { later(
-                                 stp, [](AppearancesState& s) { return s.chooseAlbum(); }, "Choose an Album"); },
+            .onTap = [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.chooseAlbum(), "Choose an Album"); }); },
             .child = WidsManager::getText("Choose an Album", {.size = 15})});
         ui::setAccessibleLabel(*choose, "Choose an Album");
         choose->set_name("chooseAlbum");
@@ -220,9 +213,7 @@ Gtk::Widget* Appearances::buildPackPage() {
         cards.push_back(card);
         // The card holds the pack it shows: a later scan changes neither.
         card->onTap = [stp, number, descriptor] {
-            later(
-                stp, [number, descriptor](AppearancesState& s) { return s.openPackPreview(number, descriptor); },
-                "Pack preview");
+            ui::idleWhileAlive(stp, [number, descriptor](AppearancesState& s) { spawn(s.openPackPreview(number, descriptor), "Pack preview"); });
         };
         // The handler belongs to the gesture, which belongs to the card: it
         // holds neither the gesture nor the state, so both go with the page.
@@ -292,8 +283,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     std::weak_ptr<AppearancesState> weak = stp;
     overlay->onTap = [weak] {
         if (auto s = weak.lock())
-            later(
-                s, [](AppearancesState& st) { return st.adaptiveCardTapped(); }, "Adaptive Theming settings");
+            ui::idleWhileAlive(s, [](AppearancesState& st) { spawn(st.adaptiveCardTapped(), "Adaptive Theming settings"); });
     };
     return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
 }

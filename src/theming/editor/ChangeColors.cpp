@@ -13,6 +13,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/ColourPicker.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -95,7 +96,7 @@ void ChangeColors::showInvalid() {
     auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                   [this, dialog, alive] {
                                                                       if (*dialog) (*dialog)->dismiss();
-                                                                      if (alive) later([this] { closeTop(); });
+                                                                      if (alive) ui::idleWhileAlive(*this, [this] { closeTop(); });
                                                                   },
                                                               .text = "Close"});
     close->set_name("invalidClose");
@@ -111,10 +112,10 @@ void ChangeColors::size_allocate_vfunc(int w, int h, int baseline) {
     // width changes the number of columns.
     if (veryWide() != wasVeryWide_) {
         wasVeryWide_ = veryWide();
-        later([this] { refreshPage(); });
+        ui::idleWhileAlive(*this, [this] { refreshPage(); });
     } else if (grid_ && laidOutWidth_ >= 0 && laidOutWidth_ != windowWidth()) {
         // Not while the window lays itself out: at the next idle moment.
-        later([this] {
+        ui::idleWhileAlive(*this, [this] {
             if (grid_) grid_->queue_resize();
         });
     }
@@ -165,14 +166,14 @@ Gtk::Widget* ChangeColors::buildAppBar() {
     row->append(*filterMenu_);
     row->append(*hsvMenu_);
     row->append(*iconButton("dialog-information-symbolic", "Toggle colour codes", "toggleCodes", [this] {
-        later([this] {
+        ui::idleWhileAlive(*this, [this] {
             state.showCodes = !state.showCodes;
             refreshPage();
         });
     }));
     // Only shown when narrow; the very wide layout has "Reset" in its panel.
     auto* reset = iconButton("edit-undo-symbolic", "Reset changes", "resetChanges",
-                             [this] { later([this] { spawn(resetColors(), "Reset"); }); });
+                             [this] { ui::idleWhileAlive(*this, [this] { spawn(resetColors(), "Reset"); }); });
     reset->set_name("resetChanges");
     resetChanges_ = reset;
     row->append(*reset);
@@ -198,7 +199,7 @@ Gtk::Widget* ChangeColors::buildBody() {
             return ChangeColorsLogic::gridColumns(windowWidth(), state.showCodes, veryWide());
         };
         grid_ = Gtk::make_managed<ColourTileGrid>(marks(), state.showCodes, cols,
-                                                  [this](int i) { later([this, i] { tileTapped(i); }); });
+                                                  [this](int i) { ui::idleWhileAlive(*this, [this, i] { tileTapped(i); }); });
         auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
         scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
         scroll->set_vexpand(true);
@@ -241,15 +242,15 @@ Gtk::Widget* ChangeColors::colourPick() {
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     buttons->set_halign(Gtk::Align::END);
     if (!veryWide())
-        buttons->append(*iconButton("window-close-symbolic", "Close", "closeColourDialog", [this] { later([this] { closeTop(); }); }));
+        buttons->append(*iconButton("window-close-symbolic", "Close", "closeColourDialog", [this] { ui::idleWhileAlive(*this, [this] { closeTop(); }); }));
     buttons->append(*iconButton("dialog-information-symbolic", "About the colours", "colourInfo",
                                 [this] { WidsManager::showMessage(*this, infoText, "Info"); }));
     auto* reset = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { later([this] { spawn(resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
+        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
     reset->set_name("resetColours");
     buttons->append(*reset);
     auto* apply = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { later([this] { spawn(applySystem(), "Apply (System)"); }); },
+        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(applySystem(), "Apply (System)"); }); },
                       .text = "Apply (System)",
                       .border = true});
     apply->set_name("applySystem");
@@ -275,19 +276,12 @@ void ChangeColors::openColourDialog() {
     dialog_->present();
 }
 
-void ChangeColors::later(std::function<void()> fn) {
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
-        if (alive) fn();
-    });
-}
-
 void ChangeColors::closeTop() {
     if (dialog_ && dialog_->get_visible()) {
         dialog_->hide();
         // Deleted once the handler that closed it has returned.
         auto gone = std::shared_ptr<Gtk::Window>(std::move(dialog_));
-        Glib::signal_idle().connect_once([gone] {});
+        Glib::signal_idle().connect_once([gone]() mutable { gone.reset(); });
         return;
     }
     closed_ = true;

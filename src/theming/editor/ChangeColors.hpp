@@ -52,10 +52,6 @@ public:
     Task<void> resetColors();
     Task<void> applySystem();
 
-    // Runs fn at the next idle moment while the page lives: a tap's handler
-    // returns before the redraw replaces the control that was tapped.
-    void later(std::function<void()> fn);
-
     // Closes the colour dialog when it is open, else the page.
     void closeTop();
     Gtk::Window* colourDialog() const { return dialog_.get(); }

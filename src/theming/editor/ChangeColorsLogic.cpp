@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ChangeColorsLogic.hpp"
 
+#include "core/CacheFolder.hpp"
 #include "core/Text.hpp"
 #include "platform/FileIO.hpp"
 
@@ -124,7 +125,7 @@ ChangeColorsLogic::WorkingCopy ChangeColorsLogic::workingCopy(const std::string&
                         (realHome.back() == '/' || real[realHome.size()] == '/');
     if (inHome) return {cssPath + "-new", true};
     if (home.empty()) return {};
-    return {home + "/.RuoData/cache/editor" + (real.empty() || real[0] != '/' ? "/" : "") + real + "-new", false};
+    return {CacheFolder::in(home) + "/editor" + (real.empty() || real[0] != '/' ? "/" : "") + real + "-new", false};
 }
 
 bool ChangeColorsLogic::moveWorkingCopy(const WorkingCopy& copy, const std::string& cssPath) {

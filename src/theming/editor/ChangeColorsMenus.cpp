@@ -6,6 +6,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/adjustment.h>
@@ -74,7 +75,7 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
     // The panel draws itself again after each of its controls, once the
     // control's own handler has returned.
     auto refill = [&page, &body, menu] {
-        page.later([&page, &body, menu] {
+        ui::idleWhileAlive(page, [&page, &body, menu] {
             fillFilter(page, body, menu);
             page.refreshPage();
         });
@@ -90,7 +91,7 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
         o.height = 60;
         o.onDone = [&page, menu](const std::string& text) {
             if (menu) menu->close();
-            page.later([&page, text] {
+            ui::idleWhileAlive(page, [&page, text] {
                 page.state.searchHexcode(text);
                 page.refreshPage();
             });

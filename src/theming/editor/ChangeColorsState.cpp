@@ -80,7 +80,10 @@ Task<std::optional<std::string>> ChangeColorsState::writeColours() {
     // The colours this write carries; a change made while it runs is
     // carried by the next one.
     const std::vector<Color> writing = colours;
-    co_await ThemeManager::updateColors(writing, editedIndex, writtenColours, copy.path, false, false);
+    // copy.path is itself the file written (not a "-new" file beside it);
+    // the palette is rebuilt below, only when the app's colours follow.
+    constexpr bool besideIt = false, rebuildPalette = false;
+    co_await ThemeManager::updateColors(writing, editedIndex, writtenColours, copy.path, besideIt, rebuildPalette);
     writtenColours = writing;
     if (!updateAppColours) co_return std::nullopt;
     co_return co_await reloadPalette(copy.path);

@@ -10,6 +10,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -74,13 +75,6 @@ Task<void> AdvancedThemeMaker::open(std::string oldThemePath, std::string newThe
     co_await AppFrame::pushAndWait(std::make_unique<AdvancedThemeMaker>(std::move(oldThemePath), std::move(newThemePath)));
 }
 
-void AdvancedThemeMaker::later(std::function<void()> fn) {
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
-        if (alive) fn();
-    });
-}
-
 Task<void> AdvancedThemeMaker::fetchGTKs() {
     auto alive = alive_.guard();
     const auto keep = shared_;
@@ -116,7 +110,7 @@ void AdvancedThemeMaker::rebuild() {
     spacer->set_hexpand(true);
     row->append(*spacer);
     row->append(*iconButton("document-save-symbolic", "Save", "saveTheme",
-                            [this] { later([this] { spawn(save(), "Saving the theme"); }); }));
+                            [this] { ui::idleWhileAlive(*this, [this] { spawn(save(), "Saving the theme"); }); }));
     column_->append(*bar);
 
     if (state.loading) {
@@ -167,14 +161,14 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
             auto* transfer = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                              [this, menu, part, i] {
                                                                                  if (*menu) (*menu)->close();
-                                                                                 later([this, part, i] { chooseTransfer(part, i); });
+                                                                                 ui::idleWhileAlive(*this, [this, part, i] { chooseTransfer(part, i); });
                                                                              },
                                                                          .text = "Choose transfer variable"});
             items->append(*transfer);
             auto* replace = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                             [this, menu, part, i] {
                                                                                 if (*menu) (*menu)->close();
-                                                                                later([this, part, i] {
+                                                                                ui::idleWhileAlive(*this, [this, part, i] {
                                                                                     state.replace(part, i);
                                                                                     rebuild();
                                                                                 });
@@ -199,7 +193,7 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
         auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                      [this, sourceMenu, part, folder] {
                                                                          if (*sourceMenu) (*sourceMenu)->close();
-                                                                         later([this, part, folder] {
+                                                                         ui::idleWhileAlive(*this, [this, part, folder] {
                                                                              spawn(chooseSource(part, folder), "Source theme");
                                                                          });
                                                                      },
@@ -233,7 +227,7 @@ void AdvancedThemeMaker::chooseTransfer(Part part, int i) {
         auto* c = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                   [this, dialog, part, i, j] {
                                                                       if (*dialog) (*dialog)->dismiss();
-                                                                      later([this, part, i, j] {
+                                                                      ui::idleWhileAlive(*this, [this, part, i, j] {
                                                                           state.replace(part, i, int(j));
                                                                           rebuild();
                                                                       });

@@ -40,7 +40,6 @@ public:
 
 private:
     Gtk::Widget* block(AdvancedThemeMakerState::Part part);
-    void later(std::function<void()> fn);
     Liveness alive_;
     Gtk::Box* column_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -35,13 +36,6 @@ NewTheme::~NewTheme() { alive_.revoke(); }
 
 Task<void> NewTheme::open(std::string baseThemePath) {
     co_await AppFrame::pushAndWait(std::make_unique<NewTheme>(std::move(baseThemePath)));
-}
-
-void NewTheme::later(std::function<void()> fn) {
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
-        if (alive) fn();
-    });
 }
 
 namespace {
@@ -75,7 +69,7 @@ Gtk::Widget* NewTheme::choiceMenu(Field field, const std::string& label) {
         auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                      [this, menu, field, folder] {
                                                                          if (*menu) (*menu)->close();
-                                                                         later([this, field, folder] { choose(field, folder); });
+                                                                         ui::idleWhileAlive(*this, [this, field, folder] { choose(field, folder); });
                                                                      },
                                                                  .text = text::lastSegment(folder)});
         item->set_size_request(-1, 48);
@@ -135,10 +129,10 @@ void NewTheme::rebuild() {
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     buttons->set_halign(Gtk::Align::END);
     auto* advanced = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { later([this] { spawn(advancedPressed(), "Advanced Mode"); }); }, .text = "Advanced Mode"});
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(advancedPressed(), "Advanced Mode"); }); }, .text = "Advanced Mode"});
     advanced->set_name("advancedMode");
     auto* create = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { later([this] { spawn(createPressed(), "Create Theme"); }); }, .text = "Create Theme"});
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(createPressed(), "Create Theme"); }); }, .text = "Create Theme"});
     create->set_name("createTheme");
     buttons->append(*advanced);
     buttons->append(*create);
@@ -175,7 +169,7 @@ Task<bool> NewTheme::generateTheme(bool report) {
                                                                       [this, dialog, alive] {
                                                                           if (*dialog) (*dialog)->dismiss();
                                                                           if (!alive) return;
-                                                                          later([this] {
+                                                                          ui::idleWhileAlive(*this, [this] {
                                                                               closed_ = true;
                                                                               if (auto* f = AppFrame::get(); f && f->top() == this)
                                                                                   f->pop();

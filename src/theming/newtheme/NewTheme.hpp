@@ -44,7 +44,6 @@ public:
 
 private:
     Gtk::Widget* choiceMenu(Field field, const std::string& label);
-    void later(std::function<void()> fn);
     Liveness alive_;
     Gtk::Box* column_ = nullptr;
     bool closed_ = false;

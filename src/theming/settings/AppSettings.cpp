@@ -11,6 +11,7 @@
 #include "ui/GetTextBox.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -91,13 +92,6 @@ Task<void> AppSettings::measure() {
     rebuild();
 }
 
-void AppSettings::later(std::function<void()> fn) {
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
-        if (alive) fn();
-    });
-}
-
 GetToggleButton* AppSettings::switchFor(const std::string& key, const std::string& label, std::function<void()> onTap) {
     if (GetToggleButton* kept = switches_.take(key)) return kept;
     auto* toggle = switches_.add(key, Gtk::make_managed<GetToggleButton>(AppData::boolSetting(key), std::move(onTap)));
@@ -117,13 +111,13 @@ void AppSettings::rebuild() {
     std::vector<Gtk::Widget*> app;
     for (const auto& sw : AppSettingsLogic::appSwitches) {
         const std::string key = sw.key;
-        auto* toggle = switchFor(key, sw.label, [this, key] { later([this, key] { switchTapped(key); }); });
+        auto* toggle = switchFor(key, sw.label, [this, key] { ui::idleWhileAlive(*this, [this, key] { switchTapped(key); }); });
         app.push_back(row(sw.label, toggle, inner));
     }
     app.push_back(chevronRow(AppSettingsLogic::clearCacheLabel(state.cacheSize), true, inner, "clearCache",
-                             [this] { later([this] { clearCacheTapped(); }); }));
+                             [this] { ui::idleWhileAlive(*this, [this] { clearCacheTapped(); }); }));
     app.push_back(chevronRow("Custom Bash Scripts", true, inner, "customScripts",
-                             [this] { later([this] { spawn(customScriptsTapped(), "Custom scripts"); }); }));
+                             [this] { ui::idleWhileAlive(*this, [this] { spawn(customScriptsTapped(), "Custom scripts"); }); }));
     column_->append(*WidsManager::gtkColumn(
         app, {.title = WidsManager::cardTitle("App Settings", "App specific settings. These do not affect the system."),
               .width = double(W)}));
@@ -131,17 +125,17 @@ void AppSettings::rebuild() {
 
     std::vector<Gtk::Widget*> theme;
     const auto& fp = AppSettingsLogic::flatpakSwitch;
-    auto* flatpak = switchFor(fp.key, fp.label, [this] { later([this] { switchTapped("FLATPAK"); }); });
+    auto* flatpak = switchFor(fp.key, fp.label, [this] { ui::idleWhileAlive(*this, [this] { switchTapped("FLATPAK"); }); });
     theme.push_back(row(fp.label, flatpak, inner));
     theme.push_back(chevronRow("Make Default Shell Editable", false, inner, "shellEditable",
-                               [this] { later([this] { makeShellEditable(); }); }));
+                               [this] { ui::idleWhileAlive(*this, [this] { makeShellEditable(); }); }));
     column_->append(*WidsManager::gtkColumn(
         theme, {.title = WidsManager::cardTitle("Theme Settings", "System level changes. May require admin privileges"),
                 .width = double(W)}));
     column_->append(*ui::gap(24));
 
     auto* reset = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { later([this] { spawn(resetTapped(), "Reset Settings"); }); },
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(resetTapped(), "Reset Settings"); }); },
         .text = "Reset Settings",
         .lighten = true,
         .rounded = true});
@@ -202,7 +196,7 @@ void AppSettings::makeShellEditable() {
     auto* go = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
                                                                [this, first] {
                                                                    if (*first) (*first)->dismiss();
-                                                                   later([this] {
+                                                                   ui::idleWhileAlive(*this, [this] {
                                                                        auto named = std::make_shared<MessageDialog*>(nullptr);
                                                                        TextBoxOptions o;
                                                                        o.hint = "Name of the copy";

@@ -57,8 +57,6 @@ public:
 
 private:
     Task<void> measure();
-    // Runs fn once the tap's own handler has returned, while the page lives.
-    void later(std::function<void()> fn);
     // The switch of a settings key: the one of the last build, moved to the
     // key's value, else a new one.
     GetToggleButton* switchFor(const std::string& key, const std::string& label, std::function<void()> onTap);

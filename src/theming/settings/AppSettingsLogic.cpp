@@ -2,6 +2,7 @@
 #include "theming/settings/AppSettingsLogic.hpp"
 
 #include "core/AppData.hpp"
+#include "core/CacheFolder.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
@@ -36,7 +37,7 @@ void AppSettingsLogic::toggle(const std::string& key) {
     else if (key == "HCONTRAST") AppSettingsToggle::toggleContrast();
 }
 
-std::string AppSettingsLogic::cacheFolder(const std::string& home) { return home + "/.RuoData/cache"; }
+std::string AppSettingsLogic::cacheFolder(const std::string& home) { return CacheFolder::in(home); }
 
 std::optional<double> AppSettingsLogic::megabytesFromDu(const std::string& duOutput) {
     const std::string kb = text::trim(duOutput.substr(0, duOutput.find('\t')));
