@@ -185,6 +185,23 @@ shell_answers() {
         >/dev/null 2>&1
 }
 
+# After a failed command: whether the Shell still runs and answers on the
+# bus, and where a Shell that runs without answering stands (its threads'
+# stacks, where gdb is installed), so a failure the Shell caused says so.
+shell_state() {
+    if [ -z "$shell_pid" ] || ! kill -0 "$shell_pid" 2>/dev/null; then
+        echo "in-shell-session: the Shell is no longer running" >&2
+    elif shell_answers; then
+        echo "in-shell-session: the Shell still answers on the bus" >&2
+    else
+        echo "in-shell-session: the Shell runs but does not answer on the bus" >&2
+        if command -v gdb >/dev/null 2>&1; then
+            timeout 60 gdb -p "$shell_pid" -batch -ex "thread apply all bt 25" 2>&1 \
+                | grep -E '^(Thread|#)' | head -n 200 >&2
+        fi
+    fi
+}
+
 # On the private session bus: start the Shell, wait for it, run the command.
 stage_session() {
     export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
@@ -283,6 +300,7 @@ stage_session() {
     trap - TERM INT
     if [ "$rc" -ne 0 ]; then
         print_log_tail "the command exited with status $rc" 12
+        shell_state
     fi
     stop_shell 2>/dev/null
     exit "$rc"
