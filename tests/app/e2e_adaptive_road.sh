@@ -45,9 +45,7 @@ toggle_adaptive_mode() {
     local attempt
     for attempt in 1 2 3 4 5; do
         a11y --timeout 20 click --button 3 "Adaptive Colours" "push button" || return 1
-        # The menu is a popover whose place on the screen GTK does not
-        # tell: its entry is pressed through its accessible action.
-        if a11y --timeout 5 click --action button.click "Toggle adaptive mode" "push button"; then
+        if a11y --timeout 5 click "Toggle adaptive mode" "push button"; then
             echo "the card's menu was pressed at opening $attempt"
             return 0
         fi

@@ -35,13 +35,18 @@
 # ($TORVIA_SHELL_SCREEN, 1280x800 by default), so that is where its points
 # are, and the Shell centres a dialog window (a file dialog) on it; a click
 # in another window that is not maximized fails, as its place on the screen
-# is not known. A control in a popover is pressed through its accessible
-# action: GTK 4 does not tell where the Shell shows the popover.
+# is not known. GTK 4 gives a control in a popover a place as if the
+# popover lay at the control it hangs from, not where the Shell shows it: the
+# popover's place on the screen comes from the Shell, through the harness's
+# Shell extension (in-shell-session.sh --window-places); without it, or when
+# no popup of the program matches the popover, a press in a popover fails.
 # Every command first waits (up to --timeout seconds, default 10) for the
 # program and the control to appear. Exit status: 0 done, 1 not found in
 # time or the action failed, 2 bad usage.
 import argparse
+import json
 import os
+import re
 import sys
 import time
 
@@ -50,7 +55,7 @@ import time
 # G_DEBUG=fatal-criticals.
 os.environ.pop("G_DEBUG", None)
 
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 GLib.log_set_handler("dbind", GLib.LogLevelFlags.LEVEL_WARNING, lambda *_args: None)
@@ -335,6 +340,9 @@ def window_place(window):
 
 def screen_point(acc):
     """The centre of acc on the screen, or a reason why it is not known."""
+    popover = popover_of(acc)
+    if popover is not None:
+        return popover_point(acc, popover)
     window = window_of(acc)
     if window is None:
         return None, "its window is not found"
@@ -395,47 +403,112 @@ def settled(acc, find):
         time.sleep(0.15)
 
 
-def in_popover(acc):
-    """Whether acc lies in a popover (a menu of a button). GTK 4 gives such a
-    control's place as if its popover lay at the button's own place, not
-    where the Shell shows it; it shows as a control inside the button's
-    subtree that lies outside the button, or inside an untitled dialog (a
-    popover of a page)."""
+# GTK names a control that has no name of its own after its type; gtkmm's
+# own types put "gtkmm__" before it.
+POPOVER_TYPE = re.compile(r"(^|__)GtkPopover(Menu)?$")
+# The kinds of window the Shell gives a Wayland popup.
+POPUP_TYPES = ("DROPDOWN_MENU", "POPUP_MENU", "COMBO", "MENU")
+
+
+def popover_of(acc):
+    """The popover acc lies in (the nearest one, for a popover opened from a
+    control in another), or None."""
     try:
-        x, y, w, h = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         node = acc.parent
         for _ in range(200):
             if node is None or norm_role(node.getRoleName()) in ("application", "frame"):
-                return False
-            if norm_role(node.getRoleName()) == "dialog" and not node.name:
-                return True  # a popover of its own (a dialog drawn in the window has its title)
-            if norm_role(node.getRoleName()) in ("push button", "toggle button"):
-                bx, by, bw, bh = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-                if not (bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh):
-                    return True
+                return None
+            if POPOVER_TYPE.search(node.name or "") or (norm_role(node.getRoleName()) == "dialog" and not node.name):
+                return node  # an untitled dialog: a message dialog drawn in the window has its title
             node = node.parent
     except Exception:
-        return False
-    return False
+        return None
+    return None
+
+
+def shell_windows():
+    """The Shell's windows as the harness's Shell extension tells them (see
+    window-places@torvia.test), or the reason they are not known."""
+    try:
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        reply = bus.call_sync("org.gnome.Shell", "/io/github/torvia/WindowPlaces", "io.github.torvia.WindowPlaces",
+                              "Windows", None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None)
+        return json.loads(reply.unpack()[0]), None
+    except Exception as e:
+        return None, ("the Shell does not tell where its popups lie (%s); the session needs "
+                      "in-shell-session.sh --window-places" % str(e).strip())
+
+
+def app_pid(acc):
+    node = acc
+    for _ in range(200):
+        if node is None:
+            return None
+        try:
+            if norm_role(node.getRoleName()) == "application":
+                return node.get_process_id()
+            node = node.parent
+        except Exception:
+            return None
+    return None
+
+
+def popover_point(acc, popover):
+    """The centre of acc, a control in popover, on the screen, or a reason
+    why it is not known. GTK gives the popover the size of its popup's
+    surface, at the place of the control it hangs from, and the controls in
+    it where they lie in it; the Shell tells where the popup's surface lies
+    on the screen: the program's one popup of the popover's size, shown in
+    full (the Shell fades and scales a popup in as it opens)."""
+    try:
+        x, y, w, h = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        px, py, pw, ph = popover.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    except Exception as e:
+        return None, "no extents (%s)" % e
+    if w <= 0 or h <= 0:
+        return None, "it has no size (%d x %d)" % (w, h)
+    cx, cy = x + w / 2.0 - px, y + h / 2.0 - py
+    if not (0 <= cx < pw and 0 <= cy < ph):
+        return None, "its centre %g,%g lies outside its %d x %d popover" % (cx, cy, pw, ph)
+    # A list that scrolls in the popover shows only what lies in its view.
+    node = acc.parent
+    while node is not None and node != popover:
+        try:
+            if norm_role(node.getRoleName()) in ("scroll pane", "viewport"):
+                vx, vy, vw, vh = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if not (vx <= x + w / 2.0 < vx + vw and vy <= y + h / 2.0 < vy + vh):
+                    return None, "its centre lies outside the %d x %d view of its list in the popover" % (vw, vh)
+            node = node.parent
+        except Exception:
+            break
+    windows, why = shell_windows()
+    if windows is None:
+        return None, why
+    pid = app_pid(acc)
+    popups = [win for win in windows if win.get("pid") == pid and win.get("type") in POPUP_TYPES]
+    fits = [win for win in popups if win["buffer"][2:] == [pw, ph]]
+    if len(fits) != 1:
+        return None, "%d of the program's popups on the screen have its popover's size %d x %d (its popups: %s)" % (
+            len(fits), pw, ph, ", ".join("%d x %d at %d,%d" % (b[2], b[3], b[0], b[1])
+                                         for b in (win["buffer"] for win in popups)) or "none")
+    popup = fits[0]
+    if not popup.get("settled"):
+        return None, "its popup is still opening"
+    return (popup["buffer"][0] + cx, popup["buffer"][1] + cy), None
 
 
 def pointer_click(args, acc, find):
     import pointer  # the harness's pointer client, beside this file
 
-    if not in_popover(acc):
-        acc, (point, why) = settled(acc, find)
-        if acc is None:
-            return not_found(args, describe(args.name, args.role))
-    if in_popover(acc):
-        # Its place on the screen is not known: the accessible action.
-        print("a11y: %s lies in a popover: pressed through its action" % describe(args.name, args.role),
-              file=sys.stderr)
-        return 0 if acc.queryAction().doAction(0) else 1
+    acc, (point, why) = settled(acc, find)
+    if acc is None:
+        return not_found(args, describe(args.name, args.role))
     if point is None:
         print("a11y: cannot press %s with the pointer: %s" % (describe(args.name, args.role), why),
               file=sys.stderr)
         return 1
-    print("a11y: pressing %s at %g,%g on the screen" % (describe(args.name, args.role), point[0], point[1]),
+    where = " in a popover" if popover_of(acc) is not None else ""
+    print("a11y: pressing %s%s at %g,%g on the screen" % (describe(args.name, args.role), where, point[0], point[1]),
           file=sys.stderr)
     error = pointer.request(os.environ.get("TORVIA_POINTER_SOCKET"),
                             "click %g %g %d" % (point[0], point[1], args.button))

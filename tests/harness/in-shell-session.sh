@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a real headless GNOME Shell session.
-#   in-shell-session.sh [--user-themes] COMMAND [ARGS...]
+#   in-shell-session.sh [--user-themes] [--window-places] COMMAND [ARGS...]
 #
 # The session lives in a private mount namespace (so the Shell does not try
 # the host's login manager), with its own system bus, session bus, home
@@ -30,6 +30,12 @@
 #
 # --user-themes (or TORVIA_SHELL_USER_THEMES=1) enables the User Themes
 # extension and waits until it is ENABLED before the command runs.
+# --window-places (or TORVIA_SHELL_WINDOW_PLACES=1) loads the harness's own
+# Shell extension window-places@torvia.test (beside this script, installed
+# outside the home as a system extension of this Shell only) and waits until
+# it answers: it tells the accessibility driver (a11y.py) where the Shell
+# shows each window and popup, so that controls in popovers are pressed
+# with the pointer where they show.
 # TORVIA_SHELL_SETUP, when set, is a bash command run in the private home
 # before the Shell starts (to install user extensions, for example).
 # TORVIA_SHELL_LOG, when set by the caller, names the file the Shell logs to
@@ -42,6 +48,7 @@ set -uo pipefail
 
 self="$(readlink -f "${BASH_SOURCE[0]}")"
 user_theme_uuid=user-theme@gnome-shell-extensions.gcampax.github.com
+window_places_uuid=window-places@torvia.test
 
 die() { echo "in-shell-session: $*" >&2; exit 125; }
 
@@ -59,11 +66,12 @@ stage_outer() {
     while [ $# -gt 0 ]; do
         case "$1" in
             --user-themes) export TORVIA_SHELL_USER_THEMES=1; shift ;;
+            --window-places) export TORVIA_SHELL_WINDOW_PLACES=1; shift ;;
             --) shift; break ;;
             *) break ;;
         esac
     done
-    [ $# -gt 0 ] || die "usage: in-shell-session.sh [--user-themes] COMMAND [ARGS...]"
+    [ $# -gt 0 ] || die "usage: in-shell-session.sh [--user-themes] [--window-places] COMMAND [ARGS...]"
     # A private mount namespace, and a private process namespace so that
     # every process the session starts ends with it.
     # unshare does not pass signals on, so INT and TERM are sent on (as
@@ -228,7 +236,16 @@ stage_session() {
         bash -c "$TORVIA_SHELL_SETUP" || die "the setup command failed"
     fi
     export TORVIA_SHELL_SCREEN=1280x800
-    gnome-shell --headless --wayland --no-x11 --virtual-monitor "$TORVIA_SHELL_SCREEN" \
+    # The harness's extension is a system extension of this Shell alone: it
+    # lies outside the home, in a data folder only the Shell reads.
+    local shell_data="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+    if [ "${TORVIA_SHELL_WINDOW_PLACES:-0}" = 1 ]; then
+        mkdir -p "$TORVIA_SHELL_TMP/harness-data/gnome-shell/extensions" \
+            && cp -r "$(dirname "$self")/$window_places_uuid" "$TORVIA_SHELL_TMP/harness-data/gnome-shell/extensions/" \
+            || die "cannot install $window_places_uuid"
+        shell_data="$TORVIA_SHELL_TMP/harness-data:$shell_data"
+    fi
+    XDG_DATA_DIRS="$shell_data" gnome-shell --headless --wayland --no-x11 --virtual-monitor "$TORVIA_SHELL_SCREEN" \
         >>"$TORVIA_SHELL_LOG" 2>&1 &
     shell_pid=$!
     export TORVIA_SHELL_PID="$shell_pid"
@@ -286,6 +303,20 @@ stage_session() {
             sleep 0.1
         done
         [ "$ok" -eq 1 ] || { print_log_tail "User Themes did not become enabled"; stop_shell 2>/dev/null; exit 125; }
+    fi
+
+    if [ "${TORVIA_SHELL_WINDOW_PLACES:-0}" = 1 ]; then
+        gnome-extensions enable "$window_places_uuid" \
+            || { print_log_tail "cannot enable $window_places_uuid"; stop_shell 2>/dev/null; exit 125; }
+        local p=$((SECONDS + 60)) answers=0
+        while [ "$SECONDS" -lt "$p" ]; do
+            if gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /io/github/torvia/WindowPlaces \
+                --method io.github.torvia.WindowPlaces.Windows >/dev/null 2>&1; then
+                answers=1; break
+            fi
+            sleep 0.1
+        done
+        [ "$answers" -eq 1 ] || { print_log_tail "$window_places_uuid does not answer"; stop_shell 2>/dev/null; exit 125; }
     fi
 
     if [ -n "${TORVIA_SHELL_G_DEBUG+set}" ]; then

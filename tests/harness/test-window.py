@@ -2,7 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A tiny GTK 4 window for testing the harness: a label, an entry, a switch
 # and two buttons. "Apply" copies the entry's text into the label; the
-# icon-only button is named by its tooltip. Prints what happens on stdout.
+# icon-only button is named by its tooltip. The menu button "Choices" opens
+# a popover with a list of twelve buttons that scrolls (it shows the first
+# few) and, far below it, the menu button "More", whose own popover holds
+# "Deep". Prints
+# what happens on stdout.
 import sys
 import gi
 gi.require_version("Gtk", "4.0")
@@ -36,7 +40,24 @@ def on_activate(app):
     apply.connect("clicked", on_apply)
     refresh.connect("clicked", lambda _b: print("refreshed", flush=True))
     switch.connect("notify::active", lambda s, _p: print("dark", s.get_active(), flush=True))
-    for w in (label, entry, switch, apply, refresh):
+    choices = Gtk.MenuButton(label="Choices", halign=Gtk.Align.START)
+    listing = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=4)
+    for i in range(1, 13):
+        item = Gtk.Button(label="Choice %d" % i)
+        item.connect("clicked", lambda b: print("chose", b.get_label(), flush=True))
+        listing.append(item)
+    scroll = Gtk.ScrolledWindow(hscrollbar_policy=Gtk.PolicyType.NEVER, min_content_height=120,
+                                max_content_height=120, propagate_natural_width=True)
+    scroll.set_child(listing)
+    deep = Gtk.Button(label="Deep")
+    deep.connect("clicked", lambda b: print("chose", b.get_label(), flush=True))
+    # Far below the list, so that the popover reaches past the list's view.
+    more = Gtk.MenuButton(label="More", popover=Gtk.Popover(child=deep), margin_top=200)
+    inside = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
+    inside.append(scroll)
+    inside.append(more)
+    choices.set_popover(Gtk.Popover(child=inside))
+    for w in (label, entry, switch, apply, refresh, choices):
         box.append(w)
     win.set_child(box)
     win.present()
