@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (tests/fuzz) with clang and libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer in their own build folder,
-# then runs each for the given time, two at once. A crash, an input that
+# then runs each for the given time, one per processor (two at least). A crash, an input that
 # takes longer than a second, a sanitizer report or a broken rule of a target
 # fails the run, and the input that did it is printed (path and hex dump).
 #   fuzz.sh [SECONDS-EACH] [BUILD-FOLDER] [TARGET...]

@@ -216,7 +216,10 @@ case "${1:-}" in
         if stage_failed fuzz-build+; then
             echo "setup: the fuzz targets are not run: their build failed" >&2
         else
-            stage fuzz bash tools/fuzz.sh 60 "$build-fuzz"
+            # Twenty seconds a target: a smoke run of every parser on each
+            # change, within the two-processor budget of the whole run
+            # (tools/fuzz.sh SECONDS runs one target for longer).
+            stage fuzz bash tools/fuzz.sh 20 "$build-fuzz"
         fi
         [ ! -s "$failed_file" ]
         ;;
