@@ -47,12 +47,12 @@ Image LocalPicture::decode(const std::string& path, int width, int height, Image
     Image image = ImageCodec::decodeFileToBox(path, width, height, fit);
     if (fit != ImageFit::Cover || (image.width() <= width && image.height() <= height)) return image;
     // Covering the box, only the box's middle is ever shown: the rest is
-    // not kept.
+    // not kept. The middle goes into rows of its own width (a copy of a
+    // part of a picture keeps the whole picture's rows).
     const int w = std::min(image.width(), width), h = std::min(image.height(), height);
-    GdkPixbuf* middle = gdk_pixbuf_new_subpixbuf(image.pixbuf(), (image.width() - w) / 2, (image.height() - h) / 2, w, h);
-    GdkPixbuf* own = gdk_pixbuf_copy(middle);
-    g_object_unref(middle);
+    GdkPixbuf* own = gdk_pixbuf_new(GDK_COLORSPACE_RGB, image.hasAlpha(), 8, w, h);
     if (!own) throw ImageError("Not enough memory for the picture");
+    gdk_pixbuf_copy_area(image.pixbuf(), (image.width() - w) / 2, (image.height() - h) / 2, w, h, own, 0, 0);
     return Image(own);
 }
 

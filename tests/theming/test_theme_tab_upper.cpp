@@ -584,3 +584,25 @@ TEST_F(UpperArea, APackCardIsAButtonAndLetsGoOfItsLabelsWhenItsParentGoes) {
     watch.title->unreference();
     watch.description->unreference();
 }
+
+// A picture decoded to cover a tile keeps the tile's middle in rows of the
+// tile's width: no more bytes than the tile shows (the rows of a copy of a
+// part of a picture are the whole picture's otherwise).
+TEST_F(UpperArea, ACoveringPictureHoldsNoMoreBytesThanItsBox) {
+    struct Case {
+        int pictureWidth, pictureHeight, boxWidth, boxHeight;
+    };
+    for (const Case& c : {Case{2400, 1350, 128, 96}, Case{1350, 2400, 128, 96}, Case{2400, 1350, 256, 128},
+                          Case{3840, 2160, 960, 540}, Case{640, 400, 128, 96}}) {
+        const std::string rel = "Covers/p-" + std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight) + ".jpg";
+        picture(rel, 0x88c0d0, c.pictureWidth, c.pictureHeight);
+        const Image image = LocalPicture::decode(home.at(rel), c.boxWidth, c.boxHeight, ImageFit::Cover);
+        SCOPED_TRACE(rel + " in " + std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
+        EXPECT_EQ(image.width(), c.boxWidth);
+        EXPECT_EQ(image.height(), c.boxHeight);
+        const int channels = image.hasAlpha() ? 4 : 3;
+        const int rowBytes = (c.boxWidth * channels + 3) / 4 * 4;
+        EXPECT_LE(gdk_pixbuf_get_rowstride(image.pixbuf()), rowBytes);
+        EXPECT_LE(gdk_pixbuf_get_byte_length(image.pixbuf()), gsize(rowBytes) * gsize(c.boxHeight));
+    }
+}
