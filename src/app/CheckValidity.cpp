@@ -11,6 +11,7 @@
 #include "ui/WidsManager.hpp"
 
 #include <gdk/gdk.h>
+#include <gdkmm/texture.h>
 #include <glibmm/main.h>
 #include <gtkmm/image.h>
 #include <gtkmm/overlay.h>
@@ -49,11 +50,18 @@ private:
     bool attached_ = true;
 };
 
-Gtk::Image* icon(int size) {
+// The program's icon, decoded once: both pictures of the page show the same
+// texture (each its own decode would hold another copy while the page
+// stays beneath the main window).
+Glib::RefPtr<Gdk::Texture> iconTexture() {
     // Referencing the bundle keeps it linked (it registers itself).
     (void)torvia_get_resource();
+    return Gdk::Texture::create_from_resource("/io/github/torvia/Torvia/assets/iconfile.png");
+}
+
+Gtk::Image* icon(const Glib::RefPtr<Gdk::Texture>& texture, int size) {
     auto* p = Gtk::make_managed<Gtk::Image>();
-    p->set_from_resource("/io/github/torvia/Torvia/assets/iconfile.png");
+    p->set(texture);
     p->set_pixel_size(size);
     p->set_size_request(size, size);
     p->set_halign(Gtk::Align::CENTER);
@@ -85,12 +93,13 @@ CheckValidity::CheckValidity(SplashHooks hooks)
     overlay->set_vexpand(true);
     overlay->set_margin_start(38);
     overlay->set_margin_end(38);
-    auto* glow = icon(250);
+    const auto texture = iconTexture();
+    auto* glow = icon(texture, 250);
     auto* blurred = Gtk::make_managed<Blurred>(*glow, 70);
     blurred->set_halign(Gtk::Align::CENTER);
     blurred->set_valign(Gtk::Align::CENTER);
     blurred->set_size_request(250, 250);
-    auto* sharp = icon(150);
+    auto* sharp = icon(texture, 150);
     overlay->set_child(*blurred);
     overlay->add_overlay(*sharp);
     // The page background is the palette's "bg".
