@@ -117,11 +117,25 @@ CheckValidity::CheckValidity(SplashHooks hooks)
 
     if (!hooks.showDependencyPage) hooks.showDependencyPage = &showDependency;
     if (!hooks.pushMainWindow) hooks.pushMainWindow = &pushMain;
-    // Starts once the page is on the frame, so its pushes land above it.
-    Glib::signal_idle().connect_once(sigc::track_obj([hooks = std::move(hooks), page = live_.guard()]() mutable {
-        spawn(SplashSequence::fetchCode(std::move(hooks), page), "splash");
-    },
-                                                     *this));
+    // Starts once the page has been drawn on the frame (after the paint of
+    // its first frame), so its pushes land above it, and not once its
+    // fade-in ended: on a busy machine the fade's frames follow each other
+    // without a pause, and a start left to an idle moment, even one of the
+    // default priority, waited for all of them.
+    add_tick_callback([this, hooks = std::move(hooks)](const Glib::RefPtr<Gdk::FrameClock>& clock) mutable {
+        auto once = std::make_shared<sigc::connection>();
+        *once = clock->signal_paint().connect(
+            sigc::track_obj([once, hooks = std::move(hooks), page = live_.guard()]() mutable {
+                // Disconnecting drops this slot: what it holds is taken out first.
+                auto started = SplashSequence::fetchCode(std::move(hooks), page);
+                auto connection = std::move(once);
+                connection->disconnect();
+                spawn(std::move(started), "splash");
+            },
+                            *this),
+            true);
+        return false;
+    });
 }
 
 CheckValidity::~CheckValidity() = default;

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
@@ -497,6 +498,49 @@ TEST(Splash, ShowsTheIconWhileChecking) {
     pump(300);
     screenshot("splash");
     EXPECT_EQ(host.frame->depth(), 1u);
+}
+
+// The splash's sharp icon, the one whose opacity its fade-in raises.
+Gtk::Image* splashIcon(Gtk::Widget* w) {
+    if (auto* img = dynamic_cast<Gtk::Image*>(w); img && img->get_pixel_size() == 150) return img;
+    for (auto* c = w->get_first_child(); c; c = c->get_next_sibling())
+        if (auto* hit = splashIcon(c)) return hit;
+    return nullptr;
+}
+
+// On a busy machine every frame takes longer than the display's refresh, so
+// the frames of the splash's fade-in follow each other without a pause: the
+// main window opens once the splash has been drawn, within that fade, not
+// after it.
+TEST(Splash, OpensTheMainWindowWithoutWaitingForItsFade) {
+    test::TempHome home;
+    SystemInfo::homeDir = home.path();
+    home.write("ruo/apps/Torvia/torviadesk", "x");
+    AppData::DataFile = {{"DONE", "TRUE"}};
+    Host host(1100, 720);
+    bool pushed = false, splashDrawn = false;
+    double iconOpacity = -1;
+    auto hooks = SplashHooks::defaults();
+    hooks.isLatestUpdate = &yes;
+    CheckValidity* splash = nullptr;
+    hooks.pushMainWindow = [&] {
+        pushed = true;
+        splashDrawn = splash->get_mapped() && splash->get_width() > 0;
+        if (auto* icon = splashIcon(splash)) iconOpacity = icon->get_opacity();
+    };
+    auto page = std::make_unique<CheckValidity>(hooks);
+    splash = page.get();
+    // Each frame of the busy machine: 30 ms of work.
+    host.win.add_tick_callback([&pushed](const Glib::RefPtr<Gdk::FrameClock>&) {
+        g_usleep(30000);
+        return !pushed;
+    });
+    host.frame->setHome(std::move(page));
+    host.win.present();
+    ASSERT_TRUE(waitFor([&] { return pushed; }, 20000));
+    EXPECT_TRUE(splashDrawn);
+    ASSERT_GE(iconOpacity, 0.0);
+    EXPECT_LT(iconOpacity, 1.0);
 }
 
 TEST(Splash, DependencyPageThenMainWindow) {
