@@ -6,6 +6,7 @@
 #include "theming/ThemeTabFixture.hpp"
 
 #include "platform/Async.hpp"
+#include "support/Reachability.hpp"
 #include "support/RunUntilDone.hpp"
 #include "ui/GetTextBox.hpp"
 
@@ -231,8 +232,14 @@ TEST_F(ThemeRows, InformationDialogShowsTheTagsOfBothThemes) {
     ASSERT_TRUE(choose("Global Theme", "Materia-light"));
     ASSERT_TRUE(waitFor([&] { return find("applyTheme") != nullptr; }));
     settled();
+    // The tab lays itself out again once the window has its size: the
+    // button is taken from the layout that stays.
+    test::settleLayout(*window);
     auto* info = dynamic_cast<Gtk::MenuButton*>(find("themeInfo"));
     ASSERT_NE(info, nullptr);
+    // Held while its dialog is read, should a late layout still replace it.
+    info->reference();
+    const auto held = Glib::make_refptr_for_instance(info);
     info->popup();
     pump(30);
     Gtk::Widget* dialog = info->get_popover();

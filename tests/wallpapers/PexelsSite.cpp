@@ -32,9 +32,20 @@ LoopbackReply jpeg(const std::string& bytes) {
     return r;
 }
 
+// A key of the service's shape, new for each run of the tests: a key
+// written into the sources would stand in every file the compiler makes of
+// them (an assembler file in the temporary folder while a build runs), and
+// the tests that look for the key in files would find it there.
+std::string freshKey() {
+    static const char digits[] = "0123456789abcdef";
+    std::string k = "563492ad6f917000010000";
+    while (k.size() < 56) k += digits[g_random_int_range(0, 16)];
+    return k;
+}
+
 } // namespace
 
-const std::string PexelsSite::key = "563492ad6f91700001000001a1b2c3d4e5f60718293a4b5c6d7e8f90";
+const std::string PexelsSite::key = freshKey();
 
 PexelsSite::PexelsSite() {
     gchar* d = g_dir_make_tmp("torvia-pexels-XXXXXX", nullptr);
