@@ -11,6 +11,7 @@
 #include "ui/WidsManager.hpp"
 
 #include <gdk/gdk.h>
+#include <gdkmm/frameclock.h>
 #include <gdkmm/texture.h>
 #include <glibmm/main.h>
 #include <gtkmm/image.h>

@@ -236,7 +236,9 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
             settleLayout(*window);
             EXPECT_EQ(window->get_width(), width) << row.page << " changed the window's width from " << width;
             for (int height : {600, 900}) {
-                if (height != window->get_height()) ASSERT_TRUE(resizeWindow(*window, width, height));
+                if (height != window->get_height()) {
+                    ASSERT_TRUE(resizeWindow(*window, width, height));
+                }
                 const auto failures = unreachable(*window, {.page = row.page, .scope = page});
                 EXPECT_TRUE(failures.empty()) << report(failures);
                 std::string file = "reach-" + row.page + "-" + std::to_string(width) + "x" + std::to_string(height);
