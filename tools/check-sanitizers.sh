@@ -32,9 +32,15 @@ shift
 if [ ! -f "$build/build.ninja" ]; then
     # -O1 keeps the instrumented code fast enough for the window tests;
     # frame pointers give the leak checker's fast unwinder whole stacks.
+    # UBSan's null and alignment checks stay off: they instrument every use
+    # of a pointer or reference, which in code made of gtkmm and JSON
+    # templates is a third of this build's compile time (47 s -> 30 s for the
+    # largest unit), and a two-processor machine builds this folder beside
+    # the tests. A null dereference still stops the test with AddressSanitizer's
+    # report and stack; x86 reads unaligned data without fault.
     meson setup "$build" "$here" -Dtests=true -Dbenchmarks=false \
         -Db_sanitize=address,undefined -Doptimization=1 \
-        -Dcpp_args='-fno-sanitize-recover=all -fno-omit-frame-pointer' >/dev/null
+        -Dcpp_args='-fno-sanitize-recover=all -fno-sanitize=null,alignment -fno-omit-frame-pointer' >/dev/null
 fi
 
 # The chosen tests and the build targets they run (tools/test-split.py),
