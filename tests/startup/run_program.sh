@@ -57,7 +57,15 @@ run_case() {
     want="Home page: $page | ${text//<home>/$home}"
     grep -qxF "$want" "$out" || fail "expected \"$want\", got: $(grep '^Home page' "$out")"
     grep -qx '\$ gnome-shell --version' "$out" || fail "shell probe not echoed"
-    grep -q '^GNOME Shell ' "$out" || fail "shell answer not echoed"
+    # The Shell's version is asked at start and read when a page needs it:
+    # the first page does not wait for its answer, and a program that closes
+    # by itself may close before it comes.
+    for _ in $(seq 1 400); do
+        grep -q '^GNOME Shell ' "$out" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    grep -q '^GNOME Shell ' "$out" || [ -n "$closes" ] || fail "shell answer not echoed"
     [ -f "$home/.RuoData/Torvia/data.json" ] || fail "data.json not created"
     [ ! -e "$lockdir/loadconfig.lock" ] || fail "loadconfig.lock left"
     [ ! -e "$lockdir/createconfig.lock" ] || fail "createconfig.lock left"
