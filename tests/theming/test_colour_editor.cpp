@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace torvia;
 using torvia::test::TempHome;
@@ -316,6 +318,93 @@ TEST_F(EditorFiles, UnreadableAndColourlessFiles) {
     FileIO::removeFile(s.cssPath + "-new");
     EXPECT_ANY_THROW(runUntilDone(s.changeColor(opaque(0x010203))));
     EXPECT_NE(s.writtenColours, s.colours);
+}
+
+// The page's actions on the state, with what they tell the page recorded:
+// the read, a write and a failed one, Apply outside the home folder, Apply
+// and Reset that close the page or only its dialog, and a page that went
+// (its write still lands, and nothing is told).
+TEST_F(EditorFiles, ActionsTellThePageWhatTheyDid) {
+    const std::string css = copyTheme("Arc") + "/gnome-shell/gnome-shell.css";
+    std::vector<std::string> told;
+    bool pageStays = true; // closeTop closes only the dialog
+    bool shown = true;
+    ChangeColorsState::Hooks hooks{.refresh = [&](bool newPalette) { told.push_back(newPalette ? "redrawn anew" : "redrawn"); },
+                                   .loaded = [&] { told.push_back("loaded"); },
+                                   .updateFailed = [&](std::string) { told.push_back("update failed"); },
+                                   .paletteNotTaken = [&](std::string) { told.push_back("palette not taken"); },
+                                   .notInHome = [&](std::string) { told.push_back("not in home"); },
+                                   .closeTop =
+                                       [&] {
+                                           told.push_back("closed");
+                                           shown = pageStays;
+                                       },
+                                   .shown = [&] { return shown; }};
+    const auto take = [&] { return std::exchange(told, {}); };
+    using Told = std::vector<std::string>;
+    auto s = std::make_shared<ChangeColorsState>(css, false, true, hooks);
+
+    runUntilDone(s->reload());
+    EXPECT_FALSE(s->loading);
+    ASSERT_GT(s->colours.size(), 10u);
+    EXPECT_EQ(take(), Told{"loaded"});
+
+    s->tapTile(0);
+    runUntilDone(s->pickColor(opaque(0x123456)));
+    EXPECT_NE(FileIO::readTextSync(css + "-new").find("123456"), std::string::npos);
+    EXPECT_EQ(take(), Told{"redrawn"});
+    runUntilDone(s->enterFactor(Logic::Factor::Value, 1.0));
+    EXPECT_EQ(take(), Told{"redrawn"});
+
+    FileIO::removeFile(css + "-new");
+    runUntilDone(s->pickColor(opaque(0x654321)));
+    EXPECT_EQ(take(), (Told{"update failed", "redrawn"}));
+
+    // No working copy: Apply applies the file again and reads it afresh
+    // (which makes the working copy again).
+    runUntilDone(s->applySystem());
+    EXPECT_EQ(take(), (Told{"redrawn", "loaded"}));
+    EXPECT_TRUE(FileIO::exists(css + "-new"));
+
+    // Reset that closes only the dialog starts again from the file.
+    s->tapTile(0);
+    runUntilDone(s->pickColor(opaque(0x00FF00)));
+    take();
+    runUntilDone(s->resetColors());
+    EXPECT_EQ(take(), (Told{"closed", "redrawn anew", "loaded"}));
+    EXPECT_EQ(FileIO::readTextSync(css + "-new"), FileIO::readTextSync(css));
+
+    // Apply that closes the page: the file holds the edit, nothing is read.
+    s->tapTile(0);
+    runUntilDone(s->pickColor(opaque(0x00FF00)));
+    take();
+    pageStays = false;
+    runUntilDone(s->applySystem());
+    EXPECT_EQ(take(), Told{"closed"});
+    EXPECT_NE(FileIO::readTextSync(css).find("00ff00"), std::string::npos);
+    EXPECT_FALSE(FileIO::exists(css + "-new"));
+
+    // A file outside the home folder is neither moved nor applied.
+    ChangeColorsState outside("/usr/share/themes/Arc/gnome-shell/gnome-shell.css", false, true, hooks);
+    outside.load();
+    runUntilDone(outside.applySystem());
+    EXPECT_EQ(take(), Told{"not in home"});
+
+    // The page goes while a write runs: the write still lands, and the
+    // page is told nothing.
+    runUntilDone(s->reload());
+    take();
+    s->tapTile(0);
+    bool ended = false;
+    auto pickAndMark = [](std::shared_ptr<ChangeColorsState> state, bool* done) -> Task<void> {
+        co_await state->pickColor(opaque(0x0A0B0C));
+        *done = true;
+    };
+    spawn(pickAndMark(s, &ended), "pick");
+    s->pageGone();
+    torvia::detail::iterateUntil(ended);
+    EXPECT_NE(FileIO::readTextSync(css + "-new").find("0a0b0c"), std::string::npos);
+    EXPECT_TRUE(told.empty());
 }
 
 } // namespace

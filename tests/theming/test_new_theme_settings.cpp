@@ -3,6 +3,7 @@
 // Debian themes copied into a temporary home, cp, du, gresource and GNOME
 // Shell's own theme bundle.
 #include "theming/newtheme/NewThemeLogic.hpp"
+#include "theming/newtheme/NewThemeState.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
 
 #include "core/AppData.hpp"
@@ -55,6 +56,66 @@ protected:
 };
 
 using NewTheme = HomeTest;
+
+// The page's state on the installed themes: each menu offers the themes
+// with the parts it sets (the base and GTK 3 menus all three), a choice is
+// kept and redraws the page, and a build tells the page its failure, or its
+// success when it is to be reported.
+TEST_F(NewTheme, StateOffersChoosesAndTellsThePage) {
+    const std::string base = copyTheme("Materia");
+    ASSERT_TRUE(runUntilDone(ThemeManager::populateThemeList()));
+    int rebuilds = 0, created = 0;
+    std::vector<std::string> failures;
+    NewThemeState state(base, home.path(),
+                        {.rebuild = [&] { ++rebuilds; },
+                         .failed = [&](std::string failure) { failures.push_back(failure); },
+                         .created = [&] { ++created; }});
+    using Field = NewThemeState::Field;
+    EXPECT_EQ(state.choices.name, "Materia-MOD");
+    EXPECT_EQ(state.chosen(Field::ModOf), base);
+    for (Field f : {Field::Gtk3, Field::Gtk4, Field::Shell}) EXPECT_EQ(state.chosen(f), NewThemeLogic::notSet);
+
+    const struct {
+        Field field;
+        std::vector<std::string> parts;
+    } menus[] = {{Field::ModOf, {"gtk3", "gtk4", "shell"}},
+                 {Field::Gtk3, {"gtk3", "gtk4", "shell"}},
+                 {Field::Gtk4, {"gtk4"}},
+                 {Field::Shell, {"shell"}}};
+    for (const auto& m : menus) {
+        const auto offered = NewThemeState::offered(m.field);
+        SCOPED_TRACE(m.parts.size());
+        EXPECT_NE(std::find(offered.begin(), offered.end(), "/usr/share/themes/Arc"), offered.end());
+        // Numix has a GTK 3 part only.
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), "/usr/share/themes/Numix"), offered.end());
+        for (const auto& theme : offered) {
+            const auto& record = ThemeManager::themeSupport.at(theme);
+            for (const auto& part : m.parts) {
+                const auto it = record.find(part);
+                EXPECT_TRUE(it != record.end() && it->second) << theme << " " << part;
+            }
+        }
+    }
+
+    state.choose(Field::Gtk4, "/usr/share/themes/Arc");
+    EXPECT_EQ(state.chosen(Field::Gtk4), "/usr/share/themes/Arc");
+    EXPECT_EQ(state.choices.gtk4, "/usr/share/themes/Arc");
+    EXPECT_EQ(rebuilds, 1);
+
+    state.setName("Materia");
+    EXPECT_FALSE(runUntilDone(state.createPressed()));
+    EXPECT_EQ(failures, std::vector<std::string>{NewThemeLogic::existsMessage});
+    EXPECT_EQ(created, 0);
+    state.setName("Made");
+    EXPECT_TRUE(runUntilDone(state.createPressed()));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(FileIO::readTextSync(home.at(".themes/Made/gtk-4.0/gtk.css")),
+              FileIO::readTextSync("/usr/share/themes/Arc/gtk-4.0/gtk.css"));
+    state.setName("Made Quietly");
+    EXPECT_TRUE(runUntilDone(state.generateTheme(false)));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(failures.size(), 1u);
+}
 
 // Base Materia from the user's folder, GTK 3 from Arc, GTK 4 from
 // Materia-dark and the Shell from Arc-Dark (system themes, only read): the

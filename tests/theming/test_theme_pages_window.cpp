@@ -116,7 +116,7 @@ TEST_F(PagesWindow, NewThemeBuildsRefusesAndOpensTheMaker) {
     auto* gtk3 = dynamic_cast<GetPopMenuButton*>(findByName(page, "menu-GTK-3.0"));
     ASSERT_NE(gtk3, nullptr);
     tap(button(gtk3->popover(), "Arc"));
-    ASSERT_TRUE(waitFor([&] { return page->state.gtk3 == "/usr/share/themes/Arc"; }));
+    ASSERT_TRUE(waitFor([&] { return page->state().choices.gtk3 == "/usr/share/themes/Arc"; }));
     // Typed but not submitted: not used.
     name = dynamic_cast<GetTextBox*>(findByName(page, "themeName"));
     name->tx()->set_text("Typed Only");

@@ -94,7 +94,7 @@ TEST_F(WallpaperPages, KeySearchAndPhoto) {
     ASSERT_TRUE(waitFor([&] { return picturesSettled(photo) && !named(photo, "applyWallpaper").empty(); }, 10000));
     pump(1100);
     screenshot("photo-page");
-    photo->apply();
+    photo->state().apply();
     EXPECT_FALSE(PhotoApply::applyReady());
     ASSERT_TRUE(waitFor([] { return PhotoApply::applyReady(); }, 10000));
     const std::string file = SystemInfo::homeDir + "/PexelWallpapers/" +

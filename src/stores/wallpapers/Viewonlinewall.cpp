@@ -3,7 +3,6 @@
 
 #include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
-#include "stores/wallpapers/PhotoApply.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/UiSupport.hpp"
@@ -25,11 +24,13 @@ std::string src(const nlohmann::ordered_json& photo, const char* size) {
 } // namespace
 
 Viewonlinewall::Viewonlinewall(nlohmann::ordered_json photo)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), photo_(std::move(photo)) {
+    : Gtk::Box(Gtk::Orientation::VERTICAL),
+      state_(std::move(photo), SystemInfo::homeDir,
+             {.readyChanged = [this] { fillButton(); },
+              .showError = [this](std::string message) { WidsManager::showMessage(*this, message, "Error"); }}) {
     set_name("photoPage");
     set_hexpand(true);
     set_vexpand(true);
-    watch_ = PhotoApply::watch([this] { fillButton(); });
     rebuild();
     ui::followWindowSize(*this, [this] { fitRow(); });
 }
@@ -45,19 +46,17 @@ void Viewonlinewall::fitRow() {
     pictures_->set_halign(beside ? Gtk::Align::FILL : Gtk::Align::CENTER);
 }
 
-Viewonlinewall::~Viewonlinewall() {
-    PhotoApply::unwatch(watch_);
-    life_.revoke();
-}
+Viewonlinewall::~Viewonlinewall() = default;
 
 void Viewonlinewall::rebuild() {
+    const auto& photo = state_.photo();
     while (auto* c = get_first_child()) remove(*c);
     append(*WidsManager::gtkAppBar(*this));
     auto* page = Gtk::make_managed<Gtk::Overlay>();
     page->set_vexpand(true);
     // The small picture, blurred and faint, behind everything.
     auto* backdrop = Gtk::make_managed<WebPicture>(
-        src(photo_, "small"), WebPictureOptions{.fit = PictureFit::Cover, .opacity = 0.1, .blur = 50});
+        src(photo, "small"), WebPictureOptions{.fit = PictureFit::Cover, .opacity = 0.1, .blur = 50});
     page->set_child(*backdrop);
 
     auto* row = row_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -67,11 +66,11 @@ void Viewonlinewall::rebuild() {
     auto* pictures = Gtk::make_managed<Gtk::Overlay>();
     pictures_ = pictures;
     pictures->set_child(*Gtk::make_managed<WebPicture>(
-        src(photo_, "small"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .blur = 5}));
+        src(photo, "small"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .blur = 5}));
     auto* large = Gtk::make_managed<WebPicture>(
-        src(photo_, "large"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .fadeMs = 1000});
+        src(photo, "large"), WebPictureOptions{.width = 500, .height = 320, .radius = 10, .fadeMs = 1000});
     large->set_name("photoLarge");
-    const std::string altText = JsonText::member(photo_, "alt");
+    const std::string altText = JsonText::member(photo, "alt");
     ui::setAccessibleLabel(*large, altText.empty() ? "Photo" : altText);
     pictures->add_overlay(*large);
     row->append(*pictures);
@@ -87,7 +86,7 @@ void Viewonlinewall::rebuild() {
     button_ = Gtk::make_managed<Gtk::Box>();
     button_->set_halign(Gtk::Align::END);
     side->append(*button_);
-    auto* who = WidsManager::getText(JsonText::member(photo_, "photographer"), {.size = 20});
+    auto* who = WidsManager::getText(JsonText::member(photo, "photographer"), {.size = 20});
     who->set_name("photographer");
     who->set_halign(Gtk::Align::END);
     who->set_margin_top(20);
@@ -112,24 +111,10 @@ void Viewonlinewall::rebuild() {
 void Viewonlinewall::fillButton() {
     if (!button_) return;
     while (auto* c = button_->get_first_child()) button_->remove(*c);
-    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { apply(); }, .text = "Apply Wallpaper", .lighten = true});
+    auto* b = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [this] { state_.apply(); }, .text = "Apply Wallpaper", .lighten = true});
     b->set_name("applyWallpaper");
-    button_->append(*Gtk::make_managed<FutureWid>(b, PhotoApply::applyReady(), 100, 40));
-}
-
-void Viewonlinewall::apply() {
-    if (!PhotoApply::applyReady()) return;
-    spawn(applyRun(photo_, this, life_.guard()), "Applying the wallpaper");
-}
-
-Task<void> Viewonlinewall::applyRun(nlohmann::ordered_json photo, Viewonlinewall* page, Liveness::Guard alive) {
-    PhotoApply::Links links;
-    links.notify = [](std::string message) { spawn(WidsManager::notify(nullptr, std::move(message), "Info"), "notify"); };
-    // The error is shown on the page while it is there.
-    links.showError = [page, alive](std::string message) {
-        if (alive) WidsManager::showMessage(*page, message, "Error");
-    };
-    co_await PhotoApply::apply(std::move(photo), SystemInfo::homeDir, std::move(links));
+    button_->append(*Gtk::make_managed<FutureWid>(b, ViewonlinewallState::applyReady(), 100, 40));
 }
 
 } // namespace torvia

@@ -4,7 +4,7 @@
 // full-size picture into "~/PexelWallpapers" and makes it the wallpaper.
 #pragma once
 
-#include "platform/Task.hpp"
+#include "stores/wallpapers/ViewonlinewallState.hpp"
 
 #include <gtkmm/box.h>
 #include <nlohmann/json.hpp>
@@ -16,10 +16,8 @@ public:
     explicit Viewonlinewall(nlohmann::ordered_json photo);
     ~Viewonlinewall() override;
 
-    const nlohmann::ordered_json& photo() const { return photo_; }
+    ViewonlinewallState& state() { return state_; }
     void rebuild();
-    // "Apply Wallpaper"; runs to its end also when the page is closed.
-    void apply();
 
 private:
     // Only the button's place follows the program-wide apply.
@@ -27,14 +25,11 @@ private:
     // The picture beside its column in a window wide enough for both, above
     // it in a narrower one.
     void fitRow();
-    static Task<void> applyRun(nlohmann::ordered_json photo, Viewonlinewall* page, Liveness::Guard alive);
 
-    nlohmann::ordered_json photo_;
+    ViewonlinewallState state_;
     Gtk::Box* button_ = nullptr;
     Gtk::Box* row_ = nullptr;
     Gtk::Widget* pictures_ = nullptr;
-    int watch_ = 0;
-    Liveness life_;
 };
 
 } // namespace torvia

@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ChangeColors.hpp"
 
-#include "core/ThemeDt.hpp"
-#include "platform/Failure.hpp"
-#include "platform/FileIO.hpp"
-#include "platform/Worker.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColorsMenus.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
-#include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/ColourPicker.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
@@ -30,7 +24,8 @@ const std::string ChangeColors::updateFailedText = "Theme could not be updated."
 
 ChangeColors::ChangeColors(std::string cssPath, std::optional<bool> updateAppColours, std::optional<bool> keepSystem)
     : Glib::ObjectBase("TorviaChangeColors"),
-      shared_(std::make_shared<ChangeColorsState>(std::move(cssPath), updateAppColours, keepSystem)), state(*shared_) {
+      shared_(std::make_shared<ChangeColorsState>(std::move(cssPath), updateAppColours, keepSystem, stateHooks())),
+      state(*shared_) {
     set_name("changeColors");
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     setChild(column_);
@@ -42,28 +37,28 @@ ChangeColors::ChangeColors(std::string cssPath, std::optional<bool> updateAppCol
     });
     // The stylesheet is read (and its working copy made) on a worker: a big
     // one never holds up the window.
-    state.loading = true;
-    spawn(loadColours(this, alive_.guard(), state.cssPath, state.copy.path), "colour editor");
+    spawn(state.reload(), "colour editor");
     refreshPage();
 }
 
-Task<void> ChangeColors::loadColours(ChangeColors* self, Liveness::Guard alive, std::string cssPath,
-                                     std::string copyPath) {
-    std::vector<Color> read;
-    std::string failure;
-    try {
-        read = co_await Worker::run(&ChangeColorsState::readColours, cssPath, copyPath);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!alive) co_return;
-    if (failure.empty()) {
-        self->state.loaded(std::move(read));
-    } else {
-        reportFailure("Opening " + cssPath + " failed", failure);
-        self->state.loadFailed();
-    }
-    self->showLoaded();
+ChangeColorsState::Hooks ChangeColors::stateHooks() {
+    return {.refresh = [this](bool newPalette) { redraw(newPalette); },
+            .loaded = [this] { showLoaded(); },
+            .updateFailed =
+                [this](std::string failure) {
+                    WidsManager::showMessage(*this, updateFailedText + "\n\n" + failure, "Error");
+                },
+            .paletteNotTaken =
+                [this](std::string failure) {
+                    WidsManager::showMessage(*this,
+                                             "The colours were written, but the app's colours could not be taken "
+                                             "from this file.\n\n" +
+                                                 failure,
+                                             "Warning");
+                },
+            .notInHome = [this](std::string text) { WidsManager::showMessage(*this, text, "Info"); },
+            .closeTop = [this] { closeTop(); },
+            .shown = [this] { return !closed_; }};
 }
 
 void ChangeColors::showLoaded() {
@@ -74,13 +69,11 @@ void ChangeColors::showLoaded() {
 void ChangeColors::showInvalidOnce() {
     if (invalidShown_) return;
     invalidShown_ = true;
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([this, alive] {
-        if (alive) showInvalid();
-    });
+    ui::idleWhileAlive(*this, [this] { showInvalid(); });
 }
 
 ChangeColors::~ChangeColors() {
+    state.pageGone();
     alive_.revoke();
     if (dialog_) dialog_->hide();
 }
@@ -173,7 +166,7 @@ Gtk::Widget* ChangeColors::buildAppBar() {
     }));
     // Only shown when narrow; the very wide layout has "Reset" in its panel.
     auto* reset = iconButton("edit-undo-symbolic", "Reset changes", "resetChanges",
-                             [this] { ui::idleWhileAlive(*this, [this] { spawn(resetColors(), "Reset"); }); });
+                             [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); });
     reset->set_name("resetChanges");
     resetChanges_ = reset;
     row->append(*reset);
@@ -236,7 +229,7 @@ Gtk::Widget* ChangeColors::colourPick() {
     auto* picker = Gtk::make_managed<ColourPicker>(state.colours.empty() ? 0xFF000000u : state.colours[i],
                                                    veryWide() ? 480 : 356);
     picker->set_vexpand(true);
-    picker->signalPicked().connect([this](Color c) { spawn(changeColor(c), "Colour change"); });
+    picker->signalPicked().connect([this](Color c) { spawn(state.pickColor(c), "Colour change"); });
     column->append(*picker);
 
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
@@ -246,11 +239,11 @@ Gtk::Widget* ChangeColors::colourPick() {
     buttons->append(*iconButton("dialog-information-symbolic", "About the colours", "colourInfo",
                                 [this] { WidsManager::showMessage(*this, infoText, "Info"); }));
     auto* reset = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
+        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
     reset->set_name("resetColours");
     buttons->append(*reset);
     auto* apply = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(applySystem(), "Apply (System)"); }); },
+        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.applySystem(), "Apply (System)"); }); },
                       .text = "Apply (System)",
                       .border = true});
     apply->set_name("applySystem");
@@ -281,120 +274,21 @@ void ChangeColors::closeTop() {
         dialog_->hide();
         // Deleted once the handler that closed it has returned.
         auto gone = std::shared_ptr<Gtk::Window>(std::move(dialog_));
-        Glib::signal_idle().connect_once([gone]() mutable { gone.reset(); });
+        ui::idleWhileAlive(*this, [gone]() mutable { gone.reset(); });
         return;
     }
     closed_ = true;
     if (auto* f = AppFrame::get(); f && f->top() == this) f->pop();
 }
 
-void ChangeColors::afterWrite(const std::optional<std::string>& paletteFailure) {
-    if (paletteFailure && !paletteWarned_) {
-        paletteWarned_ = true;
-        WidsManager::showMessage(*this,
-                                 "The colours were written, but the app's colours could not be taken from this "
-                                 "file.\n\n" +
-                                     *paletteFailure,
-                                 "Warning");
-    }
-    if (state.updateAppColours && !paletteFailure) {
-        // The window takes the new palette: the provider and this page.
-        AppTheme::apply();
+void ChangeColors::redraw(bool newPalette) {
+    if (newPalette) {
+        // Made again in the new palette, the bar too.
         while (auto* c = column_->get_first_child()) column_->remove(*c);
         bodyHolder_ = nullptr;
     }
+    // An open dialog's picker stays; its colours follow on the next opening.
     refreshPage();
-    if (dialog_ && dialog_->get_visible()) {
-        // The dialog's picker stays; its colours follow on the next opening.
-    }
-}
-
-Task<void> ChangeColors::changeColor(Color picked) {
-    auto alive = alive_.guard();
-    std::optional<std::string> palette;
-    std::string failure;
-    try {
-        const auto keep = shared_;
-        palette = co_await keep->changeColor(picked);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!alive) co_return;
-    if (!failure.empty()) {
-        WidsManager::showMessage(*this, updateFailedText + "\n\n" + failure, "Error");
-        refreshPage();
-        co_return;
-    }
-    afterWrite(palette);
-}
-
-Task<void> ChangeColors::applyFactor(ChangeColorsLogic::Factor factor, double f) {
-    auto alive = alive_.guard();
-    std::optional<std::string> palette;
-    bool failed = false;
-    try {
-        const auto keep = shared_;
-        palette = co_await keep->applyFactor(factor, f);
-    } catch (const std::exception& e) {
-        // Not shown: the next write that succeeds carries these colours.
-        reportFailure("Writing the colours failed", e);
-        failed = true;
-    }
-    if (!alive) co_return;
-    if (failed) refreshPage();
-    else afterWrite(palette);
-}
-
-Task<void> ChangeColors::resetColors() {
-    auto alive = alive_.guard();
-    const std::string css = state.cssPath;
-    const std::string copy = state.copy.path;
-    const bool update = state.updateAppColours;
-    // The file's colours are the app's before the page closes: the page
-    // that opened the editor redraws the window once it is closed.
-    co_await ChangeColorsState::discardWorkingCopy(copy, css, update);
-    if (update) AppTheme::apply();
-    if (!alive) co_return;
-    closeTop();
-    if (closed_) co_return;
-    // Still shown (the dialog was closed): start again from the file.
-    while (auto* c = column_->get_first_child()) column_->remove(*c);
-    bodyHolder_ = nullptr;
-    state.loading = true;
-    refreshPage();
-    co_await loadColours(this, alive, css, copy);
-}
-
-Task<void> ChangeColors::applySystem() {
-    auto alive = alive_.guard();
-    const std::string css = state.cssPath;
-    const bool keep = state.keepSystem;
-    if (!state.copy.inHome) {
-        // Neither moved nor applied: the file is not the user's to change.
-        WidsManager::showMessage(*this, ChangeColorsLogic::outsideHomeText(state.copy), "Info");
-        co_return;
-    }
-    if (FileIO::exists(state.copy.path)) {
-        try {
-            state.moveWorkingCopy();
-        } catch (const std::exception& e) {
-            if (alive) WidsManager::showMessage(*this, updateFailedText + "\n\n" + e.what(), "Error");
-            co_return;
-        }
-        // The theme is applied again before the page (or its dialog)
-        // closes, so the window drawn next shows the applied colours.
-        co_await ChangeColorsState::reapply(css, keep);
-        if (!alive) co_return;
-        closeTop();
-    } else {
-        co_await ChangeColorsState::reapply(css, keep);
-        if (!alive) co_return;
-    }
-    if (closed_) co_return;
-    // Still shown: the file holds the edits now; a new working copy follows it.
-    state.loading = true;
-    refreshPage();
-    co_await loadColours(this, alive, css, state.copy.path);
 }
 
 } // namespace torvia

@@ -47,11 +47,6 @@ public:
     // The colour panel: the picker and its buttons.
     Gtk::Widget* colourPick();
 
-    Task<void> changeColor(Color picked);
-    Task<void> applyFactor(ChangeColorsLogic::Factor factor, double f);
-    Task<void> resetColors();
-    Task<void> applySystem();
-
     // Closes the colour dialog when it is open, else the page.
     void closeTop();
     Gtk::Window* colourDialog() const { return dialog_.get(); }
@@ -75,11 +70,11 @@ private:
     void tileTapped(int index);
     void openColourDialog();
     void showInvalid();
-    // Reads the colours on a worker, then shows them (or the invalid theme).
-    static Task<void> loadColours(ChangeColors* self, Liveness::Guard alive, std::string cssPath, std::string copyPath);
+    // What the state's actions report.
+    ChangeColorsState::Hooks stateHooks();
     void showLoaded();
     void showInvalidOnce();
-    void afterWrite(const std::optional<std::string>& paletteFailure);
+    void redraw(bool newPalette);
     std::vector<ColourTileGrid::Tile> marks() const;
 
     Liveness alive_;
@@ -92,7 +87,6 @@ private:
     std::unique_ptr<Gtk::Window> dialog_;
     bool wasVeryWide_ = false;
     int laidOutWidth_ = -1;
-    bool paletteWarned_ = false;
     bool closed_ = false; // popped: nothing is reloaded any more
     bool invalidShown_ = false;
 };

@@ -147,7 +147,7 @@ GetPopMenuButton* ChangeColorsMenus::hsvMenu(ChangeColors& page) {
                 WidsManager::showMessage(page, ChangeColorsLogic::factorError, "Error");
                 return;
             }
-            spawn(page.applyFactor(which, *f), "HSV adjustment");
+            spawn(page.state.enterFactor(which, *f), "HSV adjustment");
         };
         auto* box = Gtk::make_managed<GetTextBox>(o);
         box->set_name(std::string("factor-") + hint);

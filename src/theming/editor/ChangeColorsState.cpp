@@ -6,15 +6,25 @@
 #include "core/ThemeManager.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
+#include "ui/AppTheme.hpp"
 
 #include <algorithm>
 #include <iostream>
 
 namespace torvia {
 
-ChangeColorsState::ChangeColorsState(std::string path, std::optional<bool> update, std::optional<bool> keep)
+ChangeColorsState::ChangeColorsState(std::string path, std::optional<bool> update, std::optional<bool> keep,
+                                     Hooks hooks)
     : cssPath(std::move(path)), updateAppColours(update.value_or(true)), keepSystem(keep.value_or(false)),
-      copy(ChangeColorsLogic::workingCopy(cssPath, SystemInfo::homeDir)) {}
+      copy(ChangeColorsLogic::workingCopy(cssPath, SystemInfo::homeDir)), hooks_(std::move(hooks)) {}
+
+ChangeColorsState::~ChangeColorsState() { life_.revoke(); }
+
+void ChangeColorsState::pageGone() {
+    life_.revoke();
+    hooks_ = {};
+}
 
 std::vector<Color> ChangeColorsState::readColours(std::string cssPath, std::string copyPath) {
     if (copyPath.empty()) throw FileError("no home folder to keep the edits of " + cssPath + " in");
@@ -160,6 +170,133 @@ Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
     case Kind::Shell: spawn(ThemeDt::setShell(target.themeName), "setShell"); break;
     case Kind::None: break;
     }
+}
+
+Task<void> ChangeColorsState::reload() {
+    loading = true;
+    return runLoad(this, life_.guard());
+}
+
+Task<void> ChangeColorsState::runLoad(ChangeColorsState* self, Liveness::Guard alive) {
+    const std::string css = self->cssPath;
+    const std::string copyPath = self->copy.path;
+    std::vector<Color> read;
+    std::string failure;
+    try {
+        read = co_await Worker::run(&ChangeColorsState::readColours, css, copyPath);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!alive) co_return;
+    if (failure.empty()) {
+        self->loaded(std::move(read));
+    } else {
+        reportFailure("Opening " + css + " failed", failure);
+        self->loadFailed();
+    }
+    self->hooks_.loaded();
+}
+
+void ChangeColorsState::afterWrite(const std::optional<std::string>& paletteFailure) {
+    if (paletteFailure && !paletteWarned_) {
+        paletteWarned_ = true;
+        hooks_.paletteNotTaken(*paletteFailure);
+    }
+    const bool newPalette = updateAppColours && !paletteFailure;
+    // The window takes the new palette: the provider, then the page.
+    if (newPalette) AppTheme::apply();
+    hooks_.refresh(newPalette);
+}
+
+Task<void> ChangeColorsState::pickColor(Color picked) { return runPick(shared_from_this(), life_.guard(), picked); }
+
+Task<void> ChangeColorsState::runPick(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive, Color picked) {
+    std::optional<std::string> palette;
+    std::string failure;
+    try {
+        palette = co_await self->changeColor(picked);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!alive) co_return;
+    if (!failure.empty()) {
+        self->hooks_.updateFailed(failure);
+        self->hooks_.refresh(false);
+        co_return;
+    }
+    self->afterWrite(palette);
+}
+
+Task<void> ChangeColorsState::enterFactor(ChangeColorsLogic::Factor factor, double f) {
+    return runFactor(shared_from_this(), life_.guard(), factor, f);
+}
+
+Task<void> ChangeColorsState::runFactor(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive,
+                                        ChangeColorsLogic::Factor factor, double f) {
+    std::optional<std::string> palette;
+    bool failed = false;
+    try {
+        palette = co_await self->applyFactor(factor, f);
+    } catch (const std::exception& e) {
+        // Not shown: the next write that succeeds carries these colours.
+        reportFailure("Writing the colours failed", e);
+        failed = true;
+    }
+    if (!alive) co_return;
+    if (failed) self->hooks_.refresh(false);
+    else self->afterWrite(palette);
+}
+
+Task<void> ChangeColorsState::resetColors() { return runReset(this, life_.guard()); }
+
+Task<void> ChangeColorsState::runReset(ChangeColorsState* self, Liveness::Guard alive) {
+    const std::string css = self->cssPath;
+    const std::string copyPath = self->copy.path;
+    const bool update = self->updateAppColours;
+    // The file's colours are the app's before the page closes: the page
+    // that opened the editor redraws the window once it is closed.
+    co_await discardWorkingCopy(copyPath, css, update);
+    if (update) AppTheme::apply();
+    if (!alive) co_return;
+    self->hooks_.closeTop();
+    if (!self->hooks_.shown()) co_return;
+    // Still shown (the dialog was closed): start again from the file.
+    self->loading = true;
+    self->hooks_.refresh(true);
+    co_await runLoad(self, alive);
+}
+
+Task<void> ChangeColorsState::applySystem() { return runApply(this, life_.guard()); }
+
+Task<void> ChangeColorsState::runApply(ChangeColorsState* self, Liveness::Guard alive) {
+    const std::string css = self->cssPath;
+    const bool keep = self->keepSystem;
+    if (!self->copy.inHome) {
+        // Neither moved nor applied: the file is not the user's to change.
+        self->hooks_.notInHome(ChangeColorsLogic::outsideHomeText(self->copy));
+        co_return;
+    }
+    if (FileIO::exists(self->copy.path)) {
+        try {
+            self->moveWorkingCopy();
+        } catch (const std::exception& e) {
+            self->hooks_.updateFailed(e.what());
+            co_return;
+        }
+        // The theme is applied again before the page (or its dialog)
+        // closes, so the window drawn next shows the applied colours.
+        co_await reapply(css, keep);
+        if (!alive) co_return;
+        self->hooks_.closeTop();
+    } else {
+        co_await reapply(css, keep);
+        if (!alive) co_return;
+    }
+    if (!self->hooks_.shown()) co_return;
+    // Still shown: the file holds the edits now; a new working copy follows it.
+    self->loading = true;
+    self->hooks_.refresh(false);
+    co_await runLoad(self, alive);
 }
 
 } // namespace torvia

@@ -1,23 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The colour editor's state: the colours of one stylesheet's working copy,
 // the selection and the group, and the actions that change them and write
-// them. No window code: the page shows what these report.
+// them. No window code: the page shows what these report, through its hooks.
 #pragma once
 
 #include "core/Color.hpp"
 #include "platform/Task.hpp"
 #include "theming/editor/ChangeColorsLogic.hpp"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace torvia {
 
-class ChangeColorsState {
+// Held by a shared pointer while a page shows it: a write started before
+// the page goes still finishes on a state that exists.
+class ChangeColorsState : public std::enable_shared_from_this<ChangeColorsState> {
 public:
+    // How the page shows what its actions did. None is called once the page
+    // is gone (pageGone).
+    struct Hooks {
+        // Redraws the page from the state; newPalette: the app took a new
+        // palette, so the whole page (its bar too) is made again.
+        std::function<void(bool newPalette)> refresh;
+        // A read of the colours ended: the tiles, or the invalid theme.
+        std::function<void()> loaded;
+        // A write or Apply failed, with its text.
+        std::function<void(std::string failure)> updateFailed;
+        // The colours were written but the app's palette could not be taken
+        // from them (told once per page).
+        std::function<void(std::string failure)> paletteNotTaken;
+        // Apply refused, with why (the file is not the user's).
+        std::function<void(std::string text)> notInHome;
+        // Closes the colour dialog when it is open, else the page.
+        std::function<void()> closeTop;
+        // False once the page has closed itself.
+        std::function<bool()> shown;
+    };
+
     explicit ChangeColorsState(std::string cssPath, std::optional<bool> updateAppColours = std::nullopt,
-                               std::optional<bool> keepSystem = std::nullopt);
+                               std::optional<bool> keepSystem = std::nullopt, Hooks hooks = {});
+    ~ChangeColorsState();
+    ChangeColorsState(const ChangeColorsState&) = delete;
+    ChangeColorsState& operator=(const ChangeColorsState&) = delete;
+    // The page is gone: the actions under way stop reporting (a write
+    // still ends) and no action is started any more.
+    void pageGone();
 
     // Fixed when the page opens.
     const std::string cssPath;
@@ -87,9 +118,38 @@ public:
     // GTK 4 and Shell appliers are started without waiting.
     static Task<void> reapply(std::string cssPath, bool keepSystem);
 
+    // The page's actions, each reported through the hooks.
+    // Reads the colours on a worker (loading meanwhile), then shows them.
+    Task<void> reload();
+    // A colour picked in the panel or the dialog: changeColor.
+    Task<void> pickColor(Color picked);
+    // A factor entered in the HSV menu: applyFactor.
+    Task<void> enterFactor(ChangeColorsLogic::Factor factor, double f);
+    // "Reset": the working copy goes (the app's palette is the file's again
+    // before the page closes), then the dialog or the page closes; a page
+    // still shown starts again from the file.
+    Task<void> resetColors();
+    // "Apply (System)": the working copy becomes the file and the theme is
+    // applied again, then the dialog or the page closes; a page still
+    // shown reads the file again.
+    Task<void> applySystem();
+
 private:
     // The palette taken from a stylesheet, kept only when it is complete.
     static Task<std::optional<std::string>> reloadPalette(std::string stylesheet);
+
+    static Task<void> runLoad(ChangeColorsState* self, Liveness::Guard alive);
+    static Task<void> runPick(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive, Color picked);
+    static Task<void> runFactor(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive,
+                                ChangeColorsLogic::Factor factor, double f);
+    static Task<void> runReset(ChangeColorsState* self, Liveness::Guard alive);
+    static Task<void> runApply(ChangeColorsState* self, Liveness::Guard alive);
+    // After a write: the palette's warning, the app's new palette, the page.
+    void afterWrite(const std::optional<std::string>& paletteFailure);
+
+    Hooks hooks_;
+    bool paletteWarned_ = false;
+    Liveness life_;
 };
 
 } // namespace torvia

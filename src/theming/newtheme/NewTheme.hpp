@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
-#include "theming/newtheme/NewThemeLogic.hpp"
+#include "theming/newtheme/NewThemeState.hpp"
 #include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
@@ -23,30 +23,23 @@ public:
     // Pushes the page on the app frame and completes once it has gone.
     static Task<void> open(std::string baseThemePath);
 
-    const std::string baseThemePath;
-    // The page's choices: name, base ("MOD of") and the three parts.
-    NewThemeLogic::Choices state;
+    NewThemeState& state() { return state_; }
 
     void rebuild();
-    // Builds the theme; true when it was built. Shows the failure, and with
-    // report the success, in a message.
-    Task<bool> generateTheme(bool report = true);
-    Task<void> createPressed();
-    Task<void> advancedPressed();
-    // A choice made in one of the four menus.
-    enum class Field { ModOf,
-                       Gtk3,
-                       Gtk4,
-                       Shell };
-    void choose(Field field, const std::string& folder);
 
     static const std::string successText; // "Theme successfully created"
 
 private:
+    using Field = NewThemeState::Field;
     Gtk::Widget* choiceMenu(Field field, const std::string& label);
-    Liveness alive_;
+    // The build's outcome, in a message.
+    void showFailure(const std::string& failure);
+    void showCreated();
+
+    NewThemeState state_;
+    Liveness alive_; // the success message's "Close"
     Gtk::Box* column_ = nullptr;
-    bool closed_ = false;
+    bool closed_ = false; // closed from the success message
 };
 
 } // namespace torvia
