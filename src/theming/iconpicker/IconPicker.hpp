@@ -39,8 +39,9 @@ public:
 
 private:
     void fadeTo(double opacity);
-    // Runs refresh after the tap that asked for it has returned, unless the
-    // page is gone by then.
+    // The main window's refresh, run after the tap that asked for it has
+    // returned unless the page is gone by then; asked for while the page is
+    // there (by its undo button and its tiles).
     std::function<void()> deferredRefresh();
     Gtk::Widget* buildMessage(bool noFolder);
     Gtk::Widget* buildGrid();
