@@ -77,10 +77,10 @@ TEST_F(IconPickerTest, RealIconThemesAndABrokenOne) {
     touch(".local/share/icons/Local/apps/scalable/org.gnome.Files.svg");
 
     makePicker();
-    EXPECT_EQ(picker->state.pageOpacity, 0);
+    EXPECT_EQ(picker->state().pageOpacity, 0);
     EXPECT_EQ(picker->get_opacity(), 0);
     showPage(picker, 1280, 800);
-    ASSERT_TRUE(waitFor([&] { return picker->state.pageOpacity == 1 && tilesReady(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return picker->state().pageOpacity == 1 && tilesReady(); }, 8000));
     // The name read from the desktop; the page fades in.
     std::string desktop = gsettingsGet("org.gnome.desktop.interface", "icon-theme");
     std::erase(desktop, '\'');
@@ -164,7 +164,7 @@ TEST_F(IconPickerTest, ApplyingAndUndoReachTheDesktop) {
     pump(20);
     ThemeManager::iconPathList.push_back(home.at(".icons/NotReadAgain"));
     showPage(makePicker(), 1000, 700);
-    EXPECT_EQ(picker->state.pageOpacity, 1);
+    EXPECT_EQ(picker->state().pageOpacity, 1);
     EXPECT_EQ(picker->get_opacity(), 1);
     pump(100);
     EXPECT_TRUE(tile("NotReadAgain"));

@@ -239,7 +239,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     ASSERT_TRUE(apply);
     click(apply);
     pump(20);
-    EXPECT_TRUE(page->state.loading);
+    EXPECT_TRUE(page->state().loading);
     EXPECT_FALSE(findByName(page, "appBar"));
     auto* waiting = findByName(page, "waitingText");
     ASSERT_TRUE(waiting);
@@ -247,8 +247,8 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
     screenshot("pack-preview-applying");
     // Pack 6 pauses before its copy: still waiting after 300 ms.
     pump(300);
-    EXPECT_TRUE(page->state.loading);
-    ASSERT_TRUE(waitFor([&] { return !page->state.loading; }, 10000));
+    EXPECT_TRUE(page->state().loading);
+    ASSERT_TRUE(waitFor([&] { return !page->state().loading; }, 10000));
     EXPECT_TRUE(findByName(page, "appBar"));
     EXPECT_FALSE(findByName(page, "waitingText"));
     ASSERT_EQ(started.size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(PackPreviewTest, ApplyShowsTheWaitingTextUntilTheApplyHasEnded) {
 
     // The button works again: the whole apply once more.
     click(findByName(page, "applyPackButton"));
-    ASSERT_TRUE(waitFor([&] { return started.size() == 2 && !page->state.loading; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return started.size() == 2 && !page->state().loading; }, 10000));
 }
 
 TEST_F(PackPreviewTest, ApplyRunsThePackShownWhateverALaterScanFound) {
@@ -272,7 +272,7 @@ TEST_F(PackPreviewTest, ApplyRunsThePackShownWhateverALaterScanFound) {
     pack(9, descriptor({{"apply", "./changed.sh"}}));
     ASSERT_EQ(PThemes::numberAt(0), 10);
     click(findByName(page, "applyPackButton"));
-    ASSERT_TRUE(waitFor([&] { return !page->state.loading && !started.empty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !page->state().loading && !started.empty(); }, 3000));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].argv, (std::vector<std::string>{"bash", "-c", "./nine.sh"}));
     EXPECT_EQ(started[0].workingDir, home.at("KX/UID9"));
@@ -284,7 +284,7 @@ TEST_F(PackPreviewTest, AFailingApplyIsSwallowed) {
     fs::create_directories(home.at("KX/UID9/weather.sh"));
     show(0);
     click(findByName(page, "applyPackButton"));
-    ASSERT_TRUE(waitFor([&] { return !page->state.loading && findByName(page, "appBar"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !page->state().loading && findByName(page, "appBar"); }, 3000));
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(findByName(page, "applyPackButton"));
 }

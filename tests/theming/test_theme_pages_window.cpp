@@ -242,8 +242,8 @@ TEST_F(PagesWindow, SettingsTabSwitchesCacheShellCopyAndReset) {
         return p;
     };
     push(make());
-    ASSERT_TRUE(waitFor([&] { return page->state.cacheSize > 0; }));
-    const double size = page->state.cacheSize;
+    ASSERT_TRUE(waitFor([&] { return page->state().cacheSize > 0; }));
+    const double size = page->state().cacheSize;
     EXPECT_GT(size, 5.0);
     pump(50);
     screenshot("settings-tab");
@@ -264,7 +264,7 @@ TEST_F(PagesWindow, SettingsTabSwitchesCacheShellCopyAndReset) {
     ASSERT_NE(clear, nullptr);
     tap(clear);
     ASSERT_TRUE(waitFor([&] { return !fs::exists(home.at(".RuoData/cache")); }));
-    EXPECT_EQ(page->state.cacheSize, 0.0);
+    EXPECT_EQ(page->state().cacheSize, 0.0);
 
     // The custom scripts entry opens the scripts page on the page stack.
     const size_t depth = frame->depth();

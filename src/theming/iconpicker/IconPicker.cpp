@@ -8,6 +8,7 @@
 #include "ui/Buttons.hpp"
 #include "ui/GetIcons.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
@@ -148,33 +149,24 @@ Gtk::Widget* spacer() {
 
 } // namespace
 
-IconPicker::IconPicker(std::function<void()> r) : Gtk::Box(Gtk::Orientation::VERTICAL), refresh(std::move(r)) {
+IconPicker::IconPicker(std::function<void()> r) : Gtk::Box(Gtk::Orientation::VERTICAL), refresh_(std::move(r)) {
     set_name("iconPicker");
     set_hexpand(true);
     set_vexpand(true);
-    if (IconPickerLogic::needsReading(ThemeDt::appliedIcon)) {
-        state.pageOpacity = 0;
-        set_opacity(0);
-        spawn(getIcoTheme(), "Reading the icon themes");
-    } else {
-        state.pageOpacity = 1;
-        set_opacity(1);
-    }
+    IconPickerState::Hooks hooks;
+    hooks.refresh = deferredRefresh();
+    hooks.shown = [this] {
+        rebuild();
+        fadeTo(1);
+    };
+    state_ = std::make_unique<IconPickerState>(SystemInfo::homeDir, std::move(hooks));
+    // Transparent until the icon data has been read, when it is read now.
+    state_->start();
+    set_opacity(state_->pageOpacity);
     rebuild();
 }
 
-IconPicker::~IconPicker() { alive_.revoke(); }
-
-Task<void> IconPicker::getIcoTheme() { return readIcons(this, alive_.guard()); }
-
-Task<void> IconPicker::readIcons(IconPicker* self, Liveness::Guard alive) {
-    ThemeDt::appliedIcon = co_await ThemeDt::getIconThemeName();
-    ThemeDt::iconFolderFound = co_await ThemeManager::populateIconList();
-    if (!alive) co_return;
-    self->state.pageOpacity = 1;
-    self->rebuild();
-    self->fadeTo(1);
-}
+IconPicker::~IconPicker() = default;
 
 void IconPicker::fadeTo(double opacity) {
     double from = get_opacity();
@@ -226,8 +218,8 @@ Gtk::Widget* IconPicker::buildMessage(bool noFolder) {
 
     ButtonOptions b;
     b.text = noFolder ? "Create icon folder" : "Refresh";
-    b.onTap = noFolder ? std::function<void()>([this] { createIconFolderPressed(); })
-                       : std::function<void()>([this] { refreshPressed(); });
+    b.onTap = noFolder ? std::function<void()>([this] { state_->createIconFolder(); })
+                       : std::function<void()>([this] { state_->reread(); });
     auto* button = Gtk::make_managed<GetButtons>(b);
     button->set_name(noFolder ? "createIconFolder" : "refreshIcons");
     ui::setAccessibleLabel(*button, b.text);
@@ -273,14 +265,14 @@ Gtk::Widget* IconPicker::buildGrid() {
     undo->set_tooltip_text("Undo");
     ui::setAccessibleLabel(*undo, "Undo");
     if (auto fg = ui::paletteColor("fg")) undo->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*fg) + ";"));
-    undo->signal_clicked().connect(sigc::mem_fun(*this, &IconPicker::undoPressed));
+    undo->signal_clicked().connect([this] { state_->undo(); });
     header->append(*undo);
     page->append(*header);
 
     auto* grid = Gtk::make_managed<IconGrid>();
     for (const std::string& folder : ThemeManager::iconPathList) {
         GetIcons* tile = tiles_.take(folder);
-        if (!tile) tile = tiles_.add(folder, Gtk::make_managed<GetIcons>(folder, deferredRefresh()));
+        if (!tile) tile = tiles_.add(folder, Gtk::make_managed<GetIcons>(folder, state_->refresh()));
         grid->add(*tile);
     }
     grid_ = grid;
@@ -299,27 +291,13 @@ Gtk::Widget* IconPicker::buildGrid() {
     return page;
 }
 
-void IconPicker::createIconFolderPressed() {
-    IconPickerLogic::createIconFolder(SystemInfo::homeDir);
-    spawn(getIcoTheme(), "Reading the icon themes");
-}
-
-void IconPicker::refreshPressed() { spawn(getIcoTheme(), "Reading the icon themes"); }
-
-void IconPicker::undoPressed() {
-    IconPickerLogic::undo();
-    deferredRefresh()();
-}
-
 std::function<void()> IconPicker::deferredRefresh() {
-    // The window's rebuild may discard this page and its tiles: it runs
-    // after the tap that asked for it has returned.
-    auto alive = alive_.guard();
-    auto r = refresh;
-    return [alive, r] {
-        if (!r) return;
-        Glib::signal_idle().connect_once([alive, r] {
-            if (alive) r();
+    // The window's rebuild may discard this page and its tiles.
+    return [this] {
+        if (!refresh_) return;
+        ui::idleWhileAlive(*this, [r = refresh_] {
+            auto refresh = r; // outlives the call when the refresh ends this page
+            refresh();
         });
     };
 }

@@ -4,7 +4,7 @@
 // shown when there is no icon folder or no icon theme in it.
 #pragma once
 
-#include "platform/Task.hpp"
+#include "theming/iconpicker/IconPickerState.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
@@ -12,13 +12,9 @@
 #include <gtkmm/box.h>
 
 #include <functional>
-#include <vector>
+#include <memory>
 
 namespace torvia {
-
-struct IconPickerState {
-    double pageOpacity = 0; // 0 until the icon data has been read, then 1
-};
 
 class GetIcons;
 
@@ -28,12 +24,8 @@ public:
     explicit IconPicker(std::function<void()> refresh);
     ~IconPicker() override;
 
-    std::function<void()> refresh;
-    IconPickerState state;
+    IconPickerState& state() { return *state_; }
 
-    // Reads the applied icon theme's name and the icon folders, then shows
-    // the page.
-    Task<void> getIcoTheme();
     // Recreates the page's children from the state; the tiles of the icon
     // themes still listed stay (drawn in the palette of now, the applied
     // mark moving), so their samples do not load and fade in again, and the
@@ -42,21 +34,19 @@ public:
     // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
 
-    // The button actions.
-    void createIconFolderPressed();
-    void refreshPressed();
-    void undoPressed();
-
     // The number of tile columns the grid uses now.
     int columns() const;
 
 private:
-    static Task<void> readIcons(IconPicker* self, Liveness::Guard alive);
     void fadeTo(double opacity);
+    // The main window's refresh, run after the tap that asked for it has
+    // returned unless the page is gone by then; asked for while the page is
+    // there (by its undo button and its tiles).
     std::function<void()> deferredRefresh();
     Gtk::Widget* buildMessage(bool noFolder);
     Gtk::Widget* buildGrid();
-    Liveness alive_;
+    std::function<void()> refresh_;
+    std::unique_ptr<IconPickerState> state_;
     ui::Animator fade_{*this};
     Gtk::Widget* grid_ = nullptr;
     ui::KeptControls<GetIcons> tiles_; // by icon theme folder

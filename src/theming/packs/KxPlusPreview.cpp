@@ -3,13 +3,9 @@
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
-#include "platform/Async.hpp"
-#include "platform/Failure.hpp"
-#include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
-#include "ui/LocalPicture.hpp"
 #include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -275,39 +271,20 @@ Gtk::Widget* previewPicture(const std::string& file, const Glib::RefPtr<Gdk::Tex
 } // namespace
 
 KxPlusPreview::KxPlusPreview(nlohmann::json d, int n)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), descriptor(std::move(d)), number(n) {
+    : Gtk::Box(Gtk::Orientation::VERTICAL), descriptor(std::move(d)), number(n),
+      state_(std::make_unique<KxPlusPreviewState>(descriptor, SystemInfo::homeDir, [this] { rebuild(); })) {
     set_name("kxPlusPreview");
     set_hexpand(true);
     set_vexpand(true);
-    if (auto file = PackLook::previewPicture(descriptor, SystemInfo::homeDir)) {
-        pictureFile_ = *file;
-        // Loaded once the page is on a screen, at that screen's scale.
-        signal_realize().connect([this] {
-            if (pictureAsked_) return;
-            pictureAsked_ = true;
-            spawn(loadPicture(this, alive_.guard(), pictureFile_, std::max(1, get_scale_factor())),
-                  "Pack preview picture");
-        });
-    }
+    // The picture is loaded once the page is on a screen, at that screen's
+    // scale.
+    if (!state_->pictureFile().empty())
+        signal_realize().connect(
+            [this] { state_->loadPicture(std::max(1, get_scale_factor()), pictureBoxWidth, pictureBoxHeight); });
     rebuild();
 }
 
-KxPlusPreview::~KxPlusPreview() { alive_.revoke(); }
-
-Task<void> KxPlusPreview::loadPicture(KxPlusPreview* self, Liveness::Guard alive, std::string file, int scale) {
-    Glib::RefPtr<Gdk::Texture> texture;
-    try {
-        // At most as wide as the page's body, in device pixels.
-        texture = co_await LocalPicture::load(file, pictureBoxWidth * scale, pictureBoxHeight * scale,
-                                              ImageFit::Contain);
-    } catch (const std::exception& e) {
-        reportFailure("Pack preview picture", e);
-    }
-    if (!alive) co_return;
-    self->picture_ = texture;
-    self->pictureFailed_ = !texture;
-    self->rebuild();
-}
+KxPlusPreview::~KxPlusPreview() = default;
 
 Task<void> KxPlusPreview::open(nlohmann::json descriptor, int number) {
     if (!AppFrame::get()) co_return;
@@ -316,7 +293,7 @@ Task<void> KxPlusPreview::open(nlohmann::json descriptor, int number) {
 
 void KxPlusPreview::rebuild() {
     while (auto* c = get_first_child()) remove(*c);
-    if (state.loading) {
+    if (state_->loading) {
         auto* text = Gtk::make_managed<ShimmerText>(waitingText);
         text->set_hexpand(true);
         text->set_vexpand(true);
@@ -383,8 +360,8 @@ Gtk::Widget* KxPlusPreview::buildBody() {
     // The preview: the picture, or the name in large letters over the colours.
     auto* preview = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     preview->set_margin_top(15);
-    if (!pictureFile_.empty()) {
-        preview->append(*previewPicture(pictureFile_, picture_, pictureFailed_));
+    if (!state_->pictureFile().empty()) {
+        preview->append(*previewPicture(state_->pictureFile(), state_->picture(), state_->pictureFailed()));
     } else {
         TextOptions big;
         big.size = 120;
@@ -401,22 +378,6 @@ Gtk::Widget* KxPlusPreview::buildBody() {
     return body;
 }
 
-void KxPlusPreview::applyPressed() {
-    if (state.loading) return;
-    spawn(applyRun(this, alive_.guard(), number, descriptor), "Applying the theme pack");
-}
-
-Task<void> KxPlusPreview::applyRun(KxPlusPreview* self, Liveness::Guard alive, int number, nlohmann::json descriptor) {
-    self->state.loading = true;
-    self->rebuild();
-    try {
-        co_await PThemes::applyPack(number, std::move(descriptor));
-    } catch (...) {
-        // The page goes back to its normal view whatever happened.
-    }
-    if (!alive) co_return;
-    self->state.loading = false;
-    self->rebuild();
-}
+void KxPlusPreview::applyPressed() { spawn(state_->apply(number, descriptor), "Applying the theme pack"); }
 
 } // namespace torvia

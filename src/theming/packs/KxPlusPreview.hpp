@@ -5,9 +5,8 @@
 // text and cannot be left.
 #pragma once
 
-#include "platform/Task.hpp"
+#include "theming/packs/KxPlusPreviewState.hpp"
 
-#include <gdkmm/texture.h>
 #include <gtkmm/box.h>
 #include <gtkmm/widget.h>
 #include <nlohmann/json.hpp>
@@ -16,10 +15,6 @@
 #include <memory>
 
 namespace torvia {
-
-struct KxPlusPreviewState {
-    bool loading = false; // the pack is being applied
-};
 
 class KxPlusPreview : public Gtk::Box {
 public:
@@ -34,10 +29,9 @@ public:
 
     nlohmann::json descriptor;
     int number;
-    KxPlusPreviewState state;
+    KxPlusPreviewState& state() { return *state_; }
 
-    // "Apply Theme-Pack": shows the waiting text, applies the pack (any
-    // failure is swallowed), then shows the page again.
+    // "Apply Theme-Pack": the state's apply of this page's pack.
     void applyPressed();
     // Recreates the page's children from the state.
     void rebuild();
@@ -49,14 +43,8 @@ public:
     static constexpr int pictureBoxWidth = 860, pictureBoxHeight = 2048;
 
 private:
-    static Task<void> applyRun(KxPlusPreview* self, Liveness::Guard alive, int number, nlohmann::json descriptor);
-    static Task<void> loadPicture(KxPlusPreview* self, Liveness::Guard alive, std::string file, int scale);
     Gtk::Widget* buildBody();
-    std::string pictureFile_;
-    Glib::RefPtr<Gdk::Texture> picture_;
-    bool pictureFailed_ = false;
-    bool pictureAsked_ = false;
-    Liveness alive_;
+    std::unique_ptr<KxPlusPreviewState> state_;
 };
 
 } // namespace torvia

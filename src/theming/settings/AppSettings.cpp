@@ -4,7 +4,6 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
-#include "platform/Async.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
 #include "ui/Buttons.hpp"
@@ -58,7 +57,18 @@ Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const 
 
 } // namespace
 
-AppSettings::AppSettings(std::function<void()> r) : Glib::ObjectBase("TorviaAppSettings"), refresh(std::move(r)) {
+AppSettings::AppSettings(std::function<void()> refresh) : Glib::ObjectBase("TorviaAppSettings") {
+    AppSettingsState::Hooks hooks;
+    hooks.rebuild = [this] { rebuild(); };
+    hooks.refresh = std::move(refresh);
+    hooks.message = [this](const std::string& text, const std::string& title) {
+        WidsManager::showMessage(*this, text, title);
+    };
+    hooks.resetMessage = [this] {
+        auto* empty = Gtk::make_managed<Gtk::Box>();
+        WidsManager::showMessage(*this, resetText, "Info", {.child = empty});
+    };
+    state_ = std::make_unique<AppSettingsState>(SystemInfo::homeDir, std::move(hooks));
     set_name("appSettings");
     set_hexpand(true);
     set_vexpand(true);
@@ -72,24 +82,16 @@ AppSettings::AppSettings(std::function<void()> r) : Glib::ObjectBase("TorviaAppS
     // The cards follow the window's width: laid out again once the page is
     // in the window and on each change of its size.
     ui::followWindowSize(*this, [this] { rebuild(); });
-    spawn(measure(), "Measuring the cache");
+    spawn(state_->measure(), "Measuring the cache");
 }
 
-AppSettings::~AppSettings() { alive_.revoke(); }
+AppSettings::~AppSettings() = default;
 
 int AppSettings::windowWidth() const { return ui::windowWidth(*this); }
 
 int AppSettings::cardWidth() const {
     // Inside the column's margins.
     return WindowWidth::fixedContent(windowWidth(), columnMargin);
-}
-
-Task<void> AppSettings::measure() {
-    auto alive = alive_.guard();
-    const double size = co_await AppSettingsLogic::measureCache(SystemInfo::homeDir);
-    if (!alive) co_return;
-    state.cacheSize = size;
-    rebuild();
 }
 
 GetToggleButton* AppSettings::switchFor(const std::string& key, const std::string& label, std::function<void()> onTap) {
@@ -111,11 +113,12 @@ void AppSettings::rebuild() {
     std::vector<Gtk::Widget*> app;
     for (const auto& sw : AppSettingsLogic::appSwitches) {
         const std::string key = sw.key;
-        auto* toggle = switchFor(key, sw.label, [this, key] { ui::idleWhileAlive(*this, [this, key] { switchTapped(key); }); });
+        auto* toggle = switchFor(key, sw.label,
+                                 [this, key] { ui::idleWhileAlive(*this, [this, key] { state_->toggle(key); }); });
         app.push_back(row(sw.label, toggle, inner));
     }
-    app.push_back(chevronRow(AppSettingsLogic::clearCacheLabel(state.cacheSize), true, inner, "clearCache",
-                             [this] { ui::idleWhileAlive(*this, [this] { clearCacheTapped(); }); }));
+    app.push_back(chevronRow(AppSettingsLogic::clearCacheLabel(state_->cacheSize), true, inner, "clearCache",
+                             [this] { ui::idleWhileAlive(*this, [this] { state_->clearCache(); }); }));
     app.push_back(chevronRow("Custom Bash Scripts", true, inner, "customScripts",
                              [this] { ui::idleWhileAlive(*this, [this] { spawn(customScriptsTapped(), "Custom scripts"); }); }));
     column_->append(*WidsManager::gtkColumn(
@@ -125,7 +128,8 @@ void AppSettings::rebuild() {
 
     std::vector<Gtk::Widget*> theme;
     const auto& fp = AppSettingsLogic::flatpakSwitch;
-    auto* flatpak = switchFor(fp.key, fp.label, [this] { ui::idleWhileAlive(*this, [this] { switchTapped("FLATPAK"); }); });
+    auto* flatpak = switchFor(fp.key, fp.label,
+                              [this] { ui::idleWhileAlive(*this, [this] { state_->toggle("FLATPAK"); }); });
     theme.push_back(row(fp.label, flatpak, inner));
     theme.push_back(chevronRow("Make Default Shell Editable", false, inner, "shellEditable",
                                [this] { ui::idleWhileAlive(*this, [this] { makeShellEditable(); }); }));
@@ -135,7 +139,7 @@ void AppSettings::rebuild() {
     column_->append(*ui::gap(24));
 
     auto* reset = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(resetTapped(), "Reset Settings"); }); },
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state_->reset(), "Reset Settings"); }); },
         .text = "Reset Settings",
         .lighten = true,
         .rounded = true});
@@ -155,34 +159,8 @@ void AppSettings::rebuild() {
     switches_.end();
 }
 
-void AppSettings::switchTapped(const std::string& key) {
-    AppSettingsLogic::toggle(key);
-    if (refresh) refresh();
-    else rebuild();
-}
-
-void AppSettings::clearCacheTapped() {
-    if (state.cacheSize == 0) return;
-    try {
-        AppSettingsLogic::clearCache(SystemInfo::homeDir);
-    } catch (const std::exception& e) {
-        WidsManager::showMessage(*this, e.what(), "Error");
-        return;
-    }
-    state.cacheSize = 0;
-    rebuild();
-}
-
 Task<void> AppSettings::customScriptsTapped() {
     co_await pageLinks().openCustomScripts(*this);
-}
-
-Task<void> AppSettings::resetTapped() {
-    co_await AppData::deleteData();
-    auto* empty = Gtk::make_managed<Gtk::Box>();
-    WidsManager::showMessage(*this, resetText, "Info", {.child = empty});
-    co_await sleepMs(closeDelayMs);
-    co_await appWindow::close();
 }
 
 void AppSettings::makeShellEditable() {
@@ -201,7 +179,7 @@ void AppSettings::makeShellEditable() {
                                                                        TextBoxOptions o;
                                                                        o.hint = "Name of the copy";
                                                                        o.onDone = [this, named](const std::string& name) {
-                                                                           spawn(makeCopy(name, named), "Shell copy");
+                                                                           makeCopy(name, named);
                                                                        };
                                                                        auto* box = Gtk::make_managed<GetTextBox>(o);
                                                                        box->set_name("shellCopyName");
@@ -219,27 +197,17 @@ void AppSettings::makeShellEditable() {
                                       {.child = buttons});
 }
 
-Task<void> AppSettings::makeCopy(std::string name, std::shared_ptr<MessageDialog*> nameDialog) {
-    auto alive = alive_.guard();
-    std::string failure;
-    AppSettingsLogic::ShellCopy made;
-    try {
-        made = co_await AppSettingsLogic::makeShellCopy(SystemInfo::homeDir, name, AppSettingsLogic::systemShellBundle);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!alive) co_return;
-    if (!failure.empty()) {
-        // The name dialog stays open for another try.
-        WidsManager::showMessage(*this, failure, "Error");
-        co_return;
-    }
-    if (*nameDialog) (*nameDialog)->dismiss();
-    if (made.usedLight)
-        WidsManager::showMessage(*this,
-                                 "This GNOME Shell has no dark stylesheet, so the copy holds its main one, "
-                                 "gnome-shell.css.",
-                                 "Info");
+void AppSettings::makeCopy(const std::string& name, std::shared_ptr<MessageDialog*> nameDialog) {
+    // Called only while the page is there.
+    std::function<void(bool)> made = [this, nameDialog](bool usedLight) {
+        if (*nameDialog) (*nameDialog)->dismiss();
+        if (usedLight)
+            WidsManager::showMessage(*this,
+                                     "This GNOME Shell has no dark stylesheet, so the copy holds its main one, "
+                                     "gnome-shell.css.",
+                                     "Info");
+    };
+    spawn(state_->makeCopy(name, std::move(made)), "Shell copy");
 }
 
 } // namespace torvia

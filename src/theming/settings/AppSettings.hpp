@@ -4,7 +4,7 @@
 // Shell theme and the reset of every setting.
 #pragma once
 
-#include "platform/Task.hpp"
+#include "theming/settings/AppSettingsState.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/UiSupport.hpp"
@@ -20,17 +20,13 @@ namespace torvia {
 class GetToggleButton;
 class MessageDialog;
 
-struct AppSettingsState {
-    double cacheSize = 0; // megabytes, 0 until measured
-};
-
 class AppSettings : public ui::Bin, public ui::KeptPage {
 public:
+    // refresh: the main window's, after every switch.
     explicit AppSettings(std::function<void()> refresh);
     ~AppSettings() override;
 
-    std::function<void()> refresh;
-    AppSettingsState state;
+    AppSettingsState& state() { return *state_; }
 
     // Recreates the page's children from the state; the switches stay and
     // move to the settings' values.
@@ -38,29 +34,25 @@ public:
     // cppcheck-suppress virtualCallInConstructor
     void rebuild() override;
 
-    // The rows' actions.
-    void switchTapped(const std::string& key);
-    void clearCacheTapped();
+    // "Custom Bash Scripts": the scripts page.
     Task<void> customScriptsTapped();
-    Task<void> resetTapped();
-    // The editable-copy dialogs, then the copy with the typed name.
+    // The editable-copy dialogs, then the state's copy with the typed name.
     void makeShellEditable();
-    // nameDialog: the name dialog while it is open, else null.
-    Task<void> makeCopy(std::string name, std::shared_ptr<MessageDialog*> nameDialog);
 
     int windowWidth() const;
     // The cards' width: 900 when very wide, the window less 170 when wide.
     int cardWidth() const;
 
     static const std::string resetText; // "All related settings reset. Torvia will close now."
-    static constexpr unsigned closeDelayMs = 3000;
 
 private:
-    Task<void> measure();
+    // The copy named name; nameDialog: the name dialog while it is open,
+    // else null, closed once the copy is made.
+    void makeCopy(const std::string& name, std::shared_ptr<MessageDialog*> nameDialog);
     // The switch of a settings key: the one of the last build, moved to the
     // key's value, else a new one.
     GetToggleButton* switchFor(const std::string& key, const std::string& label, std::function<void()> onTap);
-    Liveness alive_;
+    std::unique_ptr<AppSettingsState> state_;
     Gtk::Box* column_ = nullptr;
     ui::KeptControls<GetToggleButton> switches_; // by settings key
 };
