@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's logic, apart from its widgets: the process-wide window
+// The main window's state and actions, apart from its widgets: the process-wide window
 // flags, the layout computed from the window's size and the flags, the start
 // steps (settings fixes, remote settings, start-up backup, first-run terms)
 // and the refresh callback.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The apply-config page's logic: stages a config archive in the work folder,
+// The apply-config page's state and actions: stages a config archive in the work folder,
 // checks its entries and unpacks it, decodes its descriptor, and restores
 // the chosen parts (Replace or Append); in the unattended mode it applies
 // everything but the settings document and closes the program.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The backup page's logic (the "Config" tab): whether the backup folder is
+// The backup page's state and actions (the "Config" tab): whether the backup folder is
 // reachable, which parts to save, the backup options, a backup in the
 // foreground with progress or in the background, and the unattended
 // create-config mode that backs everything up and closes the program.
