@@ -4,16 +4,11 @@
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
 #include "app/WidgetGTKState.hpp"
-#include "core/AppData.hpp"
-#include "core/Suggestions.hpp"
 #include "core/ThemeDt.hpp"
-#include "core/ThemeManager.hpp"
 #include "maintenance/aboutpage/AboutPage.hpp"
 #include "maintenance/appupdator/AppUpdator.hpp"
 #include "maintenance/config/ApplyConfig.hpp"
-#include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigPage.hpp"
-#include "maintenance/nverspage/NVersPage.hpp"
 #include "maintenance/scriptsui/ExecuteScript.hpp"
 #include "maintenance/scriptsui/ScriptsUi.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
@@ -42,22 +37,6 @@ namespace torvia {
 namespace {
 
 // Plain functions rather than lambdas, so no capture lives in a coroutine.
-
-Task<bool> updateCheck(bool minCheck) { co_return co_await AppData::isLatestUpdate(minCheck); }
-
-Task<void> fetchRemoteSettings() { co_await Suggestions::fetch(); }
-
-// The installer answers a bool when asked whether the extension is installed.
-Task<bool> extensionIsInstalled(std::string uuid) {
-    ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(std::move(uuid), true);
-    co_return std::holds_alternative<bool>(r) && std::get<bool>(r);
-}
-
-// The installer's answer text to an install request.
-Task<std::string> askShellToInstall(std::string uuid) {
-    ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(std::move(uuid), false);
-    co_return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
-}
 
 std::unique_ptr<Gtk::Widget> dependencyPage() { return std::make_unique<TorviaNotInstalled>(); }
 std::unique_ptr<Gtk::Widget> mainWindow() { return std::make_unique<WidgetGTK>(); }
@@ -147,18 +126,12 @@ void wirePageLinks() {
     PageLinks& l = pageLinks();
 
     // Start-up
-    l.isLatestUpdate = &updateCheck;
-    l.extensionInstalled = &extensionIsInstalled;
-    l.installExtension = &askShellToInstall;
     l.dependencyPage = &dependencyPage;
     l.mainWindow = &mainWindow;
-    l.showNewVersionPage = &NVersPage::open;
     l.createConfigPage = &createConfigPage;
     l.applyConfigPage = &applyConfigPage;
 
     // Main window
-    l.suggestionsFetch = &fetchRemoteSettings;
-    l.backupRun = &BackUpRunner::run;
     l.themeTab = &themeTab;
     l.iconsTab = &iconsTab;
     l.configTab = &configTab;

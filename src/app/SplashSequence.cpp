@@ -6,10 +6,10 @@
 #include "core/JsonNumber.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/SystemInfo.hpp"
+#include "maintenance/nverspage/NVersPage.hpp"
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
-#include "ui/PageLinks.hpp"
 
 #include <glib.h>
 
@@ -55,8 +55,6 @@ void startInstallerScript() {
     spawn(runner.run({"bash", "-c", "./install.sh"}), "install.sh");
 }
 
-Task<bool> latestUpdate(bool minCheck) { return pageLinks().isLatestUpdate(minCheck); }
-
 void writeDataFileLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
 bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
@@ -80,8 +78,8 @@ SplashHooks SplashHooks::defaults() {
     SplashHooks h;
     h.fileExists = &exists;
     h.startInstaller = &startInstallerScript;
-    h.isLatestUpdate = &latestUpdate;
-    h.showNewVersionPage = pageLinks().showNewVersionPage;
+    h.isLatestUpdate = &AppData::isLatestUpdate;
+    h.showNewVersionPage = &NVersPage::open;
     h.writeDataFile = &writeDataFileLater;
     return h;
 }

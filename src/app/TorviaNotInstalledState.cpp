@@ -3,7 +3,6 @@
 
 #include "core/AppData.hpp"
 #include "platform/Failure.hpp"
-#include "ui/PageLinks.hpp"
 
 #include <iostream>
 
@@ -20,9 +19,17 @@ const std::array<DependencyRow, 6> dependencyRows = {{
 
 namespace {
 
-Task<bool> seamInstalled(std::string uuid) { return pageLinks().extensionInstalled(std::move(uuid)); }
-Task<std::string> seamInstall(std::string uuid) { return pageLinks().installExtension(std::move(uuid)); }
-Task<bool> seamUpdate(bool minCheck) { return pageLinks().isLatestUpdate(minCheck); }
+// The extension installer answers a bool when asked whether the extension is
+// installed, and a text to an install request.
+Task<bool> extensionIsInstalled(std::string uuid) {
+    ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(std::move(uuid), true);
+    co_return std::holds_alternative<bool>(r) && std::get<bool>(r);
+}
+
+Task<std::string> askShellToInstall(std::string uuid) {
+    ThemeManager::ExtensionResult r = co_await ThemeManager::extensionInstaller(std::move(uuid), false);
+    co_return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
+}
 
 std::vector<std::string> args(const char* program, const char* option) {
     return std::vector<std::string>{program, option};
@@ -76,9 +83,9 @@ TorviaNotInstalledState::Hooks TorviaNotInstalledState::Hooks::defaults() {
     Hooks h;
     // A version probe that never ends counts as a missing program.
     h.runner = CommandRunner(CommandOptions{.timeoutMs = 20000});
-    h.extensionInstalled = &seamInstalled;
-    h.installExtension = &seamInstall;
-    h.isLatestUpdate = &seamUpdate;
+    h.extensionInstalled = &extensionIsInstalled;
+    h.installExtension = &askShellToInstall;
+    h.isLatestUpdate = &AppData::isLatestUpdate;
     return h;
 }
 

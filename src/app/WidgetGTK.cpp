@@ -5,6 +5,7 @@
 #include "core/SettingsKeys.hpp"
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/ConfigPage.hpp"
+#include "maintenance/nverspage/NVersPage.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
@@ -358,7 +359,7 @@ void WidgetGTK::openArchive() {
 }
 
 void WidgetGTK::openUpdate() {
-    spawn(pageLinks().showNewVersionPage(true), "new-version page");
+    spawn(NVersPage::open(true), "new-version page");
 }
 
 } // namespace torvia

@@ -3,13 +3,13 @@
 
 #include "core/AppData.hpp"
 #include "core/SettingsKeys.hpp"
+#include "core/Suggestions.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/Async.hpp"
 #include "platform/Failure.hpp"
-#include "ui/PageLinks.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <iostream>
@@ -44,8 +44,6 @@ MainLayout MainLayout::compute(int width, int) {
 
 namespace {
 
-Task<void> fetchSuggestions() { return pageLinks().suggestionsFetch(); }
-
 void writeLater() { spawn(AppData::writeDataFile(), "writing data.json"); }
 
 void printError(std::string message) { reportFailure("Error", message); }
@@ -65,8 +63,8 @@ Task<std::string> backupOutcome(std::function<Task<void>(std::string, nlohmann::
 
 WidgetGTKState::Hooks WidgetGTKState::Hooks::defaults() {
     Hooks h;
-    h.suggestionsFetch = &fetchSuggestions;
-    h.backupRun = pageLinks().backupRun;
+    h.suggestionsFetch = &Suggestions::fetch;
+    h.backupRun = &BackUpRunner::run;
     // notify and showError stay empty: the window fills them with its own
     // notification and "Error" dialog.
     h.writeDataFile = &writeLater;

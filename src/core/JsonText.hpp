@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text and switch members of JSON that comes from outside the program or
 // from a file (the version document, the photo service, the extensions
-// website, the scripts list, the backup's choices): a member that is
-// missing or of another kind reads as "" or false.
+// website, repository records, the scripts list, the backup's and the
+// config archive's choices): a member that is missing or of another kind
+// reads as "" or false.
 #pragma once
 
 #include <string>
@@ -19,12 +20,17 @@ public:
         auto it = obj.find(key);
         return it != obj.end() && it->is_string() ? it->template get<std::string>() : std::string();
     }
+    // Whether `value` is the boolean true.
+    template <typename Json>
+    static bool isTrue(const Json& value) {
+        return value.is_boolean() && value.template get<bool>();
+    }
     // Whether `obj` is an object whose member `key` is the boolean true.
     template <typename Json>
     static bool isTrue(const Json& obj, const std::string& key) {
         if (!obj.is_object()) return false;
         auto it = obj.find(key);
-        return it != obj.end() && it->is_boolean() && it->template get<bool>();
+        return it != obj.end() && isTrue(*it);
     }
 };
 

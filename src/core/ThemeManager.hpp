@@ -70,13 +70,10 @@ public:
                                    std::vector<Color> oldColors, std::string cssPath,
                                    bool workingCopy, bool reload = true);
 
-    // ---- Inventories and the extension installer ----
+    // ---- Inventories ----
     // Which parts of a desktop theme a folder carries: the keys "gtk3",
     // "gtk4", "shell", "xfce" and "cin", in that order.
     using SupportRecord = nlohmann::ordered_map<std::string, bool>;
-    // No result (no UUID given), whether it is installed (checkIfInstalled),
-    // or a text: "extension already installed..." or the installation's answer.
-    using ExtensionResult = std::variant<std::monostate, bool, std::string>;
 
     // The system's theme folder; tests point it elsewhere.
     static std::string systemThemesDir; // "/usr/share/themes"
@@ -94,6 +91,10 @@ public:
     static Task<bool> populateThemeList();
     static Task<bool> populateIconList();
 
+    // ---- The extension installer (ThemeManagerExtensionInstaller.cpp) ----
+    // No result (no UUID given), whether it is installed (checkIfInstalled),
+    // or a text: "extension already installed..." or the installation's answer.
+    using ExtensionResult = std::variant<std::monostate, bool, std::string>;
     // Asks GNOME Shell to install an extension from the extensions website
     // unless "gnome-extensions list" names it already; with checkIfInstalled
     // only answers whether it does. A failing command raises.

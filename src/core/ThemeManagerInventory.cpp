@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The installed theme and icon folders, and the extension installer.
-#include "core/GnomeCmd.hpp"
-#include "core/Text.hpp"
+// The installed theme and icon folders.
 #include "core/ThemeManager.hpp"
 
 #include "core/SystemInfo.hpp"
-#include "core/ThemeCommands.hpp"
-#include "platform/CommandRunner.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/Worker.hpp"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <optional>
-#include <stdexcept>
 
 namespace torvia {
 
@@ -127,28 +121,6 @@ Task<bool> ThemeManager::populateIconList() {
     iconList = std::move(scan.names);
     iconPathList = std::move(scan.paths);
     co_return scan.anyRoot;
-}
-
-Task<ThemeManager::ExtensionResult> ThemeManager::extensionInstaller(std::optional<std::string> uuid,
-                                                                     bool checkIfInstalled) {
-    if (!uuid) co_return ExtensionResult{};
-    const std::string id = text::trim(withoutQuotes(*uuid));
-
-    // "gnome-extensions list" names one UUID a line; only a whole line counts.
-    const std::string installed = co_await GnomeCmd::runner().text(GnomeCmd::listExtensions());
-    const bool found = !id.empty() && GnomeCmd::listsExtension(installed, id);
-
-    if (found) {
-        if (checkIfInstalled) co_return ExtensionResult{true};
-        co_return ExtensionResult{std::string("extension already installed...")};
-    }
-    if (checkIfInstalled) co_return ExtensionResult{false};
-
-    if (!isExtensionUuid(id)) throw std::invalid_argument("Not an extension UUID: \"" + id + "\"");
-    const CommandOptions options{.timeoutMs = GnomeCmd::installTimeLimitMs};
-    std::string answer = co_await GnomeCmd::runner(options).text(GnomeCmd::installRemoteExtension(id));
-    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
-    co_return ExtensionResult{std::move(answer)};
 }
 
 } // namespace torvia

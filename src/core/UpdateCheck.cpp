@@ -2,6 +2,7 @@
 // The update check: compares the newest public release of the remote version
 // document ("latestappvers") with this build.
 #include "core/AppData.hpp"
+#include "core/JsonText.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/Suggestions.hpp"
 
@@ -11,9 +12,7 @@ namespace {
 
 // "publicrelease"."notify"; absent (or not a bool) counts as false.
 bool releaseIsImportant() {
-    const auto& pr = AppData::latestVers.at("publicrelease");
-    auto it = pr.find("notify");
-    return it != pr.end() && it->is_boolean() && it->get<bool>();
+    return JsonText::isTrue(AppData::latestVers.at("publicrelease"), "notify");
 }
 
 } // namespace

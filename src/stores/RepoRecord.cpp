@@ -2,6 +2,7 @@
 #include "stores/RepoRecord.hpp"
 
 #include "core/JsonNumber.hpp"
+#include "core/JsonText.hpp"
 #include "stores/Download.hpp"
 #include "stores/SafeNames.hpp"
 
@@ -23,8 +24,7 @@ std::string RepoRecord::count(const nlohmann::json& record, const char* key) {
 }
 
 bool RepoRecord::archived(const nlohmann::json& record) {
-    return record.is_object() && record.contains("archived") && record["archived"].is_boolean() &&
-           record["archived"].get<bool>();
+    return JsonText::isTrue(record, "archived");
 }
 
 std::string RepoRecord::owner(const nlohmann::json& record) {

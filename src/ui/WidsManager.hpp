@@ -6,6 +6,12 @@
 // ThemeDt::boldText) and the "MAXSIZE" and "GNOMEUI" settings when it is
 // made. Controls are returned managed (Gtk::make_managed): the container
 // they are placed in owns them.
+//
+// Spelling: identifiers say "color" (Color, TextOptions::color,
+// ColumnOptions::color, the app bar's colours), all but one: getContainer's
+// fill keeps its name, ContainerOptions::colour. Comments and messages write
+// "colour". The colour options of text, boxes and cards are palette keys
+// ("fg", "bg", "altbg", ...); the app bar's are colours.
 #pragma once
 
 #include "core/Color.hpp"
@@ -32,7 +38,7 @@ struct AppFonts {
 
 struct TextOptions {
     bool center = false;
-    std::string color = "fg";
+    std::string color = "fg"; // palette key of the text
     std::optional<int> fontWeight;
     std::optional<double> height;        // line height factor
     std::optional<double> letterSpacing; // pixels
@@ -46,7 +52,7 @@ struct TextOptions {
 struct ContainerOptions {
     Gtk::Widget* child = nullptr;
     std::optional<double> width, height; // sized by the content when absent
-    std::string colour = "altbg";
+    std::string colour = "altbg";        // palette key of the fill
     double opacity = 1;
     bool border = false;
     double borderOpacity = 1;
@@ -58,7 +64,7 @@ struct ContainerOptions {
 };
 
 struct ColumnOptions {
-    std::string color = "altbg";
+    std::string color = "altbg"; // palette key of the card's box
     Gtk::Widget* title = nullptr;
     std::optional<double> width;
 };

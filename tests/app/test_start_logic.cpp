@@ -13,6 +13,7 @@
 #include "platform/FileIO.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
+#include "ui/PageLinks.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -603,6 +604,57 @@ TEST(MainWindowState, BackupTimeFormat) {
     t.tm_hour = 23;
     t.tm_min = 9;
     EXPECT_EQ(BackUpRunner::backupTime(t), "13-12-2024 at 23:09");
+}
+
+// ---------------- production wiring ----------------
+
+// Every page link and every start-up hook has its production value once
+// wirePageLinks() ran (the test program's main runs it), so no page follows
+// an empty link in the program. A new link fails the size check until it is
+// named here.
+TEST(ProductionWiring, EveryLinkAndStartHookIsSet) {
+    const PageLinks& l = pageLinks();
+    const std::pair<const char*, bool> links[] = {
+        {"dependencyPage", bool(l.dependencyPage)},
+        {"mainWindow", bool(l.mainWindow)},
+        {"createConfigPage", bool(l.createConfigPage)},
+        {"applyConfigPage", bool(l.applyConfigPage)},
+        {"setAppBusy", bool(l.setAppBusy)},
+        {"themeTab", bool(l.themeTab)},
+        {"iconsTab", bool(l.iconsTab)},
+        {"configTab", bool(l.configTab)},
+        {"extensionsTab", bool(l.extensionsTab)},
+        {"settingsTab", bool(l.settingsTab)},
+        {"aboutTab", bool(l.aboutTab)},
+        {"themeStorePage", bool(l.themeStorePage)},
+        {"extensionStorePage", bool(l.extensionStorePage)},
+        {"installerPage", bool(l.installerPage)},
+        {"executeScripts", bool(l.executeScripts)},
+        {"openColourEditor", bool(l.openColourEditor)},
+        {"openNewTheme", bool(l.openNewTheme)},
+        {"openAdaptiveSettings", bool(l.openAdaptiveSettings)},
+        {"genColours", bool(l.genColours)},
+        {"openOnlineWallpapers", bool(l.openOnlineWallpapers)},
+        {"openPackPreview", bool(l.openPackPreview)},
+        {"pickFile", bool(l.pickFile)},
+        {"pickFolder", bool(l.pickFolder)},
+        {"pickFolderAt", bool(l.pickFolderAt)},
+        {"setWallpaper", bool(l.setWallpaper)},
+        {"startCommand", bool(l.startCommand)},
+        {"openCustomScripts", bool(l.openCustomScripts)},
+        {"showUpdater", bool(l.showUpdater)},
+    };
+    // Every field is a std::function, all of one size.
+    static_assert(sizeof(PageLinks) == 28 * sizeof(std::function<void()>), "a link is missing from this list");
+    for (const auto& [name, set] : links) EXPECT_TRUE(set) << name;
+
+    const SplashHooks splash = SplashHooks::defaults();
+    EXPECT_TRUE(splash.isLatestUpdate && splash.showNewVersionPage && splash.fileExists && splash.startInstaller &&
+                splash.writeDataFile);
+    const TorviaNotInstalledState::Hooks dependencies = TorviaNotInstalledState::Hooks::defaults();
+    EXPECT_TRUE(dependencies.extensionInstalled && dependencies.installExtension && dependencies.isLatestUpdate);
+    const WidgetGTKState::Hooks window = WidgetGTKState::Hooks::defaults();
+    EXPECT_TRUE(window.suggestionsFetch && window.backupRun && window.writeDataFile && window.now);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "maintenance/config/ApplyConfig.hpp"
 
 #include "core/AppData.hpp"
+#include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/ConfigRows.hpp"
@@ -85,8 +86,7 @@ Gtk::Widget* ApplyConfig::partsCard(int width) {
     std::vector<Gtk::Widget*> rows;
     for (const auto& [label, key] : state_->rows()) {
         const std::string k = key;
-        auto it = state_->toApply.find(k);
-        const bool on = it != state_->toApply.end() && it->is_boolean() && it->get<bool>();
+        const bool on = JsonText::isTrue(state_->toApply, k);
         auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { later([this, k] { state_->flip(k); }); });
         toggle->set_name("apply-part-" + k);
         ui::setAccessibleLabel(*toggle, label);

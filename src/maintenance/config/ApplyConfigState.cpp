@@ -3,6 +3,7 @@
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
+#include "core/JsonText.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/Text.hpp"
 #include "core/ThemeDt.hpp"
@@ -25,11 +26,6 @@ namespace torvia {
 using nlohmann::ordered_json;
 
 namespace {
-
-bool isOn(const ordered_json& map, const std::string& key) {
-    auto it = map.find(key);
-    return it != map.end() && it->is_boolean() && it->get<bool>();
-}
 
 // A settings document from elsewhere: its scripts never run by themselves
 // (the user switches them on after reading them), and its list of files
@@ -99,13 +95,13 @@ std::vector<std::pair<std::string, std::string>> ApplyConfigState::rows() const 
                                                                  {"Wallpaper Album", "wal"}};
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& [label, key] : labels)
-        if (isOn(availData, key)) out.emplace_back(label, key);
+        if (JsonText::isTrue(availData, key)) out.emplace_back(label, key);
     out.emplace_back("Torvia App Data", "appData");
     return out;
 }
 
 void ApplyConfigState::flip(const std::string& key) {
-    toApply[key] = !isOn(toApply, key);
+    toApply[key] = !JsonText::isTrue(toApply, key);
     rebuild();
 }
 
@@ -219,7 +215,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
     rebuild();
     for (const auto& [key, value] : toApply.items()) {
         step();
-        if (!value.is_boolean() || !value.get<bool>()) continue;
+        if (!JsonText::isTrue(value)) continue;
         for (const FolderPart& part : kFolderParts) {
             if (key != part.key) continue;
             const std::string source = staging + "/" + part.archived;
@@ -267,7 +263,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
 
     const std::string light = ConfigArchive::tildeToHome(walLight, home_);
     const std::string dark = ConfigArchive::tildeToHome(walDark, home_);
-    if (isOn(toApply, "wal")) {
+    if (JsonText::isTrue(toApply, "wal")) {
         auto more = co_await ConfigRestore::restoreWallpapers(staging + "/wal0", light, home_);
         skipped_.insert(skipped_.end(), more.begin(), more.end());
         if (dark != light) {
@@ -282,7 +278,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
             else skipped_.push_back("The wallpaper \"" + picture + "\" is not on this computer and was not set.");
         }
     }
-    if (isOn(toApply, "appData") && configData.contains("appdata")) {
+    if (JsonText::isTrue(toApply, "appData") && configData.contains("appdata")) {
         AppData::DataFile = fromElsewhere(configData["appdata"], AppData::DataFile);
         co_await AppData::writeDataFile();
     }

@@ -217,7 +217,7 @@ Task<void> BackUpRunner::backUpParts(BackupJob& job, const ordered_json& selecti
     for (const auto& [key, value] : selection.items()) {
         if (progress) progress(i, n);
         ++i;
-        const bool on = value.is_boolean() && value.get<bool>();
+        const bool on = JsonText::isTrue(value);
         if (key == "wal") {
             co_await backupWal(job, on);
             continue;
