@@ -110,8 +110,11 @@ TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
         << home.read(".RuoData/Torvia/data.json");
     EXPECT_EQ(selectorText("Global Theme"), "Materia-light");
     EXPECT_NE(find("applyTheme"), nullptr);
-    // The window is drawn in the new palette's "bg".
-    EXPECT_EQ(pixel(2, window->get_height() - 2), ThemeDt::themeColors.at("bg"));
+    // The window is drawn in the new palette's "bg" (once the rebuilt pages
+    // have been laid out: a slow machine may still be between two frames).
+    const Color bg = ThemeDt::themeColors.at("bg");
+    EXPECT_TRUE(waitFor([&] { return pixel(2, window->get_height() - 2) == bg; }, 5000))
+        << pixel(2, window->get_height() - 2);
     // The desktop keeps its theme until apply.
     EXPECT_EQ(output({"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}), "'Arc-Dark'");
 
