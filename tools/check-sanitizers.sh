@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder, and runs the unit,
-# desktop and window tests there (tools/test-split.py). The end-to-end roads,
+# desktop and window tests there (by their suites: tools/test-split.py). The end-to-end roads,
 # the tests inside a real GNOME Shell, the fault scripts, the harness's own
 # checks and the benchmarks run in the plain build only. Any report fails
 # the run: ASan and LeakSanitizer stop the process at the first report, UBSan
