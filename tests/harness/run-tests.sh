@@ -24,9 +24,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="${TORVIA_TEST_JOBS:-$(nproc)}"
 shots="$build/screenshots"
 
-# GoogleTest results of an earlier run must not stand in for a binary that
-# crashes this time: remove the XML files meson reads back. The run's count
-# (below) comes from the same script, tests/harness/test-results.py.
+# Results of an earlier run must not stand in for a binary that crashes this
+# time, nor for a run that matches no test: remove the XML files meson reads
+# back and its last log. The run's count (below) comes from the same script.
 /usr/bin/python3 "$here/test-results.py" forget "$build" || { echo "run-tests: cannot list the tests of $build" >&2; exit 2; }
 
 rm -rf "$shots"

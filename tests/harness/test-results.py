@@ -5,9 +5,10 @@
    test-results.py forget BUILD
    test-results.py count BUILD MESON-STATUS GUARD-STATUS
 
-forget removes the XML files meson reads back from the GoogleTest programs,
-so that results of an earlier run do not stand in for a binary that crashes
-this time. count reads the run's log and those files and prints one line
+forget removes the XML files meson reads back from the GoogleTest programs
+and meson's log of the last run, so that results of an earlier run do not
+stand in for a binary that crashes this time, nor for a run that matched no
+test. count reads the run's log and those files and prints one line
 "N passed, N failed, N skipped" counting single test cases (each case of a
 GoogleTest binary counts; a binary that fails without a failing case, such
 as a crash or a timeout, counts as one failed case), after a "Failed: ..."
@@ -29,6 +30,9 @@ def listing(build):
 
 
 def forget(build):
+    log = os.path.join(build, "meson-logs", "testlog.json")
+    if os.path.exists(log):
+        os.remove(log)
     for t in listing(build):
         if t.get("protocol") == "gtest":
             path = os.path.join(t.get("workdir") or build, t["name"] + ".xml")
