@@ -93,6 +93,10 @@ def main():
     # with its flags.
     real = []
     for e in entries:
+        # The layers test compiles files of src/ once more, with the fuzz
+        # build's flags (tests/layers): they are checked in their layer.
+        if e.get("output", "").startswith("tests" + os.sep):
+            continue
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))
         if UNITY_FILE.search(path) and not path.startswith(SRC):
             with open(path) as f:
