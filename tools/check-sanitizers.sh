@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder, and runs the unit,
-# desktop and window tests there (tools/test-split.py). The end-to-end roads,
+# desktop and window tests there (by their suites: tools/test-split.py). The end-to-end roads,
 # the tests inside a real GNOME Shell, the fault scripts, the harness's own
 # checks and the benchmarks run in the plain build only. Any report fails
 # the run: ASan and LeakSanitizer stop the process at the first report, UBSan
@@ -76,21 +76,7 @@ unchecked="$(readlink -f "$build")/sanitizer-no-leak-check"
 rm -rf "$unchecked"
 mkdir -p "$unchecked"
 if [ "${TORVIA_SANITIZE_LEAKS:-0}" != 1 ]; then
-    /usr/bin/python3 - "$listing" "$unchecked" "${chosen[@]}" <<'EOF'
-import json, os, sys
-data, out, chosen = json.load(open(sys.argv[1])), sys.argv[2], set(sys.argv[3:])
-programs = {os.path.basename(f) for t in data["targets"] if t["type"] == "executable" for f in t["filename"]}
-names = []
-for t in data["tests"]:
-    if t["name"] in chosen and "in-xvfb.sh" in " ".join(t["cmd"]):
-        names.append(t["name"])
-        # The test's program, and the programs it starts (named in its environment).
-        for arg in t["cmd"] + list((t.get("env") or {}).values()):
-            if os.path.basename(arg) in programs:
-                with open(os.path.join(out, os.path.basename(arg)), "w") as f:
-                    f.write("detect_leaks=0:fast_unwind_on_malloc=1\n")
-print("check-sanitizers: no leak checker in " + " ".join(sorted(names)))
-EOF
+    /usr/bin/python3 "$here/tools/sanitizer-no-leak-check.py" "$listing" "$unchecked" "${chosen[@]}"
 fi
 leaks="detect_leaks=1:fast_unwind_on_malloc=0:include_if_exists=$unchecked/%b"
 export ASAN_OPTIONS="halt_on_error=1:$leaks:abort_on_error=0:print_summary=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

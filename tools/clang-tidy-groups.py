@@ -7,11 +7,13 @@
 Almost all of clang-tidy's time goes into parsing and matching the headers
 (glibmm, gtkmm, JSON), not our code. So the files that build with the same
 flags (one layer library) are read together, as one file that includes them
-all, and the headers are checked once per group instead of once per file.
-Files that cannot share a group (two helpers of the same name in anonymous
-namespaces, say) are found by a quick parse and put in the next group.
-Findings are reported at their place in the real file, once each, and
-NOLINT comments work as usual. Exit status 1 when anything was found.
+all, and the headers are checked once per layer instead of once per file.
+Each layer must compile as one unit, as its unity build may put any of its
+files together: two helpers of one name in anonymous namespaces of a layer,
+or a helper named as something of the layer's namespace, fail the check
+with the compiler's error. Findings are reported at their place in the real
+file, once each, and NOLINT comments work as usual. Exit status 1 when
+anything was found.
 """
 import concurrent.futures
 import json
@@ -62,48 +64,6 @@ def write_group(folder, name, files):
     return path
 
 
-def split_point(stderr, files):
-    """The first file of the group that the parse failed in (it clashes with
-    one before it), or None."""
-    index = {f: i for i, f in enumerate(files)}
-    for line in stderr.splitlines():
-        m = FINDING.match(line)
-        if m and m.group(4) == "error":
-            i = index.get(os.path.realpath(m.group(1)))
-            if i is not None:
-                return i
-    return None
-
-
-def groups_that_parse(folder, name, files, flags, directory):
-    """Splits `files` into runs that parse as one file each."""
-    done, rest, n = [], list(files), 0
-    while rest:
-        if len(rest) == 1:
-            done.append(rest)
-            break
-        path = write_group(folder, "%s-%d" % (name, n), rest)
-        probe = subprocess.run(["clang++"] + flags + ["-fsyntax-only", "-w", path],
-                               cwd=directory, capture_output=True, text=True)
-        if probe.returncode == 0:
-            done.append(rest)
-            break
-        cut = split_point(probe.stderr, rest)
-        if cut is None:
-            # Not placed in one of the files: halve, and try each half.
-            half = len(rest) // 2
-            done.extend(groups_that_parse(folder, "%s-%dh" % (name, n), rest[:half], flags, directory))
-            rest = rest[half:]
-        else:
-            # What came before the clash parsed as one: it is a group. A
-            # first file that fails on its own is checked alone.
-            cut = max(cut, 1)
-            done.append(rest[:cut])
-            rest = rest[cut:]
-        n += 1
-    return done
-
-
 def ere(text):
     """`text` as a POSIX extended regular expression (clang-tidy's kind)."""
     return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
@@ -133,6 +93,10 @@ def main():
     # with its flags.
     real = []
     for e in entries:
+        # The layers test compiles files of src/ once more, with the fuzz
+        # build's flags (tests/layers): they are checked in their layer.
+        if e.get("output", "").startswith("tests" + os.sep):
+            continue
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))
         if UNITY_FILE.search(path) and not path.startswith(SRC):
             with open(path) as f:
@@ -157,25 +121,22 @@ def main():
                     print("%s: includes a .cpp file" % f)
                     return 1
 
-    names = {}
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        planned = []
+        runs = []
         for (flags, directory), files in sorted(by_flags.items(), key=lambda kv: kv[1][0]):
             files = sorted(files)
-            name = os.path.relpath(os.path.dirname(files[0]), SRC).replace(os.sep, "-") or "src"
-            names[name] = names.get(name, -1) + 1
-            name = "%s.%d" % (name, names[name])
-            planned.append(pool.submit(groups_that_parse, folder, name, files, list(flags), directory))
-        runs = []
-        for fut, ((flags, directory), _) in zip(planned, sorted(by_flags.items(), key=lambda kv: kv[1][0])):
-            for i, group in enumerate(fut.result()):
-                stem = "%s-%s" % (os.path.basename(group[0])[:-4], len(group))
-                path = write_group(folder, stem, group)
-                runs.append(pool.submit(tidy, path, list(flags), directory, build))
+            layer = os.path.relpath(files[0], SRC).split(os.sep)[0]
+            stem = "%s-%s-%s" % (layer, os.path.basename(files[0])[:-4], len(files))
+            path = write_group(folder, stem, files)
+            runs.append((layer, pool.submit(tidy, path, list(flags), directory, build)))
         seen, findings, failed = set(), [], False
-        for r in runs:
+        apart = []
+        for layer, r in runs:
             rc, out = r.result()
             failed |= rc != 0
+            # A compiler error (clang-tidy's own findings are warnings).
+            if re.search(r"^\S+:\d+:\d+: error: .*\[clang-diagnostic-error\]$", out, re.M):
+                apart.append(layer)
             block = None
             for line in out.splitlines():
                 m = FINDING.match(line)
@@ -190,6 +151,9 @@ def main():
                     block.append(line)
     for block in findings:
         print("\n".join(block))
+    for layer in sorted(set(apart)):
+        print("clang-tidy: the files of src/%s do not compile as one unit (the errors above; "
+              "two of its files define one name?)" % layer)
     if findings or failed:
         print("clang-tidy: %d findings" % len(findings))
         return 1

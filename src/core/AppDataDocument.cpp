@@ -3,6 +3,9 @@
 // reads them: data.json's text taken as a settings document, the typed
 // reads with the key table's defaults, and the release numbers of the
 // version document. No file or network access here.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "core/AppData.hpp"
 
 #include "core/JsonNumber.hpp"

@@ -3,6 +3,9 @@
 // files are read and written in ThemeManagerCssFiles.cpp). The scanner and
 // the rewriter walk the text once by hand; stylesheets run to hundreds of
 // kilobytes and a regular expression over the whole text is far too slow.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 

@@ -155,7 +155,7 @@ struct ReadPart {
 
 void readNext(ReadPart* part);
 
-void onRead(GObject* src, GAsyncResult* res, gpointer data) {
+void onOutputRead(GObject* src, GAsyncResult* res, gpointer data) {
     auto* part = static_cast<ReadPart*>(data);
     SpawnCtx* ctx = part->ctx;
     GError* error = nullptr;
@@ -189,10 +189,10 @@ void onRead(GObject* src, GAsyncResult* res, gpointer data) {
 }
 
 void readNext(ReadPart* part) {
-    g_input_stream_read_bytes_async(part->stream, gsize{64} * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel, &onRead, part);
+    g_input_stream_read_bytes_async(part->stream, gsize{64} * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel, &onOutputRead, part);
 }
 
-void onWritten(GObject* src, GAsyncResult* res, gpointer data) {
+void onInputWritten(GObject* src, GAsyncResult* res, gpointer data) {
     auto* ctx = static_cast<SpawnCtx*>(data);
     // A program that ends without reading all its input is no failure.
     g_output_stream_splice_finish(G_OUTPUT_STREAM(src), res, nullptr);
@@ -304,7 +304,7 @@ CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOpti
             g_output_stream_splice_async(
                 g_subprocess_get_stdin_pipe(proc), from,
                 GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                G_PRIORITY_DEFAULT, ctx->cancel, &onWritten, ctx);
+                G_PRIORITY_DEFAULT, ctx->cancel, &onInputWritten, ctx);
             g_object_unref(from);
         }
         readNext(new ReadPart{ctx, g_subprocess_get_stdout_pipe(proc), &ctx->out});

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Path texts taken apart without touching the file system, file times, and
 // the temporary files an interrupted write leaves.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "platform/FileIO.hpp"
 
 #include <glib.h>

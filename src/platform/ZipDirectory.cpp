@@ -2,6 +2,9 @@
 // The central directory of a zip archive read by hand, each member's name
 // compared with its local header's: two readers that take a name from
 // different places must never see different files.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "platform/ZipDirectory.hpp"
 
 #include <unordered_set>

@@ -3,7 +3,8 @@
 # kill -9 at random moments while the program's own write paths run in a
 # loop (fault-writer: settings writes, colour edits applied over a theme's
 # stylesheet, backups): after each kill, data.json, both config.zip files
-# and the stylesheet (and its working copy) are each a whole old or new file.
+# and the stylesheet (and its working copy) are each a whole old or new file,
+# and no start moved data.json aside as broken.
 #   kill_during_writes.sh FAULT_WRITER [WRITES]
 # Stops once WRITES (default 200) writes have been started, and prints the
 # figures. TORVIA_FAULT_SEED repeats one run's kill moments.
@@ -97,6 +98,8 @@ while [ "$started" -lt "$writes_wanted" ]; do
     [ -n "$round" ] && last_round=$round
 
     check_settings "$last_round" || fail "data.json is not a whole old or new file"
+    # The next start found it whole: nothing was moved aside as broken.
+    [ -e "$home/.RuoData/Torvia/data.json.broken" ] && fail "data.json was moved aside as broken"
     for f in "$css" "$css-new"; do
         [ -e "$f" ] || { [ "$f" = "$css" ] && fail "the stylesheet is missing"; continue; }
         same_as_one "$f" || fail "$(basename "$f") is neither the old nor the new whole file"

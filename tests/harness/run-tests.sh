@@ -20,25 +20,19 @@ set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: run-tests.sh BUILD [MESON TEST ARGS...]" >&2; exit 2; }
 build="$(readlink -f "$1")"
 shift
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="${TORVIA_TEST_JOBS:-$(nproc)}"
 shots="$build/screenshots"
 
-# GoogleTest results of an earlier run must not stand in for a binary that
-# crashes this time: remove the XML files meson reads back.
-meson introspect --tests "$build" | /usr/bin/python3 -c '
-import json, os, sys
-build = sys.argv[1]
-for t in json.load(sys.stdin):
-    if t.get("protocol") == "gtest":
-        path = os.path.join(t.get("workdir") or build, t["name"] + ".xml")
-        if os.path.exists(path):
-            os.remove(path)
-' "$build" || { echo "run-tests: cannot list the tests of $build" >&2; exit 2; }
+# Results of an earlier run must not stand in for a binary that crashes this
+# time, nor for a run that matches no test: remove the XML files meson reads
+# back and its last log. The run's count (below) comes from the same script.
+/usr/bin/python3 "$here/test-results.py" forget "$build" || { echo "run-tests: cannot list the tests of $build" >&2; exit 2; }
 
 rm -rf "$shots"
 mkdir -p "$shots"
 
-guard="$(dirname "${BASH_SOURCE[0]}")/write-guard.py"
+guard="$here/write-guard.py"
 /usr/bin/python3 "$guard" snapshot "$HOME" "$build/write-guard-before.json" \
     || { echo "run-tests: cannot take the write guard's listing" >&2; exit 2; }
 
@@ -62,78 +56,4 @@ if [ -n "${TORVIA_ARTIFACTS_DIR:-}" ]; then
     echo "Artefacts: $TORVIA_ARTIFACTS_DIR"
 fi
 
-/usr/bin/python3 - "$build" "$rc" "$guard_rc" <<'EOF'
-import json, os, subprocess, sys
-import xml.etree.ElementTree as et
-
-build, meson_rc, guard_rc = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-try:
-    listing = subprocess.run(["meson", "introspect", "--tests", build],
-                             capture_output=True, text=True, check=True).stdout
-    tests = {t["name"]: t for t in json.loads(listing)}
-except Exception:
-    tests = {}
-
-passed = failed = skipped = 0
-failures = []
-bad = {"FAIL", "TIMEOUT", "ERROR", "UNEXPECTEDPASS", "INTERRUPT"}
-log = os.path.join(build, "meson-logs", "testlog.json")
-runs = []
-if os.path.exists(log):
-    with open(log) as f:
-        runs = [json.loads(line) for line in f if line.strip()]
-
-for run in runs:
-    # meson logs "project:suite / name"; its listing has the bare name.
-    name, result = run["name"], run["result"]
-    info = tests.get(name.split(" / ", 1)[-1], {})
-    xml = None
-    if info.get("protocol") == "gtest":
-        path = os.path.join(info.get("workdir") or build, info["name"] + ".xml")
-        try:
-            xml = et.parse(path)
-        except (OSError, et.ParseError):
-            xml = None
-    case_failures = 0
-    if xml is not None:
-        for suite in xml.getroot().iter("testsuite"):
-            for case in suite.iter("testcase"):
-                label = "%s: %s.%s" % (name, case.get("classname", suite.get("name")), case.get("name"))
-                if case.find("failure") is not None or case.find("error") is not None:
-                    failed += 1
-                    case_failures += 1
-                    failures.append(label)
-                elif (case.find("skipped") is not None or case.get("result") == "skipped"
-                      or case.get("status") == "notrun"):
-                    skipped += 1
-                else:
-                    passed += 1
-        if result in bad and case_failures == 0:
-            failed += 1
-            failures.append("%s (%s, exit status %s)" % (name, result.lower(), run.get("returncode")))
-        continue
-    if result in bad:
-        failed += 1
-        failures.append("%s (%s, exit status %s)" % (name, result.lower(), run.get("returncode")))
-    elif result == "SKIP":
-        skipped += 1
-    else:
-        passed += 1
-
-if meson_rc != 0 and failed == 0:
-    # meson itself failed (a build error, say) without a failing test.
-    failed += 1
-    failures.append("meson test (exit status %d)" % meson_rc)
-if passed + failed + skipped == 0:
-    # A build folder configured without tests, or a selection that matched
-    # nothing: nothing was shown to work.
-    failed += 1
-    failures.append("no test ran")
-if guard_rc != 0:
-    failed += 1
-    failures.append("the run wrote outside its temporary homes (write guard, listed above)")
-for label in failures:
-    print("Failed: " + label)
-print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
-sys.exit(1 if failed else 0)
-EOF
+/usr/bin/python3 "$here/test-results.py" count "$build" "$rc" "$guard_rc"

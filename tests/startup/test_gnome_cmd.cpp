@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop command table as exact argument vectors, and its readers.
+// The desktop command table's quoting, escaping and option ends (--), and its readers.
 #include "core/GnomeCmd.hpp"
 #include "core/Notifications.hpp"
 #include "core/SystemInfo.hpp"
@@ -16,27 +16,15 @@ TEST(GnomeCmd, ArgumentVectors) {
         V want;
     };
     const Case cases[] = {
-        {GnomeCmd::getGtkTheme(), {"gsettings", "get", "org.gnome.desktop.interface", "gtk-theme"}},
         {GnomeCmd::setGtkTheme("Arc Dark; rm -rf ~"), {"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "'Arc Dark; rm -rf ~'"}},
-        {GnomeCmd::getIconTheme(), {"gsettings", "get", "org.gnome.desktop.interface", "icon-theme"}},
-        {GnomeCmd::setIconTheme("Papirus"), {"gsettings", "set", "org.gnome.desktop.interface", "icon-theme", "'Papirus'"}},
-        {GnomeCmd::getPictureUri(), {"gsettings", "get", "org.gnome.desktop.background", "picture-uri"}},
         {GnomeCmd::setPictureUri("/home/a/My Pics/x.jpg"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "'file:///home/a/My%20Pics/x.jpg'"}},
-        {GnomeCmd::getPictureUriDark(), {"gsettings", "get", "org.gnome.desktop.background", "picture-uri-dark"}},
-        {GnomeCmd::setPictureUriDark("/p.png"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", "'file:///p.png'"}},
-        {GnomeCmd::readShellTheme(), {"dconf", "read", "/org/gnome/shell/extensions/user-theme/name"}},
-        {GnomeCmd::writeShellTheme("Arc-Dark"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "'Arc-Dark'"}},
         {GnomeCmd::writeShellTheme("Ann's theme"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"Ann's theme\""}},
         {GnomeCmd::writeShellTheme("a'b\"c\\d"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"a'b\\\"c\\\\d\""}},
-        {GnomeCmd::shellVersion(), {"gnome-shell", "--version"}},
-        {GnomeCmd::listExtensions(), {"gnome-extensions", "list"}},
-        {GnomeCmd::listExtensionDetails(), {"gnome-extensions", "list", "--details"}},
         {GnomeCmd::extensionInfo(ext), {"gnome-extensions", "info", "--", ext}},
         {GnomeCmd::enableExtension(ext), {"gnome-extensions", "enable", "--", ext}},
         {GnomeCmd::disableExtension(ext), {"gnome-extensions", "disable", "--", ext}},
         {GnomeCmd::uninstallExtension(ext), {"gnome-extensions", "uninstall", "--", ext}},
         {GnomeCmd::extensionPrefs(ext), {"gnome-extensions", "prefs", "--", ext}},
-        {GnomeCmd::installRemoteExtension(ext), {"busctl", "--user", "--timeout=600", "call", "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", ext}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }

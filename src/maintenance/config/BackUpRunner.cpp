@@ -277,7 +277,7 @@ Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
             if (!FileIO::isDir(folders[index])) continue;
             for (const DirEntry& e : FileIO::list(folders[index])) {
                 if (!ConfigArchive::isPictureName(e.name) || !copyable(e.path)) continue;
-                std::vector<std::string> argv = {"cp", e.path, staging + "/wal" + std::to_string(index)};
+                std::vector<std::string> argv = {"cp", "--", e.path, staging + "/wal" + std::to_string(index)};
                 co_await CommandRunner().run(std::move(argv));
             }
         }
@@ -286,7 +286,7 @@ Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
         // whole backup.
         const std::pair<std::string, std::string> copies[2] = {{light, staging + "/wal0"}, {dark, staging + "/wal1"}};
         for (const auto& [file, target] : copies) {
-            std::vector<std::string> argv = {"cp", file, target};
+            std::vector<std::string> argv = {"cp", "--", file, target};
             if (copyable(file))
                 co_await CommandRunner().run(std::move(argv));
             else

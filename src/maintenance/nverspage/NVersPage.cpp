@@ -31,7 +31,7 @@ Drift* fadeIn(Gtk::Widget* w, unsigned at) {
 }
 
 // One line that never wraps.
-Gtk::Label* text(const std::string& t, TextOptions o) {
+Gtk::Label* oneLine(const std::string& t, TextOptions o) {
     auto* l = WidsManager::getText(t, o);
     l->set_wrap(false);
     l->set_valign(Gtk::Align::BASELINE);
@@ -109,7 +109,7 @@ Gtk::Widget* NVersPage::buildColumn() {
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
     col->set_name("new-version-column");
 
-    auto* heading = text("A new version is here!", {.center = true, .fontWeight = 400, .letterSpacing = -1.2, .size = 30});
+    auto* heading = oneLine("A new version is here!", {.center = true, .fontWeight = 400, .letterSpacing = -1.2, .size = 30});
     auto* headingDrift = fadeIn(heading, 0);
     // It sinks into its place: by half its height at once, by the last 0.3
     // of it at 2 seconds.
@@ -119,8 +119,8 @@ Gtk::Widget* NVersPage::buildColumn() {
 
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     row->set_halign(Gtk::Align::CENTER);
-    row->append(*text("(" + std::to_string(AppData::buildNumber) + ") ", {.fontWeight = 300, .size = 10}));
-    auto* old = fadeIn(text(AppData::appVersion + " ", {.fontWeight = 100, .letterSpacing = -3, .size = 60}), 2300);
+    row->append(*oneLine("(" + std::to_string(AppData::buildNumber) + ") ", {.fontWeight = 300, .size = 10}));
+    auto* old = fadeIn(oneLine(AppData::appVersion + " ", {.fontWeight = 100, .letterSpacing = -3, .size = 60}), 2300);
     old->step(What::Dy, 2300, 1000, 2.0 / 3, 0, &easeOutCubic);
     row->append(*old);
     auto* arrow = Gtk::make_managed<Gtk::Image>();
@@ -139,7 +139,7 @@ Gtk::Widget* NVersPage::buildColumn() {
     freshDrift->step(What::Dy, 3300, 1000, 0.45, 0, &easeOutCubic);
     freshDrift->set_valign(Gtk::Align::CENTER);
     row->append(*freshDrift);
-    row->append(*text(" (" + std::to_string(state.versInt) + ")", {.fontWeight = 300, .size = 10}));
+    row->append(*oneLine(" (" + std::to_string(state.versInt) + ")", {.fontWeight = 300, .size = 10}));
     auto* rowDrift = fadeIn(row, 0);
     rowDrift->step(What::Dy, 0, 1000, 0.3, 0, &easeOutCubic);
     col->append(*rowDrift);

@@ -45,7 +45,7 @@ Task<void> ExecuteScript::execute() {
         if (!path.empty() && FileIO::exists(path) && !FileIO::isDir(path)) locations.push_back(std::move(path));
     }
     for (const std::string& path : locations) {
-        std::vector<std::string> chmod{"chmod", "+x", path};
+        std::vector<std::string> chmod{"chmod", "+x", "--", path};
         try {
             co_await tolerant().run(std::move(chmod));
         } catch (const std::exception& e) {
