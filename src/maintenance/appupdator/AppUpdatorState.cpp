@@ -7,6 +7,7 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/TreeCopy.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,8 +33,11 @@ Task<CommandResult> run(std::vector<std::string> argv, std::optional<std::string
 
 Task<CommandResult> makeDir(const std::string& path) { return run({"mkdir", "-p", "--", path}); }
 Task<CommandResult> runInstallScript(const std::string& folder) { return run({"bash", "silentInstall.sh"}, folder); }
-Task<CommandResult> copyInto(const std::string& from, const std::string& folder) {
-    return run({"cp", "-a", "--", from, folder + "/"});
+// One entry of the old install or the new bundle into the staging folder,
+// through the one tree copy: links inside the entry stay links, any other
+// link is left out and named.
+Task<void> copyInto(DirEntry entry, std::string folder) {
+    TreeCopy::printLeftOut("Update", co_await TreeCopy::copy(entry.path, folder + "/" + entry.name));
 }
 
 Task<void> relaunchInstalled() { co_await AppData::relaunchApp(); }
@@ -172,10 +176,10 @@ Task<void> AppUpdatorState::installBundle(std::string bundle) {
         co_await makeDir(staging);
         if (FileIO::isDir(dir))
             for (const DirEntry& e : FileIO::list(dir))
-                if (hidden(e.name)) co_await copyInto(e.path, staging);
+                if (hidden(e.name)) co_await copyInto(e, staging);
         step(0.6);
         for (const DirEntry& e : FileIO::list(bundle))
-            if (!hidden(e.name)) co_await copyInto(e.path, staging);
+            if (!hidden(e.name)) co_await copyInto(e, staging);
         step(0.7);
         FileIO::removeFile(staging + "/install.sh");
         step(0.8);
