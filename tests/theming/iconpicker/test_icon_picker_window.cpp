@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Icons tab in a window of its own, on real icon themes and a real
 // dconf behind gsettings.
-#include "PageTest.hpp"
+#include "theming/PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"

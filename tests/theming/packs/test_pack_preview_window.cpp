@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pack preview page in a window, on fixture packs in a temporary home.
-#include "PageTest.hpp"
 #include "support/SavedPageLinks.hpp"
+#include "theming/PageTest.hpp"
 #include "ui/PageLinks.hpp"
 
 #include "core/SystemInfo.hpp"

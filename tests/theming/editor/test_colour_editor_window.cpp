@@ -2,7 +2,7 @@
 // The colour editor page in a window, on a copy of a real theme: the tiles
 // and the panel in the very wide and the narrow layouts, a colour picked
 // through the code box, the filter, Apply and Reset, read back from the files.
-#include "PageTest.hpp"
+#include "theming/PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"

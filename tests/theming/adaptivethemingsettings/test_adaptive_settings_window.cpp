@@ -3,7 +3,7 @@
 // session (real gsettings, dconf and ImageMagick, a real theme copied into a
 // temporary home): the preview against the colour search's answer, the
 // sliders, the styles, the extra CSS files and "Apply Theme".
-#include "PageTest.hpp"
+#include "theming/PageTest.hpp"
 
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
