@@ -11,11 +11,11 @@
 #include "stores/wallpapers/OnlineWallpaperState.hpp"
 #include "stores/wallpapers/PexelsClient.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
+#include "stores/wallpapers/PexelsSite.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
 #include "support/MainLoop.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
-#include "wallpapers/PexelsSite.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The theme and icon store's search, answer cache, history and suggestion
 // records, against a loopback code-hosting service.
-#include "GitHubFixture.hpp"
+#include "stores/GitHubFixture.hpp"
 
 #include "platform/FileIO.hpp"
 #include "stores/Download.hpp"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "wallpapers/PexelsSite.hpp"
+#include "stores/wallpapers/PexelsSite.hpp"
 
 #include "platform/FileIO.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"

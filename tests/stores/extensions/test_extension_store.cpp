@@ -3,8 +3,8 @@
 // website, with the real wget and curl.
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"
-#include "extensions/ExtensionsSite.hpp"
 #include "platform/FileIO.hpp"
+#include "stores/extensions/ExtensionsSite.hpp"
 #include "stores/extensions/ExtensionsWebsite.hpp"
 #include "stores/extensions/ExtsSurfState.hpp"
 #include "support/ChildProcesses.hpp"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The local installer's listing, filter, navigation and install, on a
 // temporary home holding copies of real themes.
-#include "GitHubFixture.hpp"
+#include "stores/GitHubFixture.hpp"
 
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"

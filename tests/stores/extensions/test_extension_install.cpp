@@ -6,9 +6,9 @@
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
-#include "extensions/ExtensionsSite.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/extensions/ExtensionInfoPageState.hpp"
+#include "stores/extensions/ExtensionsSite.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 

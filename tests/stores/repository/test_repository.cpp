@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The repository page's logic, the packager and the package copy against
 // repositories made from real themes, cloned by real git over HTTP.
-#include "GitHubFixture.hpp"
+#include "stores/GitHubFixture.hpp"
 
 #include "desktop/DesktopSupport.hpp"
 #include "platform/ArchiveAudit.hpp"

@@ -6,10 +6,10 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
-#include "extensions/ExtensionsSite.hpp"
 #include "platform/FileIO.hpp"
 #include "stores/extensions/ExtensionInfoPageState.hpp"
 #include "stores/extensions/ExtensionUiState.hpp"
+#include "stores/extensions/ExtensionsSite.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "extensions/ExtensionsSite.hpp"
+#include "stores/extensions/ExtensionsSite.hpp"
 
 #include "platform/FileIO.hpp"
 

@@ -6,6 +6,7 @@
 #include "core/SystemInfo.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
+#include "stores/wallpapers/PexelsSite.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
 #include "stores/wallpapers/Viewonlinewall.hpp"
 #include "support/Dialogs.hpp"
@@ -18,7 +19,6 @@
 #include "ui/GetTextBox.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
-#include "wallpapers/PexelsSite.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>

@@ -2,7 +2,7 @@
 // The repository page's install flow, the package picker and the local
 // installer's state, against repositories cloned by real git from the
 // loopback service and a recording stand-in for the terminal.
-#include "GitHubFixture.hpp"
+#include "stores/GitHubFixture.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "core/ThemeManager.hpp"

@@ -2,7 +2,7 @@
 // The store page's state: delayed searches, history navigation, refresh,
 // dropped late answers and the suggestion downloads, against a loopback
 // code-hosting service.
-#include "GitHubFixture.hpp"
+#include "stores/GitHubFixture.hpp"
 
 #include "core/OnlineConfigs.hpp"
 #include "stores/themestore/ThemeIconInstallerState.hpp"
