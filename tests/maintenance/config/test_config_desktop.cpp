@@ -5,8 +5,8 @@
 // the Shell test.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-#include "maintenance/ConfigDrivers.hpp"
-#include "maintenance/ConfigFixture.hpp"
+#include "maintenance/config/ConfigDrivers.hpp"
+#include "maintenance/config/ConfigFixture.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "platform/ArchiveAudit.hpp"

@@ -21,7 +21,7 @@ set -uo pipefail
 exe="$(readlink -f "$1")"
 a11y_py="$(readlink -f "$2")"
 DUMP_LINES=200
-source "$(dirname "${BASH_SOURCE[0]}")/../app/e2e_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../app/e2e_common.sh"
 
 # The archive $1 has the entry $2 (grep reads the whole listing: with
 # pipefail, an early exit of grep -q would fail the pipe).

@@ -4,11 +4,11 @@
 // Config tab, the chosen archive's parts and its Replace, the unreachable
 // folder, the create-config mode and a corrupt archive; each page saved as a
 // screenshot.
-#include "../theming/PageTest.hpp"
+#include "theming/PageTest.hpp"
 
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
-#include "maintenance/ConfigFixture.hpp"
+#include "maintenance/config/ConfigFixture.hpp"
 #include "maintenance/config/ApplyConfig.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "maintenance/config/ConfigPage.hpp"

@@ -6,8 +6,8 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
-#include "maintenance/ConfigDrivers.hpp"
-#include "maintenance/ConfigFixture.hpp"
+#include "maintenance/config/ConfigDrivers.hpp"
+#include "maintenance/config/ConfigFixture.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
 #include "support/RunUntilDone.hpp"
 
