@@ -41,7 +41,7 @@ bench config bash "$here/tests/harness/in-desktop-session.sh" "$build/bench/benc
 extensions="$(mktemp)"
 for n in 10 30 100; do
     # User extensions beside the packaged ones, up to n.
-    TORVIA_SHELL_SETUP='n=$(('"$n"' - $(ls /usr/share/gnome-shell/extensions | wc -l))); for i in $(seq $n); do bash '"$here"'/tests/extensions/user-extension.sh bench$i@torvia.test Bench$i $i; done' \
+    TORVIA_SHELL_SETUP='n=$(('"$n"' - $(ls /usr/share/gnome-shell/extensions | wc -l))); for i in $(seq $n); do bash '"$here"'/tests/stores/extensions/user-extension.sh bench$i@torvia.test Bench$i $i; done' \
         bench "extensions-$n" bash "$here/tests/harness/in-shell-session.sh" "$build/bench/bench-extensions" "$n" "$extensions"
 done
 # Linear in the count: from 30 to 100 extensions the tab's time grows by no

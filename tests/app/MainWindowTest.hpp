@@ -5,11 +5,11 @@
 #pragma once
 
 #include "app/WidgetGTK.hpp"
-#include "controls/ControlTest.hpp"
 #include "core/AppData.hpp"
 #include "support/MainLoop.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/ControlTest.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loopback web services of the end-to-end roads: the extensions website
-// and Pexels, in their real shapes (tests/extensions/ExtensionsSite,
-// tests/wallpapers/PexelsSite). Prints "ready <extensions> <pexels> <key>"
+// and Pexels, in their real shapes (tests/stores/extensions/ExtensionsSite,
+// tests/stores/wallpapers/PexelsSite). Prints "ready <extensions> <pexels> <key>"
 // (the key the loopback Pexels accepts) and serves until it is ended.
-#include "extensions/ExtensionsSite.hpp"
-#include "wallpapers/PexelsSite.hpp"
+#include "stores/extensions/ExtensionsSite.hpp"
+#include "stores/wallpapers/PexelsSite.hpp"
 
 #include <glib.h>
 

@@ -7,7 +7,6 @@
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
 #include "app/WidgetGTKState.hpp"
-#include "controls/ControlTest.hpp"
 #include "core/AppData.hpp"
 #include "core/ImageResizer.hpp"
 #include "core/SystemInfo.hpp"
@@ -31,6 +30,7 @@
 #include "theming/newtheme/NewTheme.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/ControlTest.hpp"
 #include "ui/MessageDialog.hpp"
 #include "ui/PageLinks.hpp"
 

@@ -4,8 +4,8 @@
 // screenshots of what the window shows.
 #pragma once
 
-#include "controls/ControlTest.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/ControlTest.hpp"
 
 #include <glib.h>
 

@@ -5,7 +5,6 @@
 // the same state object, as the main window does.
 #pragma once
 
-#include "controls/ControlTest.hpp"
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
@@ -20,6 +19,7 @@
 #include "theming/packs/PThemes.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/ControlTest.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The website's answers read: the query answer, the search's map, the info
 // answer and the picture addresses they name (on the website only).
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "stores/extensions/ExtensionsWebsite.hpp"
 
 #include "core/ThemeManager.hpp"

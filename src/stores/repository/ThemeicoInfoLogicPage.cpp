@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A repository's web page: where it is cached, its address, and the
 // screenshot links read from its HTML.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "stores/repository/ThemeicoInfoLogic.hpp"
 
 #include "core/CacheFolder.hpp"

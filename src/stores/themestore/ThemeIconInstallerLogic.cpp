@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "stores/themestore/ThemeIconInstallerLogic.hpp"
 
 #include "core/CacheFolder.hpp"

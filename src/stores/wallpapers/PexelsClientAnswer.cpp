@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The photo service's search answer read.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "stores/wallpapers/PexelsClient.hpp"
 
 #include "platform/ExternalJson.hpp"

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where a photo of the service is kept: a plain file name taken from its
 // address, under the wallpaper folder.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "stores/wallpapers/PhotoApply.hpp"
 
 #include <glib.h>

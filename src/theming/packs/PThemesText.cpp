@@ -2,6 +2,9 @@
 // The pack registry's work on text alone: folder names, the descriptors
 // ("tv.json" as it stands, "tv.ruo" deciphered with the descriptor key) and
 // the weather script's rewrite.
+// The fuzz build compiles this file alone (tests/fuzz/meson.build): it
+// includes no task machinery, writes no coroutine and reaches no gtkmm
+// (tests/layers checks).
 #include "theming/packs/PThemes.hpp"
 
 #include "platform/Cipher.hpp"
