@@ -5,8 +5,7 @@
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/PageLinks.hpp"
-
-#include <glibmm/main.h>
+#include "ui/WidgetTimers.hpp"
 
 #include <iostream>
 
@@ -29,9 +28,7 @@ std::function<void()> MyApp::refresher() const {
     auto* self = const_cast<MyApp*>(this);
     auto alive = live_.guard();
     return [self, alive] {
-        Glib::signal_idle().connect_once([self, alive] {
-            if (alive) self->state();
-        });
+        if (alive) ui::idleWhileAlive(*self, [self] { self->state(); });
     };
 }
 

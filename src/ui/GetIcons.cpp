@@ -72,21 +72,22 @@ GetIcons::GetIcons(std::string path, std::function<void()> refresh)
     redraw();
     // Re-laid out once the window is known, for the window-relative sizes.
     signal_realize().connect([this] { redraw(); });
-    spawn(load(this, liveness_.guard(), path_), "icon samples");
+    spawn(load(), "icon samples");
 }
 
 GetIcons::~GetIcons() { liveness_.revoke(); }
 
-Task<void> GetIcons::load(GetIcons* self, Liveness::Guard alive, std::string path) {
+Task<void> GetIcons::load() {
+    auto alive = liveness_.guard();
     // A tile that goes before its turn on the pool comes is skipped.
-    Samples found = co_await Worker::runUnless(alive.cancellable(), &GetIcons::lookupSamples, path);
+    Samples found = co_await Worker::runUnless(alive.cancellable(), &GetIcons::lookupSamples, path_);
     if (!alive) co_return;
-    self->samples_ = found;
+    samples_ = found;
     int missing = 0;
     for (const auto& s : found) missing += s == "NotFound";
-    self->corrupt_ = missing >= 3;
-    self->ready_ = true;
-    self->redraw();
+    corrupt_ = missing >= 3;
+    ready_ = true;
+    redraw();
 }
 
 GetIcons::Drawn GetIcons::renderSamples(Samples samples, int width) {
@@ -105,24 +106,25 @@ GetIcons::Drawn GetIcons::renderSamples(Samples samples, int width) {
 void GetIcons::drawSamples(int width) {
     if (drawing_ || width <= drawnWidth_) return;
     drawing_ = true;
-    spawn(draw(this, liveness_.guard(), samples_, width), "icon samples");
+    spawn(draw(width), "icon samples");
 }
 
-Task<void> GetIcons::draw(GetIcons* self, Liveness::Guard alive, Samples samples, int width) {
-    Drawn drawn = co_await Worker::run(&GetIcons::renderSamples, samples, width);
+Task<void> GetIcons::draw(int width) {
+    auto alive = liveness_.guard();
+    Drawn drawn = co_await Worker::run(&GetIcons::renderSamples, samples_, width);
     if (!alive) co_return;
     for (size_t i = 0; i < drawn.images.size(); ++i) {
         if (!drawn.failures[i].empty()) {
-            if (!self->undrawable_[i]) std::cout << "Not drawing the icon sample: " << drawn.failures[i] << std::endl;
-            self->undrawable_[i] = true;
-            self->pictures_[i].reset();
+            if (!undrawable_[i]) std::cout << "Not drawing the icon sample: " << drawn.failures[i] << std::endl;
+            undrawable_[i] = true;
+            pictures_[i].reset();
         } else if (!drawn.images[i].empty()) {
-            self->pictures_[i] = Gdk::Texture::create_for_pixbuf(Glib::wrap(drawn.images[i].pixbuf(), true));
+            pictures_[i] = Gdk::Texture::create_for_pixbuf(Glib::wrap(drawn.images[i].pixbuf(), true));
         }
     }
-    self->drawnWidth_ = width;
-    self->drawing_ = false;
-    self->redraw();
+    drawnWidth_ = width;
+    drawing_ = false;
+    redraw();
 }
 
 void GetIcons::redraw() {

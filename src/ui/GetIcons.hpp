@@ -59,8 +59,9 @@ public:
     static Drawn renderSamples(Samples samples, int width);
 
 private:
-    static Task<void> load(GetIcons* self, Liveness::Guard alive, std::string path);
-    static Task<void> draw(GetIcons* self, Liveness::Guard alive, Samples samples, int width);
+    Task<void> load();
+    // Draws the samples width pixels wide on a worker.
+    Task<void> draw(int width);
     void drawSamples(int width);
     void redraw();
     std::string path_, name_;

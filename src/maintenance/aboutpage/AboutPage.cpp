@@ -16,12 +16,10 @@
 #include "ui/WindowWidth.hpp"
 
 #include <gdkmm/texture.h>
-#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
-#include <sigc++/adaptors/track_obj.h>
 
 #include <iostream>
 
@@ -91,7 +89,7 @@ Gtk::Widget* releaseNotesPanel(int, int, std::function<void()>) {
     // The dialog's first focus selects a selectable label's whole text: the
     // notes open with nothing selected.
     notes->signal_map().connect([notes] {
-        Glib::signal_idle().connect_once(sigc::track_obj([notes] { notes->select_region(0, 0); }, *notes));
+        ui::idleWhileAlive(*notes, [notes] { notes->select_region(0, 0); });
     });
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);

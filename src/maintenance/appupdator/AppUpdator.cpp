@@ -47,7 +47,7 @@ AppUpdator::AppUpdator(std::string link, std::string sha256, AppUpdatorState::Ho
     failure_->set_margin_top(18);
     column->append(*failure_);
     redraw();
-    spawn(run(this, alive, state_), "update");
+    spawn(run(), "update");
 }
 
 AppUpdator::~AppUpdator() { alive_.revoke(); }
@@ -56,11 +56,13 @@ Task<void> AppUpdator::open(std::string link, std::string sha256) {
     co_await AppFrame::pushAndWait(std::make_unique<AppUpdator>(std::move(link), std::move(sha256)));
 }
 
-Task<void> AppUpdator::run(AppUpdator* self, Liveness::Guard alive, std::shared_ptr<AppUpdatorState> state) {
+Task<void> AppUpdator::run() {
+    auto alive = alive_.guard();
     // The state lives until the update has ended, also when the page went
     // meanwhile.
+    std::shared_ptr<AppUpdatorState> state = state_;
     co_await state->start();
-    if (alive) self->redraw();
+    if (alive) redraw();
 }
 
 void AppUpdator::size_allocate_vfunc(int width, int height, int baseline) {

@@ -36,7 +36,8 @@ protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
 
 private:
-    static Task<void> run(AppUpdator* self, Liveness::Guard alive, std::shared_ptr<AppUpdatorState> state);
+    // Runs the update; it goes on when the page goes.
+    Task<void> run();
     Liveness alive_;
     std::shared_ptr<AppUpdatorState> state_;
     Gtk::Label* title_ = nullptr;

@@ -32,7 +32,7 @@ ApplyConfig::ApplyConfig(std::string configPath, std::function<void()> onDone, s
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     setChild(column_);
     ApplyConfigState::Hooks hooks;
-    hooks.rebuild = [this] { later([this] { rebuild(); }); };
+    hooks.rebuild = [this] { ui::idleWhileAlive(*this, [this] { rebuild(); }); };
     hooks.closePage = [] {
         if (auto* frame = AppFrame::get()) frame->pop();
     };
@@ -51,17 +51,10 @@ ApplyConfig::ApplyConfig(std::string configPath, std::function<void()> onDone, s
     state_->start();
 }
 
-ApplyConfig::~ApplyConfig() { alive_.revoke(); }
+ApplyConfig::~ApplyConfig() = default;
 
 Gtk::Window* ApplyConfig::window() const {
     return dynamic_cast<Gtk::Window*>(const_cast<ApplyConfig*>(this)->get_root());
-}
-
-void ApplyConfig::later(std::function<void()> fn) {
-    auto alive = alive_.guard();
-    Glib::signal_idle().connect_once([alive, fn = std::move(fn)] {
-        if (alive) fn();
-    });
 }
 
 void ApplyConfig::showResult(const std::string& title, const std::string& text, std::function<void()> onExit) {
@@ -87,7 +80,7 @@ Gtk::Widget* ApplyConfig::partsCard(int width) {
     for (const auto& [label, key] : state_->rows()) {
         const std::string k = key;
         const bool on = JsonText::isTrue(state_->toApply, k);
-        auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { later([this, k] { state_->flip(k); }); });
+        auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { ui::idleWhileAlive(*this, [this, k] { state_->flip(k); }); });
         toggle->set_name("apply-part-" + k);
         ui::setAccessibleLabel(*toggle, label);
         rows.push_back(configui::row(label, toggle, std::max(0, width - 24)));
@@ -213,11 +206,11 @@ void ApplyConfig::size_allocate_vfunc(int w, int h, int baseline) {
 }
 
 void ApplyConfig::replaceTapped() {
-    later([this] { spawn(state_->applyingConfig(), "applying a config"); });
+    ui::idleWhileAlive(*this, [this] { spawn(state_->applyingConfig(), "applying a config"); });
 }
 
 void ApplyConfig::appendTapped() {
-    later([this] { spawn(state_->append(), "appending a config"); });
+    ui::idleWhileAlive(*this, [this] { spawn(state_->append(), "appending a config"); });
 }
 
 } // namespace torvia

@@ -43,14 +43,12 @@ private:
     Gtk::Window* window() const;
     Gtk::Widget* partsCard(int width);
     Gtk::Widget* actions();
-    void later(std::function<void()> fn);
     void showResult(const std::string& title, const std::string& text, std::function<void()> onExit);
 
     std::unique_ptr<ApplyConfigState> state_;
     Gtk::Box* column_ = nullptr;
     bool wasApplying_ = false;
     unsigned builds_ = 0;
-    Liveness alive_;
 };
 
 } // namespace torvia

@@ -14,7 +14,6 @@
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -224,8 +223,8 @@ Gtk::Widget* ConfigPage::statusRow(int width) {
     if (showedProgress_ != progress) {
         auto* stack = switcher_;
         const unsigned built = builds_;
-        Glib::signal_idle().connect_once([this, stack, progress, built, alive = alive_.guard()] {
-            if (alive && built == builds_) stack->set_visible_child(progress ? "progress" : "buttons");
+        ui::idleWhileAlive(*this, [this, stack, progress, built] {
+            if (built == builds_) stack->set_visible_child(progress ? "progress" : "buttons");
         });
     }
     showedProgress_ = progress;

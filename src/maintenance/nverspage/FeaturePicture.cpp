@@ -21,21 +21,22 @@ namespace torvia {
 FeaturePicture::FeaturePicture(std::string address) : Glib::ObjectBase("TorviaFeaturePicture") {
     set_name("feature-picture");
     set_overflow(Gtk::Overflow::HIDDEN);
-    spawn(load(this, alive_.guard(), std::move(address)), "feature picture");
+    spawn(load(std::move(address)), "feature picture");
 }
 
 FeaturePicture::~FeaturePicture() { alive_.revoke(); }
 
-Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std::string address) {
+Task<void> FeaturePicture::load(std::string address) {
+    auto alive = alive_.guard();
     // Kept under the cache folder, one file per address.
     gchar* key = g_compute_checksum_for_string(G_CHECKSUM_SHA256, address.c_str(), -1);
     const std::string dir = CacheFolder::in(SystemInfo::homeDir) + "/releases";
     const std::string file = dir + "/" + key;
     g_free(key);
-    auto progress = [self, alive](std::uint64_t got, std::optional<std::uint64_t> total) {
+    auto progress = [this, alive](std::uint64_t got, std::optional<std::uint64_t> total) {
         if (!alive || !total || *total == 0) return;
-        self->loaded_ = std::min(1.0, double(got) / double(*total));
-        self->queue_draw();
+        loaded_ = std::min(1.0, double(got) / double(*total));
+        queue_draw();
     };
     DownloadOptions options;
     options.maxBytes = ImageCodec::maxFileBytes;
@@ -49,17 +50,17 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     } catch (const std::exception& e) {
         if (alive) {
             reportFailure("Feature picture " + address, e);
-            self->failed_ = true;
-            self->queue_draw();
+            failed_ = true;
+            queue_draw();
         }
         co_return;
     }
     if (!alive || image.empty()) co_return;
-    self->texture_ = Gdk::Texture::create_for_pixbuf(Glib::wrap(image.pixbuf(), true));
-    self->fade_.start(
-        200, [self](double t) { self->opacity_ = t; self->queue_draw(); }, [](double t) { return t; });
-    self->sharpen_.start(
-        1500, [self](double t) { self->blur_ = 10 * (1 - t); self->queue_draw(); }, ui::ease, 100);
+    texture_ = Gdk::Texture::create_for_pixbuf(Glib::wrap(image.pixbuf(), true));
+    fade_.start(
+        200, [this](double t) { opacity_ = t; queue_draw(); }, [](double t) { return t; });
+    sharpen_.start(
+        1500, [this](double t) { blur_ = 10 * (1 - t); queue_draw(); }, ui::ease, 100);
 }
 
 void FeaturePicture::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {

@@ -30,7 +30,7 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    static Task<void> load(FeaturePicture* self, Liveness::Guard alive, std::string address);
+    Task<void> load(std::string address);
     double loaded_ = 0;
     bool failed_ = false;
     Glib::RefPtr<Gdk::Texture> texture_;

@@ -41,9 +41,10 @@ GetButtons* actionButton(const char* icon, const std::string& label, std::functi
 
 } // namespace
 
-Task<void> ExtensionInfoPage::openPrefs(ExtensionInfoPage* page, Liveness::Guard alive) {
-    std::optional<std::string> failure = co_await page->state_->prefs();
-    if (failure && alive) WidsManager::showMessage(*page, *failure, "info");
+Task<void> ExtensionInfoPage::openPrefs() {
+    auto alive = life_.guard();
+    std::optional<std::string> failure = co_await state_->prefs();
+    if (failure && alive) WidsManager::showMessage(*this, *failure, "info");
 }
 
 ExtensionInfoPage::ExtensionInfoPage(ExtensionInfoPageState::Options options)
@@ -208,7 +209,7 @@ void ExtensionInfoPage::fillAction() {
     if (*s.installState == "installed") {
         action_->append(*actionButton("user-trash-symbolic", "Uninstall", [st] { spawn(st->uninstall(), "Uninstall"); }));
         auto* prefs = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [this] { spawn(openPrefs(this, life_.guard()), "Preferences"); },
+            .onTap = [this] { spawn(openPrefs(), "Preferences"); },
             .child = symbol("emblem-system-symbolic", "altfg", 16),
             .lighten = true});
         prefs->set_name("preferences");

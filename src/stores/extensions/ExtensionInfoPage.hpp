@@ -35,7 +35,7 @@ private:
     void showDescription();
     // Runs the preferences; a failure shows in an "info" message while the
     // page is there.
-    static Task<void> openPrefs(ExtensionInfoPage* page, Liveness::Guard alive);
+    Task<void> openPrefs();
 
     std::unique_ptr<ExtensionInfoPageState> state_;
     Gtk::Box* action_ = nullptr;

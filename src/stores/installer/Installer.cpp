@@ -177,13 +177,12 @@ void Installer::tap(size_t index) {
     (*dlg)->set_name("installQuestion");
 }
 
-Task<void> Installer::installConfirmed(size_t index) { return runInstall(this, alive_.guard(), index); }
-
-Task<void> Installer::runInstall(Installer* self, Liveness::Guard alive, size_t index) {
-    bool ok = co_await self->state_.install(index);
+Task<void> Installer::installConfirmed(size_t index) {
+    auto alive = alive_.guard();
+    bool ok = co_await state_.install(index);
     if (!alive) co_return;
-    auto* done = ok ? WidsManager::showMessage(*self, InstallerLogic::successText, "Success!")
-                    : WidsManager::showMessage(*self, InstallerLogic::failureText, "Error");
+    auto* done = ok ? WidsManager::showMessage(*this, InstallerLogic::successText, "Success!")
+                    : WidsManager::showMessage(*this, InstallerLogic::failureText, "Error");
     done->set_name(ok ? "installSuccess" : "installFailure");
 }
 

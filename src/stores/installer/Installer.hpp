@@ -37,7 +37,6 @@ private:
     void rebuildNow();
     Gtk::Widget* topBar(int width);
     Gtk::Widget* grid(int width);
-    static Task<void> runInstall(Installer* self, Liveness::Guard alive, size_t index);
 
     std::function<void()> onClose_;
     InstallerState state_;

@@ -17,14 +17,14 @@ void InstallerState::start() {
     spawn(listDirs(), "Local installer listing");
 }
 
-Task<void> InstallerState::listDirs() { return runListing(this, alive_.guard(), ++serial_); }
-
-Task<void> InstallerState::runListing(InstallerState* self, Liveness::Guard alive, std::uint64_t serial) {
-    InstallerLogic::Listing l = co_await Worker::run(&InstallerLogic::listDirs, self->currentDir, self->filterOn);
+Task<void> InstallerState::listDirs() {
+    auto alive = alive_.guard();
+    const std::uint64_t serial = ++serial_;
+    InstallerLogic::Listing l = co_await Worker::run(&InstallerLogic::listDirs, currentDir, filterOn);
     // Dropped when the page went or a newer listing replaced this one.
-    if (!alive || serial != self->serial_) co_return;
-    self->listing = std::move(l);
-    self->rebuild_();
+    if (!alive || serial != serial_) co_return;
+    listing = std::move(l);
+    rebuild_();
 }
 
 void InstallerState::goTo(const std::string& dir) {

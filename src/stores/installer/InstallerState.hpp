@@ -44,7 +44,6 @@ public:
     static Task<void> close(std::function<void()> onClose);
 
 private:
-    static Task<void> runListing(InstallerState* self, Liveness::Guard alive, std::uint64_t serial);
     std::string home_;
     std::function<void()> rebuild_;
     std::uint64_t serial_ = 0;

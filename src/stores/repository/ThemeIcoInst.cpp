@@ -73,17 +73,16 @@ void ThemeIcoInst::rebuildNow() {
     append(*scroll);
 }
 
-Task<void> ThemeIcoInst::installPressed() { return runInstall(this, alive_.guard()); }
-
-Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
-    MessageDialog* wait = WidsManager::showMessage(*self, ThemeIcoInstState::installingText, "Info");
+Task<void> ThemeIcoInst::installPressed() {
+    auto alive = alive_.guard();
+    MessageDialog* wait = WidsManager::showMessage(*this, ThemeIcoInstState::installingText, "Info");
     wait->set_name("installing");
     // The dialog goes when the user closes it; only a dialog still there is closed.
     auto open = std::make_shared<bool>(true);
     wait->signal_hide().connect([open] { *open = false; });
     std::string failure;
     try {
-        co_await self->state_.install();
+        co_await state_.install();
     } catch (const std::exception& e) {
         reportFailure("Install failed", e);
         failure = e.what();
@@ -92,10 +91,10 @@ Task<void> ThemeIcoInst::runInstall(ThemeIcoInst* self, Liveness::Guard alive) {
     if (!alive) co_return;
     // A copy that failed (a full disk, say) is said, never left at "Installing".
     if (!failure.empty()) {
-        WidsManager::showMessage(*self, failure, "Error")->set_name("installFailed");
+        WidsManager::showMessage(*this, failure, "Error")->set_name("installFailed");
         co_return;
     }
-    WidsManager::showMessage(*self, ThemeIcoInstState::installedText, "Info")->set_name("installed");
+    WidsManager::showMessage(*this, ThemeIcoInstState::installedText, "Info")->set_name("installed");
 }
 
 } // namespace torvia

@@ -30,7 +30,6 @@ public:
 
 private:
     void rebuildNow();
-    static Task<void> runInstall(ThemeIcoInst* self, Liveness::Guard alive);
     ThemeIcoInstState state_;
     ui::IdleRebuild idle_{*this, [this] { rebuildNow(); }};
     Liveness alive_;

@@ -200,15 +200,14 @@ void ThemeicoInfo::openRepo() {
     if (auto full = RepoRecord::text(state_->repo, "full_name")) StoreWidgets::openLink(context_.hosts.www + "/" + *full);
 }
 
-Task<void> ThemeicoInfo::cloneRepo() { return runClone(this, alive_.guard()); }
-
-Task<void> ThemeicoInfo::runClone(ThemeicoInfo* self, Liveness::Guard alive) {
-    auto* window = dynamic_cast<Gtk::Window*>(self->get_root());
+Task<void> ThemeicoInfo::cloneRepo() {
+    auto alive = alive_.guard();
+    auto* window = dynamic_cast<Gtk::Window*>(get_root());
     if (!pageLinks().pickFolder) co_return;
     std::optional<std::string> chosen = co_await pageLinks().pickFolder(window);
     if (!alive || !chosen) co_return;
-    auto url = RepoRecord::text(self->state_->repo, "clone_url");
-    auto* wait = WidsManager::showMessage(*self, cloningText, "Info", {.child = Gtk::make_managed<Gtk::Box>()});
+    auto url = RepoRecord::text(state_->repo, "clone_url");
+    auto* wait = WidsManager::showMessage(*this, cloningText, "Info", {.child = Gtk::make_managed<Gtk::Box>()});
     wait->set_name("cloning");
     if (!url) {
         wait->dismiss();
@@ -216,13 +215,13 @@ Task<void> ThemeicoInfo::runClone(ThemeicoInfo* self, Liveness::Guard alive) {
     }
     std::string failure;
     try {
-        co_await ThemeicoInfoLogic::cloneInto(*url, self->context_.hosts.cloneBase, self->context_.tempRoot, *chosen);
+        co_await ThemeicoInfoLogic::cloneInto(*url, context_.hosts.cloneBase, context_.tempRoot, *chosen);
     } catch (const std::exception& e) {
         failure = e.what();
     }
     wait->dismiss();
     if (!alive) co_return;
-    WidsManager::showMessage(*self, failure.empty() ? "Success!" : failure, failure.empty() ? "Info" : "Error")
+    WidsManager::showMessage(*this, failure.empty() ? "Success!" : failure, failure.empty() ? "Info" : "Error")
         ->set_name(failure.empty() ? "cloneSuccess" : "repositoryError");
 }
 

@@ -36,7 +36,6 @@ private:
     Gtk::Widget* actions();
     Gtk::Widget* menuBody();
     Gtk::Widget* screenshotStrip();
-    static Task<void> runClone(ThemeicoInfo* self, Liveness::Guard alive);
 
     StoreContext context_;
     std::unique_ptr<ThemeicoInfoState> state_;

@@ -78,26 +78,26 @@ void ThemeIconInstallerState::refresh() {
     results.clear();
     failureText.clear();
     rebuild_();
-    spawn(runRefresh(this, alive_.guard(), ++serial_, query), "Store refresh");
+    spawn(refreshRequest(++serial_, query), "Store refresh");
 }
 
-Task<void> ThemeIconInstallerState::runRefresh(ThemeIconInstallerState* self, Liveness::Guard alive,
-                                               std::uint64_t serial, std::string q) {
+Task<void> ThemeIconInstallerState::refreshRequest(std::uint64_t serial, std::string q) {
+    auto alive = alive_.guard();
     std::string failure;
     try {
-        co_await runRequest(self, alive, serial, q, true);
+        co_await request(serial, q, true);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& e) {
         reportFailure("Search for \"" + q + "\" failed", e);
         failure = ThemeIconInstallerLogic::searchFailureText(q, e);
     }
-    if (!alive || serial != self->serial_ || failure.empty()) co_return;
-    self->failureText = failure;
-    self->isHome = false;
-    self->loading = false;
-    self->query = "";
-    self->rebuild_();
+    if (!alive || serial != serial_ || failure.empty()) co_return;
+    failureText = failure;
+    isHome = false;
+    loading = false;
+    query = "";
+    rebuild_();
 }
 
 void ThemeIconInstallerState::home() {
@@ -125,18 +125,19 @@ void ThemeIconInstallerState::restartDebounce() {
         debounceMs);
 }
 
-void ThemeIconInstallerState::delayedSearch() { spawn(runDelayed(this, alive_.guard()), "Store search"); }
+void ThemeIconInstallerState::delayedSearch() { spawn(delayedRequest(), "Store search"); }
 
-Task<void> ThemeIconInstallerState::runDelayed(ThemeIconInstallerState* self, Liveness::Guard alive) {
-    self->results.clear();
-    self->failureText.clear();
-    self->rebuild_();
-    const std::uint64_t serial = ++self->serial_;
-    const std::string q = self->query;
+Task<void> ThemeIconInstallerState::delayedRequest() {
+    auto alive = alive_.guard();
+    results.clear();
+    failureText.clear();
+    rebuild_();
+    const std::uint64_t serial = ++serial_;
+    const std::string q = query;
     std::string failure;
     bool failed = false;
     try {
-        co_await runRequest(self, alive, serial, q, false);
+        co_await request(serial, q, false);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& e) {
@@ -144,51 +145,49 @@ Task<void> ThemeIconInstallerState::runDelayed(ThemeIconInstallerState* self, Li
         failure = ThemeIconInstallerLogic::searchFailureText(q, e);
         failed = true;
     }
-    if (!alive || serial != self->serial_) co_return;
+    if (!alive || serial != serial_) co_return;
     if (failed) {
         // Said in the page; the placeholder rows give way to it.
         // Off the home view, where the Refresh button is.
-        self->failureText = failure;
-        self->isHome = false;
-        self->loading = false;
-        self->query = "";
-        self->rebuild_();
+        failureText = failure;
+        isHome = false;
+        loading = false;
+        query = "";
+        rebuild_();
     }
-    if (self->results.empty()) self->query = "";
-    self->rebuild_();
+    if (results.empty()) query = "";
+    rebuild_();
 }
 
 Task<void> ThemeIconInstallerState::searchreq(std::string q, bool refresh) {
-    return runRequest(this, alive_.guard(), ++serial_, std::move(q), refresh);
+    return request(++serial_, std::move(q), refresh);
 }
 
-Task<void> ThemeIconInstallerState::runRequest(ThemeIconInstallerState* self, Liveness::Guard alive,
-                                               std::uint64_t serial, std::string q, bool refresh) {
-    self->loading = true;
-    self->rebuild_();
-    const std::string final = ThemeIconInstallerLogic::finalQuery(self->type, q);
-    nlohmann::json answer =
-        co_await ThemeIconInstallerLogic::searchAnswer(self->context_.hosts.api, self->context_.home, final, refresh);
+Task<void> ThemeIconInstallerState::request(std::uint64_t serial, std::string q, bool refresh) {
+    auto alive = alive_.guard();
+    loading = true;
+    rebuild_();
+    const std::string final = ThemeIconInstallerLogic::finalQuery(type, q);
+    nlohmann::json answer = co_await ThemeIconInstallerLogic::searchAnswer(context_.hosts.api, context_.home, final, refresh);
     // Dropped: the page went, or a newer request was made meanwhile.
-    if (!alive || serial != self->serial_) co_return;
-    self->response = answer;
-    self->failureText.clear();
-    self->isHome = false;
-    self->results = ThemeIconInstallerLogic::items(answer);
-    self->loading = false;
-    self->rebuild_();
+    if (!alive || serial != serial_) co_return;
+    response = answer;
+    failureText.clear();
+    isHome = false;
+    results = ThemeIconInstallerLogic::items(answer);
+    loading = false;
+    rebuild_();
 }
 
-Task<void> ThemeIconInstallerState::fetch() { return runFetch(this, alive_.guard()); }
-
-Task<void> ThemeIconInstallerState::runFetch(ThemeIconInstallerState* self, Liveness::Guard alive) {
+Task<void> ThemeIconInstallerState::fetch() {
+    auto alive = alive_.guard();
     // Copies: the downloads go on after the page has gone.
-    const auto groups = self->groups;
-    const std::string workDir = self->context_.workDir;
+    const auto shown = groups;
+    const std::string workDir = context_.workDir;
     try {
-        for (size_t g = 0; g < groups.size() && g < 2; ++g) {
-            for (size_t i = 0; i < groups[g].items.size(); ++i) {
-                const auto& [name, item] = groups[g].items[i];
+        for (size_t g = 0; g < shown.size() && g < 2; ++g) {
+            for (size_t i = 0; i < shown[g].items.size(); ++i) {
+                const auto& [name, item] = shown[g].items[i];
                 if (!ThemeIconInstallerLogic::suggestionCacheFile(workDir, name)) {
                     std::cout << "Suggestion \"" << name << "\" skipped: its name cannot name a cache file"
                               << std::endl;
@@ -199,8 +198,8 @@ Task<void> ThemeIconInstallerState::runFetch(ThemeIconInstallerState* self, Live
                                       : std::string();
                 nlohmann::json record = co_await ThemeIconInstallerLogic::suggestionRecord(workDir, name, api);
                 if (!alive) continue;
-                self->suggestionData[g][i] = std::move(record);
-                self->rebuild_();
+                suggestionData[g][i] = std::move(record);
+                rebuild_();
             }
         }
     } catch (const std::exception& e) {

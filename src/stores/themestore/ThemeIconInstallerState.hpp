@@ -81,12 +81,12 @@ private:
     void show(const std::string& text);
     void restartDebounce();
     void delayedSearch();
-    static Task<void> runDelayed(ThemeIconInstallerState* self, Liveness::Guard alive);
-    static Task<void> runRequest(ThemeIconInstallerState* self, Liveness::Guard alive, std::uint64_t serial,
-                                 std::string query, bool refresh);
-    static Task<void> runRefresh(ThemeIconInstallerState* self, Liveness::Guard alive, std::uint64_t serial,
-                                 std::string query);
-    static Task<void> runFetch(ThemeIconInstallerState* self, Liveness::Guard alive);
+    // The search behind the debounce timer, and the Refresh button's.
+    Task<void> delayedRequest();
+    Task<void> refreshRequest(std::uint64_t serial, std::string query);
+    // One request, numbered serial: its answer is dropped once a newer one
+    // has been made.
+    Task<void> request(std::uint64_t serial, std::string query, bool refresh);
 
     StoreContext context_;
     std::function<void()> rebuild_;

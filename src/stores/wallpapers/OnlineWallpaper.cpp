@@ -58,21 +58,21 @@ Gtk::Widget* chevron(const char* icon, const char* name, std::function<void()> t
     return b;
 }
 
-Task<void> saveKey(std::string key, std::shared_ptr<MessageDialog*> dialog, OnlineWallpaper* page,
-                   Liveness::Guard alive) {
+} // namespace
+
+Task<void> OnlineWallpaper::saveKey(std::string key, std::shared_ptr<MessageDialog*> dialog) {
+    auto alive = life_.guard();
     try {
         co_await PexelsKey::save(key);
     } catch (const std::exception& e) {
-        if (alive) WidsManager::showMessage(*page, e.what(), "Error");
+        if (alive) WidsManager::showMessage(*this, e.what(), "Error");
         co_return;
     }
     if (*dialog) (*dialog)->dismiss();
     if (!alive) co_return;
-    auto& s = page->state();
+    auto& s = *state_;
     if (!s.query.empty()) co_await s.fetch(s.query, s.currentPage);
 }
-
-} // namespace
 
 OnlineWallpaper::Addresses OnlineWallpaper::Addresses::production() {
     return {WebServices::production().pexelsHomeUrl, WebServices::production().pexelsKeyUrl};
@@ -314,7 +314,7 @@ void OnlineWallpaper::askForKey() {
                                                              },
                                                              .text = "Cancel"}));
     row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, dialog, entry] {
-                                                                 if (*dialog) spawn(saveKey(entry->text(), dialog, this, life_.guard()), "Saving the API key");
+                                                                 if (*dialog) spawn(saveKey(entry->text(), dialog), "Saving the API key");
                                                              },
                                                              .text = "Save",
                                                              .lighten = true}));

@@ -9,8 +9,11 @@
 #include <gtkmm/box.h>
 
 #include <memory>
+#include <string>
 
 namespace torvia {
+
+class MessageDialog;
 
 class OnlineWallpaper : public Gtk::Box {
 public:
@@ -37,6 +40,9 @@ private:
     Gtk::Widget* grid(int pageWidth);
     Gtk::Widget* tile(size_t index, int width, int height);
     void openPhoto(size_t index);
+    // The key dialog's Save: the key goes to the keyring, then the search
+    // shown runs again.
+    Task<void> saveKey(std::string key, std::shared_ptr<MessageDialog*> dialog);
 
     std::unique_ptr<OnlineWallpaperState> state_;
     Addresses addresses_;

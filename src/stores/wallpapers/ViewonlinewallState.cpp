@@ -20,16 +20,19 @@ bool ViewonlinewallState::applyReady() { return PhotoApply::applyReady(); }
 
 void ViewonlinewallState::apply() {
     if (!PhotoApply::applyReady()) return;
-    spawn(applyRun(this, life_.guard(), photo_, home_), "Applying the wallpaper");
+    spawn(applyRun(), "Applying the wallpaper");
 }
 
-Task<void> ViewonlinewallState::applyRun(ViewonlinewallState* self, Liveness::Guard alive, Json photo,
-                                         std::string home) {
+Task<void> ViewonlinewallState::applyRun() {
+    auto alive = life_.guard();
+    // Copies: the apply goes on after the page has gone.
+    Json photo = photo_;
+    std::string home = home_;
     PhotoApply::Links links;
     links.notify = [](std::string message) { spawn(WidsManager::notify(nullptr, std::move(message), "Info"), "notify"); };
     // The error is shown on the page while it is there.
-    links.showError = [self, alive](std::string message) {
-        if (alive) self->hooks_.showError(std::move(message));
+    links.showError = [this, alive](std::string message) {
+        if (alive) hooks_.showError(std::move(message));
     };
     co_await PhotoApply::apply(std::move(photo), std::move(home), std::move(links));
 }

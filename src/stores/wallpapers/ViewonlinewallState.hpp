@@ -38,7 +38,7 @@ public:
     void apply();
 
 private:
-    static Task<void> applyRun(ViewonlinewallState* self, Liveness::Guard alive, Json photo, std::string home);
+    Task<void> applyRun();
 
     Json photo_;
     std::string home_;

@@ -9,11 +9,11 @@
 #include "ui/GetTextBox.hpp"
 #include "ui/IconButton.hpp"
 #include "ui/UiSupport.hpp"
+#include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/pixbuf.h>
 #include <gdkmm/texture.h>
-#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/gesturedrag.h>
@@ -141,7 +141,6 @@ AdaptiveThemingSettings::AdaptiveThemingSettings(std::function<void()> refreshCa
 }
 
 AdaptiveThemingSettings::~AdaptiveThemingSettings() {
-    life_.revoke();
     state_->onRebuild = nullptr;
     state_->onPreviewChanged = nullptr;
     state_->onError = nullptr;
@@ -157,10 +156,7 @@ void AdaptiveThemingSettings::size_allocate_vfunc(int w, int h, int baseline) {
     if (wide != wide_) {
         wide_ = wide;
         // Not while the toolkit lays the page out.
-        auto alive = life_.guard();
-        Glib::signal_idle().connect_once([this, alive] {
-            if (alive) refreshStyles();
-        });
+        ui::idleWhileAlive(*this, [this] { refreshStyles(); });
     }
     ui::Bin::size_allocate_vfunc(w, h, baseline);
 }
@@ -396,10 +392,7 @@ void AdaptiveThemingSettings::refreshPaths() {
         close->set_name("removePath" + std::to_string(i));
         close->signal_clicked().connect([this, i] {
             // Not while the button that was clicked is being removed.
-            auto alive = life_.guard();
-            Glib::signal_idle().connect_once([this, alive, i] {
-                if (alive) state_->removePath(i);
-            });
+            ui::idleWhileAlive(*this, [this, i] { state_->removePath(i); });
         });
         row->append(*close);
         pathRows_->append(*row);

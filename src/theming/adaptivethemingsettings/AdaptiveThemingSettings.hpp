@@ -74,7 +74,6 @@ private:
     bool settingSliders_ = false;
     bool wide_ = true;
     double dragLeft_ = 0, dragTop_ = 0;
-    Liveness life_;
 };
 
 } // namespace torvia

@@ -173,13 +173,10 @@ Task<void> ChangeColorsState::reapply(std::string cssPath, bool keepSystem) {
 }
 
 Task<void> ChangeColorsState::reload() {
+    auto alive = life_.guard();
     loading = true;
-    return runLoad(this, life_.guard());
-}
-
-Task<void> ChangeColorsState::runLoad(ChangeColorsState* self, Liveness::Guard alive) {
-    const std::string css = self->cssPath;
-    const std::string copyPath = self->copy.path;
+    const std::string css = cssPath;
+    const std::string copyPath = copy.path;
     std::vector<Color> read;
     std::string failure;
     try {
@@ -189,12 +186,12 @@ Task<void> ChangeColorsState::runLoad(ChangeColorsState* self, Liveness::Guard a
     }
     if (!alive) co_return;
     if (failure.empty()) {
-        self->loaded(std::move(read));
+        loaded(std::move(read));
     } else {
         reportFailure("Opening " + css + " failed", failure);
-        self->loadFailed();
+        loadFailed();
     }
-    self->hooks_.loaded();
+    hooks_.loaded();
 }
 
 void ChangeColorsState::afterWrite(const std::optional<std::string>& paletteFailure) {
@@ -208,95 +205,92 @@ void ChangeColorsState::afterWrite(const std::optional<std::string>& paletteFail
     hooks_.refresh(newPalette);
 }
 
-Task<void> ChangeColorsState::pickColor(Color picked) { return runPick(shared_from_this(), life_.guard(), picked); }
-
-Task<void> ChangeColorsState::runPick(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive, Color picked) {
+Task<void> ChangeColorsState::pickColor(Color picked) {
+    auto alive = life_.guard();
+    // The write goes on after the page has gone: the state is kept until it ends.
+    const auto keep = shared_from_this();
     std::optional<std::string> palette;
     std::string failure;
     try {
-        palette = co_await self->changeColor(picked);
+        palette = co_await changeColor(picked);
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (!alive) co_return;
     if (!failure.empty()) {
-        self->hooks_.updateFailed(failure);
-        self->hooks_.refresh(false);
+        hooks_.updateFailed(failure);
+        hooks_.refresh(false);
         co_return;
     }
-    self->afterWrite(palette);
+    afterWrite(palette);
 }
 
 Task<void> ChangeColorsState::enterFactor(ChangeColorsLogic::Factor factor, double f) {
-    return runFactor(shared_from_this(), life_.guard(), factor, f);
-}
-
-Task<void> ChangeColorsState::runFactor(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive,
-                                        ChangeColorsLogic::Factor factor, double f) {
+    auto alive = life_.guard();
+    // The write goes on after the page has gone: the state is kept until it ends.
+    const auto keep = shared_from_this();
     std::optional<std::string> palette;
     bool failed = false;
     try {
-        palette = co_await self->applyFactor(factor, f);
+        palette = co_await applyFactor(factor, f);
     } catch (const std::exception& e) {
         // Not shown: the next write that succeeds carries these colours.
         reportFailure("Writing the colours failed", e);
         failed = true;
     }
     if (!alive) co_return;
-    if (failed) self->hooks_.refresh(false);
-    else self->afterWrite(palette);
+    if (failed) hooks_.refresh(false);
+    else afterWrite(palette);
 }
 
-Task<void> ChangeColorsState::resetColors() { return runReset(this, life_.guard()); }
-
-Task<void> ChangeColorsState::runReset(ChangeColorsState* self, Liveness::Guard alive) {
-    const std::string css = self->cssPath;
-    const std::string copyPath = self->copy.path;
-    const bool update = self->updateAppColours;
+Task<void> ChangeColorsState::resetColors() {
+    auto alive = life_.guard();
+    const std::string css = cssPath;
+    const std::string copyPath = copy.path;
+    const bool update = updateAppColours;
     // The file's colours are the app's before the page closes: the page
     // that opened the editor redraws the window once it is closed.
     co_await discardWorkingCopy(copyPath, css, update);
     if (update) AppTheme::apply();
     if (!alive) co_return;
-    self->hooks_.closeTop();
-    if (!self->hooks_.shown()) co_return;
+    hooks_.closeTop();
+    if (!hooks_.shown()) co_return;
     // Still shown (the dialog was closed): start again from the file.
-    self->loading = true;
-    self->hooks_.refresh(true);
-    co_await runLoad(self, alive);
+    loading = true;
+    hooks_.refresh(true);
+    co_await reload();
 }
 
-Task<void> ChangeColorsState::applySystem() { return runApply(this, life_.guard()); }
-
-Task<void> ChangeColorsState::runApply(ChangeColorsState* self, Liveness::Guard alive) {
-    const std::string css = self->cssPath;
-    const bool keep = self->keepSystem;
-    if (!self->copy.inHome) {
+Task<void> ChangeColorsState::applySystem() {
+    auto alive = life_.guard();
+    const std::string css = cssPath;
+    const bool keep = keepSystem;
+    if (!copy.inHome) {
         // Neither moved nor applied: the file is not the user's to change.
-        self->hooks_.notInHome(ChangeColorsLogic::outsideHomeText(self->copy));
+        hooks_.notInHome(ChangeColorsLogic::outsideHomeText(copy));
         co_return;
     }
-    if (FileIO::exists(self->copy.path)) {
+    if (FileIO::exists(copy.path)) {
         try {
-            self->moveWorkingCopy();
+            moveWorkingCopy();
         } catch (const std::exception& e) {
-            self->hooks_.updateFailed(e.what());
+            hooks_.updateFailed(e.what());
             co_return;
         }
         // The theme is applied again before the page (or its dialog)
         // closes, so the window drawn next shows the applied colours.
         co_await reapply(css, keep);
         if (!alive) co_return;
-        self->hooks_.closeTop();
+        hooks_.closeTop();
     } else {
         co_await reapply(css, keep);
         if (!alive) co_return;
     }
-    if (!self->hooks_.shown()) co_return;
+    if (!hooks_.shown()) co_return;
     // Still shown: the file holds the edits now; a new working copy follows it.
-    self->loading = true;
-    self->hooks_.refresh(false);
-    co_await runLoad(self, alive);
+    loading = true;
+    hooks_.refresh(false);
+    co_await reload();
 }
 
 } // namespace torvia

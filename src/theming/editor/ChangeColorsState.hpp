@@ -138,12 +138,6 @@ private:
     // The palette taken from a stylesheet, kept only when it is complete.
     static Task<std::optional<std::string>> reloadPalette(std::string stylesheet);
 
-    static Task<void> runLoad(ChangeColorsState* self, Liveness::Guard alive);
-    static Task<void> runPick(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive, Color picked);
-    static Task<void> runFactor(std::shared_ptr<ChangeColorsState> self, Liveness::Guard alive,
-                                ChangeColorsLogic::Factor factor, double f);
-    static Task<void> runReset(ChangeColorsState* self, Liveness::Guard alive);
-    static Task<void> runApply(ChangeColorsState* self, Liveness::Guard alive);
     // After a write: the palette's warning, the app's new palette, the page.
     void afterWrite(const std::optional<std::string>& paletteFailure);
 

@@ -45,31 +45,29 @@ void NewThemeState::choose(Field field, const std::string& folder) {
     hooks_.rebuild();
 }
 
-Task<bool> NewThemeState::generateTheme(bool report) { return runGenerate(this, life_.guard(), report); }
-
-Task<bool> NewThemeState::runGenerate(NewThemeState* self, Liveness::Guard alive, bool report) {
+Task<bool> NewThemeState::generateTheme(bool report) {
+    auto alive = life_.guard();
     std::string failure;
     try {
-        co_await NewThemeLogic::generateTheme(self->home_, self->choices);
+        co_await NewThemeLogic::generateTheme(home_, choices);
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (!alive) co_return failure.empty();
     if (!failure.empty()) {
-        self->hooks_.failed(std::move(failure));
+        hooks_.failed(std::move(failure));
         co_return false;
     }
-    if (report) self->hooks_.created();
+    if (report) hooks_.created();
     co_return true;
 }
 
-Task<void> NewThemeState::advancedPressed() { return runAdvanced(this, life_.guard()); }
-
-Task<void> NewThemeState::runAdvanced(NewThemeState* self, Liveness::Guard alive) {
-    const bool built = co_await runGenerate(self, alive, false);
+Task<void> NewThemeState::advancedPressed() {
+    auto alive = life_.guard();
+    const bool built = co_await generateTheme(false);
     if (!alive || !built) co_return;
-    const std::string base = self->choices.modOf;
-    const std::string made = self->home_ + "/.themes/" + self->choices.name;
+    const std::string base = choices.modOf;
+    const std::string made = home_ + "/.themes/" + choices.name;
     co_await AdvancedThemeMaker::open(base, made);
 }
 

@@ -57,9 +57,6 @@ public:
     Task<void> advancedPressed();
 
 private:
-    static Task<bool> runGenerate(NewThemeState* self, Liveness::Guard alive, bool report);
-    static Task<void> runAdvanced(NewThemeState* self, Liveness::Guard alive);
-
     std::string home_;
     Hooks hooks_;
     Liveness life_;
