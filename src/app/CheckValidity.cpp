@@ -5,6 +5,7 @@
 #include "app/WidgetGTK.hpp"
 #include "platform/Async.hpp"
 #include "torvia-resources.h"
+#include "ui/Accessible.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Motion.hpp"
 #include "ui/PageLinks.hpp"
@@ -109,7 +110,7 @@ CheckValidity::CheckValidity(SplashHooks hooks)
     page->set_hexpand(true);
     page->set_vexpand(true);
     append(*page);
-    setAccessibleName(*sharp, "Torvia");
+    ui::setAccessibleLabel(*sharp, "Torvia");
 
     animate(*overlay, 0, 200, &curves::linear, [blurred, sharp](double t) {
         blurred->set_opacity(0.5 * t);

@@ -11,14 +11,16 @@
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include "torvia_config.h"
+#include "ui/Accessible.hpp"
 #include "ui/WidgetTimers.hpp"
 
 #include <glibmm/main.h>
@@ -58,7 +60,7 @@ Gtk::Button* iconButton(const char* icon, const std::string& name) {
                                        "box-shadow: none;"));
     b->set_tooltip_text(name);
     b->set_name(name);
-    setAccessibleName(*b, name);
+    ui::setAccessibleLabel(*b, name);
     return b;
 }
 

@@ -5,9 +5,11 @@
 #include "platform/Failure.hpp"
 #include "platform/UrlLauncher.hpp"
 #include "stores/SafeNames.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 

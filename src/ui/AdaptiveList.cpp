@@ -3,6 +3,8 @@
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Bin.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/frameclock.h>

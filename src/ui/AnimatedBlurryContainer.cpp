@@ -2,6 +2,7 @@
 #include "ui/AnimatedBlurryContainer.hpp"
 
 #include "ui/AnimatedBox.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtk/gtk.h>
 

@@ -2,6 +2,7 @@
 #include "ui/AnimatedBox.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ColourWheel.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "ui/Accessible.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gesturedrag.h>

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/GetTextBox.hpp"
 
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/Bin.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/box.h>

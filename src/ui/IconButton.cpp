@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/IconButton.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "ui/Accessible.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtkmm/image.h>
 

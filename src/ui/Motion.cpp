@@ -193,8 +193,4 @@ void FreeLayout::size_allocate_vfunc(int width, int height, int) {
     }
 }
 
-void setAccessibleName(Gtk::Widget& w, const std::string& name) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(w.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
-}
-
 } // namespace torvia

@@ -92,7 +92,4 @@ private:
     int w_ = 0, h_ = 0;
 };
 
-// Sets the accessible label of a widget (for icon-only controls).
-void setAccessibleName(Gtk::Widget& w, const std::string& name);
-
 } // namespace torvia

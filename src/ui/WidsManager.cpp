@@ -8,12 +8,17 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
 #include "ui/LocalPicture.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 
 #include <gdkmm/texture.h>
 #include <gtkmm/box.h>

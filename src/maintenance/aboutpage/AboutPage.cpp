@@ -7,12 +7,16 @@
 #include "maintenance/aboutpage/ShimmerText.hpp"
 #include "maintenance/dialogs/FramedDialog.hpp"
 #include "maintenance/effects/Drift.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/KeptControls.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gdkmm/texture.h>

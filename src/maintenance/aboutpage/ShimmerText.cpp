@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/aboutpage/ShimmerText.hpp"
+#include "ui/Palette.hpp"
 
 #include <algorithm>
 

@@ -3,8 +3,9 @@
 // colour sweeps once, for a while after a delay.
 #pragma once
 
+#include "core/Color.hpp"
 #include "maintenance/effects/GradientText.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
 
 namespace torvia {
 

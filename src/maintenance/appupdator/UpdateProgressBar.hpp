@@ -3,8 +3,6 @@
 // segment sweeping across while the share is unknown.
 #pragma once
 
-#include "ui/UiSupport.hpp"
-
 namespace torvia {
 
 class UpdateProgressBar : public Gtk::Widget {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/effects/AppearEffect.hpp"
+#include "ui/Animator.hpp"
+#include "ui/SnapshotChildScaled.hpp"
 
 namespace torvia {
 

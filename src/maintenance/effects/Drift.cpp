@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/effects/Drift.hpp"
+#include "ui/Animator.hpp"
 
 #include <gdkmm/frameclock.h>
 

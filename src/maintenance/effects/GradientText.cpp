@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/effects/GradientText.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "core/Color.hpp"
+#include "ui/Accessible.hpp"
 
 #include <pango/pangocairo.h>
 

@@ -2,7 +2,11 @@
 #include "maintenance/newscript/NewTextField.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>

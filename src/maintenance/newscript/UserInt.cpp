@@ -2,6 +2,7 @@
 #include "maintenance/newscript/UserInt.hpp"
 
 #include "maintenance/newscript/NewTextField.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/IconButton.hpp"
 #include "ui/WidsManager.hpp"

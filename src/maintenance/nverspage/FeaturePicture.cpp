@@ -9,6 +9,8 @@
 #include "platform/ImageCodec.hpp"
 #include "platform/Worker.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Palette.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdkmm/pixbuf.h>

@@ -6,9 +6,12 @@
 #include "maintenance/effects/Drift.hpp"
 #include "maintenance/effects/GradientText.hpp"
 #include "maintenance/nverspage/ReleaseCard.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -4,6 +4,7 @@
 #include "core/Easing.hpp"
 #include "maintenance/nverspage/FeaturePicture.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Palette.hpp"
 
 namespace torvia {
 

@@ -2,13 +2,17 @@
 #include "maintenance/scriptsui/ScriptsUi.hpp"
 
 #include "maintenance/scriptsui/CustomScripts.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/IconButton.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>

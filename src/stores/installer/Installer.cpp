@@ -3,11 +3,14 @@
 
 #include "core/SystemInfo.hpp"
 #include "stores/StoreWidgets.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/grid.h>

@@ -5,12 +5,14 @@
 #include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeIcoInst.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/entry.h>

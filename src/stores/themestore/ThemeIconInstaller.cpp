@@ -6,12 +6,17 @@
 #include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeicoInfo.hpp"
 #include "stores/themestore/StoreHomeView.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetTextBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>

@@ -2,13 +2,17 @@
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/IconButton.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/pixbuf.h>

@@ -6,11 +6,12 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/KeptControls.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/menubutton.h>

@@ -10,8 +10,11 @@
 #include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
+#include "ui/Accessible.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 

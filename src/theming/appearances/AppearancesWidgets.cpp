@@ -3,7 +3,10 @@
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "core/Color.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <gdkmm/texture.h>
 #include <glibmm/extraclassinit.h>

@@ -2,7 +2,7 @@
 #include "theming/appearances/MeshGradient.hpp"
 
 #include "ui/AnimatedBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 
 #include <cmath>
 

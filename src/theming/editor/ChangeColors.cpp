@@ -10,11 +10,14 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/ColourPicker.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>

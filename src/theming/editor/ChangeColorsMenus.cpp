@@ -3,9 +3,11 @@
 
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColors.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetTextBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -5,10 +5,13 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/iconpicker/IconPickerLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetIcons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gdkmm/frameclock.h>

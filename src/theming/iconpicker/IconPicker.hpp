@@ -5,9 +5,9 @@
 #pragma once
 
 #include "platform/Task.hpp"
+#include "ui/Animator.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
-#include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 

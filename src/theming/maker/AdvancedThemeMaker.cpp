@@ -6,12 +6,15 @@
 #include "theming/appearances/AppearancesLogic.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/newtheme/NewThemeLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/flowbox.h>

@@ -7,10 +7,14 @@
 #include "platform/Failure.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
 #include "ui/LocalPicture.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/frameclock.h>

@@ -7,12 +7,14 @@
 #include "platform/Async.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/Layout.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>
