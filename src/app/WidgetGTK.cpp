@@ -15,19 +15,18 @@
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include "torvia_config.h"
 #include "ui/Accessible.hpp"
+#include "ui/IconButton.hpp"
 #include "ui/WidgetTimers.hpp"
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/gestureclick.h>
-#include <gtkmm/image.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <array>
@@ -50,11 +49,7 @@ int shownTab() {
 // An icon in the palette's "fg" in a styled container, clickable.
 Gtk::Button* iconButton(const char* icon, const std::string& name) {
     auto* b = Gtk::make_managed<Gtk::Button>();
-    auto* img = Gtk::make_managed<Gtk::Image>();
-    img->set_from_icon_name(icon);
-    img->set_pixel_size(22);
-    if (auto fg = ui::paletteColor("fg")) img->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*fg) + ";"));
-    b->set_child(*WidsManager::getContainer({.child = img}));
+    b->set_child(*WidsManager::getContainer({.child = ui::paletteIcon(icon, 22)}));
     b->set_has_frame(false);
     b->add_css_class(ui::DynCss::klass("padding: 0; min-width: 0; min-height: 0; background: none; border: none; "
                                        "box-shadow: none;"));

@@ -396,7 +396,7 @@ void AdaptiveThemingSettings::refreshPaths() {
         path->set_size_request(190, -1);
         path->set_max_width_chars(24);
         row->append(*path);
-        auto* close = ui::iconButton("window-close-symbolic", "Remove " + AdaptiveTheming::customP[i], 14);
+        auto* close = ui::flatIconButton("window-close-symbolic", "Remove " + AdaptiveTheming::customP[i], 14);
         close->set_name("removePath" + std::to_string(i));
         close->signal_clicked().connect([this, i] {
             // Not while the button that was clicked is being removed.

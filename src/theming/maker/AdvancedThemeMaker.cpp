@@ -4,12 +4,12 @@
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
-#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/newtheme/NewThemeLogic.hpp"
 #include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/IconButton.hpp"
 #include "ui/Layout.hpp"
 #include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
@@ -112,8 +112,8 @@ void AdvancedThemeMaker::rebuild() {
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_hexpand(true);
     row->append(*spacer);
-    row->append(*iconButton("document-save-symbolic", "Save", "saveTheme",
-                            [this] { ui::idleWhileAlive(*this, [this] { spawn(save(), "Saving the theme"); }); }));
+    row->append(*ui::iconButton("document-save-symbolic", "Save", "saveTheme",
+                                [this] { ui::idleWhileAlive(*this, [this] { spawn(save(), "Saving the theme"); }); }));
     column_->append(*bar);
 
     if (state.loading) {

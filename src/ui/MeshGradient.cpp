@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "theming/appearances/MeshGradient.hpp"
+#include "ui/MeshGradient.hpp"
 
 #include "ui/AnimatedBox.hpp"
 #include "ui/Palette.hpp"
