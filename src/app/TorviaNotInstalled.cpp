@@ -2,6 +2,7 @@
 #include "app/TorviaNotInstalled.hpp"
 
 #include "app/IntroTimeline.hpp"
+#include "core/Easing.hpp"
 #include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
@@ -85,7 +86,6 @@ TorviaNotInstalled::TorviaNotInstalled(TorviaNotInstalledState::Hooks hooks)
 
 TorviaNotInstalled::~TorviaNotInstalled() {
     if (introTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), introTick_);
-    hover_.stop(*this);
     state_->onRebuild = nullptr;
     state_->onClose = nullptr;
 }
@@ -240,7 +240,7 @@ void TorviaNotInstalled::rebuild() {
         ui::setAccessibleLabel(*r.tile, *st ? "Ready" : "Missing");
         r.state->setValue(true);
     }
-    hover_.retarget(*this, state_->showDownload() ? 1.0 : 0.0, 1000, &curves::emphasizedInOut,
+    hover_.retarget(state_->showDownload() ? 1.0 : 0.0, 1000, &emphasizedInOut,
                     [this] { placeDownload(); });
     placeDownload();
     rebuildBar();

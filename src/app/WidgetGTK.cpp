@@ -18,6 +18,7 @@
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
+#include "core/Easing.hpp"
 #include "torvia_config.h"
 #include "ui/Accessible.hpp"
 #include "ui/IconButton.hpp"
@@ -135,11 +136,7 @@ WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::V
     state_->start();
 }
 
-WidgetGTK::~WidgetGTK() {
-    pageX_.stop(*this);
-    sideX_.stop(*this);
-    opacity_.stop(*this);
-}
+WidgetGTK::~WidgetGTK() = default;
 
 void WidgetGTK::relayout(int width, int height) {
     MainLayout next = MainLayout::compute(width, height);
@@ -150,11 +147,11 @@ void WidgetGTK::relayout(int width, int height) {
     layout_ = next;
     auto frame = [this] { root_->queue_allocate(); };
     if (!laidOut_) {
-        pageX_ = Tween(next.pageX);
-        sideX_ = Tween(next.sideX);
+        pageX_.jump(next.pageX);
+        sideX_.jump(next.sideX);
     } else {
-        pageX_.retarget(*this, next.pageX, ThemeDt::d, &curves::easeOutCubic, frame);
-        sideX_.retarget(*this, next.sideX, ThemeDt::d, &curves::easeOutCubic, frame);
+        pageX_.retarget(next.pageX, ThemeDt::d, &easeOutCubic, frame);
+        sideX_.retarget(next.sideX, ThemeDt::d, &easeOutCubic, frame);
     }
     laidOut_ = true;
     if (flagsChanged) queueRebuild();
@@ -293,7 +290,7 @@ void WidgetGTK::rebuild() {
 
     root_->set_can_target(L.acceptsInput);
     root_->set_can_focus(L.acceptsInput);
-    opacity_.retarget(*this, L.opacity, ThemeDt::d, &curves::easeOutCubic, [this] { root_->set_opacity(opacity_.value()); });
+    opacity_.retarget(L.opacity, ThemeDt::d, &easeOutCubic, [this] { root_->set_opacity(opacity_.value()); });
     root_->set_opacity(opacity_.value());
 }
 

@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Animator.hpp"
 
-#include "core/ThemeDt.hpp"
-
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace torvia::ui {
-
-double ease(double t) { return ThemeDt::c(std::clamp(t, 0.0, 1.0)); }
-double exponentialEaseOut(double t) { return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }
 
 bool Animator::instant = false;
 
@@ -28,7 +22,7 @@ void Animator::start(unsigned durationMs, std::function<void(double)> onFrame, C
     stop();
     frame_ = std::move(onFrame);
     done_ = std::move(onDone);
-    curve_ = curve ? std::move(curve) : Curve(ease);
+    curve_ = curve ? std::move(curve) : Curve(easeOutCubic);
     duration_ = durationMs;
     delay_ = delayMs;
     startUs_ = -1;
@@ -56,6 +50,30 @@ gboolean Animator::onTick(GtkWidget*, GdkFrameClock* clock, gpointer p) {
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
+}
+
+void Tween::jump(double value) {
+    anim_.stop();
+    value_ = from_ = to_ = value;
+}
+
+void Tween::retarget(double target, unsigned durationMs, Animator::Curve curve, std::function<void()> onFrame) {
+    if (target == to_ && (anim_.running() || value_ == target)) return;
+    from_ = value_;
+    to_ = target;
+    if (durationMs == 0 || !owner_.get_mapped()) {
+        anim_.stop();
+        value_ = target;
+        if (onFrame) onFrame();
+        return;
+    }
+    anim_.start(
+        durationMs,
+        [this, onFrame = std::move(onFrame)](double p) {
+            value_ = from_ + (to_ - from_) * p;
+            if (onFrame) onFrame();
+        },
+        std::move(curve));
 }
 
 } // namespace torvia::ui

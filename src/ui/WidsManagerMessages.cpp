@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Message dialogs and notifications of the styled-control factory.
+#include "core/Easing.hpp"
 #include "core/Notifications.hpp"
 #include "core/ThemeDt.hpp"
 #include "ui/Accessible.hpp"

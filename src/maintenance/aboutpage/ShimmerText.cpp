@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/aboutpage/ShimmerText.hpp"
+#include "core/Easing.hpp"
 #include "ui/Palette.hpp"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ ShimmerText::ShimmerText(const std::string& text, const TextOptions& style, unsi
         swept_ = true;
         sweep_.start(
             durationMs, [this](double t) { position_ = t <= 0 || t >= 1 ? -1 : t; queue_draw(); },
-            [](double t) { return t; }, delayMs);
+            &linear, delayMs);
     });
 }
 

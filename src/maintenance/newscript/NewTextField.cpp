@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/newscript/NewTextField.hpp"
 
+#include "core/Easing.hpp"
 #include "core/ThemeDt.hpp"
 #include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
@@ -91,7 +92,7 @@ void NewTextField::redraw() {
         labelTop_ = to;
         labelMove_.start(
             500, [this, from, to](double t) { labelText_->set_margin_top(int(from + (to - from) * t)); },
-            ui::exponentialEaseOut);
+            exponentialEaseOut);
     } else {
         labelText_->set_margin_top(int(to));
     }

@@ -2,6 +2,7 @@
 #include "maintenance/nverspage/FeaturePicture.hpp"
 
 #include "core/CacheFolder.hpp"
+#include "core/Easing.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
@@ -61,7 +62,7 @@ Task<void> FeaturePicture::load(FeaturePicture* self, Liveness::Guard alive, std
     self->fade_.start(
         200, [self](double t) { self->opacity_ = t; self->queue_draw(); }, [](double t) { return t; });
     self->sharpen_.start(
-        1500, [self](double t) { self->blur_ = 10 * (1 - t); self->queue_draw(); }, ui::ease, 100);
+        1500, [self](double t) { self->blur_ = 10 * (1 - t); self->queue_draw(); }, &easeOutCubic, 100);
 }
 
 void FeaturePicture::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {
