@@ -11,6 +11,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

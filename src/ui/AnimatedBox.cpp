@@ -5,6 +5,7 @@
 #include "ui/Palette.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

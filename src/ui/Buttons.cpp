@@ -16,6 +16,7 @@
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gesturedrag.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,8 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/Palette.hpp"
 
+#include <gtkmm/snapshot.h>
+
 #include <cmath>
 
 namespace torvia {

@@ -24,6 +24,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/tooltip.h>
 #include <pango/pango.h>
 

@@ -20,6 +20,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cctype>

@@ -24,6 +24,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 #include <sigc++/adaptors/track_obj.h>
 

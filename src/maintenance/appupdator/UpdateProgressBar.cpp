@@ -6,6 +6,7 @@
 #include "ui/Palette.hpp"
 
 #include <gdkmm/frameclock.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

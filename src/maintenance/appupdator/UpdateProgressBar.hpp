@@ -3,6 +3,8 @@
 // segment sweeping across while the share is unknown.
 #pragma once
 
+#include <gtkmm/widget.h>
+
 namespace torvia {
 
 class UpdateProgressBar : public Gtk::Widget {

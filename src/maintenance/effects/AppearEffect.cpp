@@ -4,6 +4,8 @@
 #include "ui/Animator.hpp"
 #include "ui/SnapshotChildScaled.hpp"
 
+#include <gtkmm/snapshot.h>
+
 namespace torvia {
 
 AppearEffect::AppearEffect(Gtk::Widget* child) : Glib::ObjectBase("TorviaAppearEffect") {

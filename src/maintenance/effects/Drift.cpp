@@ -3,6 +3,7 @@
 #include "ui/Animator.hpp"
 
 #include <gdkmm/frameclock.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 

@@ -16,6 +16,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdkmm/pixbuf.h>
 #include <glib.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 

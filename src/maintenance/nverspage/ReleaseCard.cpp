@@ -6,6 +6,8 @@
 #include "ui/AnimatedBox.hpp"
 #include "ui/Palette.hpp"
 
+#include <gtkmm/snapshot.h>
+
 namespace torvia {
 
 ReleaseCard::ReleaseCard(Gtk::Widget* child) : Glib::ObjectBase("TorviaReleaseCard") {

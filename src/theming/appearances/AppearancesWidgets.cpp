@@ -11,6 +11,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/icontheme.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>
