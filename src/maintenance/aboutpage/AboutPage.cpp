@@ -4,7 +4,6 @@
 #include "core/AppData.hpp"
 #include "core/Easing.hpp"
 #include "core/ThemeDt.hpp"
-#include "maintenance/aboutpage/ShimmerText.hpp"
 #include "maintenance/dialogs/FramedDialog.hpp"
 #include "maintenance/effects/Drift.hpp"
 #include "ui/Accessible.hpp"
@@ -14,6 +13,7 @@
 #include "ui/DynCss.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/Palette.hpp"
+#include "ui/ShimmerText.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowSize.hpp"
@@ -287,7 +287,8 @@ ShimmerText* AboutPage::shimmer(const std::string& key, const std::string& text,
         kept->repaint();
         return kept;
     }
-    return shimmers_.add(key, Gtk::make_managed<ShimmerText>(text, style, delayMs, durationMs));
+    return shimmers_.add(key, Gtk::make_managed<ShimmerText>(text, style, delayMs,
+                                                             std::vector<ShimmerText::Sweep>{{"bg", 1, durationMs}}));
 }
 
 void AboutPage::redraw() {
