@@ -3,10 +3,12 @@
 
 #include "app/TorviaNotInstalled.hpp"
 #include "app/WidgetGTK.hpp"
+#include "core/Easing.hpp"
 #include "platform/Async.hpp"
 #include "torvia-resources.h"
+#include "ui/Accessible.hpp"
+#include "ui/Animator.hpp"
 #include "ui/AppFrame.hpp"
-#include "ui/Motion.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -109,12 +111,15 @@ CheckValidity::CheckValidity(SplashHooks hooks)
     page->set_hexpand(true);
     page->set_vexpand(true);
     append(*page);
-    setAccessibleName(*sharp, "Torvia");
+    ui::setAccessibleLabel(*sharp, "Torvia");
 
-    animate(*overlay, 0, 200, &curves::linear, [blurred, sharp](double t) {
-        blurred->set_opacity(0.5 * t);
-        sharp->set_opacity(t);
-    });
+    fadeIn_.start(
+        200,
+        [blurred, sharp](double t) {
+            blurred->set_opacity(0.5 * t);
+            sharp->set_opacity(t);
+        },
+        &linear);
 
     if (!hooks.showDependencyPage) hooks.showDependencyPage = &showDependency;
     if (!hooks.pushMainWindow) hooks.pushMainWindow = &pushMain;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/SplashSequence.hpp"
+#include "ui/Animator.hpp"
 
 #include <gtkmm/box.h>
 
@@ -21,6 +22,8 @@ public:
     ~CheckValidity() override;
 
 private:
+    // The 200-millisecond fade-in of the icon.
+    ui::Animator fadeIn_{*this};
     // Ends the start-up sequence quietly once the splash is gone.
     Liveness live_;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/IntroTimeline.hpp"
 
-#include "ui/Motion.hpp"
+#include "core/Easing.hpp"
 
 #include <algorithm>
 
@@ -13,18 +13,18 @@ double span(double t, double from, double len) { return std::clamp((t - from) / 
 
 IntroFrame IntroFrame::at(double t) {
     IntroFrame f;
-    f.headingRise = curves::easeOut(span(t, 0, 1));
-    f.headingOpacity = curves::easeOut(span(t, 0, 1));
-    f.headingMove = curves::emphasizedInOut(span(t, 2, 1));
-    f.taglineRise = curves::easeOut(span(t, 0.1, 1));
-    f.taglineOpacity = curves::easeOut(span(t, 0.1, 1)) * (1 - span(t, 2, 0.2));
-    f.taglineLeave = curves::easeOut(span(t, 2, 1));
-    f.readyOpacity = curves::easeOut(span(t, 3, 1));
-    f.readyRise = curves::easeOut(span(t, 3, 1));
-    f.cardGrow = curves::easeOut(span(t, 2.2, 1));
-    f.cardOpacity = curves::easeOut(span(t, 2.3, 1));
-    for (int i = 0; i < 6; ++i) f.rowIn[i] = curves::easeOut(span(t, 4 + 0.1 * i, 1));
-    f.barIn = curves::easeOut(span(t, 5, 1));
+    f.headingRise = easeOut(span(t, 0, 1));
+    f.headingOpacity = easeOut(span(t, 0, 1));
+    f.headingMove = emphasizedInOut(span(t, 2, 1));
+    f.taglineRise = easeOut(span(t, 0.1, 1));
+    f.taglineOpacity = easeOut(span(t, 0.1, 1)) * (1 - span(t, 2, 0.2));
+    f.taglineLeave = easeOut(span(t, 2, 1));
+    f.readyOpacity = easeOut(span(t, 3, 1));
+    f.readyRise = easeOut(span(t, 3, 1));
+    f.cardGrow = easeOut(span(t, 2.2, 1));
+    f.cardOpacity = easeOut(span(t, 2.3, 1));
+    for (int i = 0; i < 6; ++i) f.rowIn[i] = easeOut(span(t, 4 + 0.1 * i, 1));
+    f.barIn = easeOut(span(t, 5, 1));
     f.done = t >= length;
     return f;
 }

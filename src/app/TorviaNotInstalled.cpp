@@ -2,10 +2,12 @@
 #include "app/TorviaNotInstalled.hpp"
 
 #include "app/IntroTimeline.hpp"
+#include "core/Easing.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtk/gtk.h>
@@ -84,7 +86,6 @@ TorviaNotInstalled::TorviaNotInstalled(TorviaNotInstalledState::Hooks hooks)
 
 TorviaNotInstalled::~TorviaNotInstalled() {
     if (introTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), introTick_);
-    hover_.stop(*this);
     state_->onRebuild = nullptr;
     state_->onClose = nullptr;
 }
@@ -190,7 +191,7 @@ Gtk::Widget* TorviaNotInstalled::buildRow(int i) {
         dl->set_icon_name("folder-download-symbolic");
         dl->set_tooltip_text("Install User Themes");
         dl->set_name("install-user-themes");
-        setAccessibleName(*dl, "Install User Themes");
+        ui::setAccessibleLabel(*dl, "Install User Themes");
         dl->signal_clicked().connect([this] { spawn(state_->download(), "User Themes install"); });
         area->put(*dl, [this](int, int, int, int) { return FreeLayout::Rect{(hover_.value() - 1) * 80, 0, 40, 30}; });
         area->put(*tile, [this](int, int, int, int) { return FreeLayout::Rect{hover_.value() * 80, 0, 40, 30}; });
@@ -236,10 +237,10 @@ void TorviaNotInstalled::rebuild() {
         for (const std::string* k : {&metClass(), &missingClass(), &missingExtClass()}) r.tile->remove_css_class(*k);
         r.tile->add_css_class(*st ? metClass() : (i == 4 ? missingExtClass() : missingClass()));
         r.tileIcon->set_from_icon_name(*st ? "object-select-symbolic" : "dialog-error-symbolic");
-        setAccessibleName(*r.tile, *st ? "Ready" : "Missing");
+        ui::setAccessibleLabel(*r.tile, *st ? "Ready" : "Missing");
         r.state->setValue(true);
     }
-    hover_.retarget(*this, state_->showDownload() ? 1.0 : 0.0, 1000, &curves::emphasizedInOut,
+    hover_.retarget(state_->showDownload() ? 1.0 : 0.0, 1000, &emphasizedInOut,
                     [this] { placeDownload(); });
     placeDownload();
     rebuildBar();

@@ -3,8 +3,10 @@
 // program or extension, tested one after another.
 #pragma once
 
+#include "app/FreeLayout.hpp"
+#include "app/Shift.hpp"
 #include "app/TorviaNotInstalledState.hpp"
-#include "ui/Motion.hpp"
+#include "ui/Animator.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
@@ -51,7 +53,7 @@ private:
     std::array<Row, 6> rows_;
     FreeLayout* row5Area_ = nullptr;
     Gtk::Widget* downloadButton_ = nullptr;
-    Tween hover_{0};
+    ui::Tween hover_{*this, 0};
     double introT_ = 0;
     gint64 introStart_ = -1;
     guint introTick_ = 0;

@@ -12,21 +12,23 @@
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 #include "ui/WindowWidth.hpp"
 
+#include "core/Easing.hpp"
 #include "torvia_config.h"
+#include "ui/Accessible.hpp"
+#include "ui/IconButton.hpp"
 #include "ui/WidgetTimers.hpp"
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/gestureclick.h>
-#include <gtkmm/image.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <array>
@@ -49,17 +51,13 @@ int shownTab() {
 // An icon in the palette's "fg" in a styled container, clickable.
 Gtk::Button* iconButton(const char* icon, const std::string& name) {
     auto* b = Gtk::make_managed<Gtk::Button>();
-    auto* img = Gtk::make_managed<Gtk::Image>();
-    img->set_from_icon_name(icon);
-    img->set_pixel_size(22);
-    if (auto fg = ui::paletteColor("fg")) img->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*fg) + ";"));
-    b->set_child(*WidsManager::getContainer({.child = img}));
+    b->set_child(*WidsManager::getContainer({.child = ui::paletteIcon(icon, 22)}));
     b->set_has_frame(false);
     b->add_css_class(ui::DynCss::klass("padding: 0; min-width: 0; min-height: 0; background: none; border: none; "
                                        "box-shadow: none;"));
     b->set_tooltip_text(name);
     b->set_name(name);
-    setAccessibleName(*b, name);
+    ui::setAccessibleLabel(*b, name);
     return b;
 }
 
@@ -139,11 +137,7 @@ WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::V
     state_->start();
 }
 
-WidgetGTK::~WidgetGTK() {
-    pageX_.stop(*this);
-    sideX_.stop(*this);
-    opacity_.stop(*this);
-}
+WidgetGTK::~WidgetGTK() = default;
 
 void WidgetGTK::relayout(int width, int height) {
     MainLayout next = MainLayout::compute(width, height);
@@ -154,11 +148,11 @@ void WidgetGTK::relayout(int width, int height) {
     layout_ = next;
     auto frame = [this] { root_->queue_allocate(); };
     if (!laidOut_) {
-        pageX_ = Tween(next.pageX);
-        sideX_ = Tween(next.sideX);
+        pageX_.jump(next.pageX);
+        sideX_.jump(next.sideX);
     } else {
-        pageX_.retarget(*this, next.pageX, ThemeDt::d, &curves::easeOutCubic, frame);
-        sideX_.retarget(*this, next.sideX, ThemeDt::d, &curves::easeOutCubic, frame);
+        pageX_.retarget(next.pageX, ThemeDt::d, &easeOutCubic, frame);
+        sideX_.retarget(next.sideX, ThemeDt::d, &easeOutCubic, frame);
     }
     laidOut_ = true;
     if (flagsChanged) queueRebuild();
@@ -297,7 +291,7 @@ void WidgetGTK::rebuild() {
 
     root_->set_can_target(L.acceptsInput);
     root_->set_can_focus(L.acceptsInput);
-    opacity_.retarget(*this, L.opacity, ThemeDt::d, &curves::easeOutCubic, [this] { root_->set_opacity(opacity_.value()); });
+    opacity_.retarget(L.opacity, ThemeDt::d, &easeOutCubic, [this] { root_->set_opacity(opacity_.value()); });
     root_->set_opacity(opacity_.value());
 }
 

@@ -4,8 +4,9 @@
 // rebuilt in place by its refresh callback.
 #pragma once
 
+#include "app/FreeLayout.hpp"
 #include "app/WidgetGTKState.hpp"
-#include "ui/Motion.hpp"
+#include "ui/Animator.hpp"
 
 #include <gtkmm/box.h>
 
@@ -44,7 +45,7 @@ private:
     Gtk::Widget* page_ = nullptr;
     int pageTab_ = -1;
     MainLayout layout_;
-    Tween pageX_{0}, sideX_{0}, opacity_{1};
+    ui::Tween pageX_{*this, 0}, sideX_{*this, 0}, opacity_{*this, 1};
     bool laidOut_ = false;
     bool rebuildQueued_ = false;
     // Ends when the window goes; its dialogs outlive it.

@@ -7,44 +7,19 @@
 #include "stores/SafeNames.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
-#include <gtkmm/image.h>
 #include <gtkmm/window.h>
 
 #include <iostream>
 #include <memory>
 
 namespace torvia {
-
-Gtk::Widget* StoreWidgets::icon(const std::string& name, int size, const std::string& colour) {
-    auto* img = Gtk::make_managed<Gtk::Image>();
-    img->set_from_icon_name(name);
-    img->set_pixel_size(size);
-    if (auto c = ui::paletteColor(colour)) img->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*c) + ";"));
-    return img;
-}
-
-GetButtons* StoreWidgets::iconButton(const std::string& iconName, const std::string& tooltip,
-                                     std::function<void()> onTap, int size, std::optional<double> lightenFactor,
-                                     bool border) {
-    ButtonOptions o;
-    o.onTap = std::move(onTap);
-    o.child = icon(iconName, size);
-    o.lighten = lightenFactor.has_value();
-    o.lightenFactor = lightenFactor;
-    o.rounded = true;
-    o.border = border;
-    auto* b = Gtk::make_managed<GetButtons>(o);
-    b->set_tooltip_text(tooltip);
-    b->set_name(tooltip);
-    ui::setAccessibleLabel(*b, tooltip);
-    return b;
-}
 
 namespace {
 

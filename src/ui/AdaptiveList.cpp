@@ -3,12 +3,15 @@
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Bin.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,8 @@
 // once its value has arrived.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/stack.h>
 

@@ -2,8 +2,10 @@
 #include "ui/AnimatedBlurryContainer.hpp"
 
 #include "ui/AnimatedBox.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
 
 #include <vector>
 

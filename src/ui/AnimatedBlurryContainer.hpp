@@ -6,7 +6,8 @@
 // additive one when additiveTint), and the child drawn on top untouched. blur 0 shows the child alone.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "core/Color.hpp"
+#include "ui/Bin.hpp"
 
 #include <optional>
 

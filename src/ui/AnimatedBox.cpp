@@ -2,8 +2,10 @@
 #include "ui/AnimatedBox.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

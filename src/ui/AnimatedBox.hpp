@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Color.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
 
 #include <optional>
 

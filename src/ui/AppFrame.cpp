@@ -2,7 +2,7 @@
 #include "ui/AppFrame.hpp"
 
 #include "platform/Async.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Accessible.hpp"
 
 #include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>

@@ -2,7 +2,7 @@
 #include "ui/AppTheme.hpp"
 
 #include "ui/ControlStyles.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>

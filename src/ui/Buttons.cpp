@@ -4,7 +4,11 @@
 #include "core/AppData.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/ThemeDt.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
@@ -12,6 +16,7 @@
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>

@@ -6,7 +6,8 @@
 
 #include "core/Color.hpp"
 #include "ui/AnimatedBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <glibmm/extraclassinit.h>
 #include <gtkmm/label.h>

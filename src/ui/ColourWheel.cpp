@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ColourWheel.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "ui/Accessible.hpp"
+#include "ui/Palette.hpp"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gesturedrag.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

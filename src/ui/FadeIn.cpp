@@ -3,6 +3,8 @@
 
 #include "core/ThemeDt.hpp"
 
+#include <gtkmm/snapshot.h>
+
 namespace torvia::ui {
 
 FadeIn::FadeIn(Gtk::Widget* child, bool fade) : Glib::ObjectBase("TorviaFadeIn") {

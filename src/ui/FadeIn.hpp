@@ -3,7 +3,8 @@
 // duration when it is first shown (not again when it is shown anew).
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 namespace torvia::ui {
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/GetIcons.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "ui/Accessible.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
+#include "ui/WindowSize.hpp"
 
 #include "core/ThemeDt.hpp"
 #include "platform/FileIO.hpp"

@@ -3,9 +3,10 @@
 // warning for an incomplete pack) and the theme's name; a tap applies it.
 #pragma once
 
+#include "core/Color.hpp"
 #include "platform/ImageCodec.hpp"
 #include "platform/Task.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gdkmm/texture.h>
 

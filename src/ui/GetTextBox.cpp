@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/GetTextBox.hpp"
 
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
+#include "ui/Bin.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/box.h>
-#include <gtkmm/image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,18 +27,11 @@ std::string fontDecls(const WidsManager::TextStyle& st) {
     return d;
 }
 
-Gtk::Button* iconButton(const std::string& icon, const std::string& label, const std::string& name, int size) {
-    auto* b = Gtk::make_managed<Gtk::Button>();
-    auto* img = Gtk::make_managed<Gtk::Image>();
-    img->set_from_icon_name(icon);
-    if (size > 0) img->set_pixel_size(size);
-    if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
-    b->set_child(*img);
-    b->set_has_frame(false);
+// A flat icon button at the box's right end.
+Gtk::Button* boxButton(const std::string& icon, const std::string& label, const std::string& name, int size) {
+    auto* b = flatIconButton(icon, label, size);
     b->set_valign(Gtk::Align::CENTER);
     b->set_name(name);
-    b->set_tooltip_text(label);
-    setAccessibleLabel(*b, label);
     return b;
 }
 
@@ -66,9 +63,9 @@ GetTextBox::GetTextBox(TextBoxOptions o) : Glib::ObjectBase("TorviaGetTextBox"),
     if (!o_.hint.empty()) setAccessibleLabel(*entry_, o_.hint);
 
     int icon = iconSize();
-    clear_ = iconButton("window-close-symbolic", "Clear", "textBoxClear", icon);
-    submit_ = iconButton(isSearch() ? "system-search-symbolic" : "object-select-symbolic",
-                         isSearch() ? "Search" : "Done", "textBoxSubmit", icon);
+    clear_ = boxButton("window-close-symbolic", "Clear", "textBoxClear", icon);
+    submit_ = boxButton(isSearch() ? "system-search-symbolic" : "object-select-symbolic",
+                        isSearch() ? "Search" : "Done", "textBoxSubmit", icon);
     clear_->signal_clicked().connect([this] { clear(); });
     submit_->signal_clicked().connect([this] { submit(); });
     entry_->signal_activate().connect([this] { submit(); });

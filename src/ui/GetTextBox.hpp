@@ -3,7 +3,7 @@
 // and passwords.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "ui/AnimatedBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/stack.h>

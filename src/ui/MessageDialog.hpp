@@ -6,7 +6,7 @@
 // when the window loses the focus.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <glibmm/extraclassinit.h>
 #include <glibmm/ustring.h>

@@ -13,6 +13,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdkmm/pixbuf.h>
 #include <gtk/gtk.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

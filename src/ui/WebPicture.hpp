@@ -9,7 +9,7 @@
 
 #include "platform/ImageCodec.hpp"
 #include "platform/Task.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
 
 #include <gdkmm/texture.h>
 #include <giomm/cancellable.h>

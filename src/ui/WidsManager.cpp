@@ -8,17 +8,23 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
 #include "ui/LocalPicture.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 
 #include <gdkmm/texture.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/tooltip.h>
 #include <pango/pango.h>
 

@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Message dialogs and notifications of the styled-control factory.
+#include "core/Easing.hpp"
 #include "core/Notifications.hpp"
 #include "core/ThemeDt.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/DialogLayer.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
+#include "ui/SnapshotChildScaled.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cctype>

@@ -7,12 +7,12 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
-#include "maintenance/aboutpage/ShimmerText.hpp"
 #include "maintenance/config/ConfigPage.hpp"
 #include "stores/extensions/ExtensionUi.hpp"
 #include "support/TempHome.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "ui/GetIcons.hpp"
+#include "ui/ShimmerText.hpp"
 
 #include <gtkmm/scrolledwindow.h>
 

@@ -28,6 +28,7 @@
 #include "theming/editor/ChangeColors.hpp"
 #include "theming/maker/AdvancedThemeMaker.hpp"
 #include "theming/newtheme/NewTheme.hpp"
+#include "ui/Animator.hpp"
 #include "ui/AppTheme.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/ControlTest.hpp"

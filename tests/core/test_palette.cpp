@@ -8,7 +8,7 @@
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
 #include "ui/AppTheme.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@
 #include "support/TempHome.hpp"
 #include "support/UrlRecorder.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 

@@ -22,10 +22,10 @@
 #include "support/Render.hpp"
 #include "support/UrlRecorder.hpp"
 #include "theming/PageTest.hpp"
+#include "ui/Animator.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WebPicture.hpp"
 
 using namespace torvia;

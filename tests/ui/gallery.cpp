@@ -8,9 +8,10 @@
 #include "torvia_config.h"
 #include "ui/AdaptiveList.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetIcons.hpp"
 #include "ui/GetTextBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>

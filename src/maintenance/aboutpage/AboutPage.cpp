@@ -4,21 +4,26 @@
 #include "core/AppData.hpp"
 #include "core/Easing.hpp"
 #include "core/ThemeDt.hpp"
-#include "maintenance/aboutpage/ShimmerText.hpp"
 #include "maintenance/dialogs/FramedDialog.hpp"
 #include "maintenance/effects/Drift.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/KeptControls.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
+#include "ui/ShimmerText.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gdkmm/texture.h>
 #include <gtkmm/box.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
 #include <iostream>
@@ -280,7 +285,8 @@ ShimmerText* AboutPage::shimmer(const std::string& key, const std::string& text,
         kept->repaint();
         return kept;
     }
-    return shimmers_.add(key, Gtk::make_managed<ShimmerText>(text, style, delayMs, durationMs));
+    return shimmers_.add(key, Gtk::make_managed<ShimmerText>(text, style, delayMs,
+                                                             std::vector<ShimmerText::Sweep>{{"bg", 1, durationMs}}));
 }
 
 void AboutPage::redraw() {

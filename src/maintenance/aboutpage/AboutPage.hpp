@@ -8,9 +8,9 @@
 #include "maintenance/aboutpage/AboutPageState.hpp"
 
 #include "core/Color.hpp"
+#include "ui/Animator.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/label.h>

@@ -4,7 +4,10 @@
 #include "core/SystemInfo.hpp"
 #include "maintenance/appupdator/UpdateProgressBar.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 

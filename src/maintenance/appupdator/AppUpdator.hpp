@@ -5,7 +5,7 @@
 #pragma once
 
 #include "maintenance/appupdator/AppUpdatorState.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/appupdator/UpdateProgressBar.hpp"
 
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Palette.hpp"
 
 #include <gdkmm/frameclock.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>

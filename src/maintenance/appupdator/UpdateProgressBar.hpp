@@ -3,7 +3,7 @@
 // segment sweeping across while the share is unknown.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include <gtkmm/widget.h>
 
 namespace torvia {
 

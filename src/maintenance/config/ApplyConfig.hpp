@@ -5,7 +5,7 @@
 #pragma once
 
 #include "maintenance/config/ApplyConfigState.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <functional>
 #include <memory>

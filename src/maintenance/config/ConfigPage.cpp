@@ -6,13 +6,17 @@
 #include "core/ThemeDt.hpp"
 #include "maintenance/config/ApplyConfig.hpp"
 #include "maintenance/config/ConfigRows.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "maintenance/config/ConfigPageState.hpp"
+#include "ui/Bin.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
-#include "ui/UiSupport.hpp"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,10 @@
 #include "maintenance/config/ConfigRows.hpp"
 
 #include "core/ThemeDt.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gtkmm/box.h>

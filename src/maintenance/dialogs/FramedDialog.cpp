@@ -3,7 +3,8 @@
 
 #include "maintenance/effects/AppearEffect.hpp"
 #include "platform/Async.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/effects/AppearEffect.hpp"
+#include "core/Easing.hpp"
+#include "ui/Animator.hpp"
+#include "ui/SnapshotChildScaled.hpp"
+
+#include <gtkmm/snapshot.h>
 
 namespace torvia {
 
@@ -14,9 +19,9 @@ void AppearEffect::play() {
     fade_.start(
         fadeMs, [this](double t) { opacity_ = t; queue_draw(); }, [](double t) { return t; });
     sharpen_.start(
-        blurMs, [this](double t) { blur_ = 60 * (1 - t); queue_draw(); }, ui::exponentialEaseOut);
+        blurMs, [this](double t) { blur_ = 60 * (1 - t); queue_draw(); }, exponentialEaseOut);
     shrink_.start(
-        scaleMs, [this](double t) { scale_ = 1.5 - 0.5 * t; queue_draw(); }, ui::exponentialEaseOut);
+        scaleMs, [this](double t) { scale_ = 1.5 - 0.5 * t; queue_draw(); }, exponentialEaseOut);
 }
 
 void AppearEffect::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {

@@ -6,7 +6,8 @@
 // animation setting.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 namespace torvia {
 

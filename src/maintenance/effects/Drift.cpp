@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/effects/Drift.hpp"
+#include "ui/Animator.hpp"
 
 #include <gdkmm/frameclock.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // a time counted from the first frame the widget is shown.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maintenance/newscript/NewTextField.hpp"
 
+#include "core/Easing.hpp"
 #include "core/ThemeDt.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/eventcontrollermotion.h>
@@ -87,7 +92,7 @@ void NewTextField::redraw() {
         labelTop_ = to;
         labelMove_.start(
             500, [this, from, to](double t) { labelText_->set_margin_top(int(from + (to - from) * t)); },
-            ui::exponentialEaseOut);
+            exponentialEaseOut);
     } else {
         labelText_->set_margin_top(int(to));
     }

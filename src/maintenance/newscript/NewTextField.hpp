@@ -4,7 +4,8 @@
 // duration.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/entry.h>
 #include <gtkmm/entrybuffer.h>

@@ -2,6 +2,7 @@
 #include "maintenance/newscript/UserInt.hpp"
 
 #include "maintenance/newscript/NewTextField.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/IconButton.hpp"
 #include "ui/WidsManager.hpp"
@@ -30,7 +31,7 @@ UserInt::UserInt(std::function<void()> done)
     auto* path = Gtk::make_managed<NewTextField>("Path to script", nullptr, txt);
     path->set_hexpand(true);
     pathRow->append(*path);
-    auto* pick = ui::iconButton("document-open-symbolic", "Choose a script file");
+    auto* pick = ui::flatIconButton("document-open-symbolic", "Choose a script file");
     pick->set_name("choose-script");
     pick->set_valign(Gtk::Align::CENTER);
     pick->signal_clicked().connect([this] { choosePressed(); });

@@ -2,6 +2,7 @@
 #include "maintenance/nverspage/FeaturePicture.hpp"
 
 #include "core/CacheFolder.hpp"
+#include "core/Easing.hpp"
 #include "core/SystemInfo.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
@@ -9,10 +10,13 @@
 #include "platform/ImageCodec.hpp"
 #include "platform/Worker.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Palette.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdkmm/pixbuf.h>
 #include <glib.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 
@@ -60,7 +64,7 @@ Task<void> FeaturePicture::load(std::string address) {
     fade_.start(
         200, [this](double t) { opacity_ = t; queue_draw(); }, [](double t) { return t; });
     sharpen_.start(
-        1500, [this](double t) { blur_ = 10 * (1 - t); queue_draw(); }, ui::ease, 100);
+        1500, [this](double t) { blur_ = 10 * (1 - t); queue_draw(); }, &easeOutCubic, 100);
 }
 
 void FeaturePicture::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/Task.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
 
 #include <gdkmm/texture.h>
 

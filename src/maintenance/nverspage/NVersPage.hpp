@@ -7,7 +7,8 @@
 
 #include "maintenance/nverspage/NVersPageState.hpp"
 #include "platform/Task.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/overlay.h>
 #include <gtkmm/stack.h>

@@ -4,6 +4,9 @@
 #include "core/Easing.hpp"
 #include "maintenance/nverspage/FeaturePicture.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Palette.hpp"
+
+#include <gtkmm/snapshot.h>
 
 namespace torvia {
 
@@ -25,7 +28,7 @@ void ReleaseCard::setPlain(bool plain, bool animate) {
     }
     change_.start(
         1000, [this, from, to](double t) { share_ = from + (to - from) * t; queue_draw(); },
-        [](double t) { return cubicBezier(0.25, 0.1, 0.25, 1.0, t); });
+        &easeOut);
 }
 
 void ReleaseCard::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {

@@ -4,7 +4,8 @@
 // and on the palette's "altbg" while it has one; the change takes a second.
 #pragma once
 
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <string>
 

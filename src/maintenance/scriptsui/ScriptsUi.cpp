@@ -2,13 +2,17 @@
 #include "maintenance/scriptsui/ScriptsUi.hpp"
 
 #include "maintenance/scriptsui/CustomScripts.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/IconButton.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>
@@ -125,7 +129,7 @@ Gtk::Widget* ScriptsUi::row(size_t index) {
     toggle->set_valign(Gtk::Align::CENTER);
     line->append(*toggle);
 
-    auto* close = ui::iconButton("window-close-symbolic", "Remove " + name);
+    auto* close = ui::flatIconButton("window-close-symbolic", "Remove " + name);
     close->set_name("script-remove");
     close->set_margin_start(6);
     close->set_valign(Gtk::Align::CENTER);
@@ -143,7 +147,7 @@ void ScriptsUi::rebuild() {
     title->set_hexpand(true);
     title->set_halign(Gtk::Align::START);
     heading->append(*title);
-    auto* plus = ui::iconButton("list-add-symbolic", "New Script");
+    auto* plus = ui::flatIconButton("list-add-symbolic", "New Script");
     plus->set_name("add-script");
     plus->signal_clicked().connect([this] { spawn(state_.add(*this), "New Script"); });
     heading->append(*plus);

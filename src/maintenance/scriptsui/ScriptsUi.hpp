@@ -6,7 +6,7 @@
 
 #include "maintenance/scriptsui/ScriptsUiState.hpp"
 #include "platform/Task.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 

@@ -2,12 +2,15 @@
 #include "stores/extensions/ExtensionInfoPage.hpp"
 
 #include "stores/extensions/StorePieces.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <gtkmm/image.h>
 #include <gtkmm/overlay.h>

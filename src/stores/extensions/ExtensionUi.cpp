@@ -4,13 +4,15 @@
 #include "core/ThemeDt.hpp"
 #include "stores/extensions/ExtensionInfoPage.hpp"
 #include "stores/extensions/StorePieces.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/FadeIn.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gtkmm/gestureclick.h>

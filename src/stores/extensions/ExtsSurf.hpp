@@ -6,6 +6,7 @@
 #pragma once
 
 #include "stores/extensions/ExtsSurfState.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 

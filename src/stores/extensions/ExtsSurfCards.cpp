@@ -2,9 +2,12 @@
 // The extension store's home view: the two cards and the grid of tiles.
 #include "stores/extensions/ExtsSurf.hpp"
 
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -2,7 +2,7 @@
 #include "stores/extensions/StorePieces.hpp"
 
 #include "ui/AnimatedBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/window.h>

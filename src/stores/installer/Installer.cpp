@@ -3,11 +3,15 @@
 
 #include "core/SystemInfo.hpp"
 #include "stores/StoreWidgets.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBlurryContainer.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/grid.h>
@@ -65,8 +69,8 @@ void Installer::rebuildNow() {
 Gtk::Widget* Installer::topBar(int width) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     row->set_valign(Gtk::Align::CENTER);
-    auto* up = StoreWidgets::iconButton(
-        "go-previous-symbolic", "Up one folder", [this] { state_.back(); }, 10, 1.23);
+    auto* up = ui::iconButton("go-previous-symbolic", "Up one folder", "Up one folder", [this] { state_.back(); },
+                              {.size = 10, .bubble = false, .rounded = true, .lighten = 1.23});
     row->append(*up);
 
     struct Place {
@@ -77,19 +81,20 @@ Gtk::Widget* Installer::topBar(int width) {
                   {"folder-download-symbolic", "Downloads"},
                   {"system-lock-screen-symbolic", "Root folder"}};
     for (int i = 0; i < 4; ++i) {
-        row->append(*StoreWidgets::iconButton(
-            places[i].icon, places[i].name, [this, i] { state_.place(i); }, 16, 1.25,
-            state_.atPlace(i)));
+        row->append(*ui::iconButton(
+            places[i].icon, places[i].name, places[i].name, [this, i] { state_.place(i); },
+            {.size = 16, .bubble = false, .rounded = true, .lighten = 1.25, .border = state_.atPlace(i)}));
     }
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_hexpand(true);
     row->append(*spacer);
-    row->append(*StoreWidgets::iconButton(
-        state_.filterOn ? "view-conceal-symbolic" : "view-reveal-symbolic",
-        state_.filterOn ? "Show all folders" : "Show only themes and icon packs",
-        [this] { state_.toggleFilter(); }, 10, 1.23, state_.filterOn));
-    row->append(*StoreWidgets::iconButton(
-        "window-close-symbolic", "Close", [this] { closePressed(); }, 10, 1.23));
+    const std::string filterTip = state_.filterOn ? "Show all folders" : "Show only themes and icon packs";
+    const char* filterIcon = state_.filterOn ? "view-conceal-symbolic" : "view-reveal-symbolic";
+    row->append(*ui::iconButton(
+        filterIcon, filterTip, filterTip, [this] { state_.toggleFilter(); },
+        {.size = 10, .bubble = false, .rounded = true, .lighten = 1.23, .border = state_.filterOn}));
+    row->append(*ui::iconButton("window-close-symbolic", "Close", "Close", [this] { closePressed(); },
+                                {.size = 10, .bubble = false, .rounded = true, .lighten = 1.23}));
 
     // The path takes half the width, less where the buttons need the rest:
     // the bar never asks for more than the page's width.
@@ -128,7 +133,7 @@ Gtk::Widget* Installer::grid(int width) {
         int kind = std::clamp(state_.listing.kinds[i], 0, 2);
         const std::string& name = state_.listing.names[i];
         auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-        col->append(*StoreWidgets::icon(icons[kind], 50));
+        col->append(*ui::paletteIcon(icons[kind], 50));
         auto* label = WidsManager::getText(name, {.center = true, .maxLines = 2, .size = 10});
         label->set_ellipsize(Pango::EllipsizeMode::END);
         col->append(*label);

@@ -7,7 +7,7 @@
 
 #include "stores/StoreWidgets.hpp"
 #include "stores/installer/InstallerState.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 #include "ui/WidgetTimers.hpp"
 
 #include <gtkmm/box.h>

@@ -3,8 +3,11 @@
 
 #include "core/SystemInfo.hpp"
 #include "platform/Failure.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/flowbox.h>

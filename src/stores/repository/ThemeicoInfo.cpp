@@ -5,12 +5,15 @@
 #include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeIcoInst.hpp"
 #include "stores/repository/ThemeicoInfoLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/IconButton.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <gtkmm/entry.h>
@@ -25,7 +28,7 @@ namespace {
 // 1.5-pixel border.
 Gtk::Widget* badge(const char* icon, const std::string& value, std::optional<Color> border, const std::string& name) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 2);
-    row->append(*StoreWidgets::icon(icon, 12));
+    row->append(*ui::paletteIcon(icon, 12));
     auto* text = WidsManager::getText(" " + value, {.size = 10});
     text->set_wrap(false);
     row->append(*text);
@@ -138,7 +141,7 @@ Gtk::Widget* ThemeicoInfo::actions() {
     install->set_name("Install");
     ui::setAccessibleLabel(*install, "Install");
     row->append(*install);
-    auto* menu = Gtk::make_managed<GetPopMenuButton>(menuBody(), StoreWidgets::icon("view-more-symbolic", 20),
+    auto* menu = Gtk::make_managed<GetPopMenuButton>(menuBody(), ui::paletteIcon("view-more-symbolic", 20),
                                                      "More options");
     menu->set_name("repositoryMenu");
     if (menu->menuButton()) ui::setAccessibleLabel(*menu->menuButton(), "More options");

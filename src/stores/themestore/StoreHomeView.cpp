@@ -5,10 +5,12 @@
 #include "stores/RepoRecord.hpp"
 #include "stores/StoreWidgets.hpp"
 #include "stores/themestore/ThemeIconInstaller.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 

@@ -6,12 +6,18 @@
 #include "stores/StoreWidgets.hpp"
 #include "stores/repository/ThemeicoInfo.hpp"
 #include "stores/themestore/StoreHomeView.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetTextBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
@@ -57,9 +63,12 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     auto* barBox = Gtk::make_managed<ui::AnimatedBox>(barStyle, 0u);
     barBox->set_name("appBar");
     bar_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    bar_->append(*StoreWidgets::iconButton("go-previous-symbolic", "Back to the main window", [] {
-        if (auto* f = AppFrame::get()) f->pop();
-    }));
+    bar_->append(*ui::iconButton(
+        "go-previous-symbolic", "Back to the main window", "Back to the main window",
+        [] {
+            if (auto* f = AppFrame::get()) f->pop();
+        },
+        {.size = 17, .bubble = false, .rounded = true}));
     TextBoxOptions tb;
     tb.kind = "src";
     tb.hint = "Search here";
@@ -142,8 +151,8 @@ Gtk::Widget* ThemeIconInstaller::barTail() {
                 {"go-home-symbolic", "Home", &ThemeIconInstallerState::home}};
     for (const auto& n : navs) {
         auto act = n.act;
-        auto* b = StoreWidgets::iconButton(
-            n.icon, n.name, [this, act] { ((*state_).*act)(); }, 17, 1.4);
+        auto* b = ui::iconButton(n.icon, n.name, n.name, [this, act] { ((*state_).*act)(); },
+                                 {.size = 17, .bubble = false, .rounded = true, .lighten = 1.4});
         b->set_size_request(50, 40);
         row->append(*b);
     }

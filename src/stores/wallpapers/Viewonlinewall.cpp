@@ -3,11 +3,13 @@
 
 #include "core/JsonText.hpp"
 #include "core/SystemInfo.hpp"
+#include "stores/wallpapers/PhotoApply.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AdaptiveList.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <gtkmm/overlay.h>
 

@@ -5,7 +5,7 @@
 // the keyboard (Enter, the menu key) and assistive technologies reach them.
 #pragma once
 
-#include "theming/appearances/MeshGradient.hpp"
+#include "ui/MeshGradient.hpp"
 
 #include <glibmm/extraclassinit.h>
 

@@ -2,13 +2,17 @@
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettings.hpp"
 
 #include "core/ThemeDt.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/AppTheme.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/IconButton.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -388,7 +392,7 @@ void AdaptiveThemingSettings::refreshPaths() {
         path->set_size_request(190, -1);
         path->set_max_width_chars(24);
         row->append(*path);
-        auto* close = ui::iconButton("window-close-symbolic", "Remove " + AdaptiveTheming::customP[i], 14);
+        auto* close = ui::flatIconButton("window-close-symbolic", "Remove " + AdaptiveTheming::customP[i], 14);
         close->set_name("removePath" + std::to_string(i));
         close->signal_clicked().connect([this, i] {
             // Not while the button that was clicked is being removed.

@@ -9,7 +9,7 @@
 
 #include "platform/Task.hpp"
 #include "theming/adaptivethemingsettings/AdaptiveThemingSettingsState.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/fixed.h>

@@ -6,11 +6,13 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/IconButton.hpp"
 #include "ui/KeptControls.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/menubutton.h>
@@ -154,7 +156,7 @@ Gtk::Widget* Appearances::buildEmptyState(bool noFolder) {
     auto st = state_;
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     col->set_valign(Gtk::Align::CENTER);
-    col->append(*paletteIcon("dialog-warning-symbolic", 100));
+    col->append(*ui::paletteIcon("dialog-warning-symbolic", 100));
     auto* text = WidsManager::getText(noFolder ? AppearancesLogic::noThemeFolderText(SystemInfo::homeDir)
                                                : AppearancesLogic::noThemesText(SystemInfo::homeDir),
                                       {.center = true});
@@ -250,15 +252,15 @@ Gtk::Widget* Appearances::buildRow(ThemeRow row) {
 
     switch (row) {
     case ThemeRow::Global:
-        line->append(*iconButton("list-add-symbolic", "Modify theme", "modifyTheme",
-                                 [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.modify(), "Modify theme"); }); }));
+        line->append(*ui::iconButton("list-add-symbolic", "Modify theme", "modifyTheme",
+                                     [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.modify(), "Modify theme"); }); }));
         if (applyShows)
-            line->append(*iconButton("object-select-symbolic", "Apply theme", "applyTheme", [st] {
+            line->append(*ui::iconButton("object-select-symbolic", "Apply theme", "applyTheme", [st] {
                 ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.applyGlobal(), "Apply the global theme"); });
             }));
         break;
     default:
-        line->append(*iconButton("document-edit-symbolic", "Edit " + title, "edit-" + title, [st, row] {
+        line->append(*ui::iconButton("document-edit-symbolic", "Edit " + title, "edit-" + title, [st, row] {
             ui::idleWhileAlive(st, [row](AppearancesState& s) { spawn(s.edit(row), "Edit theme"); });
         }));
         break;
@@ -340,7 +342,7 @@ Gtk::Widget* Appearances::buildInfoButton() {
     auto* info = Gtk::make_managed<Gtk::MenuButton>();
     info->set_name("themeInfo");
     info->set_has_frame(false);
-    info->set_child(*paletteIcon("dialog-information-symbolic", 16));
+    info->set_child(*ui::paletteIcon("dialog-information-symbolic", 16));
     info->set_tooltip_text("Theme information");
     ui::setAccessibleLabel(*info, "Theme information");
     info->set_valign(Gtk::Align::CENTER);

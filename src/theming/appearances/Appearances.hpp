@@ -8,8 +8,9 @@
 #pragma once
 
 #include "theming/appearances/AppearancesState.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 #include "ui/KeptPage.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gtkmm/box.h>

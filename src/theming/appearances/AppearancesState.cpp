@@ -14,6 +14,7 @@
 #include "theming/adaptive/AdaptiveTheming.hpp"
 #include "theming/appearances/Appearances.hpp"
 #include "theming/packs/PThemes.hpp"
+#include "ui/Bin.hpp"
 #include "ui/LocalPicture.hpp"
 #include "ui/PageLinks.hpp"
 #include "ui/PasswordDialog.hpp"

@@ -7,11 +7,15 @@
 #include "core/ThemeDt.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
-#include "theming/appearances/MeshGradient.hpp"
 #include "theming/packs/PThemes.hpp"
 #include "theming/packs/PackLook.hpp"
+#include "ui/Accessible.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Layout.hpp"
+#include "ui/MeshGradient.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -109,20 +113,20 @@ Gtk::Widget* Appearances::buildAlbumPage() {
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     header->append(*WidsManager::getText("Album", {.fontWeight = ThemeDt::boldText}));
-    header->append(*iconButton(
+    header->append(*ui::iconButton(
         "document-edit-symbolic", "Choose an Album", "albumChoose",
         [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.chooseAlbum(), "Choose an Album"); }); },
-        13));
-    header->append(*iconButton(
+        {.size = 13}));
+    header->append(*ui::iconButton(
         "view-fullscreen-symbolic", "Enlarge album", "albumExpand", [stp] {
             ui::idleWhileAlive(stp, [](AppearancesState& s) { s.toggleAlbumExpanded(); });
         },
-        13));
-    header->append(*iconButton(
+        {.size = 13}));
+    header->append(*ui::iconButton(
         "folder-download-symbolic", "Online Wallpapers", "onlineWallpapers", [stp] {
             ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.openOnlineWallpapers(), "Online Wallpapers"); });
         },
-        13));
+        {.size = 13}));
     col->append(*header);
 
     if (!st.wallList.empty()) {
@@ -274,7 +278,7 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     text->set_hexpand(true);
     text->set_valign(Gtk::Align::CENTER);
     line->append(*text);
-    line->append(*paletteIcon("starred-symbolic", 18));
+    line->append(*ui::paletteIcon("starred-symbolic", 18));
     overlay->setChild(line);
     overlay->set_name("adaptiveCard");
     ui::setAccessibleLabel(*overlay, "Adaptive Colours");

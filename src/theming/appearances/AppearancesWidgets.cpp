@@ -3,12 +3,15 @@
 
 #include "core/ThemeDt.hpp"
 #include "ui/AnimatedBox.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/icontheme.h>
-#include <gtkmm/image.h>
+#include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -259,22 +262,5 @@ void PackCard::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 }
 
 // ---- Icons ----
-
-Gtk::Widget* paletteIcon(const std::string& iconName, int size, const std::string& key) {
-    auto* img = Gtk::make_managed<Gtk::Image>();
-    img->set_from_icon_name(iconName);
-    img->set_pixel_size(size);
-    if (auto c = paletteColor(key)) img->add_css_class(DynCss::klass("color:" + cssColor(*c) + ";"));
-    return img;
-}
-
-Gtk::Widget* iconButton(const std::string& iconName, const std::string& tooltip, const std::string& name,
-                        std::function<void()> onTap, int size) {
-    auto* btn = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap),
-                                                            .child = paletteIcon(iconName, size)});
-    btn->set_name(name);
-    btn->set_valign(Gtk::Align::CENTER);
-    return WidsManager::getTooltip(btn, tooltip);
-}
 
 } // namespace torvia

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small widgets of the Theme tab: a holder whose width or height moves to a
-// new value with the standard curve, the album's picture tile, a pack card,
-// and icon buttons in the palette's "fg".
+// new value with the standard curve, the album's picture tile and a pack
+// card.
 #pragma once
 
 #include "core/Color.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Animator.hpp"
+#include "ui/Bin.hpp"
 
 #include <gdkmm/texture.h>
 #include <glibmm/extraclassinit.h>
@@ -105,12 +106,5 @@ private:
     Color tl_, br_;
     sigc::connection destroyConn_;
 };
-
-// A symbolic icon drawn in the palette colour of key.
-Gtk::Widget* paletteIcon(const std::string& iconName, int size, const std::string& key = "fg");
-
-// An icon-only styled button; its tooltip is its accessible name.
-Gtk::Widget* iconButton(const std::string& iconName, const std::string& tooltip, const std::string& name,
-                        std::function<void()> onTap, int size = 20);
 
 } // namespace torvia

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ChangeColors.hpp"
 
-#include "theming/appearances/AppearancesWidgets.hpp"
+#include "core/ThemeDt.hpp"
+#include "platform/Failure.hpp"
+#include "platform/FileIO.hpp"
+#include "platform/Worker.hpp"
 #include "theming/editor/ChangeColorsMenus.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
+#include "ui/AppTheme.hpp"
+#include "ui/Bin.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/ColourPicker.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <gtkmm/scrolledwindow.h>
 
@@ -158,15 +166,15 @@ Gtk::Widget* ChangeColors::buildAppBar() {
     hsvMenu_ = ChangeColorsMenus::hsvMenu(*this);
     row->append(*filterMenu_);
     row->append(*hsvMenu_);
-    row->append(*iconButton("dialog-information-symbolic", "Toggle colour codes", "toggleCodes", [this] {
+    row->append(*ui::iconButton("dialog-information-symbolic", "Toggle colour codes", "toggleCodes", [this] {
         ui::idleWhileAlive(*this, [this] {
             state.showCodes = !state.showCodes;
             refreshPage();
         });
     }));
     // Only shown when narrow; the very wide layout has "Reset" in its panel.
-    auto* reset = iconButton("edit-undo-symbolic", "Reset changes", "resetChanges",
-                             [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); });
+    auto* reset = ui::iconButton("edit-undo-symbolic", "Reset changes", "resetChanges",
+                                 [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); });
     reset->set_name("resetChanges");
     resetChanges_ = reset;
     row->append(*reset);
@@ -235,9 +243,9 @@ Gtk::Widget* ChangeColors::colourPick() {
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     buttons->set_halign(Gtk::Align::END);
     if (!veryWide())
-        buttons->append(*iconButton("window-close-symbolic", "Close", "closeColourDialog", [this] { ui::idleWhileAlive(*this, [this] { closeTop(); }); }));
-    buttons->append(*iconButton("dialog-information-symbolic", "About the colours", "colourInfo",
-                                [this] { WidsManager::showMessage(*this, infoText, "Info"); }));
+        buttons->append(*ui::iconButton("window-close-symbolic", "Close", "closeColourDialog", [this] { ui::idleWhileAlive(*this, [this] { closeTop(); }); }));
+    buttons->append(*ui::iconButton("dialog-information-symbolic", "About the colours", "colourInfo",
+                                    [this] { WidsManager::showMessage(*this, infoText, "Info"); }));
     auto* reset = Gtk::make_managed<GetButtons>(
         ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
     reset->set_name("resetColours");

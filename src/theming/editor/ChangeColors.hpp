@@ -11,7 +11,8 @@
 #include "theming/editor/ColourTileGrid.hpp"
 #include "ui/WindowWidth.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "core/Color.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ChangeColorsMenus.hpp"
 
-#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/editor/ChangeColors.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetTextBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
@@ -122,7 +124,7 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
 GetPopMenuButton* ChangeColorsMenus::filterMenu(ChangeColors& page) {
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
     body->set_name("filterMenu");
-    auto* menu = Gtk::make_managed<GetPopMenuButton>(body, paletteIcon("selection-mode-symbolic", 20));
+    auto* menu = Gtk::make_managed<GetPopMenuButton>(body, ui::paletteIcon("selection-mode-symbolic", 20));
     menu->set_name("filterMenuButton");
     fillFilter(page, *body, menu);
     return menu;
@@ -153,7 +155,7 @@ GetPopMenuButton* ChangeColorsMenus::hsvMenu(ChangeColors& page) {
         box->set_name(std::string("factor-") + hint);
         body->append(*box);
     }
-    auto* menu = Gtk::make_managed<GetPopMenuButton>(body, paletteIcon("applications-graphics-symbolic", 20),
+    auto* menu = Gtk::make_managed<GetPopMenuButton>(body, ui::paletteIcon("applications-graphics-symbolic", 20),
                                                      "HSV Adjustments");
     menu->set_name("hsvMenuButton");
     *holder = menu;

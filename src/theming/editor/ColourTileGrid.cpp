@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theming/editor/ColourTileGrid.hpp"
 
+#include "core/Color.hpp"
 #include "theming/editor/ChangeColorsLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidsManager.hpp"
 
 #include <algorithm>

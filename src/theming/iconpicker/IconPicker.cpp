@@ -5,11 +5,14 @@
 #include "core/ThemeDt.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/iconpicker/IconPickerLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
+#include "ui/DynCss.hpp"
 #include "ui/GetIcons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <gdkmm/frameclock.h>

@@ -4,10 +4,11 @@
 // shown when there is no icon folder or no icon theme in it.
 #pragma once
 
+#include "platform/Task.hpp"
 #include "theming/iconpicker/IconPickerState.hpp"
+#include "ui/Animator.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
-#include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 

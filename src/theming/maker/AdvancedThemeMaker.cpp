@@ -4,14 +4,17 @@
 #include "core/Text.hpp"
 #include "core/ThemeManager.hpp"
 #include "theming/appearances/AppearancesLogic.hpp"
-#include "theming/appearances/AppearancesWidgets.hpp"
 #include "theming/newtheme/NewThemeLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
 #include "ui/Buttons.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Layout.hpp"
+#include "ui/Palette.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 
 #include <glibmm/main.h>
 #include <gtkmm/flowbox.h>
@@ -109,8 +112,8 @@ void AdvancedThemeMaker::rebuild() {
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_hexpand(true);
     row->append(*spacer);
-    row->append(*iconButton("document-save-symbolic", "Save", "saveTheme",
-                            [this] { ui::idleWhileAlive(*this, [this] { spawn(save(), "Saving the theme"); }); }));
+    row->append(*ui::iconButton("document-save-symbolic", "Save", "saveTheme",
+                                [this] { ui::idleWhileAlive(*this, [this] { spawn(save(), "Saving the theme"); }); }));
     column_->append(*bar);
 
     if (state.loading) {

@@ -7,7 +7,7 @@
 
 #include "platform/Task.hpp"
 #include "theming/maker/AdvancedThemeMakerState.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 

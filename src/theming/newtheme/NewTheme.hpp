@@ -6,8 +6,9 @@
 #pragma once
 
 #include "platform/Task.hpp"
+#include "theming/newtheme/NewThemeLogic.hpp"
 #include "theming/newtheme/NewThemeState.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <gtkmm/box.h>
 

@@ -4,12 +4,17 @@
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
 #include "theming/packs/PackLook.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/AnimatedBox.hpp"
 #include "ui/AppFrame.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
+#include "ui/DynCss.hpp"
+#include "ui/Layout.hpp"
+#include "ui/LocalPicture.hpp"
+#include "ui/Palette.hpp"
+#include "ui/ShimmerText.hpp"
 #include "ui/WidsManager.hpp"
 
-#include <gdkmm/frameclock.h>
 #include <gdkmm/texture.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -17,7 +22,6 @@
 #include <gtkmm/image.h>
 #include <gtkmm/picture.h>
 #include <gtkmm/scrolledwindow.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,115 +69,6 @@ private:
         return min;
     }
     double max_;
-};
-
-// The waiting text with a highlight band sweeping across it: four sweeps,
-// in the palette's "bg" at 90 % for 6 seconds, in white for 6, in "bg" for
-// 6 and in white for 7; then the plain text.
-class ShimmerText : public Gtk::Widget {
-public:
-    explicit ShimmerText(const std::string& text) : Glib::ObjectBase("TorviaShimmerText") {
-        set_name("waitingText");
-        ui::setAccessibleLabel(*this, text);
-        style_ = WidsManager::textStyle(TextOptions{});
-        layout_ = create_pango_layout(text);
-        PangoFontDescription* fd = pango_font_description_new();
-        if (!style_.family.empty()) pango_font_description_set_family(fd, style_.family.c_str());
-        pango_font_description_set_absolute_size(fd, style_.size * PANGO_SCALE);
-        pango_font_description_set_weight(fd, PangoWeight(style_.weight));
-        pango_layout_set_font_description(layout_->gobj(), fd);
-        pango_font_description_free(fd);
-        base_ = style_.color.value_or(0xFFFFFFFF);
-        Color bg = ui::paletteColor("bg").value_or(0xFF000000);
-        Color bg90 = ui::withOpacity(bg, 0.9);
-        phases_ = {{bg90, 6000}, {0xFFFFFFFF, 6000}, {bg90, 6000}, {0xFFFFFFFF, 7000}};
-        tick_ = add_tick_callback(sigc::mem_fun(*this, &ShimmerText::onTick));
-        destroyConn_ = signal_destroy().connect([this] { stop(); });
-    }
-    ~ShimmerText() override {
-        destroyConn_.disconnect();
-        stop();
-    }
-    void stop() {
-        if (tick_) remove_tick_callback(tick_);
-        tick_ = 0;
-    }
-    // The sweep shown now (-1 once all are over) and its progress 0..1.
-    int phase() const { return phase_; }
-
-protected:
-    void measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const override {
-        minB = natB = -1;
-        int w = 0, h = 0;
-        pango_layout_get_pixel_size(layout_->gobj(), &w, &h);
-        min = nat = o == Gtk::Orientation::HORIZONTAL ? w : h;
-    }
-    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) override {
-        int w = 0, h = 0;
-        pango_layout_get_pixel_size(layout_->gobj(), &w, &h);
-        graphene_rect_t r = GRAPHENE_RECT_INIT(0, 0, float(std::max(1, get_width())), float(std::max(1, get_height())));
-        cairo_t* cr = gtk_snapshot_append_cairo(snap->gobj(), &r);
-        double x0 = (get_width() - w) / 2.0, y0 = (get_height() - h) / 2.0;
-        cairo_move_to(cr, x0, y0);
-        cairo_pattern_t* pat = nullptr;
-        auto rgba = [](Color c, double& r, double& g, double& b, double& a) {
-            a = ((c >> 24) & 0xFF) / 255.0;
-            r = ((c >> 16) & 0xFF) / 255.0;
-            g = ((c >> 8) & 0xFF) / 255.0;
-            b = (c & 0xFF) / 255.0;
-        };
-        double r0, g0, b0, a0;
-        rgba(base_, r0, g0, b0, a0);
-        if (phase_ >= 0 && w > 0) {
-            // A band a third of the text wide, from beyond the left edge to
-            // beyond the right one.
-            double band = w / 3.0;
-            double centre = x0 - band + progress_ * (w + 2 * band);
-            pat = cairo_pattern_create_linear(centre - band, 0, centre + band, 0);
-            double r1, g1, b1, a1;
-            rgba(phases_[size_t(phase_)].first, r1, g1, b1, a1);
-            cairo_pattern_add_color_stop_rgba(pat, 0, r0, g0, b0, a0);
-            cairo_pattern_add_color_stop_rgba(pat, 0.5, r1, g1, b1, a1);
-            cairo_pattern_add_color_stop_rgba(pat, 1, r0, g0, b0, a0);
-            cairo_set_source(cr, pat);
-        } else {
-            cairo_set_source_rgba(cr, r0, g0, b0, a0);
-        }
-        pango_cairo_show_layout(cr, layout_->gobj());
-        if (pat) cairo_pattern_destroy(pat);
-        cairo_destroy(cr);
-    }
-
-private:
-    bool onTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
-        gint64 now = clock->get_frame_time();
-        if (start_ < 0) start_ = now;
-        double ms = (now - start_) / 1000.0;
-        int p = 0;
-        while (p < int(phases_.size()) && ms >= phases_[size_t(p)].second) {
-            ms -= phases_[size_t(p)].second;
-            ++p;
-        }
-        if (p >= int(phases_.size())) {
-            phase_ = -1;
-            tick_ = 0;
-            queue_draw();
-            return false;
-        }
-        phase_ = p;
-        progress_ = ms / phases_[size_t(p)].second;
-        queue_draw();
-        return true;
-    }
-    WidsManager::TextStyle style_;
-    Glib::RefPtr<Pango::Layout> layout_;
-    Color base_ = 0xFFFFFFFF;
-    std::vector<std::pair<Color, double>> phases_;
-    guint tick_ = 0;
-    sigc::connection destroyConn_;
-    gint64 start_ = -1;
-    int phase_ = 0;
-    double progress_ = 0;
 };
 
 Gtk::Widget* versionBox(const nlohmann::json& descriptor) {
@@ -294,7 +189,13 @@ Task<void> KxPlusPreview::open(nlohmann::json descriptor, int number) {
 void KxPlusPreview::rebuild() {
     while (auto* c = get_first_child()) remove(*c);
     if (state_->loading) {
-        auto* text = Gtk::make_managed<ShimmerText>(waitingText);
+        // Four sweeps: in the palette's "bg" at 90 % for 6 seconds, in white
+        // for 6, in "bg" for 6 and in white for 7; then the plain text.
+        auto* text = Gtk::make_managed<ShimmerText>(
+            waitingText, TextOptions{}, 0,
+            std::vector<ShimmerText::Sweep>{{"bg", 0.9, 6000}, {"", 1, 6000}, {"bg", 0.9, 6000}, {"", 1, 7000}},
+            ShimmerText::Band{1.0 / 3, 1.0 / 3});
+        text->set_name("waitingText");
         text->set_hexpand(true);
         text->set_vexpand(true);
         text->set_halign(Gtk::Align::CENTER);

@@ -4,14 +4,17 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
-#include "theming/appearances/AppearancesWidgets.hpp"
+#include "platform/Async.hpp"
 #include "theming/settings/AppSettingsLogic.hpp"
+#include "ui/Accessible.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
+#include "ui/IconButton.hpp"
+#include "ui/Layout.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
+#include "ui/WindowSize.hpp"
 #include "ui/WindowWidth.hpp"
 
 #include <glibmm/main.h>
@@ -48,7 +51,7 @@ Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
 // A row that is tapped as a whole, with a chevron pointing right.
 Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const std::string& name,
                         std::function<void()> onTap) {
-    auto* content = row(label, paletteIcon("go-next-symbolic", 16, "fg"), std::max(0, width - 16));
+    auto* content = row(label, ui::paletteIcon("go-next-symbolic", 16, "fg"), std::max(0, width - 16));
     auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content, .lighten = filled});
     b->set_name(name);
     ui::setAccessibleLabel(*b, label);

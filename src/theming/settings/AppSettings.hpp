@@ -4,10 +4,11 @@
 // Shell theme and the reset of every setting.
 #pragma once
 
+#include "platform/Task.hpp"
 #include "theming/settings/AppSettingsState.hpp"
+#include "ui/Bin.hpp"
 #include "ui/KeptControls.hpp"
 #include "ui/KeptPage.hpp"
-#include "ui/UiSupport.hpp"
 
 #include <gtkmm/box.h>
 

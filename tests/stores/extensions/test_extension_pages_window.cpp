@@ -16,9 +16,9 @@
 #include "support/SavedPageLinks.hpp"
 #include "support/TempHome.hpp"
 #include "theming/PageTest.hpp"
+#include "ui/Animator.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/PageLinks.hpp"
-#include "ui/UiSupport.hpp"
 #include "ui/WebPicture.hpp"
 
 #include <gtkmm/flowbox.h>

@@ -11,8 +11,8 @@
 #include "support/RunUntilDone.hpp"
 #include "theming/adaptive/AdaptiveCard.hpp"
 #include "theming/appearances/AppearancesWidgets.hpp"
-#include "theming/appearances/MeshGradient.hpp"
 #include "ui/LocalPicture.hpp"
+#include "ui/MeshGradient.hpp"
 
 #include <gdkmm/pixbuf.h>
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "maintenance/effects/GradientText.hpp"
+#include "ui/GradientText.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "core/Color.hpp"
+#include "ui/Accessible.hpp"
 
+#include <gtkmm/snapshot.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "theming/appearances/MeshGradient.hpp"
+#include "ui/MeshGradient.hpp"
 
 #include "ui/AnimatedBox.hpp"
-#include "ui/UiSupport.hpp"
+#include "ui/Palette.hpp"
+
+#include <gtkmm/snapshot.h>
 
 #include <cmath>
 

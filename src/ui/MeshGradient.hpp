@@ -7,7 +7,7 @@
 
 #include "core/Color.hpp"
 
-#include "ui/UiSupport.hpp"
+#include "ui/Bin.hpp"
 
 #include <array>
 
