@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
                     if (copy) runUntilDone(ImageResizer::reduceImageSizeAndQuality(pic4k, home));
                     runUntilDone(AdaptiveTheming::genColours("tint"));
                 }));
+                // The old copy's removal goes on after the run: untimed, and
+                // over before the other side runs.
+                runUntilDone(AdaptiveTheming::oldCopiesRemoved());
                 sane = applied() && sane;
                 theirs.push_back(bench::timedMs(convert));
             }

@@ -21,6 +21,8 @@
 #include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -170,19 +172,28 @@ void checkCopyFolder(const std::string& copy, const std::string& userThemes) {
         throw std::runtime_error("Refusing to replace " + copy);
 }
 
-std::string hiddenBeside(const std::string& copy, const char* ending) {
+std::string hiddenBeside(const std::string& copy, const std::string& ending) {
     return FileIO::parent(copy) + "/." + FileIO::baseName(copy) + ending;
 }
+
+// Where a replaced copy waits for its removal: ".<copy>.old-<time>".
+constexpr const char* asideEnding = ".old";
 
 void removeIfThere(const std::string& path) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) FileIO::removeTree(path);
 }
 
-// Removes what an earlier run left where the new copy is made.
+// Removes what an earlier run left where the new copy is made: a part
+// copy, and old copies put aside whose removal never ended (the program
+// closed meanwhile). No removal of this process is going on now.
 void freshCopyFolder(std::string copy, std::string userThemes) {
     checkCopyFolder(copy, userThemes);
     removeIfThere(hiddenBeside(copy, ".part"));
+    const std::string aside = "." + FileIO::baseName(copy) + asideEnding;
+    if (FileIO::isDir(userThemes))
+        for (const DirEntry& e : FileIO::list(userThemes))
+            if (e.name.compare(0, aside.size(), aside) == 0) removeIfThere(e.path);
     FileIO::makeDirs(userThemes);
 }
 
@@ -192,21 +203,49 @@ void dropPartCopy(std::string copy, std::string userThemes) {
     removeIfThere(hiddenBeside(copy, ".part"));
 }
 
-// The complete new copy takes the old one's place.
-void putCopyInPlace(std::string copy, std::string userThemes) {
+// The complete new copy takes the old one's place; the old one is put
+// aside under a name of its own, returned for its removal ("" when there
+// was none).
+std::string putCopyInPlace(std::string copy, std::string userThemes) {
     checkCopyFolder(copy, userThemes);
-    const std::string aside = hiddenBeside(copy, ".old");
+    const std::string aside = hiddenBeside(copy, asideEnding + ("-" + std::to_string(g_get_real_time())));
     removeIfThere(aside);
     std::error_code ec;
     const bool had = fs::exists(fs::symlink_status(copy, ec));
     if (had) FileIO::rename(copy, aside);
     FileIO::rename(hiddenBeside(copy, ".part"), copy);
-    if (had) FileIO::removeTree(aside);
+    return had ? aside : std::string();
+}
+
+// UI thread only: the old copies being removed, and who waits for them.
+unsigned removalsGoing = 0;
+std::vector<CallbackAwaiter<bool>::Completion>& removalWaiters() {
+    static std::vector<CallbackAwaiter<bool>::Completion> waiters;
+    return waiters;
+}
+
+// Removes an old copy put aside; the caller counted it in removalsGoing.
+// Its files are many small ones, and the run does not wait for them.
+Task<void> removeAside(std::string aside) {
+    try {
+        co_await Worker::run([](std::string a) { removeIfThere(a); }, aside);
+    } catch (const std::exception& e) {
+        std::cout << "Adaptive Theming: " << e.what() << std::endl;
+    }
+    if (--removalsGoing > 0) co_return;
+    auto waiting = std::exchange(removalWaiters(), {});
+    for (const auto& done : waiting) invokeOnMainLoop([done] { done(true); });
 }
 
 } // namespace
 
 bool AdaptiveTheming::running() { return runGoing; }
+
+Task<void> AdaptiveTheming::oldCopiesRemoved() {
+    if (removalsGoing == 0) co_return;
+    (void)co_await CallbackAwaiter<bool>(
+        [](CallbackAwaiter<bool>::Completion done) { removalWaiters().push_back(done); });
+}
 
 bool AdaptiveTheming::recolourable(const std::string& path, const std::string& homeDir) {
     if (!text::endsWith(path, ".css")) return false;
@@ -330,6 +369,7 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
                               "\" is none. Choose a theme from your themes first.");
     const std::string copy = copyFolderFor(base, home);
     const std::string userThemes = home + "/.themes";
+    co_await oldCopiesRemoved();
     co_await Worker::run(&freshCopyFolder, copy, userThemes);
     std::exception_ptr failure;
     try {
@@ -342,7 +382,11 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
         options.skipHiddenTop = true;
         TreeCopy::printLeftOut("Adaptive Theming",
                                co_await TreeCopy::copy(base, hiddenBeside(copy, ".part"), options));
-        co_await Worker::run(&putCopyInPlace, copy, userThemes);
+        const std::string aside = co_await Worker::run(&putCopyInPlace, copy, userThemes);
+        if (!aside.empty()) {
+            ++removalsGoing;
+            spawn(removeAside(aside), "removing the old adaptive copy");
+        }
     } catch (...) {
         failure = std::current_exception();
     }

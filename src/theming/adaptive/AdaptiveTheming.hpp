@@ -68,7 +68,11 @@ public:
     // ThemeDt::gtkThemePath names it afterwards. The new copy is made beside
     // the old one, which stays whole until the new one is complete; a copy
     // that fails (a full disk) leaves the old one and nothing else.
+    // The old copy is put aside and removed in the background, after the
+    // run; the next bake waits for that removal.
     static Task<std::string> bakeTheme();
+    // Completes once no old copy is being removed (at once when none is).
+    static Task<void> oldCopiesRemoved();
 
     // The five stylesheets of a theme folder, after deleting their "-new"
     // working copies.
