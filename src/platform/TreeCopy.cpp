@@ -87,11 +87,19 @@ std::string relativeTarget(const std::string& fromDir, const std::string& to) {
 // Opens `rel` below the folder `dir` with every link resolved by the kernel,
 // failing when the resolution would leave the folder at any step; -1 with
 // errno ENOSYS where the kernel lacks it.
+// The kernel refuses a lookup through ".." beneath a folder with EAGAIN
+// whenever anything on the system was renamed meanwhile (it cannot tell
+// whether the rename moved the path out): a busy desktop renames files all
+// the time, so the lookup is asked again; after many refusals in a row the
+// caller resolves the path itself, as without openat2.
 int openBeneath(int dir, const std::string& rel) {
     struct open_how how {};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(::syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how));
+    for (int tries = 0;; ++tries) {
+        const int fd = static_cast<int>(::syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how));
+        if (fd >= 0 || (errno != EAGAIN && errno != EINTR) || tries == 100) return fd;
+    }
 }
 
 std::string parentOf(const std::string& rel) {
@@ -191,7 +199,7 @@ public:
                         continue;
                     }
                 }
-                if (workFd < 0 || errno == ENOSYS) {
+                if (workFd < 0 || errno == ENOSYS || errno == EAGAIN || errno == EINTR) {
                     const std::string real = realPath(at);
                     if (!real.empty() && within(real, realWork)) continue;
                 }

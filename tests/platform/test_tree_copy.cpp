@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace torvia;
 using torvia::test::TempHome;
@@ -169,4 +171,41 @@ TEST(TreeCopy, TopLinksAsTreesOfTheirOwn) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(home.at("saved/Home"))));
     EXPECT_TRUE(named(r, home.at(".themes/Home")));
     EXPECT_EQ(torvia::test::badLinks(home.at("saved")), std::vector<std::string>{});
+}
+
+// An icon theme whose sizes lead to a sibling's ("../../Papirus/16x16/x"),
+// copied while the rest of the system renames files, as a busy desktop
+// does: the kernel refuses a lookup through ".." beneath a folder whenever
+// a rename happened meanwhile, and not one link may be lost to that.
+TEST(TreeCopy, RenamesElsewhereLoseNoLink) {
+    TempHome home;
+    const std::string icons = home.at(".icons");
+    constexpr int kLinks = 400;
+    for (int i = 0; i < kLinks; ++i) {
+        const std::string n = std::to_string(i);
+        home.write(".icons/Papirus/16x16/apps/a" + n + ".svg", "<svg/>");
+        fs::create_directories(icons + "/ePapirus/16x16/apps");
+        fs::create_symlink("../../../Papirus/16x16/apps/a" + n + ".svg", icons + "/ePapirus/16x16/apps/a" + n + ".svg");
+    }
+    home.write("busy/file", "x");
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        const std::string a = home.at("busy/file"), b = home.at("busy/file2");
+        while (!stop) {
+            fs::rename(a, b);
+            fs::rename(b, a);
+        }
+    });
+    TreeCopyResult r;
+    for (int round = 0; round < 5 && r.leftOut.empty(); ++round) {
+        const std::string dest = home.at("copy" + std::to_string(round));
+        r = TreeCopy::copySync(icons, dest, TreeCopyOptions{});
+        int links = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dest))
+            if (e.is_symlink()) ++links;
+        EXPECT_EQ(links, kLinks) << "round " << round;
+    }
+    stop = true;
+    renamer.join();
+    EXPECT_EQ(r.leftOut.size(), 0u) << "the first: " << (r.leftOut.empty() ? "" : r.leftOut.front());
 }
