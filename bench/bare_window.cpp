@@ -13,9 +13,11 @@ int main() {
         auto* win = new Gtk::ApplicationWindow(app);
         win->set_default_size(1100, 720);
         win->set_child(*Gtk::make_managed<Gtk::Label>("Torvia"));
-        win->add_tick_callback([](const Glib::RefPtr<Gdk::FrameClock>&) { return std::puts("mark window"), std::fflush(stdout), false; });
+        win->add_tick_callback(
+            [](const Glib::RefPtr<Gdk::FrameClock>&) { return std::puts("mark window"), std::fflush(stdout), false; });
         g_unix_fd_add(
-            0, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), [](gint fd, GIOCondition, gpointer a) -> gboolean {
+            0, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+            [](gint fd, GIOCondition, gpointer a) -> gboolean {
                 char buf[64];
                 if (read(fd, buf, sizeof buf) > 0) return G_SOURCE_CONTINUE;
                 static_cast<Gtk::Application*>(a)->quit();

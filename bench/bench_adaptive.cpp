@@ -81,8 +81,7 @@ std::vector<std::string> bigStylesheets(const std::string& dir) {
     for (size_t i = 0; i < real.size() && seed.size() < (1u << 20); ++i) {
         try {
             seed += FileIO::readTextSync(real[i].string());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (seed.empty())
         for (int i = 0; seed.size() < (1u << 20); ++i)
@@ -126,11 +125,14 @@ int main(int argc, char** argv) {
         }
 
     // ---- Downscaled copy ----
-    for (const auto& [label, path] : {std::pair{"downscale 3840x2160", pic4k}, std::pair{"downscale 7680x4320", pic8k}}) {
+    for (const auto& [label, path] :
+         {std::pair{"downscale 3840x2160", pic4k}, std::pair{"downscale 7680x4320", pic8k}}) {
         const std::string out = home + "/copy.jpg", im = home + "/im.jpg";
         const auto [t, b] = bench::inTurn(
             reps, [&] { ImageResizer::makeCopy(path, out); },
-            [&] { quiet({"convert", path, "-resize", "10%", "-quality", "50", im}); });
+            [&] {
+                quiet({"convert", path, "-resize", "10%", "-quality", "50", im});
+            });
         sane = sane && FileIO::exists(out) && FileIO::exists(im);
         rows.push_back({label, median(t), median(b), "convert -resize 10%", true, "none"});
     }
@@ -183,9 +185,7 @@ int main(int argc, char** argv) {
             return false;
         };
         auto reset = [&] { quiet({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", name}); };
-        auto convert = [&] {
-            quiet({"convert", pic4k, "-resize", "25%", "-colors", "16", "-unique-colors", "txt:-"});
-        };
+        auto convert = [&] { quiet({"convert", pic4k, "-resize", "25%", "-colors", "16", "-unique-colors", "txt:-"}); };
         for (const bool copy : {true, false}) {
             std::vector<double> ours, theirs;
             for (int i = 0; i < reps; ++i) {
@@ -215,8 +215,9 @@ int main(int argc, char** argv) {
     for (const auto& r : rows) {
         std::printf("%-34s %11.1f %11.1f  %-32s %6.2fx  %s %s\n", r.what.c_str(), r.torvia, r.baseline,
                     r.baselineName.c_str(), r.torvia / std::max(r.baseline, 0.001), r.goal.c_str(),
-                    r.goal == "none" ? "" : r.goalMet ? "(met)"
-                                                      : "(missed)");
+                    r.goal == "none" ? ""
+                    : r.goalMet      ? "(met)"
+                                     : "(missed)");
         goals = goals && r.goalMet;
     }
     fs::remove_all(home, ec);

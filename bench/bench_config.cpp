@@ -50,7 +50,8 @@ bool quiet(const std::vector<std::string>& argv, const std::string& cwd = {}) {
 std::uintmax_t treeBytes(const fs::path& dir) {
     std::uintmax_t total = 0;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
         if (it->is_regular_file(ec) && !it->is_symlink(ec)) total += it->file_size(ec);
     return total;
 }
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
     try {
         for (const auto& e : ArchiveAudit::listSync(backups + "/config.zip"))
             files += e.kind == ArchiveEntry::Kind::File;
-        for (const auto& e : ArchiveAudit::listSync(home + "/plain.zip")) plainFiles += e.kind == ArchiveEntry::Kind::File;
+        for (const auto& e : ArchiveAudit::listSync(home + "/plain.zip"))
+            plainFiles += e.kind == ArchiveEntry::Kind::File;
     } catch (const std::exception& e) {
         std::printf("cannot list the archives: %s\n", e.what());
         ok = false;

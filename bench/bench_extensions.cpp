@@ -49,8 +49,8 @@ std::vector<std::string> listDetails() {
     gchar* out = nullptr;
     gint status = -1;
     std::vector<std::string> names;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                      nullptr, &status, nullptr) ||
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
+                      &status, nullptr) ||
         !g_spawn_check_wait_status(status, nullptr)) {
         g_free(out);
         return {};

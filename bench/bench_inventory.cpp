@@ -39,7 +39,8 @@ bool sh(const std::vector<std::string>& argv) {
     for (const auto& a : argv) cargv.push_back(const_cast<gchar*>(a.c_str()));
     cargv.push_back(nullptr);
     gint status = 0;
-    if (!g_spawn_sync(nullptr, cargv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+    if (!g_spawn_sync(nullptr, cargv.data(), nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
                       nullptr, nullptr, nullptr, nullptr, &status, nullptr))
         return false;
     return g_spawn_check_wait_status(status, nullptr);
@@ -47,8 +48,7 @@ bool sh(const std::vector<std::string>& argv) {
 
 // Copies a real folder: hard links where the file system allows.
 void copyFolder(const std::string& from, const std::string& to) {
-    if (!sh({"cp", "-al", from, to}) && !sh({"cp", "-r", from, to}))
-        throw std::runtime_error("cannot copy " + from);
+    if (!sh({"cp", "-al", from, to}) && !sh({"cp", "-r", from, to})) throw std::runtime_error("cannot copy " + from);
 }
 
 void makeInventory(const std::string& home) {
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
             },
             [&] {
                 if (ThemeManager::GTKThemeList.size() != kThemes || lines(out) != kThemes) {
-                    std::printf("sanity check failed: %zu themes copied, the inventory lists %zu, find %zu\n",
-                                kThemes, ThemeManager::GTKThemeList.size(), lines(out));
+                    std::printf("sanity check failed: %zu themes copied, the inventory lists %zu, find %zu\n", kThemes,
+                                ThemeManager::GTKThemeList.size(), lines(out));
                     rc = 1;
                 }
             });

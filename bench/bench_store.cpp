@@ -51,7 +51,8 @@ struct StepWatch {
         last = g_get_monotonic_time();
         longest = 0;
         source = g_timeout_add(
-            1, [](gpointer self) -> gboolean {
+            1,
+            [](gpointer self) -> gboolean {
                 auto* w = static_cast<StepWatch*>(self);
                 const gint64 now = g_get_monotonic_time();
                 w->longest = std::max(w->longest, now - w->last);
@@ -97,9 +98,9 @@ int main(int argc, char** argv) {
     TempHome home, work, tmp;
     SystemInfo::homeDir = home.path();
     std::vector<nlohmann::json> records;
-    for (int i = 0; i < 100; ++i) records.push_back(gh.record("maker" + std::to_string(i), "Theme" + std::to_string(i),
-                                                              "A theme with a description of some length, number " +
-                                                                  std::to_string(i)));
+    for (int i = 0; i < 100; ++i)
+        records.push_back(gh.record("maker" + std::to_string(i), "Theme" + std::to_string(i),
+                                    "A theme with a description of some length, number " + std::to_string(i)));
     gh.server.on("/api/search/repositories", LoopbackReply::json(GitHubFixture::searchAnswer(records)));
 
     auto* window = new Gtk::Window();
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
     gh.root.write("files/big.bin", std::string(12u << 20, 'x'));
     const std::string filesUrl = LoopbackServer::closedPortUrl();
     const std::string port = filesUrl.substr(filesUrl.rfind(':') + 1);
-    std::vector<std::string> serverArgv{"/usr/bin/python3", "-m", "http.server", port, "--bind", "127.0.0.1",
-                                        "--directory", gh.root.at("files")};
+    std::vector<std::string> serverArgv{"/usr/bin/python3", "-m",        "http.server", port,
+                                        "--bind",           "127.0.0.1", "--directory", gh.root.at("files")};
     std::vector<char*> cargv;
     for (auto& a : serverArgv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -186,7 +187,8 @@ int main(int argc, char** argv) {
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
         GSocketClient* client = g_socket_client_new();
-        GSocketConnection* conn = g_socket_client_connect_to_host(client, ("127.0.0.1:" + port).c_str(), 0, nullptr, nullptr);
+        GSocketConnection* conn =
+            g_socket_client_connect_to_host(client, ("127.0.0.1:" + port).c_str(), 0, nullptr, nullptr);
         up = conn != nullptr;
         if (conn) g_object_unref(conn);
         g_object_unref(client);
@@ -221,8 +223,8 @@ int main(int argc, char** argv) {
     std::printf("%-52s %10.1f %10s %7s  %s\n", "100 records downloaded, parsed, cached and drawn", f, "-", "-", "-");
     std::printf("%-52s %10.1f %10.1f %6.2fx  %s\n", "longest main-loop step: clone, unpack, search", cloneMax, 50.0,
                 cloneMax / 50, cloneMax <= 50 ? "at most 50 ms (met)" : "at most 50 ms (missed)");
-    std::printf("%-52s %10.1f %10.1f %6.2fx  %s\n", "longest main-loop step: 12 MB download", downMax, 50.0, downMax / 50,
-                downMax <= 50 ? "at most 50 ms (met)" : "at most 50 ms (missed)");
+    std::printf("%-52s %10.1f %10.1f %6.2fx  %s\n", "longest main-loop step: 12 MB download", downMax, 50.0,
+                downMax / 50, downMax <= 50 ? "at most 50 ms (met)" : "at most 50 ms (missed)");
     window->destroy();
     delete window;
     if (!sane) {

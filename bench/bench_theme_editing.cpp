@@ -74,7 +74,8 @@ std::string rgb3(Color c) {
 std::vector<std::string> realSheets() {
     std::vector<fs::path> all;
     std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator("/usr/share/themes", fs::directory_options::skip_permission_denied, ec))
+    for (auto& e :
+         fs::recursive_directory_iterator("/usr/share/themes", fs::directory_options::skip_permission_denied, ec))
         if (e.is_regular_file(ec) && e.path().extension() == ".css" && e.file_size(ec) > 2000) all.push_back(e.path());
     std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return fs::file_size(a) > fs::file_size(b); });
     std::vector<std::string> out;
@@ -93,13 +94,15 @@ void setUp() {
     // 1 MB of real CSS, plus rules of our own so it holds about 500 colours
     // whichever themes are installed.
     std::string text;
-    for (size_t i = 0; !sheets.empty() && text.size() < 900 * 1024; i = (i + 1) % sheets.size()) text += sheets[i] + "\n";
+    for (size_t i = 0; !sheets.empty() && text.size() < 900 * 1024; i = (i + 1) % sheets.size())
+        text += sheets[i] + "\n";
     std::set<Color> distinct;
     for (Color c : ThemeManager::parseColors(text)) distinct.insert(c);
     for (unsigned k = 1; distinct.size() < 500; ++k) {
         const Color c = 0xFF000000u | (k * 2654435761u & 0xFFFFFF);
         if (!distinct.insert(c).second) continue;
-        text += ".extra-" + std::to_string(k) + " { color: #" + hex6(c) + "; border-color: rgba(" + rgb3(c) + ", 0.5); }\n";
+        text +=
+            ".extra-" + std::to_string(k) + " { color: #" + hex6(c) + "; border-color: rgba(" + rgb3(c) + ", 0.5); }\n";
     }
     while (text.size() < 1024 * 1024) text += "/* padding */\n.pad { margin: 0; }\n";
     gSheet = gDir + "/gtk-3.0/gtk.css";
@@ -140,7 +143,8 @@ void setUp() {
         for (auto* s : {&body, &other}) {
             std::string clean;
             for (size_t k = 0; k < s->size(); ++k)
-                if (!((*s)[k] == '/' && k + 1 < s->size() && (*s)[k + 1] == '*') && !((*s)[k] == '*' && k + 1 < s->size() && (*s)[k + 1] == '/'))
+                if (!((*s)[k] == '/' && k + 1 < s->size() && (*s)[k + 1] == '*') &&
+                    !((*s)[k] == '*' && k + 1 < s->size() && (*s)[k + 1] == '/'))
                     clean += (*s)[k];
             *s = clean;
         }

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     }
     if (picker) {
         auto& wh = picker->wheel();
-        const double cx = wh.get_width() / 2.0, cy = wh.get_height() / 2.0, r = (wh.outerRadius() + wh.innerRadius()) / 2;
+        const double cx = wh.get_width() / 2.0, cy = wh.get_height() / 2.0,
+                     r = (wh.outerRadius() + wh.innerRadius()) / 2;
         wh.pointerPress(cx, cy - r);
         for (int i = 0; i < steps; ++i) {
             const double a = i * 0.1;

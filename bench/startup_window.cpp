@@ -189,7 +189,8 @@ int main(int, char** argv) {
         readInput(
             [&win](const std::string& line) {
                 int n = 0;
-                if (line.rfind("trips ", 0) == 0 && std::from_chars(line.data() + 6, line.data() + line.size(), n).ec == std::errc())
+                if (line.rfind("trips ", 0) == 0 &&
+                    std::from_chars(line.data() + 6, line.data() + line.size(), n).ec == std::errc())
                     roundTrips(win, n);
             },
             [&win] { win.get_application()->quit(); });

@@ -85,8 +85,7 @@ void pushMain() {
 
 CheckValidity::CheckValidity() : CheckValidity(SplashHooks::defaults()) {}
 
-CheckValidity::CheckValidity(SplashHooks hooks)
-    : Gtk::Box(Gtk::Orientation::VERTICAL) {
+CheckValidity::CheckValidity(SplashHooks hooks) : Gtk::Box(Gtk::Orientation::VERTICAL) {
     set_name("splash");
     set_hexpand(true);
     set_vexpand(true);
@@ -130,16 +129,16 @@ CheckValidity::CheckValidity(SplashHooks hooks)
     // default priority, waited for all of them.
     add_tick_callback([this, hooks = std::move(hooks)](const Glib::RefPtr<Gdk::FrameClock>& clock) mutable {
         auto once = std::make_shared<sigc::connection>();
-        *once = clock->signal_paint().connect(
-            sigc::track_obj([once, hooks = std::move(hooks), page = live_.guard()]() mutable {
-                // Disconnecting drops this slot: what it holds is taken out first.
-                auto started = SplashSequence::fetchCode(std::move(hooks), page);
-                auto connection = std::move(once);
-                connection->disconnect();
-                spawn(std::move(started), "splash");
-            },
-                            *this),
-            true);
+        *once = clock->signal_paint().connect(sigc::track_obj(
+                                                  [once, hooks = std::move(hooks), page = live_.guard()]() mutable {
+                                                      // Disconnecting drops this slot: what it holds is taken out first.
+                                                      auto started = SplashSequence::fetchCode(std::move(hooks), page);
+                                                      auto connection = std::move(once);
+                                                      connection->disconnect();
+                                                      spawn(std::move(started), "splash");
+                                                  },
+                                                  *this),
+                                              true);
         return false;
     });
 }

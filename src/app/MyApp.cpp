@@ -34,13 +34,10 @@ std::function<void()> MyApp::refresher() const {
 
 std::unique_ptr<Gtk::Widget> MyApp::homePage() const {
     switch (state_.home()) {
-    case MyAppState::Home::CreateConfig:
-        return pageLinks().createConfigPage(state_.createConfigArg, refresher());
-    case MyAppState::Home::ApplyConfig:
-        return pageLinks().applyConfigPage(state_.configZipPath, refresher());
+    case MyAppState::Home::CreateConfig: return pageLinks().createConfigPage(state_.createConfigArg, refresher());
+    case MyAppState::Home::ApplyConfig: return pageLinks().applyConfigPage(state_.configZipPath, refresher());
     case MyAppState::Home::Splash:
-    case MyAppState::Home::Loading:
-        break;
+    case MyAppState::Home::Loading: break;
     }
     auto splash = std::make_unique<CheckValidity>();
     splash->set_name("splash");
@@ -52,8 +49,7 @@ std::string MyApp::homeDetail() const {
     case MyAppState::Home::CreateConfig: return "backing up into " + state_.createConfigArg;
     case MyAppState::Home::ApplyConfig: return "applying " + state_.configZipPath;
     case MyAppState::Home::Splash:
-    case MyAppState::Home::Loading:
-        break;
+    case MyAppState::Home::Loading: break;
     }
     return "Splash";
 }

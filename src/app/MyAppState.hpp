@@ -13,10 +13,7 @@ namespace torvia {
 class MyAppState {
 public:
     // Which home page the root shows.
-    enum class Home { Loading,
-                      CreateConfig,
-                      ApplyConfig,
-                      Splash };
+    enum class Home { Loading, CreateConfig, ApplyConfig, Splash };
 
     bool loading = true;
     std::string configZipPath;         // archive to apply unattended

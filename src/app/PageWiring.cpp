@@ -55,7 +55,9 @@ std::unique_ptr<Gtk::Widget> extensionStore() { return ExtsSurf::production(); }
 // The online wallpaper page, pushed on the app frame until it is closed.
 Task<void> onlineWallpapers(Gtk::Widget&) { co_await AppFrame::pushAndWait(OnlineWallpaper::production()); }
 
-std::unique_ptr<Gtk::Widget> themeStore(std::string type) { return std::make_unique<ThemeIconInstaller>(std::move(type)); }
+std::unique_ptr<Gtk::Widget> themeStore(std::string type) {
+    return std::make_unique<ThemeIconInstaller>(std::move(type));
+}
 std::unique_ptr<Gtk::Widget> localInstaller(std::function<void()> onClose) {
     return std::make_unique<Installer>(std::move(onClose));
 }

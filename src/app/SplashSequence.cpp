@@ -17,9 +17,7 @@
 
 namespace torvia {
 
-std::string SplashSequence::installedProgramPath() {
-    return InstallFolder::program(SystemInfo::homeDir);
-}
+std::string SplashSequence::installedProgramPath() { return InstallFolder::program(SystemInfo::homeDir); }
 
 bool SplashSequence::consumeSkip() {
     auto& doc = AppData::DataFile;

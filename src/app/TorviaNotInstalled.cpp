@@ -240,8 +240,7 @@ void TorviaNotInstalled::rebuild() {
         ui::setAccessibleLabel(*r.tile, *st ? "Ready" : "Missing");
         r.state->setValue(true);
     }
-    hover_.retarget(state_->showDownload() ? 1.0 : 0.0, 1000, &emphasizedInOut,
-                    [this] { placeDownload(); });
+    hover_.retarget(state_->showDownload() ? 1.0 : 0.0, 1000, &emphasizedInOut, [this] { placeDownload(); });
     placeDownload();
     rebuildBar();
 }

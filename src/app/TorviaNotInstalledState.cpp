@@ -9,9 +9,11 @@
 namespace torvia {
 
 const std::array<DependencyRow, 6> dependencyRows = {{
-    {"Adaptive Theming", "Adapt applied GTK Theme according to the set wallpaper.\nRequires the imagemagick package to be installed"},
+    {"Adaptive Theming",
+     "Adapt applied GTK Theme according to the set wallpaper.\nRequires the imagemagick package to be installed"},
     {"Theme/Icons Store", "Surf online GTK themes/icons.\nDepends on the \"git\" package."},
-    {"All Online Stores", "Surf online GTK themes/icons as well as wallpapers.\nDownload and apply them.\nRequires wget as well as curl."},
+    {"All Online Stores",
+     "Surf online GTK themes/icons as well as wallpapers.\nDownload and apply them.\nRequires wget as well as curl."},
     {"Configs", "Export or apply backed up system theme-pack information.\nRequires \"zenity\" to launch file picker."},
     {"Shell Themes", "Install User Themes Shell Extension to enable custom themes for Gnome Shell."},
     {"App Update", "Make sure to have the latest version of Torvia.\nEnjoy latest features and bug fixes."},
@@ -40,8 +42,7 @@ Task<bool> succeeds(CommandRunner runner, std::vector<std::string> argv) {
     try {
         (void)co_await runner.run(std::move(argv));
         co_return true;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     co_return false;
 }
 

@@ -42,7 +42,8 @@ struct Tab {
     const char* label; // cppcheck-suppress unusedStructMember
     int index;         // cppcheck-suppress unusedStructMember
 };
-constexpr std::array<Tab, 6> tabs = {{{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
+constexpr std::array<Tab, 6> tabs = {
+    {{"Theme", 0}, {"Icons", 1}, {"Config", 2}, {"Extensions", 3}, {"Settings", 4}, {"About", 5}}};
 // The tab whose page shows: any value out of range shows About.
 int shownTab() {
     int tab = WidgetGTKState::selectedTab;
@@ -83,7 +84,7 @@ namespace {
 // The page of a tab from its link (the About tab takes no refresh).
 std::unique_ptr<Gtk::Widget> tabPage(int tab, std::function<void()> refresh) {
     const PageLinks& l = pageLinks();
-    const PageLinks::TabMaker* makers[] = {&l.themeTab, &l.iconsTab, &l.configTab,
+    const PageLinks::TabMaker* makers[] = {&l.themeTab,      &l.iconsTab,    &l.configTab,
                                            &l.extensionsTab, &l.settingsTab, &l.aboutTab};
     return (*makers[tab])(tab == 5 ? std::function<void()>() : std::move(refresh));
 }
@@ -119,7 +120,9 @@ WidgetGTK::WidgetGTK(WidgetGTKState::Hooks hooks) : Gtk::Box(Gtk::Orientation::V
     if (!hooks.rebuild) hooks.rebuild = [this] { rebuild(); };
     if (!hooks.showTerms) hooks.showTerms = [this] { showTerms(); };
     if (!hooks.showError)
-        hooks.showError = [this](std::string m) { WidsManager::showMessage(*this, m, "Error")->set_name("error-dialog"); };
+        hooks.showError = [this](std::string m) {
+            WidsManager::showMessage(*this, m, "Error")->set_name("error-dialog");
+        };
     // Notifications fall back to a bar at the bottom of this window.
     if (!hooks.notify)
         hooks.notify = [this](std::string head, std::string m) {
@@ -141,8 +144,8 @@ WidgetGTK::~WidgetGTK() = default;
 
 void WidgetGTK::relayout(int width, int height) {
     MainLayout next = MainLayout::compute(width, height);
-    bool flagsChanged = !laidOut_ || next.isWide != WidgetGTKState::isWide || next.isVeryWide != WidgetGTKState::isVeryWide ||
-                        next.isWide != layout_.isWide;
+    bool flagsChanged = !laidOut_ || next.isWide != WidgetGTKState::isWide ||
+                        next.isVeryWide != WidgetGTKState::isVeryWide || next.isWide != layout_.isWide;
     WidgetGTKState::isWide = next.isWide;
     WidgetGTKState::isVeryWide = next.isVeryWide;
     layout_ = next;
@@ -299,13 +302,13 @@ void WidgetGTK::showTerms() {
     // "Accept" closes the first dialog and opens the second.
     auto first = std::make_shared<MessageDialog*>(nullptr);
     auto alive = live_.guard();
-    auto* accept = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this, alive, first] {
-            if (*first) (*first)->dismiss();
-            *first = nullptr;
-            if (alive) showSecondTerms();
-        },
-        .text = "Accept"});
+    auto* accept = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                   [this, alive, first] {
+                                                                       if (*first) (*first)->dismiss();
+                                                                       *first = nullptr;
+                                                                       if (alive) showSecondTerms();
+                                                                   },
+                                                               .text = "Accept"});
     accept->set_name("Accept");
     *first = WidsManager::showMessage(
         *this, "By continuing to use the app you agree to the terms and conditions. Check the README file provided.",
@@ -317,14 +320,14 @@ void WidgetGTK::showSecondTerms() {
     // "Okay" records the acceptance and closes the dialog.
     auto second = std::make_shared<MessageDialog*>(nullptr);
     auto alive = live_.guard();
-    auto* okay = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this, alive, second] {
-            if (alive) state_->termsAccepted();
-            if (*second) (*second)->dismiss();
-            *second = nullptr;
-        },
-        .text = "Okay",
-        .lighten = true});
+    auto* okay = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [this, alive, second] {
+                                                                     if (alive) state_->termsAccepted();
+                                                                     if (*second) (*second)->dismiss();
+                                                                     *second = nullptr;
+                                                                 },
+                                                             .text = "Okay",
+                                                             .lighten = true});
     okay->set_name("Okay");
     *second = WidsManager::showMessage(
         *this,
@@ -352,8 +355,6 @@ void WidgetGTK::openArchive() {
     if (auto* frame = AppFrame::get()) frame->push(std::move(page), AppFrame::Transition::Fade);
 }
 
-void WidgetGTK::openUpdate() {
-    spawn(NVersPage::open(true), "new-version page");
-}
+void WidgetGTK::openUpdate() { spawn(NVersPage::open(true), "new-version page"); }
 
 } // namespace torvia

@@ -150,7 +150,8 @@ Task<void> WidgetGTKState::setLaunch() {
     if (!alive) co_return;
     auto& doc = AppData::DataFile;
     auto loc = doc.find(keys::backUPLoc);
-    bool wanted = AppData::boolSetting(keys::autoUpdateBackup) && loc != doc.end() && loc->is_string() && !loc->get<std::string>().empty();
+    bool wanted = AppData::boolSetting(keys::autoUpdateBackup) && loc != doc.end() && loc->is_string() &&
+                  !loc->get<std::string>().empty();
     if (wanted && hooks_.backupRun) {
         std::string folder = loc->get<std::string>();
         bgBackupRunning = true;

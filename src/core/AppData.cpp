@@ -131,10 +131,11 @@ Task<void> AppData::fetchDataFile() {
         try {
             const std::string aside = brokenPath();
             FileIO::rename(path, aside);
-            std::cout << "The settings file " << path << " does not hold a settings document; moved it to "
-                      << aside << " and starting with defaults." << std::endl;
+            std::cout << "The settings file " << path << " does not hold a settings document; moved it to " << aside
+                      << " and starting with defaults." << std::endl;
         } catch (const std::exception& e) {
-            reportFailure("The settings file " + path + " does not hold a settings document and cannot be moved aside", e);
+            reportFailure("The settings file " + path + " does not hold a settings document and cannot be moved aside",
+                          e);
         }
     }
     spawn(createInTurn(path), "creating the settings file");

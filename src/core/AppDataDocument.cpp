@@ -88,9 +88,11 @@ std::string textMember(const nlohmann::ordered_json& obj, const char* name, cons
 int intMember(const nlohmann::ordered_json& obj, const char* name, const char* where) {
     const nlohmann::ordered_json& v = member(obj, name, where);
     if (!v.is_number_integer())
-        throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is not an integer");
+        throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name +
+                                 "\" is not an integer");
     const auto n = JsonNumber::integer<int>(v);
-    if (!n) throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is out of range");
+    if (!n)
+        throw std::runtime_error(std::string("In the version document, ") + where + "\"" + name + "\" is out of range");
     return *n;
 }
 
@@ -100,8 +102,7 @@ std::optional<nlohmann::ordered_json> AppData::readDataFile(const std::string& t
     try {
         auto doc = ExternalJson::parse<nlohmann::ordered_json>(text);
         if (doc.is_object()) return doc;
-    } catch (const ExternalJson::Error&) {
-    }
+    } catch (const ExternalJson::Error&) {}
     return std::nullopt;
 }
 
@@ -147,11 +148,9 @@ int AppData::versionNumFetch(bool minCheck) {
     const nlohmann::ordered_json& doc = latestVers;
     if (!doc.is_object() || doc.empty()) throw NoVersionDocument();
     const nlohmann::ordered_json& release = member(doc, "publicrelease", "");
-    if (!release.is_object())
-        throw std::runtime_error("In the version document, \"publicrelease\" is not an object");
+    if (!release.is_object()) throw std::runtime_error("In the version document, \"publicrelease\" is not an object");
     std::string vers = textMember(release, "vers", "\"publicrelease\" . ");
-    if (!release.contains("versInt"))
-        return releaseNumber(minCheck ? textMember(doc, "minVersion", "") : vers);
+    if (!release.contains("versInt")) return releaseNumber(minCheck ? textMember(doc, "minVersion", "") : vers);
     return minCheck ? intMember(doc, "leastVersInt", "") : intMember(release, "versInt", "\"publicrelease\" . ");
 }
 

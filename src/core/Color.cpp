@@ -113,8 +113,8 @@ Color HSLColor::toColor() const {
         g = 0;
         b = secondary;
     }
-    return (Color(channel(alpha)) << 24) | (Color(channel(r + match)) << 16) |
-           (Color(channel(g + match)) << 8) | Color(channel(b + match));
+    return (Color(channel(alpha)) << 24) | (Color(channel(r + match)) << 16) | (Color(channel(g + match)) << 8) |
+           Color(channel(b + match));
 }
 
 } // namespace torvia

@@ -74,7 +74,9 @@ bool GnomeCmd::listsExtension(const std::string& listOutput, const std::string& 
 GnomeCmd::Argv GnomeCmd::listExtensionDetails() { return {"gnome-extensions", "list", "--details"}; }
 GnomeCmd::Argv GnomeCmd::extensionInfo(const std::string& uuid) { return {"gnome-extensions", "info", "--", uuid}; }
 GnomeCmd::Argv GnomeCmd::enableExtension(const std::string& uuid) { return {"gnome-extensions", "enable", "--", uuid}; }
-GnomeCmd::Argv GnomeCmd::disableExtension(const std::string& uuid) { return {"gnome-extensions", "disable", "--", uuid}; }
+GnomeCmd::Argv GnomeCmd::disableExtension(const std::string& uuid) {
+    return {"gnome-extensions", "disable", "--", uuid};
+}
 GnomeCmd::Argv GnomeCmd::uninstallExtension(const std::string& uuid) {
     return {"gnome-extensions", "uninstall", "--", uuid};
 }
@@ -83,8 +85,16 @@ GnomeCmd::Argv GnomeCmd::extensionPrefs(const std::string& uuid) { return {"gnom
 GnomeCmd::Argv GnomeCmd::installRemoteExtension(const std::string& uuid) {
     // GNOME Shell waits for the user to confirm the download; busctl's own 25
     // seconds would cut the user off, so the call may take up to ten minutes.
-    return {"busctl", "--user", "--timeout=600", "call", "org.gnome.Shell", "/org/gnome/Shell",
-            "org.gnome.Shell.Extensions", "InstallRemoteExtension", "s", uuid};
+    return {"busctl",
+            "--user",
+            "--timeout=600",
+            "call",
+            "org.gnome.Shell",
+            "/org/gnome/Shell",
+            "org.gnome.Shell.Extensions",
+            "InstallRemoteExtension",
+            "s",
+            uuid};
 }
 
 std::string GnomeCmd::readName(std::string answer) {

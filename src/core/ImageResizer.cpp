@@ -53,7 +53,8 @@ bool ImageResizer::copyIsOf(const std::string& picturePath, const std::string& h
     const auto modified = FileIO::modifiedTime(picturePath);
     if (!modified) return false;
     try {
-        return FileIO::readTextSync(sourcePath(homeDir), std::size_t{64} * 1024) == sourceRecord(picturePath, *modified);
+        return FileIO::readTextSync(sourcePath(homeDir), std::size_t{64} * 1024) ==
+               sourceRecord(picturePath, *modified);
     } catch (const FileError&) {
         return false;
     }

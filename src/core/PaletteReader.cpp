@@ -18,8 +18,7 @@ using text::trim;
 
 // The line from character n up to but not including its last one, trimmed.
 std::string valueAt(const std::string& line, size_t n) {
-    if (line.empty() || n > line.size() - 1)
-        throw std::out_of_range("line too short for a value: " + line);
+    if (line.empty() || n > line.size() - 1) throw std::out_of_range("line too short for a value: " + line);
     return trim(line.substr(n, line.size() - 1 - n));
 }
 

@@ -72,8 +72,7 @@ Task<void> Suggestions::fetch() {
         std::string videos = co_await flags->getStringValue("commonvideosuggestion");
         std::string versText = co_await flags->getStringValue("latestappvers");
 
-        nlohmann::ordered_json vers =
-            ExternalJson::parse<nlohmann::ordered_json>(versText);
+        nlohmann::ordered_json vers = ExternalJson::parse<nlohmann::ordered_json>(versText);
         OnlineConfigs::suggestedThemes = parseObject("suggestedthemes", themes);
         OnlineConfigs::suggestedIcons = parseObject("suggestedicons", icons);
         OnlineConfigs::vidSuggests = parseObject("commonvideosuggestion", videos);

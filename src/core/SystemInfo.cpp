@@ -26,18 +26,8 @@ std::string SystemInfo::shellVersion;
 namespace {
 
 const std::array<const char*, 12> kIconFolderNames = {
-    "apps",
-    "actions",
-    "categories",
-    "16x16",
-    "22x22",
-    "24x24",
-    "64x64",
-    "128x128",
-    "index.theme",
-    "animation",
-    "panel",
-    "symbolic",
+    "apps",  "actions", "categories",  "16x16",     "22x22", "24x24",
+    "64x64", "128x128", "index.theme", "animation", "panel", "symbolic",
 };
 
 bool isIconFolderName(const std::string& name) {

@@ -99,7 +99,8 @@ Task<std::optional<std::string>> replaceGtk4Folder(std::string themeFolder, std:
                     throw std::runtime_error("Cannot read " + missing + " that " + light.path + " imports");
             if (light.packed) {
                 PackedCopy sheets{std::move(light), std::nullopt};
-                if (FileIO::exists(source + "/gtk-dark.css")) sheets.dark = co_await ThemeStylesheet::read(themeFolder, 4, true);
+                if (FileIO::exists(source + "/gtk-dark.css"))
+                    sheets.dark = co_await ThemeStylesheet::read(themeFolder, 4, true);
                 for (const ThemeStylesheet::Sheet* sheet : {&sheets.light, sheets.dark ? &*sheets.dark : nullptr})
                     for (const std::string& missing : sheet ? sheet->missing : std::vector<std::string>{})
                         if (breaksTheCopy(missing))
@@ -251,8 +252,7 @@ std::string ThemeDt::themeFolderFor(const std::string& name) {
 }
 
 Task<std::string> ThemeDt::getGTKThemePath() {
-    const std::string answer =
-        co_await GnomeCmd::runner().text(GnomeCmd::getGtkTheme());
+    const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::getGtkTheme());
     const std::string name = GnomeCmd::readName(answer);
     // A name is one folder name; anything else is returned as it is.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) co_return name;
@@ -288,8 +288,7 @@ Task<std::string> ThemeDt::getShellThemeName() {
 }
 
 Task<std::string> ThemeDt::getIconThemeName() {
-    const std::string answer =
-        co_await GnomeCmd::runner().text(GnomeCmd::getIconTheme());
+    const std::string answer = co_await GnomeCmd::runner().text(GnomeCmd::getIconTheme());
     co_return GnomeCmd::readName(answer);
 }
 

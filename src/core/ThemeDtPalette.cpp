@@ -73,9 +73,7 @@ AppThemeData ThemeDt::themeData;
 unsigned ThemeDt::d = 300;
 int ThemeDt::boldText = 400;
 
-double ThemeDt::c(double t) {
-    return easeOutCubic(t);
-}
+double ThemeDt::c(double t) { return easeOutCubic(t); }
 
 HSLColor ThemeDt::changeLight(HSLColor color, double factor, bool light) {
     if (light) {
@@ -187,8 +185,7 @@ Task<ColorMap> ThemeDt::extractColors(std::string stylesheet) {
 
 void ThemeDt::generateTheme() {
     for (const char* key : {"bg", "fg", "sltbg"})
-        if (!themeColors.contains(key))
-            throw std::runtime_error(std::string("The palette has no \"") + key + "\"");
+        if (!themeColors.contains(key)) throw std::runtime_error(std::string("The palette has no \"") + key + "\"");
     const HSLColor bg = HSLColor::fromColor(themeColors.at("bg"));
     const HSLColor fg = HSLColor::fromColor(themeColors.at("fg"));
     const HSLColor sltbg = HSLColor::fromColor(themeColors.at("sltbg"));

@@ -52,8 +52,7 @@ public:
     // "rgb(R, G, B" of an old colour and its six hex digits in lower or
     // upper case into the new colour; alpha parts are kept. Each pair is
     // (old, new); for an old colour named twice the first pair wins.
-    static std::string replaceColors(const std::string& text,
-                                     const std::vector<std::pair<Color, Color>>& edits);
+    static std::string replaceColors(const std::string& text, const std::vector<std::pair<Color, Color>>& edits);
 
     // The colours of the working copy, "<css>-new" unless another path is
     // given (made from the CSS file when missing, with its folders), in
@@ -66,9 +65,8 @@ public:
     // Rewrites oldColors[k] into newColors[k] for every k of indices in the
     // CSS file (or its working copy), then rebuilds the palette from it
     // when reload is set.
-    static Task<void> updateColors(std::vector<Color> newColors, std::vector<int> indices,
-                                   std::vector<Color> oldColors, std::string cssPath,
-                                   bool workingCopy, bool reload = true);
+    static Task<void> updateColors(std::vector<Color> newColors, std::vector<int> indices, std::vector<Color> oldColors,
+                                   std::string cssPath, bool workingCopy, bool reload = true);
 
     // ---- Inventories ----
     // Which parts of a desktop theme a folder carries: the keys "gtk3",

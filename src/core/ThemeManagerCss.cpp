@@ -23,13 +23,10 @@ namespace torvia {
 
 namespace {
 
-constexpr bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+constexpr bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 constexpr unsigned hexValue(char c) {
-    return c <= '9' ? unsigned(c - '0') : c <= 'F' ? unsigned(c - 'A' + 10)
-                                                   : unsigned(c - 'a' + 10);
+    return c <= '9' ? unsigned(c - '0') : c <= 'F' ? unsigned(c - 'A' + 10) : unsigned(c - 'a' + 10);
 }
 
 using text::isSpace;
@@ -206,8 +203,7 @@ std::vector<Color> ThemeManager::parseColors(const std::string& text) {
     return colors;
 }
 
-std::string ThemeManager::replaceColors(const std::string& t,
-                                        const std::vector<std::pair<Color, Color>>& edits) {
+std::string ThemeManager::replaceColors(const std::string& t, const std::vector<std::pair<Color, Color>>& edits) {
     std::unordered_map<Color, Color> map;
     map.reserve(edits.size() * 2);
     for (const auto& [from, to] : edits) map.emplace(from & 0xFFFFFFu, to & 0xFFFFFFu);

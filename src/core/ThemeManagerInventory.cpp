@@ -33,11 +33,7 @@ struct SupportPart {
     const char* folder;
 };
 constexpr SupportPart supportParts[] = {
-    {"gtk3", "gtk-3.0"},
-    {"gtk4", "gtk-4.0"},
-    {"shell", "gnome-shell"},
-    {"xfce", "xfwm4"},
-    {"cin", "cinnamon"},
+    {"gtk3", "gtk-3.0"}, {"gtk4", "gtk-4.0"}, {"shell", "gnome-shell"}, {"xfce", "xfwm4"}, {"cin", "cinnamon"},
 };
 
 // Whether folder/name is a folder; no value when that cannot be told.

@@ -110,15 +110,14 @@ struct Base {
 };
 
 struct Target {
-    enum class Kind { None,
-                      Resource,
-                      File } kind = Kind::None;
+    enum class Kind { None, Resource, File } kind = Kind::None;
     std::string path;
 };
 
 Target resolve(const std::string& url, const Base& base) {
     if (url.empty()) return {};
-    if (text::startsWith(url, "resource://")) return {Target::Kind::Resource, ThemeStylesheet::normalise(url.substr(11))};
+    if (text::startsWith(url, "resource://"))
+        return {Target::Kind::Resource, ThemeStylesheet::normalise(url.substr(11))};
     if (text::startsWith(url, "file://")) {
         char* p = g_filename_from_uri(url.c_str(), nullptr, nullptr);
         if (!p) return {};
@@ -235,7 +234,8 @@ struct Reader {
                         ok = true;
                     }
                 } else if (FileIO::exists(t.path)) {
-                    child = FileIO::readTextSync(t.path, ThemeStylesheet::textCap - std::min(used, ThemeStylesheet::textCap));
+                    child = FileIO::readTextSync(t.path,
+                                                 ThemeStylesheet::textCap - std::min(used, ThemeStylesheet::textCap));
                     childBase = {false, FileIO::parent(t.path) + "/"};
                     ok = true;
                 }

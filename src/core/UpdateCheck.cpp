@@ -11,9 +11,7 @@ namespace torvia {
 namespace {
 
 // "publicrelease"."notify"; absent (or not a bool) counts as false.
-bool releaseIsImportant() {
-    return JsonText::isTrue(AppData::latestVers.at("publicrelease"), "notify");
-}
+bool releaseIsImportant() { return JsonText::isTrue(AppData::latestVers.at("publicrelease"), "notify"); }
 
 } // namespace
 

@@ -27,11 +27,7 @@ public:
 };
 
 struct ArchiveEntry {
-    enum class Kind { File,
-                      Dir,
-                      Symlink,
-                      Hardlink,
-                      Special };
+    enum class Kind { File, Dir, Symlink, Hardlink, Special };
     std::string path; // as stored, a folder without its trailing "/"
     Kind kind = Kind::File;
     std::int64_t size = 0;  // bytes of a file's content; 0 when not stored

@@ -83,8 +83,7 @@ bool beginsWith(const Parts& path, const Parts& root) {
 // when the walk leaves its folder at any step or goes round in circles.
 class LinkResolver {
 public:
-    LinkResolver(const std::map<std::string, std::string>& links, Parts root)
-        : links_(links), root_(std::move(root)) {}
+    LinkResolver(const std::map<std::string, std::string>& links, Parts root) : links_(links), root_(std::move(root)) {}
 
     bool staysInside(const Parts& linkPath, const std::string& target) {
         Parts folder(linkPath.begin(), linkPath.end() - 1);
@@ -158,7 +157,8 @@ public:
     }
 
 private:
-    static OwnedFd openFolder(const OwnedFd& at, const Parts& parts, std::size_t i, const std::string& entry, bool create) {
+    static OwnedFd openFolder(const OwnedFd& at, const Parts& parts, std::size_t i, const std::string& entry,
+                              bool create) {
         const char* part = parts[i].c_str();
         if (create && ::mkdirat(at.get(), part, 0755) != 0 && errno != EEXIST)
             refuse(entry, "cannot make the folder " + joinParts(parts, i + 1) + ": " + std::strerror(errno));
@@ -262,7 +262,8 @@ private:
     }
 
     Parts linkFolder(const Parts& parts) const {
-        return Parts(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(std::min(rules_.linkDepth, parts.size())));
+        return Parts(parts.begin(),
+                     parts.begin() + static_cast<std::ptrdiff_t>(std::min(rules_.linkDepth, parts.size())));
     }
 
     void one(archive_entry* e, std::int64_t rawBefore) {
@@ -306,8 +307,7 @@ private:
     void symLink(const std::string& stored, const Parts& parts, const std::string& key, const std::string& target) {
         if (!rules_.allowLinks) refuse(stored, "link");
         const Parts folder = linkFolder(parts);
-        if (parts.size() <= folder.size())
-            refuse(stored, "a link in place of a folder of its own");
+        if (parts.size() <= folder.size()) refuse(stored, "a link in place of a folder of its own");
         if (target.empty() || target.front() == '/' || target.find('\\') != std::string::npos)
             refuse(stored, "link out of its folder (" + target + ")");
         links_[key] = target;
@@ -334,12 +334,13 @@ private:
     std::int64_t regularFile(archive_entry* e, const std::string& stored, const Parts& parts,
                              const ZipDirectory::Member* member, std::int64_t rawBefore) {
         const bool sized = archive_entry_size_is_set(e) != 0;
-        std::uint64_t declared = sized && archive_entry_size(e) > 0 ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
+        std::uint64_t declared =
+            sized && archive_entry_size(e) > 0 ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
         if (member) declared = member->declared;
         if (!member && !sized) refuse(stored, "no size stored");
         OwnedFd parent = writer_.parentOf(parts, stored);
-        OwnedFd file(::openat(parent.get(), parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600));
+        OwnedFd file(
+            ::openat(parent.get(), parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0) {
             if (errno == EEXIST) refuse(stored, "stored twice");
             refuse(stored, std::string("cannot be created: ") + std::strerror(errno));
@@ -364,7 +365,8 @@ private:
                 member ? member->stored
                        : static_cast<std::uint64_t>(archive_filter_bytes(reader_, -1) - rawBefore) + kReadBlock;
             if (rules_.caps.maxRatio && end > rules_.caps.maxRatio * std::max<std::uint64_t>(storedBytes, 1))
-                refuse(stored, "unpacks to more than " + std::to_string(rules_.caps.maxRatio) + " times its stored size");
+                refuse(stored,
+                       "unpacks to more than " + std::to_string(rules_.caps.maxRatio) + " times its stored size");
             writeAll(file.get(), static_cast<const char*>(buf), len, offset, stored);
             result_.bytes += grows;
             extent = std::max(extent, end);
@@ -381,7 +383,8 @@ private:
             extent = declared;
         }
         const mode_t mode = (archive_entry_perm(e) & 0755) | 0600;
-        if (::fchmod(file.get(), mode) != 0) refuse(stored, std::string("cannot set its mode: ") + std::strerror(errno));
+        if (::fchmod(file.get(), mode) != 0)
+            refuse(stored, std::string("cannot set its mode: ") + std::strerror(errno));
         if (archive_entry_mtime_is_set(e)) {
             timespec times[2];
             times[0].tv_sec = times[1].tv_sec = archive_entry_mtime(e);
@@ -499,9 +502,8 @@ ExtractResult ArchiveExtract::extractBytes(std::string_view bytes, const std::st
         };
         zip = ZipDirectory::read(readAt, bytes.size(), name, rules.caps.maxEntries);
     }
-    return extractWith(name, destination, rules, std::move(zip), [bytes](archive* a) {
-        return archive_read_open_memory(a, bytes.data(), bytes.size());
-    });
+    return extractWith(name, destination, rules, std::move(zip),
+                       [bytes](archive* a) { return archive_read_open_memory(a, bytes.data(), bytes.size()); });
 }
 
 } // namespace torvia

@@ -39,8 +39,7 @@ struct ExtractCaps {
 };
 
 struct ExtractRules {
-    enum class Format { Zip,
-                        Tar }; // Tar: plain, gzip, xz, bzip2 and the other filters tar reads
+    enum class Format { Zip, Tar }; // Tar: plain, gzip, xz, bzip2 and the other filters tar reads
     Format format = Format::Zip;
     // Every entry lies in this folder (e.g. "bckup"); empty: anywhere.
     std::string under;

@@ -26,8 +26,8 @@ std::string aesCtr(const std::string& in, const std::string& key) {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx) throw CipherError("Cannot create a cipher context");
     const unsigned char iv[Cipher::blockSize] = {};
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr,
-                           reinterpret_cast<const unsigned char*>(key.data()), iv) != 1)
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           iv) != 1)
         throw CipherError("Cannot set up AES-256-CTR");
     std::string out(in.size() + Cipher::blockSize, '\0');
     int n = 0;

@@ -189,7 +189,8 @@ void onOutputRead(GObject* src, GAsyncResult* res, gpointer data) {
 }
 
 void readNext(ReadPart* part) {
-    g_input_stream_read_bytes_async(part->stream, gsize{64} * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel, &onOutputRead, part);
+    g_input_stream_read_bytes_async(part->stream, gsize{64} * 1024, G_PRIORITY_DEFAULT, part->ctx->cancel,
+                                    &onOutputRead, part);
 }
 
 void onInputWritten(GObject* src, GAsyncResult* res, gpointer data) {
@@ -261,7 +262,8 @@ void finishRun(SpawnCtx* ctx) {
 // Starts the program; a plain function so that no lambda capture lives in a
 // coroutine frame.
 CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOptions opts) {
-    return CallbackAwaiter<Outcome>([argv = std::move(argv), opts = std::move(opts)](CallbackAwaiter<Outcome>::Completion done) {
+    return CallbackAwaiter<Outcome>([argv = std::move(argv),
+                                     opts = std::move(opts)](CallbackAwaiter<Outcome>::Completion done) {
         if (opts.cancellable && opts.cancellable->is_cancelled()) {
             Outcome gone;
             gone.cancelled = true;
@@ -335,16 +337,15 @@ Task<CommandResult> CommandRunner::doRun(CommandRunner self, std::vector<std::st
     }
     if (o.cancelled) throw Cancelled(shown + " was cancelled");
     if (o.overflowed) {
-        throw CommandError(shown + " was stopped: it printed more than " + std::to_string(self.options_.outputCap >> 20) +
-                               " MB",
+        throw CommandError(shown + " was stopped: it printed more than " +
+                               std::to_string(self.options_.outputCap >> 20) + " MB",
                            -1, self.mask(o.out.substr(0, kDetailCap)), self.mask(o.err.substr(0, kDetailCap)));
     }
     if (o.timedOut) {
         // Like a program that cannot be started, one that was stopped has
         // no outcome to hand back.
-        throw CommandError(shown + " was stopped: no end after " + std::to_string(self.options_.timeoutMs) +
-                               " ms",
-                           -1, self.mask(o.out), self.mask(o.err));
+        throw CommandError(shown + " was stopped: no end after " + std::to_string(self.options_.timeoutMs) + " ms", -1,
+                           self.mask(o.out), self.mask(o.err));
     }
     if (!o.startError.empty()) {
         // A program that cannot be started fails whether or not the caller

@@ -20,8 +20,7 @@ void ExternalJson::checkDepth(std::string_view text) {
         case '"': inString = true; break;
         case '[':
         case '{':
-            if (++depth > maxDepth)
-                throw Error("nested deeper than " + std::to_string(maxDepth) + " levels");
+            if (++depth > maxDepth) throw Error("nested deeper than " + std::to_string(maxDepth) + " levels");
             break;
         case ']':
         case '}':

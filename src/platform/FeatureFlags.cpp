@@ -116,8 +116,8 @@ Task<void> fetchConfig(std::shared_ptr<State> s) {
     s->fetching = true;
     std::string error;
     try {
-        HttpResponse r = co_await s->http.get(s->url, requestHeaders(*s), s->options.requestTimeoutMs,
-                                              s->options.maxConfigBytes);
+        HttpResponse r =
+            co_await s->http.get(s->url, requestHeaders(*s), s->options.requestTimeoutMs, s->options.maxConfigBytes);
         if (r.status == 304) {
             // Unchanged since the last answer.
         } else if (!r.ok()) {

@@ -206,9 +206,10 @@ void FileIO::walkTree(const std::string& dir, const std::function<void(const std
             if (type == DT_UNKNOWN) {
                 struct stat st {};
                 if (::lstat((dir + "/" + path).c_str(), &st) == 0)
-                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK
-                                                      : S_ISREG(st.st_mode)   ? DT_REG
-                                                                              : DT_FIFO;
+                    type = S_ISDIR(st.st_mode)   ? DT_DIR
+                           : S_ISLNK(st.st_mode) ? DT_LNK
+                           : S_ISREG(st.st_mode) ? DT_REG
+                                                 : DT_FIFO;
             }
             const TreeKind kind = type == DT_DIR   ? TreeKind::Dir
                                   : type == DT_LNK ? TreeKind::Link
@@ -222,8 +223,8 @@ void FileIO::walkTree(const std::string& dir, const std::function<void(const std
 }
 
 Task<std::string> FileIO::readText(std::string path, std::size_t maxBytes) {
-    co_return co_await Worker::run([](std::string p, std::size_t cap) { return readTextSync(p, cap); },
-                                   std::move(path), maxBytes);
+    co_return co_await Worker::run([](std::string p, std::size_t cap) { return readTextSync(p, cap); }, std::move(path),
+                                   maxBytes);
 }
 
 Task<void> FileIO::writeText(std::string path, std::string text) {

@@ -68,10 +68,7 @@ public:
     // The same walk for big trees: every entry below `dir` in folder order
     // (unsorted), its path relative to `dir`, its kind read from the folder
     // listing itself (no stat of each file). Links are never followed.
-    enum class TreeKind { Dir,
-                          File,
-                          Link,
-                          Other };
+    enum class TreeKind { Dir, File, Link, Other };
     static void walkTree(const std::string& dir,
                          const std::function<void(const std::string& path, TreeKind kind)>& visit);
     static std::string parent(const std::string& path);

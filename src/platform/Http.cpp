@@ -21,8 +21,8 @@ Http::Http() : Http(HttpOptions{}) {}
 Http::Http(HttpOptions options) : options_(std::move(options)) {
     // Timeouts are kept per request below, in milliseconds; the session's
     // own (whole seconds) stay off.
-    session_ = soup_session_new_with_options("timeout", 0u, "idle-timeout", 60u,
-                                             "user-agent", options_.userAgent.c_str(), nullptr);
+    session_ = soup_session_new_with_options("timeout", 0u, "idle-timeout", 60u, "user-agent",
+                                             options_.userAgent.c_str(), nullptr);
 }
 
 Http::~Http() { g_object_unref(session_); }
@@ -156,9 +156,7 @@ void finish(Exchange* ex, GError* error) {
     if (error || !ex->stopReason.empty()) {
         if (!ex->stopReason.empty())
             failure = std::make_exception_ptr(HttpError(ex->label + ": " + ex->stopReason, ex->stopKind));
-        else
-            failure = std::make_exception_ptr(
-                HttpError(ex->label + ": " + error->message, HttpError::Kind::Network));
+        else failure = std::make_exception_ptr(HttpError(ex->label + ": " + error->message, HttpError::Kind::Network));
     }
     if (error) g_error_free(error);
     if (ex->in) g_object_unref(ex->in);
@@ -235,13 +233,11 @@ void onSent(GObject* src, GAsyncResult* res, gpointer data) {
 }
 
 // Starts one exchange; the completion runs once, from the main loop.
-CallbackAwaiter<HttpResponse> startExchange(SoupSession* session, const HttpOptions& options,
-                                            HttpRequest request) {
+CallbackAwaiter<HttpResponse> startExchange(SoupSession* session, const HttpOptions& options, HttpRequest request) {
     const char* scheme = g_uri_peek_scheme(request.url.c_str()); // lower case, interned
     bool web = scheme && (g_str_equal(scheme, "http") || g_str_equal(scheme, "https"));
     SoupMessage* msg = web ? soup_message_new(request.method.c_str(), request.url.c_str()) : nullptr;
-    if (!msg)
-        throw HttpError(request.method + ": not a web address", HttpError::Kind::BadAddress);
+    if (!msg) throw HttpError(request.method + ": not a web address", HttpError::Kind::BadAddress);
     if (!request.followRedirects) soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
     std::string label = describe(request.method.c_str(), soup_message_get_uri(msg));
     SoupMessageHeaders* hdrs = soup_message_get_request_headers(msg);

@@ -66,11 +66,7 @@ struct HttpResponse {
 
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { Network,
-                      Timeout,
-                      BadAddress,
-                      TooLarge,
-                      Cancelled };
+    enum class Kind { Network, Timeout, BadAddress, TooLarge, Cancelled };
     HttpError(const std::string& what, Kind kind) : std::runtime_error(what), kind(kind) {}
     Kind kind;
 };

@@ -39,8 +39,7 @@ public:
     using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
     // Creates or overwrites `path` with the body of a GET of `url`.
-    static Task<DownloadResult> toFile(std::string url, std::string path, Progress progress,
-                                       DownloadOptions options);
+    static Task<DownloadResult> toFile(std::string url, std::string path, Progress progress, DownloadOptions options);
     // With the default options, made inside (see CommandRunner()).
     static Task<DownloadResult> toFile(std::string url, std::string path, Progress progress);
 };

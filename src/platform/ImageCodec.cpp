@@ -123,8 +123,8 @@ std::string takeError(GError*& err, const std::string& fallback) {
 }
 
 // Feeds bytes to a loader; `feed` is called with a writer until it returns.
-Image load(const std::function<void(const std::function<void(const guchar*, gsize)>&)>& feed,
-           const SizeChoice& choose, bool& transposed, int& storedWidth, int& storedHeight) {
+Image load(const std::function<void(const std::function<void(const guchar*, gsize)>&)>& feed, const SizeChoice& choose,
+           bool& transposed, int& storedWidth, int& storedHeight) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     LoaderRun run(&choose);
     g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &run);
@@ -286,8 +286,8 @@ Image ImageCodec::decodeFileToBox(const std::string& path, int width, int height
 
 Image ImageCodec::scale(const Image& image, int width, int height) {
     if (image.empty()) throw ImageError("No picture to scale");
-    GdkPixbuf* out = gdk_pixbuf_scale_simple(image.pixbuf(), std::max(width, 1), std::max(height, 1),
-                                             GDK_INTERP_BILINEAR);
+    GdkPixbuf* out =
+        gdk_pixbuf_scale_simple(image.pixbuf(), std::max(width, 1), std::max(height, 1), GDK_INTERP_BILINEAR);
     if (!out) throw ImageError("Not enough memory to scale the picture");
     return Image(out);
 }

@@ -47,8 +47,7 @@ private:
 
 // How a picture is fitted to a box: inside it (both sides at most the box's)
 // or covering it (both sides at least the box's), the aspect ratio kept.
-enum class ImageFit { Contain,
-                      Cover };
+enum class ImageFit { Contain, Cover };
 
 class ImageCodec {
 public:

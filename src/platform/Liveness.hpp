@@ -37,7 +37,8 @@ public:
         const Glib::RefPtr<Gio::Cancellable>& cancellable() const noexcept { return cancellable_; }
     private:
         friend class Liveness;
-        Guard(std::weak_ptr<int> f, Glib::RefPtr<Gio::Cancellable> c) : flag_(std::move(f)), cancellable_(std::move(c)) {}
+        Guard(std::weak_ptr<int> f, Glib::RefPtr<Gio::Cancellable> c)
+            : flag_(std::move(f)), cancellable_(std::move(c)) {}
         std::weak_ptr<int> flag_;
         Glib::RefPtr<Gio::Cancellable> cancellable_;
     };

@@ -25,11 +25,15 @@ Call* prepare(const std::string& name, const SecretStore::Attributes& attrs) {
     auto* c = new Call;
     GHashTable* types = g_hash_table_new(g_str_hash, g_str_equal);
     for (const auto& [key, value] : attrs)
-        g_hash_table_insert(types, const_cast<char*>(key.c_str()), GINT_TO_POINTER(SECRET_SCHEMA_ATTRIBUTE_STRING)); // NOLINT(performance-no-int-to-ptr): GLib stores small numbers as pointers
+        g_hash_table_insert(
+            types, const_cast<char*>(key.c_str()),
+            GINT_TO_POINTER(
+                SECRET_SCHEMA_ATTRIBUTE_STRING)); // NOLINT(performance-no-int-to-ptr): GLib stores small numbers as pointers
     c->schema = secret_schema_newv(name.c_str(), SECRET_SCHEMA_NONE, types);
     g_hash_table_unref(types);
     c->attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-    for (const auto& [key, value] : attrs) g_hash_table_insert(c->attributes, g_strdup(key.c_str()), g_strdup(value.c_str()));
+    for (const auto& [key, value] : attrs)
+        g_hash_table_insert(c->attributes, g_strdup(key.c_str()), g_strdup(value.c_str()));
     return c;
 }
 
@@ -49,7 +53,8 @@ CallbackAwaiter<std::optional<std::string>> startLookup(const std::string& name,
     return CallbackAwaiter<std::optional<std::string>>([name, attrs](auto done) {
         Call* call = prepare(name, attrs);
         secret_password_lookupv(
-            call->schema, call->attributes, nullptr, [](GObject*, GAsyncResult* res, gpointer data) {
+            call->schema, call->attributes, nullptr,
+            [](GObject*, GAsyncResult* res, gpointer data) {
                 auto* p = static_cast<Pending<std::optional<std::string>>*>(data);
                 GError* error = nullptr;
                 gchar* secret = secret_password_lookup_finish(res, &error);
@@ -74,8 +79,8 @@ CallbackAwaiter<bool> startChange(const std::string& name, const SecretStore::At
         auto* pending = new Pending<bool>{call, done};
         if (labelAndSecret) {
             secret_password_storev(
-                call->schema, call->attributes, SECRET_COLLECTION_DEFAULT,
-                labelAndSecret->first.c_str(), labelAndSecret->second.c_str(), nullptr,
+                call->schema, call->attributes, SECRET_COLLECTION_DEFAULT, labelAndSecret->first.c_str(),
+                labelAndSecret->second.c_str(), nullptr,
                 [](GObject*, GAsyncResult* res, gpointer data) {
                     auto* p = static_cast<Pending<bool>*>(data);
                     GError* error = nullptr;
@@ -89,7 +94,8 @@ CallbackAwaiter<bool> startChange(const std::string& name, const SecretStore::At
                 pending);
         } else {
             secret_password_clearv(
-                call->schema, call->attributes, nullptr, [](GObject*, GAsyncResult* res, gpointer data) {
+                call->schema, call->attributes, nullptr,
+                [](GObject*, GAsyncResult* res, gpointer data) {
                     auto* p = static_cast<Pending<bool>*>(data);
                     GError* error = nullptr;
                     const bool removed = secret_password_clear_finish(res, &error);
@@ -124,8 +130,6 @@ Task<void> SecretStore::store(Attributes attributes, std::string label, std::str
     co_await change;
 }
 
-Task<void> SecretStore::clear(Attributes attributes) const {
-    co_await startChange(schema_, attributes, std::nullopt);
-}
+Task<void> SecretStore::clear(Attributes attributes) const { co_await startChange(schema_, attributes, std::nullopt); }
 
 } // namespace torvia

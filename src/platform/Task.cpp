@@ -38,8 +38,6 @@ Detached runDetached(Task<void> task, std::string label) {
 
 } // namespace
 
-void spawn(Task<void> task, std::string label) {
-    runDetached(std::move(task), std::move(label));
-}
+void spawn(Task<void> task, std::string label) { runDetached(std::move(task), std::move(label)); }
 
 } // namespace torvia

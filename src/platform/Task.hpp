@@ -81,7 +81,9 @@ template <typename T>
 struct ResultPromise : PromiseBase {
     std::optional<T> value;
     template <typename U>
-    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+    void return_value(U&& v) {
+        value.emplace(std::forward<U>(v));
+    }
 };
 
 template <>

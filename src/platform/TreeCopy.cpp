@@ -45,8 +45,8 @@ std::string realPath(const std::string& path) {
 
 bool within(const std::string& path, const std::string& root) {
     if (root == "/") return !path.empty() && path[0] == '/';
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+    return path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 std::string joinSegments(const std::vector<std::string>& parts) {
@@ -328,8 +328,7 @@ private:
         const std::string text = std::filesystem::read_symlink(from, ec).string();
         // The common case at the kernel's speed: a relative link between the
         // tree's own entries.
-        if (inTree && treeFd_ >= 0 && staysInside(treeDirOf(rel), text) &&
-            from.size() > treeRoot_.size() + 1) {
+        if (inTree && treeFd_ >= 0 && staysInside(treeDirOf(rel), text) && from.size() > treeRoot_.size() + 1) {
             const int fd = openBeneath(treeFd_, from.substr(treeRoot_.size() + 1));
             if (fd >= 0) {
                 struct stat st {};
@@ -482,9 +481,8 @@ TreeCopyResult TreeCopy::copySync(const std::string& source, const std::string& 
 }
 
 Task<TreeCopyResult> TreeCopy::copy(std::string source, std::string dest, TreeCopyOptions options) {
-    co_return co_await Worker::run(
-        [](std::string s, std::string d, TreeCopyOptions o) { return copySync(s, d, o); }, std::move(source),
-        std::move(dest), std::move(options));
+    co_return co_await Worker::run([](std::string s, std::string d, TreeCopyOptions o) { return copySync(s, d, o); },
+                                   std::move(source), std::move(dest), std::move(options));
 }
 
 Task<TreeCopyResult> TreeCopy::copy(std::string source, std::string dest) {

@@ -62,7 +62,10 @@ void Worker::post(std::function<void()> job) {
 }
 
 Task<void> Worker::runVoid(std::function<void()> job) {
-    std::function<bool()> asBool = [job = std::move(job)] { job(); return true; };
+    std::function<bool()> asBool = [job = std::move(job)] {
+        job();
+        return true;
+    };
     co_await startThread<bool>(std::move(asBool));
 }
 

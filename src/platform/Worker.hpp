@@ -25,10 +25,8 @@ public:
         std::function<R()> job = [fn = std::move(fn), tup = std::make_tuple(std::move(args)...)]() mutable {
             return std::apply(fn, std::move(tup));
         };
-        if constexpr (std::is_void_v<R>)
-            return runVoid(std::move(job));
-        else
-            return runValue<R>(std::move(job));
+        if constexpr (std::is_void_v<R>) return runVoid(std::move(job));
+        else return runValue<R>(std::move(job));
     }
 
     // The same for the work of a page: a job still waiting for a thread
@@ -51,10 +49,8 @@ public:
                 return out;
             }
         };
-        if constexpr (std::is_void_v<R>)
-            return runVoid(std::move(job));
-        else
-            return runValue<R>(std::move(job));
+        if constexpr (std::is_void_v<R>) return runVoid(std::move(job));
+        else return runValue<R>(std::move(job));
     }
 
     // The most jobs that run at once: the number of processors.

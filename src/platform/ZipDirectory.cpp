@@ -33,8 +33,8 @@ std::uint64_t little(std::string_view b, std::size_t at, int bytes) {
 
 } // namespace
 
-std::vector<ZipDirectory::Member> ZipDirectory::read(const ReadAt& readAt, std::uint64_t size,
-                                                     const std::string& name, std::uint64_t maxEntries) {
+std::vector<ZipDirectory::Member> ZipDirectory::read(const ReadAt& readAt, std::uint64_t size, const std::string& name,
+                                                     std::uint64_t maxEntries) {
     if (size < 22) refuseZip(name, "not a zip archive");
     const std::uint64_t tailSize = std::min<std::uint64_t>(size, 22 + 65535);
     const std::string tail = readAt(size - tailSize, static_cast<std::size_t>(tailSize));

@@ -26,9 +26,7 @@ std::string RepoRecord::count(const nlohmann::json& record, const char* key) {
     return std::to_string(JsonNumber::integerOr<long long>(*it, 0));
 }
 
-bool RepoRecord::archived(const nlohmann::json& record) {
-    return JsonText::isTrue(record, "archived");
-}
+bool RepoRecord::archived(const nlohmann::json& record) { return JsonText::isTrue(record, "archived"); }
 
 std::string RepoRecord::owner(const nlohmann::json& record) {
     if (!record.is_object() || !record.contains("owner")) return "";

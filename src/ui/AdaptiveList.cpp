@@ -44,7 +44,12 @@ AdaptiveList::AdaptiveList(std::vector<Gtk::Widget*> children, Gtk::Widget* boun
     timer_ = Glib::signal_timeout().connect(
         [this] {
             measureChildren();
-            timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
+            timer_ = Glib::signal_timeout().connect(
+                [this] {
+                    decide();
+                    return false;
+                },
+                settleMs);
             return false;
         },
         settleMs);
@@ -81,7 +86,12 @@ void AdaptiveList::decide() {
     if (children_.empty() || !measured_) return;
     // The enclosing box is not laid out yet: decide once it is.
     if (bounds_ && bounds_->get_width() == 0 && waits_++ < 200) {
-        timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
+        timer_ = Glib::signal_timeout().connect(
+            [this] {
+                decide();
+                return false;
+            },
+            settleMs);
         return;
     }
     size_t last = children_.size() - 1;
@@ -103,7 +113,12 @@ void AdaptiveList::redraw() {
     // stacked where they were made.
     if (!measured_) return;
     timer_.disconnect();
-    timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
+    timer_ = Glib::signal_timeout().connect(
+        [this] {
+            decide();
+            return false;
+        },
+        settleMs);
 }
 
 void AdaptiveList::moveTo(bool animate) {
@@ -154,13 +169,18 @@ void AdaptiveList::size_allocate_vfunc(int, int, int) {
     // The enclosing box has another width than the last decision was for:
     // decide again (a row may fit now, or no longer).
     if (measured_ && bounds_ && decidedWidth_ >= 0 && bounds_->get_width() != decidedWidth_ && !timer_.connected())
-        timer_ = Glib::signal_timeout().connect([this] { decide(); return false; }, settleMs);
+        timer_ = Glib::signal_timeout().connect(
+            [this] {
+                decide();
+                return false;
+            },
+            settleMs);
     for (size_t i = 0; i < children_.size(); ++i) {
         int mn, nw, nh, a, b;
         children_[i]->measure(Gtk::Orientation::HORIZONTAL, -1, mn, nw, a, b);
         children_[i]->measure(Gtk::Orientation::VERTICAL, nw, mn, nh, a, b);
-        children_[i]->size_allocate(
-            Gtk::Allocation(int(std::lround(curX_[i])), int(std::lround(curY_[i])), nw, nh), -1);
+        children_[i]->size_allocate(Gtk::Allocation(int(std::lround(curX_[i])), int(std::lround(curY_[i])), nw, nh),
+                                    -1);
     }
 }
 

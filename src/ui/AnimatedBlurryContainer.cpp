@@ -32,7 +32,8 @@ void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect
     for (GtkWidget* c = self; gtk_widget_get_parent(c) && !GTK_IS_NATIVE(c); c = gtk_widget_get_parent(c))
         branch.push_back(c);
     appendUnderPopup(s);
-    for (auto it = branch.rbegin(); it != branch.rend(); ++it) { // NOLINT(modernize-loop-convert): the iterator is compared with siblings below
+    for (auto it = branch.rbegin(); it != branch.rend();
+         ++it) { // NOLINT(modernize-loop-convert): the iterator is compared with siblings below
         GtkWidget* parent = gtk_widget_get_parent(*it);
         // A stack shows one of its pages: the others (the page a pushed page
         // covers, still drawn while the two cross-fade) are not under it,
@@ -42,7 +43,8 @@ void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect
         if (!gtk_widget_compute_point(parent, self, &zero, &origin)) continue;
         gtk_snapshot_save(s);
         gtk_snapshot_translate(s, &origin);
-        for (GtkWidget* sib = gtk_widget_get_first_child(parent); sib && sib != *it; sib = gtk_widget_get_next_sibling(sib)) {
+        for (GtkWidget* sib = gtk_widget_get_first_child(parent); sib && sib != *it;
+             sib = gtk_widget_get_next_sibling(sib)) {
             if (!gtk_widget_get_mapped(sib) || GTK_IS_NATIVE(sib)) continue;
             gtk_widget_snapshot_child(parent, sib, s);
         }
@@ -68,9 +70,9 @@ void AnimatedBlurryContainer::appendUnderPopup(GtkSnapshot* s) {
     gtk_native_get_surface_transform(below, &bx, &by);
     graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0), inPopup;
     if (!gtk_widget_compute_point(self, GTK_WIDGET(native), &zero, &inPopup)) return;
-    graphene_point_t shift = GRAPHENE_POINT_INIT(
-        float(-(gdk_popup_get_position_x(GDK_POPUP(surface)) + nx - bx + inPopup.x)),
-        float(-(gdk_popup_get_position_y(GDK_POPUP(surface)) + ny - by + inPopup.y)));
+    graphene_point_t shift =
+        GRAPHENE_POINT_INIT(float(-(gdk_popup_get_position_x(GDK_POPUP(surface)) + nx - bx + inPopup.x)),
+                            float(-(gdk_popup_get_position_y(GDK_POPUP(surface)) + ny - by + inPopup.y)));
     gtk_snapshot_save(s);
     gtk_snapshot_translate(s, &shift);
     GtkWidget* host = GTK_WIDGET(below);

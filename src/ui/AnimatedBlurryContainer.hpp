@@ -15,7 +15,8 @@ namespace torvia {
 
 class AnimatedBlurryContainer : public ui::Bin {
 public:
-    explicit AnimatedBlurryContainer(Gtk::Widget* child, std::optional<double> blur = std::nullopt, bool additiveTint = false);
+    explicit AnimatedBlurryContainer(Gtk::Widget* child, std::optional<double> blur = std::nullopt,
+                                     bool additiveTint = false);
 
     double blur() const { return blur_; }
     bool additiveTint() const { return additive_; }

@@ -13,7 +13,8 @@ Animator::~Animator() { stop(); }
 
 void Animator::stop() {
     // The toolkit drops the callback itself when the widget is already gone.
-    if (tickId_ && owner_.gobj() && GTK_IS_WIDGET(owner_.gobj())) gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
+    if (tickId_ && owner_.gobj() && GTK_IS_WIDGET(owner_.gobj()))
+        gtk_widget_remove_tick_callback(owner_.gobj(), tickId_);
     tickId_ = 0;
 }
 

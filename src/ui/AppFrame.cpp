@@ -88,16 +88,17 @@ void AppFrame::pop(Transition t) {
     Gtk::Widget* raw = gone.get();
     leaving_.push_back(std::move(gone));
     popped_.emit(raw);
-    Glib::signal_timeout().connect_once(sigc::track_obj([this, raw] {
-                                            for (auto it = leaving_.begin(); it != leaving_.end(); ++it) {
-                                                if (it->get() == raw) {
-                                                    remove(*raw);
-                                                    leaving_.erase(it);
-                                                    break;
+    Glib::signal_timeout().connect_once(sigc::track_obj(
+                                            [this, raw] {
+                                                for (auto it = leaving_.begin(); it != leaving_.end(); ++it) {
+                                                    if (it->get() == raw) {
+                                                        remove(*raw);
+                                                        leaving_.erase(it);
+                                                        break;
+                                                    }
                                                 }
-                                            }
-                                        },
-                                                        *this),
+                                            },
+                                            *this),
                                         t == Transition::Fade ? fadeMs + 50 : 0);
 }
 

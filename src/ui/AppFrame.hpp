@@ -16,8 +16,7 @@ namespace torvia {
 
 class AppFrame : public Gtk::Stack {
 public:
-    enum class Transition { None,
-                            Fade };
+    enum class Transition { None, Fade };
 
     AppFrame();
     ~AppFrame() override;

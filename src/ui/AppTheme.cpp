@@ -179,9 +179,7 @@ std::string AppTheme::baseCss(const AppThemeData& theme) {
     return o.str();
 }
 
-std::string AppTheme::css(const AppThemeData& theme) {
-    return baseCss(theme) + "\n" + ControlStyles::css(theme);
-}
+std::string AppTheme::css(const AppThemeData& theme) { return baseCss(theme) + "\n" + ControlStyles::css(theme); }
 
 void AppTheme::apply() {
     auto display = Gdk::Display::get_default();

@@ -116,7 +116,10 @@ GetButtons::GetButtons(ButtonOptions o)
         if (pressed_ && !pressTimer_.connected()) pressCancel();
     });
     add_controller(click);
-    addKeyActivation(*this, [this] { pressDown(); tapUp(); });
+    addKeyActivation(*this, [this] {
+        pressDown();
+        tapUp();
+    });
 }
 
 GetButtons::~GetButtons() {
@@ -126,8 +129,7 @@ GetButtons::~GetButtons() {
 
 BoxStyle GetButtons::faceStyle() const {
     BoxStyle s;
-    const char* key = pressed_ ? "sltbg" : hovered_ ? "altbg"
-                                                    : "bg";
+    const char* key = pressed_ ? "sltbg" : hovered_ ? "altbg" : "bg";
     if (auto c = palette_.find(key)) {
         Color col = *c;
         if (o_.lighten) col = lightenColor(col, o_.lightenFactor.value_or(2.0));
@@ -307,7 +309,10 @@ class ScaleIn : public Bin {
 public:
     explicit ScaleIn(Gtk::Widget* child) : Glib::ObjectBase("TorviaScaleIn") { setChild(child); }
     void play() {
-        anim_.start(ThemeDt::d, [this](double t) { scale_ = t; queue_draw(); });
+        anim_.start(ThemeDt::d, [this](double t) {
+            scale_ = t;
+            queue_draw();
+        });
     }
     double scale() const { return scale_; }
 
@@ -388,7 +393,8 @@ void GetPopMenuButton::close() { menu_->popdown(); }
 
 TabButton::TabButton(std::string label, int index, std::function<void()> refresh, int& selectedTab)
     : Glib::ObjectBase("TorviaTabButton"), Glib::ExtraClassInit(&roleTab), text_(std::move(label)), index_(index),
-      refresh_(std::move(refresh)), selected_(selectedTab), palette_(paletteNow()), hcontrast_(AppData::boolSetting(keys::HCONTRAST)) {
+      refresh_(std::move(refresh)), selected_(selectedTab), palette_(paletteNow()),
+      hcontrast_(AppData::boolSetting(keys::HCONTRAST)) {
     set_focusable(true);
     set_cursor("pointer");
     set_name("tab-" + text_);

@@ -23,8 +23,7 @@ HSVColor HSVColor::fromColor(Color c) {
     out.value = mx;
     out.saturation = mx == 0 ? 0 : d / mx;
     if (d > 0) {
-        double h = mx == r ? std::fmod((g - b) / d, 6.0) : mx == g ? (b - r) / d + 2.0
-                                                                   : (r - g) / d + 4.0;
+        double h = mx == r ? std::fmod((g - b) / d, 6.0) : mx == g ? (b - r) / d + 2.0 : (r - g) / d + 4.0;
         if (h < 0) h += 6.0;
         out.hue = 60.0 * h;
     }
@@ -223,17 +222,18 @@ public:
     explicit ToneSquare(ColourWheel& wheel)
         : Glib::ObjectBase("TorviaToneSquare"), Glib::ExtraClassInit(&roleSlider), wheel_(wheel) {
         keyedPart(
-            *this, "tone-square", "Saturation and value", wheel_.hsv_,
-            [this](bool ended) { wheel_.moved(ended); }, [](HSVColor& c, guint key, bool big) {
-                      const double d = big ? 0.1 : 0.01;
-                      if (key == GDK_KEY_Right) c.saturation += d;
-                      else if (key == GDK_KEY_Left) c.saturation -= d;
-                      else if (key == GDK_KEY_Up) c.value += d;
-                      else if (key == GDK_KEY_Down) c.value -= d;
-                      else return false;
-                      c.saturation = std::clamp(c.saturation, 0.0, 1.0);
-                      c.value = std::clamp(c.value, 0.0, 1.0);
-                      return true; });
+            *this, "tone-square", "Saturation and value", wheel_.hsv_, [this](bool ended) { wheel_.moved(ended); },
+            [](HSVColor& c, guint key, bool big) {
+                const double d = big ? 0.1 : 0.01;
+                if (key == GDK_KEY_Right) c.saturation += d;
+                else if (key == GDK_KEY_Left) c.saturation -= d;
+                else if (key == GDK_KEY_Up) c.value += d;
+                else if (key == GDK_KEY_Down) c.value -= d;
+                else return false;
+                c.saturation = std::clamp(c.saturation, 0.0, 1.0);
+                c.value = std::clamp(c.value, 0.0, 1.0);
+                return true;
+            });
     }
 
 protected:
@@ -379,8 +379,7 @@ void ColourWheel::size_allocate_vfunc(int w, int h, int baseline) {
     if (!ring_ || !square_) return;
     ring_->size_allocate(Gtk::Allocation(0, 0, w, h), baseline);
     const int side = int(squareSide());
-    if (side > 0)
-        square_->size_allocate(Gtk::Allocation((w - side) / 2, (h - side) / 2, side, side), baseline);
+    if (side > 0) square_->size_allocate(Gtk::Allocation((w - side) / 2, (h - side) / 2, side, side), baseline);
 }
 
 } // namespace torvia

@@ -62,9 +62,7 @@ private:
     void redraw();
     void updateAccessible();
     HSVColor hsv_;
-    enum class Drag { None,
-                      Ring,
-                      Square } drag_ = Drag::None;
+    enum class Drag { None, Ring, Square } drag_ = Drag::None;
     Gtk::Widget* ring_ = nullptr;
     Gtk::Widget* square_ = nullptr;
     sigc::signal<void(Color)> changing_, changed_;

@@ -158,7 +158,8 @@ void GetIcons::redraw() {
                 if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
                 content = Gtk::make_managed<FadeIn>(img, !shown_[size_t(i)]);
                 shown_[size_t(i)] = true;
-            } else if (auto& tex = pictures_[size_t(i)]) { // cppcheck-suppress assignmentInCondition ; a reference tested for a picture
+            } else if (auto& tex = pictures_[size_t(
+                           i)]) { // cppcheck-suppress assignmentInCondition ; a reference tested for a picture
                 auto* pic = Gtk::make_managed<Gtk::Picture>(tex);
                 pic->set_can_shrink(true);
                 content = Gtk::make_managed<FadeIn>(pic, !shown_[size_t(i)]);
@@ -219,17 +220,20 @@ void GetIcons::tap() {
     auto guard = liveness_.guard();
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     row->set_halign(Gtk::Align::END);
-    auto* cancel = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [dialog] { if (*dialog) (*dialog)->dismiss(); }, .text = "Cancel", .lighten = true});
+    auto* cancel = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                   [dialog] {
+                                                                       if (*dialog) (*dialog)->dismiss();
+                                                                   },
+                                                               .text = "Cancel",
+                                                               .lighten = true});
     cancel->set_name("iconCancel");
-    auto* ok = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap =
-            [this, dialog, guard] {
-                if (guard) apply();
-                if (*dialog) (*dialog)->dismiss();
-            },
-        .text = "Apply",
-        .lighten = true});
+    auto* ok = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                               [this, dialog, guard] {
+                                                                   if (guard) apply();
+                                                                   if (*dialog) (*dialog)->dismiss();
+                                                               },
+                                                           .text = "Apply",
+                                                           .lighten = true});
     ok->set_name("iconApply");
     row->append(*cancel);
     row->append(*ok);

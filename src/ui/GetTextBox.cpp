@@ -79,8 +79,13 @@ GetTextBox::GetTextBox(TextBoxOptions o) : Glib::ObjectBase("TorviaGetTextBox"),
     row->append(*clear_);
     row->append(*submit_);
     double r = isSearch() ? 100 : 10;
-    auto* panel = WidsManager::getContainer(
-        {.child = row, .width = o_.width, .height = o_.height, .border = true, .borderRadius = r, .pad = 0, .blur = true});
+    auto* panel = WidsManager::getContainer({.child = row,
+                                             .width = o_.width,
+                                             .height = o_.height,
+                                             .border = true,
+                                             .borderRadius = r,
+                                             .pad = 0,
+                                             .blur = true});
     if (auto* frost = dynamic_cast<AnimatedBlurryContainer*>(panel); frost && isSearch()) frost->setClipRadius(100);
     setChild(panel);
     update();

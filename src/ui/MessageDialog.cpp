@@ -43,7 +43,8 @@ std::string MessageDialog::iconFor(const std::string& title) {
 }
 
 MessageDialog::MessageDialog(std::string title, bool dismissible)
-    : Glib::ObjectBase("TorviaMessageDialog"), Glib::ExtraClassInit(&roleDialog), title_(std::move(title)), dismissible_(dismissible) {
+    : Glib::ObjectBase("TorviaMessageDialog"), Glib::ExtraClassInit(&roleDialog), title_(std::move(title)),
+      dismissible_(dismissible) {
     set_name("messageDialog");
     set_focusable(false);
     openDialogs().push_back(this);

@@ -6,8 +6,8 @@
 
 namespace torvia {
 
-ShimmerText::ShimmerText(const std::string& text, const TextOptions& style, unsigned delayMs,
-                         std::vector<Sweep> sweeps, Band band)
+ShimmerText::ShimmerText(const std::string& text, const TextOptions& style, unsigned delayMs, std::vector<Sweep> sweeps,
+                         Band band)
     : Glib::ObjectBase("TorviaShimmerText"), GradientText(text, style, {}, 1), baseKey_(style.color),
       sweeps_(std::move(sweeps)), bandShape_(band) {
     repaint();

@@ -178,13 +178,13 @@ Task<void> WebPicture::load() {
         // A strong blur is drawn as a tiny copy stretched over the place:
         // it looks the same and costs nothing to draw.
         const bool tiny = o_.blur >= kTinyBlur;
-        Image image = co_await fetchImage(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height,
-                                          o_.progress, alive.cancellable());
+        Image image = co_await fetchImage(url_, tiny ? kTinySide : o_.width, tiny ? kTinySide : o_.height, o_.progress,
+                                          alive.cancellable());
         // A decode already under way when the picture went still answers.
         if (!alive) co_return;
         if (o_.fade || o_.fit == PictureFit::FitWidth)
-            image = co_await Worker::runUnless(alive.cancellable(), &prepare, image, o_.width, o_.height, o_.fit,
-                                               o_.fade);
+            image =
+                co_await Worker::runUnless(alive.cancellable(), &prepare, image, o_.width, o_.height, o_.fit, o_.fade);
         texture = toTexture(image);
     } catch (const std::exception& e) {
         // A picture taken off the screen stops loading: nothing failed then.
@@ -194,8 +194,7 @@ Task<void> WebPicture::load() {
     if (!texture && !o_.fallback.empty()) {
         try {
             texture = Gdk::Texture::create_from_resource(o_.fallback);
-        } catch (const Glib::Error&) {
-        }
+        } catch (const Glib::Error&) {}
     }
     if (!texture) {
         state_ = State::Failed;

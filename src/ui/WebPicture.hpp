@@ -22,9 +22,7 @@
 
 namespace torvia {
 
-enum class PictureFit { Cover,
-                        Contain,
-                        FitWidth };
+enum class PictureFit { Cover, Contain, FitWidth };
 
 // The picture's opacity down its height: `top` down to `from` (a fraction of
 // the height), then evenly to `bottom` at the last row.
@@ -83,9 +81,7 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    enum class State { Loading,
-                       Loaded,
-                       Failed };
+    enum class State { Loading, Loaded, Failed };
     Task<void> load();
     void show(Glib::RefPtr<Gdk::Texture> texture);
 

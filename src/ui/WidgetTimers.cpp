@@ -13,8 +13,7 @@ namespace torvia::ui {
 // source before it can fire again.
 
 sigc::connection everyWhileAlive(Gtk::Widget& w, unsigned intervalMs, std::function<bool()> tick) {
-    return Glib::signal_timeout().connect(sigc::track_obj([tick = std::move(tick)] { return tick(); }, w),
-                                          intervalMs);
+    return Glib::signal_timeout().connect(sigc::track_obj([tick = std::move(tick)] { return tick(); }, w), intervalMs);
 }
 
 sigc::connection afterWhileAlive(Gtk::Widget& w, unsigned delayMs, std::function<void()> fn) {

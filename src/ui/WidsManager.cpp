@@ -67,9 +67,9 @@ void WidsManager::styleLabel(Gtk::Label& label, const TextStyle& st) {
     pango_attr_list_insert(list, pango_attr_weight_new(PangoWeight(st.weight)));
     if (st.color) {
         Color c = *st.color;
-        pango_attr_list_insert(list, pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257),
-                                                               guint16(((c >> 8) & 0xFF) * 257),
-                                                               guint16((c & 0xFF) * 257)));
+        pango_attr_list_insert(list,
+                               pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257),
+                                                         guint16(((c >> 8) & 0xFF) * 257), guint16((c & 0xFF) * 257)));
         pango_attr_list_insert(list, pango_attr_foreground_alpha_new(guint16(((c >> 24) & 0xFF) * 257)));
     }
     if (st.letterSpacing)
@@ -179,7 +179,10 @@ public:
         set_margin(plain_ ? 8 : 0);
         signal_map().connect([this] {
             if (plain_) return;
-            anim_.start(ThemeDt::d, [this](double t) { offset_ = 1.0 - t; queue_draw(); });
+            anim_.start(ThemeDt::d, [this](double t) {
+                offset_ = 1.0 - t;
+                queue_draw();
+            });
         });
     }
     Gtk::Label* label() const { return textLabel_; }

@@ -47,7 +47,8 @@ public:
         sx_ = 0.8;
         sy_ = 0.1;
         scaleAnim_.start(
-            d + 400, [this](double t) {
+            d + 400,
+            [this](double t) {
                 sx_ = 0.8 + 0.2 * t;
                 sy_ = 0.1 + 0.9 * t;
                 queue_draw();
@@ -58,7 +59,12 @@ public:
         } else {
             unsigned delay = d > 200 ? d - 200 : 0;
             fadeAnim_.start(
-                d, [this](double t) { opacity_ = t; queue_draw(); }, exponentialEaseOut, delay);
+                d,
+                [this](double t) {
+                    opacity_ = t;
+                    queue_draw();
+                },
+                exponentialEaseOut, delay);
         }
     }
     double opacity() const { return opacity_; }
@@ -144,7 +150,8 @@ MessageDialog* WidsManager::showMessage(Gtk::Widget& context, const std::string&
     if (!lower->get_hexpand()) lower->set_halign(Gtk::Align::END);
     column->append(*lower);
 
-    auto* panel = getContainer({.child = column, .width = pw, .height = o.height, .border = true, .pad = 20, .blur = true});
+    auto* panel =
+        getContainer({.child = column, .width = pw, .height = o.height, .border = true, .pad = 20, .blur = true});
     panel->set_name("messagePanel");
     dlg->setPanel(panel);
     dlg->setChild(Gtk::make_managed<EntryAnimation>(panel));

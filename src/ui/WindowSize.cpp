@@ -68,8 +68,8 @@ struct SizeFollower {
         GtkNative* native = gtk_widget_get_native(f->widget);
         f->surface = native ? gtk_native_get_surface(native) : nullptr;
         if (f->surface)
-            f->layoutId = g_signal_connect_swapped(f->surface, "layout",
-                                                   G_CALLBACK(+[](SizeFollower* s) { s->check(); }), f);
+            f->layoutId =
+                g_signal_connect_swapped(f->surface, "layout", G_CALLBACK(+[](SizeFollower* s) { s->check(); }), f);
         f->check();
     }
     static void onUnrealize(GtkWidget*, gpointer self) { static_cast<SizeFollower*>(self)->disconnect(); }

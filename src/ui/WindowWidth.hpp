@@ -32,11 +32,9 @@ struct WindowWidth {
     // 170 pixels (the side column) when wide, else the whole window; never
     // more than the page area leaves inside `margin` pixels on each side.
     static constexpr int fixedContent(int width, int margin = 0) {
-        const int wanted = isVeryWide(width) ? 900 : isWide(width) ? width - 170
-                                                                   : width;
+        const int wanted = isVeryWide(width) ? 900 : isWide(width) ? width - 170 : width;
         const int room = pageArea(width) - 2 * margin;
-        return room < 0 ? 0 : wanted < room ? wanted
-                                            : room;
+        return room < 0 ? 0 : wanted < room ? wanted : room;
     }
 };
 

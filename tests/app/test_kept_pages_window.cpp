@@ -64,11 +64,12 @@ void slidesAcrossTheRefresh(Gtk::Widget& main, const char* name) {
             if (auto* t = switchNamed(main, name)) knob.push_back(t->knobLeft());
         });
         ASSERT_TRUE(gtk_widget_activate_action(before->gobj(), "switch.toggle", nullptr)) << name;
-        ASSERT_TRUE(waitFor([&] {
-            auto* t = switchNamed(main, name);
-            return t && t->value() == to && t->knobLeft() == end && !WidgetGTKState::appBusy;
-        },
-                            10000))
+        ASSERT_TRUE(waitFor(
+            [&] {
+                auto* t = switchNamed(main, name);
+                return t && t->value() == to && t->knobLeft() == end && !WidgetGTKState::appBusy;
+            },
+            10000))
             << name;
     }
     EXPECT_EQ(switchNamed(main, name), before) << name << ": the refresh made a new switch";
@@ -94,11 +95,13 @@ TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMo
     host.show();
     auto toggle = [main](const char* name) { return dynamic_cast<GetToggleButton*>(test::findByName(main, name)); };
     auto slides = [main](const char* name) { slidesAcrossTheRefresh(*main, name); };
-    ASSERT_TRUE(waitFor([&] {
-        auto* tab = dynamic_cast<Appearances*>(test::findByName(main, "appearances"));
-        return tab && tab->state().pageOpacity == 1 && toggle("darkModeSwitch") && toggle("darkModeSwitch")->get_mapped();
-    },
-                        30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto* tab = dynamic_cast<Appearances*>(test::findByName(main, "appearances"));
+            return tab && tab->state().pageOpacity == 1 && toggle("darkModeSwitch") &&
+                   toggle("darkModeSwitch")->get_mapped();
+        },
+        30000));
     pump(ThemeDt::d + 100);
     slides("darkModeSwitch");
 
@@ -111,11 +114,12 @@ TEST_F(MainWindowTest, ARefreshKeepsTheControlsSoTheSwitchesAndTheTabIndicatorMo
                 fill.push_back(int(t->box()->drawnStyle().fill.value_or(0) >> 24));
         });
         click(test::findByName(main, "tab-Settings"));
-        ASSERT_TRUE(waitFor([&] {
-            auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
-            return toggle("switch-NOTIFIMPUPDATESONLY") && t && !t->box()->animating();
-        },
-                            10000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                auto* t = dynamic_cast<TabButton*>(test::findByName(main, "tab-Theme"));
+                return toggle("switch-NOTIFIMPUPDATESONLY") && t && !t->box()->animating();
+            },
+            10000));
     }
     EXPECT_EQ(test::findByName(main, "tab-Theme"), themeTab) << "the refresh made a new tab";
     EXPECT_TRUE(std::any_of(fill.begin(), fill.end(), [](int a) { return a > 10 && a < 245; }))
@@ -177,14 +181,16 @@ TEST_F(MainWindowTest, ARefreshKeepsTheOtherTabPagesAndTheirControls) {
              std::vector<int> border;
              {
                  EachFrame record(*main, [&] {
-                     if (auto* t = tile("Papirus")) border.push_back(int(t->tile()->face()->drawnStyle().border.value_or(0) >> 24));
+                     if (auto* t = tile("Papirus"))
+                         border.push_back(int(t->tile()->face()->drawnStyle().border.value_or(0) >> 24));
                  });
                  click(tile("ePapirus")->tile());
-                 ASSERT_TRUE(waitFor([&] {
-                     auto* t = tile("Papirus");
-                     return t && !t->tile()->options().border && !t->tile()->face()->animating();
-                 },
-                                     10000));
+                 ASSERT_TRUE(waitFor(
+                     [&] {
+                         auto* t = tile("Papirus");
+                         return t && !t->tile()->options().border && !t->tile()->face()->animating();
+                     },
+                     10000));
              }
              EXPECT_TRUE(std::any_of(border.begin(), border.end(), [](int a) { return a > 10 && a < 245; }))
                  << "the applied mark left the tile without a fade (" << border.size() << " frames)";

@@ -30,10 +30,8 @@ TEST_F(MainWindowTest, EveryTabRebuiltTwentyTimesWhileItsTimersRun) {
     SystemInfo::homeDir = home.path();
     Appearances::releaseTab();
     ConfigPage::releaseTab();
-    AppData::DataFile = {{"DONE", "TRUE"},
-                         {"autoUpdateBackup", true},
-                         {"bgUpdateBackup", true},
-                         {"backUPLoc", home.at("backups")}};
+    AppData::DataFile = {
+        {"DONE", "TRUE"}, {"autoUpdateBackup", true}, {"bgUpdateBackup", true}, {"backUPLoc", home.at("backups")}};
     backupReleased = false;
     auto hooks = quietHooks();
     hooks.backupDelay = 10;
@@ -51,7 +49,8 @@ TEST_F(MainWindowTest, EveryTabRebuiltTwentyTimesWhileItsTimersRun) {
         host.frame->setHome(std::move(page));
         host.show();
         ASSERT_TRUE(waitFor([] { return WidgetGTKState::bgBackupRunning; }, 5000));
-        for (const char* tab : {"tab-Config", "tab-Theme", "tab-Icons", "tab-Extensions", "tab-Settings", "tab-About"}) {
+        for (const char* tab :
+             {"tab-Config", "tab-Theme", "tab-Icons", "tab-Extensions", "tab-Settings", "tab-About"}) {
             click(test::findByName(main, tab));
             ASSERT_TRUE(waitFor([] { return !WidgetGTKState::appBusy; }, 10000)) << tab;
             for (int i = 0; i < 20; ++i) {

@@ -83,11 +83,12 @@ TEST_F(MainWindowTest, WidthFlagsAndNarrowLayout) {
         host.frame->setHome(std::move(page));
         host.show();
         // The Theme tab loads the desktop's values while the window settles.
-        waitFor([&] {
-            auto* a = test::findByName(main, "page-area");
-            return WidgetGTKState::isWide == c.wide && a && a->get_width() == (c.wide ? c.w - 165 : c.w);
-        },
-                3000);
+        waitFor(
+            [&] {
+                auto* a = test::findByName(main, "page-area");
+                return WidgetGTKState::isWide == c.wide && a && a->get_width() == (c.wide ? c.w - 165 : c.w);
+            },
+            3000);
         EXPECT_EQ(host.win.get_width(), c.w);
         EXPECT_EQ(WidgetGTKState::isWide, c.wide) << c.w;
         EXPECT_EQ(WidgetGTKState::isVeryWide, c.veryWide) << c.w;
@@ -118,7 +119,8 @@ TEST_F(MainWindowTest, MenuPullsOutTheSideColumnAndTheDimLayerHidesIt) {
     };
     click(test::findByName(main, "Menu"));
     // The column slides in and the page dims, however long the slide takes.
-    ASSERT_TRUE(waitFor([&] { return WidgetGTKState::sideBarOpen && pos("side-column") == 0 && pos("dim-layer") == 0; }));
+    ASSERT_TRUE(
+        waitFor([&] { return WidgetGTKState::sideBarOpen && pos("side-column") == 0 && pos("dim-layer") == 0; }));
     screenshot("narrow-open");
     // A tap on the dimmed page (right of the column) closes it.
     auto* picked = main->pick(400, 300);
@@ -154,8 +156,9 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
         int index;
         bool store, archive;
         const char* page;
-    } cases[] = {
-        {"tab-Theme", 0, true, true, "appearances"}, {"tab-Icons", 1, true, true, "iconPicker"}, {"tab-Config", 2, false, false, "config-page"}, {"tab-Extensions", 3, true, false, "extensionsTab"}, {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
+    } cases[] = {{"tab-Theme", 0, true, true, "appearances"},      {"tab-Icons", 1, true, true, "iconPicker"},
+                 {"tab-Config", 2, false, false, "config-page"},   {"tab-Extensions", 3, true, false, "extensionsTab"},
+                 {"tab-Settings", 4, false, false, "appSettings"}, {"tab-About", 5, false, false, "about-page"}};
     for (auto c : cases) {
         click(test::findByName(main, c.tab));
         pump(40);
@@ -182,9 +185,8 @@ TEST_F(MainWindowTest, BottomButtonsFollowTheTab) {
     pump(40);
     ASSERT_TRUE(test::waitFor([] { return !WidgetGTKState::appBusy; }, 10000));
     click(test::findByName(main, "Store"));
-    ASSERT_TRUE(test::waitFor([&] {
-        return host.frame->top() && host.frame->top()->get_name() == "extension-store-stand-in";
-    }));
+    ASSERT_TRUE(test::waitFor(
+        [&] { return host.frame->top() && host.frame->top()->get_name() == "extension-store-stand-in"; }));
     host.frame->pop(AppFrame::Transition::None);
     pump(30);
 }
@@ -232,12 +234,13 @@ TEST_F(MainWindowTest, IconsTabShowsTheUsersIconThemes) {
     screenshot("theme-tab");
     click(test::findByName(main, "tab-Icons"));
     std::vector<GetIcons*> tiles;
-    ASSERT_TRUE(waitFor([&] {
-        tiles.clear();
-        findAll(test::findByName(main, "iconPicker"), tiles);
-        return tiles.size() == 1 && tiles[0]->ready();
-    },
-                        30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tiles.clear();
+            findAll(test::findByName(main, "iconPicker"), tiles);
+            return tiles.size() == 1 && tiles[0]->ready();
+        },
+        30000));
     EXPECT_EQ(tiles[0]->name(), "Papirus");
     pump(ThemeDt::d + 200);
     // As high as the window less 60 pixels.
@@ -261,9 +264,7 @@ TEST_F(MainWindowTest, StartUpBackupNotifiesInTheBarWithoutNotifySend) {
     hooks.backupDelay = 10;
     hooks.writeDataFile = [] {};
     hooks.backupRun = [](std::string, nlohmann::ordered_json, std::string) -> Task<void> {
-        return []() -> Task<void> {
-            co_await sleepMs(300);
-        }();
+        return []() -> Task<void> { co_await sleepMs(300); }();
     };
     Host host(1100, 720);
     auto page = std::make_unique<WidgetGTK>(hooks);
@@ -279,7 +280,9 @@ TEST_F(MainWindowTest, StartUpBackupNotifiesInTheBarWithoutNotifySend) {
             findAll(Glib::wrap(w), labels);
         }
         for (auto* l : labels)
-            if (std::string(l->get_name()) == "notifyBarText" && std::string(l->get_text()) == message && l->get_mapped()) return true;
+            if (std::string(l->get_name()) == "notifyBarText" && std::string(l->get_text()) == message &&
+                l->get_mapped())
+                return true;
         return false;
     };
     EXPECT_TRUE(waitFor([&] { return barShows("Updating config.zip in background. DO NOT CLOSE THE APP!"); }, 3000));
@@ -324,7 +327,12 @@ TEST_F(MainWindowTest, ASettingsWriteThatFailsAtCloseShowsErrorAndKeepsTheWindow
     host.show();
     registerHostWindow(&host.win);
     int closeRequests = 0;
-    auto conn = host.win.signal_close_request().connect([&closeRequests] { ++closeRequests; return true; }, false);
+    auto conn = host.win.signal_close_request().connect(
+        [&closeRequests] {
+            ++closeRequests;
+            return true;
+        },
+        false);
     // Readable on the way down for the unprivileged scope below; the
     // settings folder itself takes no new file.
     for (const std::string& dir : {home.path(), home.at(".RuoData")}) ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
@@ -417,8 +425,9 @@ TEST_F(MainWindowTest, FirstRunTermsDialogsAndDone) {
     auto* second = test::findDialog("terms-dialog-2");
     auto* text = dynamic_cast<Gtk::Label*>(test::findByName(second, "messageText"));
     ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(text->get_text()).find("'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) + " with screenshots"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(text->get_text()).find("'Contact me' on " + std::string(TORVIA_CONTACT_PAGE) + " with screenshots"),
+        std::string::npos);
     auto* okay = dynamic_cast<GetButtons*>(test::findByName(second, "Okay"));
     ASSERT_NE(okay, nullptr);
     EXPECT_TRUE(okay->options().lighten);

@@ -67,7 +67,8 @@ const auto* env = ::testing::AddGlobalTestEnvironment(new GtkEnv);
 struct Size {
     int w, h;
 };
-const Size sizes[] = {{560, 600}, {560, 900}, {800, 600}, {800, 900}, {1100, 600}, {1100, 900}, {1600, 600}, {1600, 900}};
+const Size sizes[] = {{560, 600},  {560, 900},  {800, 600},  {800, 900},
+                      {1100, 600}, {1100, 900}, {1600, 600}, {1600, 900}};
 
 // The slid-away parts of the narrow layout (the side column and its dimming
 // layer wait outside the window until the menu opens them).
@@ -250,8 +251,9 @@ TEST_F(PushedPages, NewVersionPage) {
 }
 
 TEST_F(PushedPages, ColourEditor) {
-    auto* page = push(std::make_unique<ChangeColors>(home.at(".themes/Materia/gtk-3.0/gtk.css"), true, true),
-                      std::function<bool(ChangeColors&)>([](ChangeColors& c) { return c.tiles() && c.tiles()->get_width() > 0; }));
+    auto* page = push(
+        std::make_unique<ChangeColors>(home.at(".themes/Materia/gtk-3.0/gtk.css"), true, true),
+        std::function<bool(ChangeColors&)>([](ChangeColors& c) { return c.tiles() && c.tiles()->get_width() > 0; }));
     check("colour-editor", page);
     checkMenus(page, {"filterMenuButton", "hsvMenuButton"});
 }
@@ -262,9 +264,11 @@ TEST_F(PushedPages, NewTheme) {
 }
 
 TEST_F(PushedPages, AdvancedMakerAndItsVariableDialog) {
-    std::filesystem::copy("/usr/share/themes/Arc", home.at(".themes/Arc-MOD"), std::filesystem::copy_options::recursive);
-    auto* maker = push(std::make_unique<AdvancedThemeMaker>("/usr/share/themes/Arc-Dark", home.at(".themes/Arc-MOD")),
-                       std::function<bool(AdvancedThemeMaker&)>([](AdvancedThemeMaker& m) { return !m.state.loading; }));
+    std::filesystem::copy("/usr/share/themes/Arc", home.at(".themes/Arc-MOD"),
+                          std::filesystem::copy_options::recursive);
+    auto* maker =
+        push(std::make_unique<AdvancedThemeMaker>("/usr/share/themes/Arc-Dark", home.at(".themes/Arc-MOD")),
+             std::function<bool(AdvancedThemeMaker&)>([](AdvancedThemeMaker& m) { return !m.state.loading; }));
     check("maker", maker);
     // A chip's menu opens the dialog of the variables to transfer: its
     // chips wrap in rows across the panel.
@@ -282,12 +286,13 @@ TEST_F(PushedPages, AdvancedMakerAndItsVariableDialog) {
     transfer->pressDown();
     transfer->tapUp();
     MessageDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitFor([&] {
-        auto shown = MessageDialog::shown();
-        dialog = shown.empty() ? nullptr : shown.back();
-        return dialog && dialog->get_mapped();
-    },
-                              3000));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            auto shown = MessageDialog::shown();
+            dialog = shown.empty() ? nullptr : shown.back();
+            return dialog && dialog->get_mapped();
+        },
+        3000));
     test::settleLayout(host->win);
     std::vector<GetButtons*> chips;
     test::findAll(dialog, chips);
@@ -315,8 +320,9 @@ TEST_F(PushedPages, AdaptiveSettings) {
                              nullptr, nullptr, &status, nullptr) &&
                 status == 0);
     ThemeDt::gtkThemePath = home.at(".themes/Materia");
-    auto* page = push(std::make_unique<AdaptiveThemingSettings>([] {}),
-                      std::function<bool(AdaptiveThemingSettings&)>([](AdaptiveThemingSettings& a) { return !a.state().loading; }));
+    auto* page = push(
+        std::make_unique<AdaptiveThemingSettings>([] {}),
+        std::function<bool(AdaptiveThemingSettings&)>([](AdaptiveThemingSettings& a) { return !a.state().loading; }));
     check("adaptive-settings", page);
     checkMenus(page, {"adaptiveSettingsMenu"});
 }
@@ -331,12 +337,13 @@ TEST_F(PushedPages, CustomScripts) {
         ASSERT_TRUE(test::resizeWindow(host->win, s.w, s.h));
         test::click(test::findByName(page, "add-script"));
         Gtk::Window* dialog = nullptr;
-        ASSERT_TRUE(test::waitFor([&] {
-            for (auto* w : Gtk::Window::list_toplevels())
-                if (w != &host->win && w->get_visible() && w->get_mapped() && w->get_width() > 0) dialog = w;
-            return dialog != nullptr;
-        },
-                                  5000));
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                for (auto* w : Gtk::Window::list_toplevels())
+                    if (w != &host->win && w->get_visible() && w->get_mapped() && w->get_width() > 0) dialog = w;
+                return dialog != nullptr;
+            },
+            5000));
         test::settleLayout(*dialog);
         auto found = test::unreachable(*dialog, {.page = "New Script"});
         failures.insert(failures.end(), found.begin(), found.end());
@@ -385,12 +392,13 @@ TEST_F(PushedPages, ReleaseNotesDialog) {
         ASSERT_TRUE(test::resizeWindow(host->win, s.w, s.h));
         page->showReleaseNotes();
         Gtk::Window* dialog = nullptr;
-        ASSERT_TRUE(test::waitFor([&] {
-            for (auto* w : Gtk::Window::list_toplevels())
-                if (w != &host->win && w->get_visible() && w->get_mapped() && w->get_width() > 0) dialog = w;
-            return dialog != nullptr;
-        },
-                                  5000));
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                for (auto* w : Gtk::Window::list_toplevels())
+                    if (w != &host->win && w->get_visible() && w->get_mapped() && w->get_width() > 0) dialog = w;
+                return dialog != nullptr;
+            },
+            5000));
         test::settleLayout(*dialog);
         EXPECT_LE(dialog->get_width(), s.w);
         EXPECT_LE(dialog->get_height(), s.h);

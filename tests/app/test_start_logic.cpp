@@ -105,8 +105,22 @@ TEST_P(SplashTable, RunsTheChecksInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Splash, SplashTable, ::testing::Values(SplashCase{"installed_up_to_date", true, 1, -1, false, false, false, -1, false}, SplashCase{"not_installed_up_to_date", false, 1, -1, false, true, false, -1, false}, SplashCase{"up_to_date_keeps_count", true, 1, 3, false, false, false, 3, false}, SplashCase{"newer_no_skip", true, 0, -1, true, false, true, -1, false}, SplashCase{"newer_no_skip_must_update", true, 0, -1, false, false, true, -1, false}, SplashCase{"newer_count1", true, 0, 1, false, false, false, 2, true}, SplashCase{"newer_count2", true, 0, 2, false, false, false, 3, true}, SplashCase{"newer_count3", true, 0, 3, false, false, false, 4, true}, SplashCase{"newer_count4", true, 0, 4, false, false, false, 5, true}, SplashCase{"newer_count5", true, 0, 5, false, false, false, 6, true}, SplashCase{"newer_count6_offers_again", true, 0, 6, true, false, true, 6, false}, SplashCase{"check_raises", true, -1, -1, false, false, false, -1, false}, SplashCase{"not_installed_check_raises", false, -1, 2, false, true, false, 2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Splash, SplashTable,
+    ::testing::Values(SplashCase{"installed_up_to_date", true, 1, -1, false, false, false, -1, false},
+                      SplashCase{"not_installed_up_to_date", false, 1, -1, false, true, false, -1, false},
+                      SplashCase{"up_to_date_keeps_count", true, 1, 3, false, false, false, 3, false},
+                      SplashCase{"newer_no_skip", true, 0, -1, true, false, true, -1, false},
+                      SplashCase{"newer_no_skip_must_update", true, 0, -1, false, false, true, -1, false},
+                      SplashCase{"newer_count1", true, 0, 1, false, false, false, 2, true},
+                      SplashCase{"newer_count2", true, 0, 2, false, false, false, 3, true},
+                      SplashCase{"newer_count3", true, 0, 3, false, false, false, 4, true},
+                      SplashCase{"newer_count4", true, 0, 4, false, false, false, 5, true},
+                      SplashCase{"newer_count5", true, 0, 5, false, false, false, 6, true},
+                      SplashCase{"newer_count6_offers_again", true, 0, 6, true, false, true, 6, false},
+                      SplashCase{"check_raises", true, -1, -1, false, false, false, -1, false},
+                      SplashCase{"not_installed_check_raises", false, -1, 2, false, true, false, 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Splash, MinimumCheckRaisingGoesOnToTheMainWindow) {
     test::TempHome home;
@@ -116,7 +130,10 @@ TEST(Splash, MinimumCheckRaisingGoesOnToTheMainWindow) {
     std::vector<std::string> calls;
     SplashHooks h = SplashHooks::defaults();
     SplashRecord rec;
-    h.showNewVersionPage = [&](bool) { calls.push_back("page"); return recordPage(&rec, "page"); };
+    h.showNewVersionPage = [&](bool) {
+        calls.push_back("page");
+        return recordPage(&rec, "page");
+    };
     h.pushMainWindow = [&] { calls.push_back("main"); };
     h.isLatestUpdate = [&](bool minCheck) { return answerCheck(&rec, minCheck ? -1 : 0, false, minCheck); };
     runUntilDone(SplashSequence::fetchCode(h, splashPage.guard()));
@@ -136,12 +153,14 @@ TEST(Splash, TheInstallerIsOnlyTheProgramsOwnPrivateScript) {
         {"own, 0700", [](const std::string& f) { chmod(f.c_str(), 0700); }, true},
         {"group may write", [](const std::string& f) { chmod(f.c_str(), 0775); }, false},
         {"others may write", [](const std::string& f) { chmod(f.c_str(), 0757); }, false},
-        {"a link to a script", [](const std::string& f) {
+        {"a link to a script",
+         [](const std::string& f) {
              std::filesystem::rename(f, f + ".real");
              std::filesystem::create_symlink(f + ".real", f);
          },
          false},
-        {"a folder", [](const std::string& f) {
+        {"a folder",
+         [](const std::string& f) {
              std::filesystem::remove(f);
              std::filesystem::create_directory(f);
          },
@@ -204,8 +223,8 @@ public:
     ~StandIns() { g_setenv("PATH", oldPath_.c_str(), TRUE); }
     // A program that logs its call and exits with status.
     void program(const std::string& name, int status = 0, const std::string& out = {}) {
-        home_.write("bin/" + name, "#!/bin/sh\necho " + name + " >> '" + home_.at("calls") + "'\nprintf '%s\\n' '" + out +
-                                       "'\nexit " + std::to_string(status) + "\n");
+        home_.write("bin/" + name, "#!/bin/sh\necho " + name + " >> '" + home_.at("calls") + "'\nprintf '%s\\n' '" +
+                                       out + "'\nexit " + std::to_string(status) + "\n");
         chmod(home_.at("bin/" + name).c_str(), 0755);
     }
     std::string calls() const { return home_.exists("calls") ? home_.read("calls") : std::string(); }
@@ -235,7 +254,9 @@ TorviaNotInstalledState::Hooks standInHooks() {
     TorviaNotInstalledState::Hooks h;
     h.runner = CommandRunner(CommandOptions{.echo = false});
     h.extensionInstalled = &listed;
-    h.installExtension = [](std::string) -> Task<std::string> { return []() -> Task<std::string> { co_return "cancelled"; }(); };
+    h.installExtension = [](std::string) -> Task<std::string> {
+        return []() -> Task<std::string> { co_return "cancelled"; }();
+    };
     h.isLatestUpdate = &upToDate;
     return h;
 }
@@ -281,7 +302,88 @@ TEST_P(DependencyTable, TestsEachRowInOrder) {
 
 const std::vector<std::string> allTools = {"magick", "git", "curl", "wget", "zenity"};
 
-INSTANTIATE_TEST_SUITE_P(Dependencies, DependencyTable, ::testing::Values(DepCase{"all_met_closes", allTools, {}, true, true, false, Rows{true, true, true, true, true, true}, true, "magick git curl wget zenity gnome-extensions "}, DepCase{"all_met_update_raises_still_closes", allTools, {}, true, true, true, Rows{true, true, true, true, true, std::nullopt}, true, "magick git curl wget zenity gnome-extensions "}, DepCase{"magick_missing_convert_present", {"convert", "git", "curl", "wget", "zenity"}, {}, true, true, false, Rows{true, true, true, true, true, true}, true, "convert git curl wget zenity gnome-extensions "}, DepCase{"magick_failing_convert_missing", {"git", "curl", "wget", "zenity"}, {"magick"}, true, true, false, Rows{false, true, true, true, true, true}, false, "magick git curl wget zenity gnome-extensions "}, DepCase{"curl_missing_wget_not_tried", {"magick", "git", "wget", "zenity"}, {}, true, true, false, Rows{true, true, false, true, true, true}, false, "magick git zenity gnome-extensions "}, DepCase{"wget_failing", {"magick", "git", "curl", "zenity"}, {"wget"}, true, true, false, Rows{true, true, false, true, true, true}, false, "magick git curl wget zenity gnome-extensions "}, DepCase{"extension_missing", allTools, {}, false, true, false, Rows{true, true, true, true, false, true}, false, "magick git curl wget zenity gnome-extensions "}, DepCase{"gnome_extensions_missing_stops_at_row5", allTools, {}, false, false, false, Rows{true, true, true, true, std::nullopt, std::nullopt}, false, "magick git curl wget zenity "}, DepCase{"nothing_there", {}, {}, false, false, false, Rows{false, false, false, false, std::nullopt, std::nullopt}, false, ""}),
+INSTANTIATE_TEST_SUITE_P(Dependencies, DependencyTable,
+                         ::testing::Values(DepCase{"all_met_closes",
+                                                   allTools,
+                                                   {},
+                                                   true,
+                                                   true,
+                                                   false,
+                                                   Rows{true, true, true, true, true, true},
+                                                   true,
+                                                   "magick git curl wget zenity gnome-extensions "},
+                                           DepCase{"all_met_update_raises_still_closes",
+                                                   allTools,
+                                                   {},
+                                                   true,
+                                                   true,
+                                                   true,
+                                                   Rows{true, true, true, true, true, std::nullopt},
+                                                   true,
+                                                   "magick git curl wget zenity gnome-extensions "},
+                                           DepCase{"magick_missing_convert_present",
+                                                   {"convert", "git", "curl", "wget", "zenity"},
+                                                   {},
+                                                   true,
+                                                   true,
+                                                   false,
+                                                   Rows{true, true, true, true, true, true},
+                                                   true,
+                                                   "convert git curl wget zenity gnome-extensions "},
+                                           DepCase{"magick_failing_convert_missing",
+                                                   {"git", "curl", "wget", "zenity"},
+                                                   {"magick"},
+                                                   true,
+                                                   true,
+                                                   false,
+                                                   Rows{false, true, true, true, true, true},
+                                                   false,
+                                                   "magick git curl wget zenity gnome-extensions "},
+                                           DepCase{"curl_missing_wget_not_tried",
+                                                   {"magick", "git", "wget", "zenity"},
+                                                   {},
+                                                   true,
+                                                   true,
+                                                   false,
+                                                   Rows{true, true, false, true, true, true},
+                                                   false,
+                                                   "magick git zenity gnome-extensions "},
+                                           DepCase{"wget_failing",
+                                                   {"magick", "git", "curl", "zenity"},
+                                                   {"wget"},
+                                                   true,
+                                                   true,
+                                                   false,
+                                                   Rows{true, true, false, true, true, true},
+                                                   false,
+                                                   "magick git curl wget zenity gnome-extensions "},
+                                           DepCase{"extension_missing",
+                                                   allTools,
+                                                   {},
+                                                   false,
+                                                   true,
+                                                   false,
+                                                   Rows{true, true, true, true, false, true},
+                                                   false,
+                                                   "magick git curl wget zenity gnome-extensions "},
+                                           DepCase{"gnome_extensions_missing_stops_at_row5",
+                                                   allTools,
+                                                   {},
+                                                   false,
+                                                   false,
+                                                   false,
+                                                   Rows{true, true, true, true, std::nullopt, std::nullopt},
+                                                   false,
+                                                   "magick git curl wget zenity "},
+                                           DepCase{"nothing_there",
+                                                   {},
+                                                   {},
+                                                   false,
+                                                   false,
+                                                   false,
+                                                   Rows{false, false, false, false, std::nullopt, std::nullopt},
+                                                   false,
+                                                   ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dependencies, HoverShowsTheDownloadOnlyWhileRow5IsMissing) {
@@ -391,7 +493,8 @@ TEST(MainWindowLayout, BottomButtonsPerTab) {
     struct {
         int tab;
         bool store, archive;
-    } cases[] = {{0, true, true}, {1, true, true}, {2, false, false}, {3, true, false}, {4, false, false}, {5, false, false}, {9, false, false}};
+    } cases[] = {{0, true, true},   {1, true, true},   {2, false, false}, {3, true, false},
+                 {4, false, false}, {5, false, false}, {9, false, false}};
     for (auto c : cases) {
         WidgetGTKState::selectedTab = c.tab;
         MainLayout l = MainLayout::compute(1100, 700);
@@ -428,12 +531,26 @@ Task<void> noFetch() { co_return; }
 WidgetGTKState::Hooks mainHooks(MainRecord& r) {
     WidgetGTKState::Hooks h;
     h.rebuild = [&r] { ++r.rebuilds; };
-    h.showTerms = [&r] { ++r.terms; r.events.push_back("terms"); };
-    h.suggestionsFetch = [&r] { r.events.push_back("fetch"); return noFetch(); };
+    h.showTerms = [&r] {
+        ++r.terms;
+        r.events.push_back("terms");
+    };
+    h.suggestionsFetch = [&r] {
+        r.events.push_back("fetch");
+        return noFetch();
+    };
     h.notify = [&r](std::string head, std::string m) { r.events.push_back(head + ": " + m); };
     h.showError = [&r](std::string m) { r.events.push_back("Error: " + m); };
     h.writeDataFile = [&r] { r.events.push_back("write"); };
-    h.now = [] { std::tm t{}; t.tm_mday = 3; t.tm_mon = 1; t.tm_year = 125; t.tm_hour = 7; t.tm_min = 5; return t; };
+    h.now = [] {
+        std::tm t{};
+        t.tm_mday = 3;
+        t.tm_mon = 1;
+        t.tm_year = 125;
+        t.tm_hour = 7;
+        t.tm_min = 5;
+        return t;
+    };
     h.backupDelay = 5;
     h.termsDelay = 2;
     h.previewDelay = 1;
@@ -497,7 +614,10 @@ TEST(MainWindowStart, StartUpBackup) {
     nlohmann::ordered_json all = {{"theme", true}, {"icon", true}, {"exts", true}, {"kx+", true}, {"wal", true}};
     Case cases[] = {
         {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, true, false, all},
-        {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}, {"confData", {{"theme", false}}}}, true, false, {{"theme", false}}},
+        {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}, {"confData", {{"theme", false}}}},
+         true,
+         false,
+         {{"theme", false}}},
         {{{"autoUpdateBackup", true}, {"DONE", "TRUE"}}, false, false, {}},
         {{{"autoUpdateBackup", false}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, false, false, {}},
         {{{"autoUpdateBackup", true}, {"backUPLoc", "/b"}, {"DONE", "TRUE"}}, true, true, all},
@@ -507,7 +627,10 @@ TEST(MainWindowStart, StartUpBackup) {
         MainRecord r;
         auto h = mainHooks(r);
         if (c.fails) h.backupRun = &backupFails;
-        else h.backupRun = [&r](std::string a, nlohmann::ordered_json b, std::string d) { return backupOk(&r, a, b, d); };
+        else
+            h.backupRun = [&r](std::string a, nlohmann::ordered_json b, std::string d) {
+                return backupOk(&r, a, b, d);
+            };
         WidgetGTKState st(h);
         runUntilDone(st.setLaunch());
         EXPECT_FALSE(WidgetGTKState::bgBackupRunning);
@@ -518,13 +641,14 @@ TEST(MainWindowStart, StartUpBackup) {
             continue;
         }
         if (c.fails) {
-            EXPECT_EQ(r.events, (std::vector<std::string>{"Info: Updating config.zip in background. DO NOT CLOSE THE APP!",
-                                                          "Error: zip failed"}));
+            EXPECT_EQ(r.events,
+                      (std::vector<std::string>{"Info: Updating config.zip in background. DO NOT CLOSE THE APP!",
+                                                "Error: zip failed"}));
             EXPECT_FALSE(AppData::DataFile.contains("lastBackUp"));
         } else {
-            EXPECT_EQ(r.events, (std::vector<std::string>{"Info: Updating config.zip in background. DO NOT CLOSE THE APP!",
-                                                          "backup /home/u /b running=1", "Info: Config updated successfully!",
-                                                          "write"}));
+            EXPECT_EQ(r.events, (std::vector<std::string>{
+                                    "Info: Updating config.zip in background. DO NOT CLOSE THE APP!",
+                                    "backup /home/u /b running=1", "Info: Config updated successfully!", "write"}));
             EXPECT_EQ(AppData::DataFile["lastBackUp"], "3-2-2025 at 07:05");
             ASSERT_EQ(r.selections.size(), 1u);
             EXPECT_EQ(r.selections[0].dump(), c.selection.dump());

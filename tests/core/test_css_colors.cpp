@@ -33,8 +33,7 @@ TEST(Palette, StartValuesAndStyleValues) {
     if (ThemeDt::themeData.serial != 0) GTEST_SKIP() << "palette already rebuilt";
     std::vector<std::string> keys;
     for (auto& e : ThemeDt::themeColors.entries()) keys.push_back(e.first);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"bg", "altbg", "fg", "altfg", "sltbg", "rowSltBG", "rowSltLabel"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"bg", "altbg", "fg", "altfg", "sltbg", "rowSltBG", "rowSltLabel"}));
     EXPECT_EQ(ThemeDt::themeColors.at("altbg"), 0xFF595757u);
     EXPECT_EQ(ThemeDt::d, 300u);
     EXPECT_EQ(ThemeDt::boldText, 400);
@@ -88,8 +87,10 @@ TEST(ParseColor, RejectedForms) {
         }
     }
     // number-reader failures
-    const char* numberFailures[] = {"#ggg", "#", "#12345g", "rgb(10%, 20%, 30%)", "rgb(a, b, c)",
-                                    "rgba(1, 2, 3, x)", "rgb(1.5, 2, 3)", "#11112222333344445"};
+    const char* numberFailures[] = {"#ggg",           "#",
+                                    "#12345g",        "rgb(10%, 20%, 30%)",
+                                    "rgb(a, b, c)",   "rgba(1, 2, 3, x)",
+                                    "rgb(1.5, 2, 3)", "#11112222333344445"};
     for (const char* t : numberFailures) {
         SCOPED_TRACE(t);
         EXPECT_THROW(ThemeManager::parseColor(t), ThemeManager::FormatError);
@@ -158,14 +159,26 @@ struct RewriteCase {
 
 TEST(ReplaceColors, Table) {
     const RewriteCase cases[] = {
-        {"white to black", "#ffffff #FFFFFF rgba(255, 255, 255, 0.5) #fff rgb(255,255,255) #FfFfFf", {{0xFFFFFFFF, 0xFF000000}}, "#000000 #000000 rgba(0, 0, 0, 0.5) #fff rgb(255,255,255) #FfFfFf"},
-        {"alpha and longer hex kept", "rgba(1, 2, 3, 0.25) #010203ff rgb(1, 2, 3)", {{0xFF010203, 0xFFAABBCC}}, "rgba(170, 187, 204, 0.25) #aabbccff rgb(170, 187, 204)"},
+        {"white to black",
+         "#ffffff #FFFFFF rgba(255, 255, 255, 0.5) #fff rgb(255,255,255) #FfFfFf",
+         {{0xFFFFFFFF, 0xFF000000}},
+         "#000000 #000000 rgba(0, 0, 0, 0.5) #fff rgb(255,255,255) #FfFfFf"},
+        {"alpha and longer hex kept",
+         "rgba(1, 2, 3, 0.25) #010203ff rgb(1, 2, 3)",
+         {{0xFF010203, 0xFFAABBCC}},
+         "rgba(170, 187, 204, 0.25) #aabbccff rgb(170, 187, 204)"},
         {"upper case stays upper", "#A0B0C0 #a0b0c0", {{0xFFA0B0C0, 0xFF0E0F0A}}, "#0E0F0A #0e0f0a"},
         {"digits only", "#123456", {{0xFF123456, 0xFFABCDEF}}, "#abcdef"},
-        {"swap", "#111111 #222222 rgb(17, 17, 17) rgb(34, 34, 34)", {{0xFF111111, 0xFF222222}, {0xFF222222, 0xFF111111}}, "#222222 #111111 rgb(34, 34, 34) rgb(17, 17, 17)"},
+        {"swap",
+         "#111111 #222222 rgb(17, 17, 17) rgb(34, 34, 34)",
+         {{0xFF111111, 0xFF222222}, {0xFF222222, 0xFF111111}},
+         "#222222 #111111 rgb(34, 34, 34) rgb(17, 17, 17)"},
         {"chain", "#aaaaaa #bbbbbb", {{0xFFAAAAAA, 0xFFBBBBBB}, {0xFFBBBBBB, 0xFFCCCCCC}}, "#bbbbbb #cccccc"},
         {"first edit of a colour wins", "#aaaaaa", {{0xFFAAAAAA, 0xFF010101}, {0xFFAAAAAA, 0xFF020202}}, "#010101"},
-        {"whole numbers only", "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(1, 2, 3) rgb(01, 2, 3)", {{0xFF010203, 0xFF090909}}, "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(9, 9, 9) rgb(01, 2, 3)"},
+        {"whole numbers only",
+         "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(1, 2, 3) rgb(01, 2, 3)",
+         {{0xFF010203, 0xFF090909}},
+         "rgb(1, 2, 30) rgba(1, 2, 3.5, 1) rgb(9, 9, 9) rgb(01, 2, 3)"},
         {"hex wherever it stands", "url(x-ffeedd.png) ffeedd", {{0xFFFFEEDD, 0xFF000001}}, "url(x-000001.png) 000001"},
         {"no edits", "#ffffff", {}, "#ffffff"},
         {"empty", "", {{1, 2}}, ""},
@@ -182,11 +195,13 @@ TEST(UpdateColors, WorkingCopyOrFileAndIndexChecks) {
     home.write("t/gtk.css-new", "a { color: #111111; b: #222222; }\n");
     const std::string css = home.at("t/gtk.css");
     // swap the two tiles in the working copy
-    runUntilDone(ThemeManager::updateColors({0xFF222222, 0xFF111111}, {0, 1}, {0xFF111111, 0xFF222222}, css, true, false));
+    runUntilDone(
+        ThemeManager::updateColors({0xFF222222, 0xFF111111}, {0, 1}, {0xFF111111, 0xFF222222}, css, true, false));
     EXPECT_EQ(home.read("t/gtk.css-new"), "a { color: #222222; b: #111111; }\n");
     EXPECT_EQ(home.read("t/gtk.css"), "a { color: #111111; b: #222222; }\n");
     // only the listed index
-    runUntilDone(ThemeManager::updateColors({0xFF333333, 0xFF444444}, {1}, {0xFF111111, 0xFF222222}, css, false, false));
+    runUntilDone(
+        ThemeManager::updateColors({0xFF333333, 0xFF444444}, {1}, {0xFF111111, 0xFF222222}, css, false, false));
     EXPECT_EQ(home.read("t/gtk.css"), "a { color: #111111; b: #444444; }\n");
     EXPECT_THROW(runUntilDone(ThemeManager::updateColors({1}, {1}, {1}, css, false, false)), std::out_of_range);
     EXPECT_THROW(runUntilDone(ThemeManager::updateColors({1}, {0}, {1}, home.at("t/none.css"), false, false)),

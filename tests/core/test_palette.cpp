@@ -65,9 +65,11 @@ TEST(HSL, ToColorRoundsAndPlacesSectors) {
         Color want;
     };
     const Case cases[] = {
-        {{1, 0, 1, 0.5}, 0xFFFF0000}, {{1, 60, 1, 0.5}, 0xFFFFFF00}, {{1, 120, 1, 0.5}, 0xFF00FF00}, {{1, 180, 1, 0.5}, 0xFF00FFFF}, {{1, 240, 1, 0.5}, 0xFF0000FF}, {{1, 300, 1, 0.5}, 0xFFFF00FF}, {{1, 30, 1, 0.5}, 0xFFFF8000}, // 127.5 rounds away from zero
-        {{0.5, 0, 0, 0.5}, 0x80808080},                                                                                                                                                                                             // alpha 127.5 -> 128
-        {{1, 0, 1, 0.2}, 0xFF660000},                                                                                                                                                                                               // black's red tone once its lightness is raised
+        {{1, 0, 1, 0.5}, 0xFFFF0000},   {{1, 60, 1, 0.5}, 0xFFFFFF00},  {{1, 120, 1, 0.5}, 0xFF00FF00},
+        {{1, 180, 1, 0.5}, 0xFF00FFFF}, {{1, 240, 1, 0.5}, 0xFF0000FF}, {{1, 300, 1, 0.5}, 0xFFFF00FF},
+        {{1, 30, 1, 0.5}, 0xFFFF8000},  // 127.5 rounds away from zero
+        {{0.5, 0, 0, 0.5}, 0x80808080}, // alpha 127.5 -> 128
+        {{1, 0, 1, 0.2}, 0xFF660000},   // black's red tone once its lightness is raised
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h.hue << " " << c.h.lightness);
@@ -92,7 +94,11 @@ TEST(ChangeLight, Table) {
         bool light;
         double want;
     };
-    const Case cases[] = {{0.5, 1.1, true, 0.55}, {0.95, 1.2, true, 0.8}, {0.2, 1.4, true, 0.28}, {0.9, 1.3, false, 0.9 / 1.3}, {1.0, 1.0, true, 1.0}};
+    const Case cases[] = {{0.5, 1.1, true, 0.55},
+                          {0.95, 1.2, true, 0.8},
+                          {0.2, 1.4, true, 0.28},
+                          {0.9, 1.3, false, 0.9 / 1.3},
+                          {1.0, 1.0, true, 1.0}};
     for (const auto& c : cases) {
         HSLColor h{0.5, 10, 0.3, c.l};
         auto r = ThemeDt::changeLight(h, c.factor, c.light);
@@ -111,7 +117,8 @@ TEST(Palette, FallbackDerivedColours) {
     const auto& m = ThemeDt::themeColors;
     EXPECT_EQ(keys(m), kOrder);
     const std::pair<const char*, Color> want[] = {
-        {"bg", 0xFF353535}, {"fg", 0xFFFFFFFF}, {"altfg", 0xFF99C1FF}, {"altbg", 0xFF4A4A4A}, {"sltbg", 0xFF565656}, {"sltfg", 0xFF74AAFF}, {"rowSltBG", 0xFF757474}, {"rowSltLabel", 0xFFE3EEFF}};
+        {"bg", 0xFF353535},    {"fg", 0xFFFFFFFF},    {"altfg", 0xFF99C1FF},    {"altbg", 0xFF4A4A4A},
+        {"sltbg", 0xFF565656}, {"sltfg", 0xFF74AAFF}, {"rowSltBG", 0xFF757474}, {"rowSltLabel", 0xFFE3EEFF}};
     for (auto& [k, c] : want) EXPECT_EQ(m.at(k), c) << k;
     EXPECT_EQ(ThemeDt::themeData.colors, m);
     EXPECT_TRUE(ThemeDt::themeData.dark);
@@ -302,9 +309,10 @@ TEST(SetTheme, HostileStylesheetsGiveTheFallbackWithAPrintedLine) {
     };
     const std::string stub = "@import url(\"resource:///org/gnome/arc-theme/gtk-main-dark.css\");\n";
     const Case cases[] = {
-        {"gtk-dark.css links to /dev/zero", [](const std::string& d) { fs::create_symlink("/dev/zero", d + "/gtk-dark.css"); },
-         "not a regular file"},
-        {"gtk-dark.css is a FIFO", [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/gtk-dark.css").c_str(), 0644), 0); },
+        {"gtk-dark.css links to /dev/zero",
+         [](const std::string& d) { fs::create_symlink("/dev/zero", d + "/gtk-dark.css"); }, "not a regular file"},
+        {"gtk-dark.css is a FIFO",
+         [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/gtk-dark.css").c_str(), 0644), 0); },
          "not a regular file"},
         {"gtk-dark.css of 200 MB",
          [](const std::string& d) {
@@ -325,7 +333,9 @@ TEST(SetTheme, HostileStylesheetsGiveTheFallbackWithAPrintedLine) {
          },
          "not a regular file"},
         {"gtk-dark.css imports /dev/zero",
-         [](const std::string& d) { FileIO::writeTextSync(d + "/gtk-dark.css", "@import url(\"file:///dev/zero\");\n"); },
+         [](const std::string& d) {
+             FileIO::writeTextSync(d + "/gtk-dark.css", "@import url(\"file:///dev/zero\");\n");
+         },
          "Fallback theme initiated"},
     };
     for (const auto& c : cases) {
@@ -431,9 +441,9 @@ TEST(UpdateColors, ReloadRebuildsThePalette) {
     EXPECT_EQ(keys(ThemeDt::themeColors), kOrder);
     // a stylesheet without bg: written, then the reload fails
     home.write("S/gnome-shell.css", "a { color: #111111; }\n");
-    EXPECT_THROW(runUntilDone(ThemeManager::updateColors({0xFF999999}, {0}, {0xFF111111}, home.at("S/gnome-shell.css"),
-                                                         false)),
-                 std::runtime_error);
+    EXPECT_THROW(
+        runUntilDone(ThemeManager::updateColors({0xFF999999}, {0}, {0xFF111111}, home.at("S/gnome-shell.css"), false)),
+        std::runtime_error);
     EXPECT_EQ(home.read("S/gnome-shell.css"), "a { color: #999999; }\n");
 }
 

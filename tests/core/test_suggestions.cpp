@@ -16,12 +16,15 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const char* kThemes = R"({"zeta":{"Orchis":{"api":"https://api.example/repos/a/orchis","icon":"https://img.example/o.png"}},)"
-                      R"("alpha":{"Arc":{"api":"https://api.example/repos/b/arc","icon":"https://img.example/a.png"}}})";
-const char* kIcons = R"({"top":{"Papirus":{"api":"https://api.example/repos/p/papirus","icon":"https://img.example/p.png"}}})";
-const char* kVideos = R"({"main":{"thumbnail":"https://img.example/t.png","toptext":"New","maintext":"Watch",)"
-                      R"("lowtext":"now","description":"d","link":"https://video.example/1"},)"
-                      R"("side":{"thumbnail":"https://img.example/s.png","toptext":"A","maintext":"B","description":"e","link":"https://video.example/2"}})";
+const char* kThemes =
+    R"({"zeta":{"Orchis":{"api":"https://api.example/repos/a/orchis","icon":"https://img.example/o.png"}},)"
+    R"("alpha":{"Arc":{"api":"https://api.example/repos/b/arc","icon":"https://img.example/a.png"}}})";
+const char* kIcons =
+    R"({"top":{"Papirus":{"api":"https://api.example/repos/p/papirus","icon":"https://img.example/p.png"}}})";
+const char* kVideos =
+    R"({"main":{"thumbnail":"https://img.example/t.png","toptext":"New","maintext":"Watch",)"
+    R"("lowtext":"now","description":"d","link":"https://video.example/1"},)"
+    R"("side":{"thumbnail":"https://img.example/s.png","toptext":"A","maintext":"B","description":"e","link":"https://video.example/2"}})";
 const char* kVers = R"({"publicrelease":{"vers":"1.7.0","notify":true,"link":"https://dl.example/t.zip",)"
                     R"("features":{"Speed":{"desc":"Faster"}}},"minVersion":"1.5.0"})";
 

@@ -32,12 +32,9 @@ struct RealCase {
 
 TEST(ThemeStylesheet, RealThemesGiveTheirWholeText) {
     const RealCase cases[] = {
-        {"Arc-Dark", 3, false, true, "#383c4a"},
-        {"Arc-Dark", 4, false, true, "#383c4a"},
-        {"Arc", 4, true, true, "#383c4a"},
-        {"Numix", 3, false, true, "#eee;"},
-        {"Yaru-dark", 3, false, true, "#2c2c2c"},
-        {"Yaru-dark", 4, false, true, "#2c2c2c"},
+        {"Arc-Dark", 3, false, true, "#383c4a"},  {"Arc-Dark", 4, false, true, "#383c4a"},
+        {"Arc", 4, true, true, "#383c4a"},        {"Numix", 3, false, true, "#eee;"},
+        {"Yaru-dark", 3, false, true, "#2c2c2c"}, {"Yaru-dark", 4, false, true, "#2c2c2c"},
         {"Materia", 4, false, false, "#f9f9f9"},
     };
     TempHome home;

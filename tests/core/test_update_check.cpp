@@ -36,14 +36,8 @@ TEST(ReleaseNumber, FromVersionText) {
         int number;
     };
     const Case cases[] = {
-        {"1.6.3", 163},
-        {"1.7", 170},
-        {"2", 200},
-        {"1.6.3.1", 160},
-        {"0.0.0", 0},
-        {"1.6.4", 164},
-        {"10.2.5", 1025},
-        {"1.6.10", 170},
+        {"1.6.3", 163}, {"1.7", 170},   {"2", 200},       {"1.6.3.1", 160},
+        {"0.0.0", 0},   {"1.6.4", 164}, {"10.2.5", 1025}, {"1.6.10", 170},
     };
     for (const Case& c : cases) EXPECT_EQ(AppData::releaseNumber(c.text), c.number) << c.text;
     for (const char* bad : {"1.6.x", "", "1..3", "v1.6.3", "1.6.3 ", "abc", "x.6"})
@@ -69,19 +63,31 @@ TEST_F(UpdateCheck, Outcomes) {
         {"newer release", R"({"publicrelease":{"vers":"1.6.4"}})", false, false, false, false},
         {"older release", R"({"publicrelease":{"vers":"1.5.9"}})", false, false, true, true},
         {"short text", R"({"publicrelease":{"vers":"1.6"}})", false, false, true, true},
-        {"versInt decides over vers", R"({"publicrelease":{"vers":"1.6.0","versInt":170}})", false, false, false, false},
+        {"versInt decides over vers", R"({"publicrelease":{"vers":"1.6.0","versInt":170}})", false, false, false,
+         false},
         {"versInt up to date", R"({"publicrelease":{"vers":"9.9.9","versInt":163}})", false, false, true, true},
         {"important only, notify absent", R"({"publicrelease":{"vers":"1.7.0"}})", true, false, true, false},
-        {"important only, notify false", R"({"publicrelease":{"vers":"1.7.0","notify":false}})", true, false, true, false},
-        {"important only, notify true", R"({"publicrelease":{"vers":"1.7.0","notify":true}})", true, false, false, false},
-        {"all releases, notify false", R"({"publicrelease":{"vers":"1.7.0","notify":false}})", false, false, false, false},
+        {"important only, notify false", R"({"publicrelease":{"vers":"1.7.0","notify":false}})", true, false, true,
+         false},
+        {"important only, notify true", R"({"publicrelease":{"vers":"1.7.0","notify":true}})", true, false, false,
+         false},
+        {"all releases, notify false", R"({"publicrelease":{"vers":"1.7.0","notify":false}})", false, false, false,
+         false},
         {"important only, up to date", R"({"publicrelease":{"vers":"1.6.0","notify":true}})", true, false, true, true},
-        {"minimum by text reached", R"({"publicrelease":{"vers":"1.9.0"},"minVersion":"1.5.0"})", false, true, true, true},
-        {"minimum by text missed", R"({"publicrelease":{"vers":"1.9.0"},"minVersion":"1.7"})", false, true, false, false},
-        {"minimum by integer over text", R"({"publicrelease":{"vers":"1.9.0","versInt":190},"minVersion":"9.0.0","leastVersInt":150})", false, true, true, true},
-        {"minimum by integer missed", R"({"publicrelease":{"vers":"1.9.0","versInt":190},"minVersion":"1.0.0","leastVersInt":170})", false, true, false, false},
-        {"minimum by integer, no minVersion", R"({"publicrelease":{"vers":"1.9.0","versInt":190},"leastVersInt":100})", false, true, true, true},
-        {"minimum ignores important-only", R"({"publicrelease":{"vers":"1.9.0","notify":false},"minVersion":"1.7.0"})", true, true, false, false},
+        {"minimum by text reached", R"({"publicrelease":{"vers":"1.9.0"},"minVersion":"1.5.0"})", false, true, true,
+         true},
+        {"minimum by text missed", R"({"publicrelease":{"vers":"1.9.0"},"minVersion":"1.7"})", false, true, false,
+         false},
+        {"minimum by integer over text",
+         R"({"publicrelease":{"vers":"1.9.0","versInt":190},"minVersion":"9.0.0","leastVersInt":150})", false, true,
+         true, true},
+        {"minimum by integer missed",
+         R"({"publicrelease":{"vers":"1.9.0","versInt":190},"minVersion":"1.0.0","leastVersInt":170})", false, true,
+         false, false},
+        {"minimum by integer, no minVersion", R"({"publicrelease":{"vers":"1.9.0","versInt":190},"leastVersInt":100})",
+         false, true, true, true},
+        {"minimum ignores important-only", R"({"publicrelease":{"vers":"1.9.0","notify":false},"minVersion":"1.7.0"})",
+         true, true, false, false},
     };
     for (const Case& c : cases) {
         AppData::latestVers = json::parse(c.doc);
@@ -112,7 +118,8 @@ TEST_F(UpdateCheck, RaisesOnIncompleteDocument) {
         {"minimum, no minVersion", R"({"publicrelease":{"vers":"1.7.0"}})", true},
         {"minimum, minVersion not a text", R"({"publicrelease":{"vers":"1.7.0"},"minVersion":150})", true},
         {"minimum, no leastVersInt", R"({"publicrelease":{"vers":"1.7.0","versInt":170},"minVersion":"1.0.0"})", true},
-        {"minimum, leastVersInt a text", R"({"publicrelease":{"vers":"1.7.0","versInt":170},"leastVersInt":"150"})", true},
+        {"minimum, leastVersInt a text", R"({"publicrelease":{"vers":"1.7.0","versInt":170},"leastVersInt":"150"})",
+         true},
     };
     for (const Case& c : cases) {
         AppData::latestVers = json::parse(c.doc);

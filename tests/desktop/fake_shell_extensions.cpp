@@ -15,28 +15,27 @@
 #include <stdio.h>
 #include <string.h>
 
-static const char* introspection =
-    "<node>"
-    "  <interface name='org.gnome.Shell.Extensions'>"
-    "    <method name='InstallRemoteExtension'>"
-    "      <arg type='s' name='uuid' direction='in'/>"
-    "      <arg type='s' name='result' direction='out'/>"
-    "    </method>"
-    "    <method name='ListExtensions'>"
-    "      <arg type='a{sa{sv}}' name='extensions' direction='out'/>"
-    "    </method>"
-    "    <property name='ShellVersion' type='s' access='read'/>"
-    "    <property name='UserExtensionsEnabled' type='b' access='read'/>"
-    "  </interface>"
-    "</node>";
+static const char* introspection = "<node>"
+                                   "  <interface name='org.gnome.Shell.Extensions'>"
+                                   "    <method name='InstallRemoteExtension'>"
+                                   "      <arg type='s' name='uuid' direction='in'/>"
+                                   "      <arg type='s' name='result' direction='out'/>"
+                                   "    </method>"
+                                   "    <method name='ListExtensions'>"
+                                   "      <arg type='a{sa{sv}}' name='extensions' direction='out'/>"
+                                   "    </method>"
+                                   "    <property name='ShellVersion' type='s' access='read'/>"
+                                   "    <property name='UserExtensionsEnabled' type='b' access='read'/>"
+                                   "  </interface>"
+                                   "</node>";
 
 static const char* answer;
 static const char* record;
 static char** installed;
 static int installedCount;
 
-static void on_call(GDBusConnection* conn, const char* sender, const char* path, const char* iface,
-                    const char* method, GVariant* params, GDBusMethodInvocation* inv, gpointer data) {
+static void on_call(GDBusConnection* conn, const char* sender, const char* path, const char* iface, const char* method,
+                    GVariant* params, GDBusMethodInvocation* inv, gpointer data) {
     (void)conn;
     (void)sender;
     (void)path;
@@ -52,8 +51,7 @@ static void on_call(GDBusConnection* conn, const char* sender, const char* path,
         }
         if (strcmp(answer, "error") == 0)
             g_dbus_method_invocation_return_error(inv, G_IO_ERROR, G_IO_ERROR_FAILED, "Download of %s failed", uuid);
-        else
-            g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", answer));
+        else g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", answer));
         return;
     }
     if (strcmp(method, "ListExtensions") == 0) {

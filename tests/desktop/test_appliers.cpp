@@ -156,9 +156,9 @@ TEST_F(Appliers, SetGTK4WithRealThemes) {
 
         const std::string target = home.at(".config/gtk-4.0");
         if (hasGtk4) {
-            std::vector<std::string> expected =
-                packed ? std::vector<std::string>{"gtk-dark.css", "gtk.css", "resources"}
-                       : entries("/usr/share/themes/" + theme + "/gtk-4.0");
+            std::vector<std::string> expected = packed
+                                                    ? std::vector<std::string>{"gtk-dark.css", "gtk.css", "resources"}
+                                                    : entries("/usr/share/themes/" + theme + "/gtk-4.0");
             expected.push_back("theme-info.json");
             std::sort(expected.begin(), expected.end());
             expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
@@ -243,12 +243,8 @@ TEST_F(Appliers, GetGTK4ThemeNameCases) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {std::nullopt, "Before"},
-        {"{\"THEME_NAME\":\"Materia\"}", "Materia"},
-        {"{\"other\":1}", std::nullopt},
-        {"[\"Materia\"]", "Not Set"},
-        {"{\"THEME_NAME\":3}", "Not Set"},
-        {"not json", "Not Set"},
+        {std::nullopt, "Before"},     {"{\"THEME_NAME\":\"Materia\"}", "Materia"}, {"{\"other\":1}", std::nullopt},
+        {"[\"Materia\"]", "Not Set"}, {"{\"THEME_NAME\":3}", "Not Set"},           {"not json", "Not Set"},
     };
     for (const auto& c : cases) {
         FileIO::removeTree(home.at(".config/gtk-4.0"));
@@ -298,7 +294,8 @@ TEST_F(Appliers, SetWallpaperFailsWhenTheFirstSettingFails) {
     bin.add("gsettings", "echo \"$*\" >> '" + bin.at("calls") + "'\nexit 1\n");
     EXPECT_THROW(runUntilDone(ThemeDt::setWallpaper(home.at("Pictures/a.png"))), std::exception);
     EXPECT_EQ(ThemeDt::currentWallpaper, home.at("Pictures/a.png"));
-    EXPECT_EQ(bin.read("calls"), "set org.gnome.desktop.background picture-uri 'file://" + home.path() + "/Pictures/a.png'\n");
+    EXPECT_EQ(bin.read("calls"),
+              "set org.gnome.desktop.background picture-uri 'file://" + home.path() + "/Pictures/a.png'\n");
 }
 
 TEST(WallpaperAddress, ReadsAnswersOfEveryForm) {
@@ -315,18 +312,22 @@ TEST(WallpaperAddress, ReadsAnswersOfEveryForm) {
 TEST_F(Appliers, FlatpakOverridesGetThePasswordOnStandardInputOnly) {
     const std::string password = "s3cr3t pass'word";
     StandIns bin;
-    bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") + "'\n"
-                                                                    "env >> '" +
-                        bin.at("env") + "'\n"
-                                        "cat >> '" +
-                        bin.at("stdin") + "'\n"
-                                          "echo 'override done'\n");
+    bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") +
+                        "'\n"
+                        "env >> '" +
+                        bin.at("env") +
+                        "'\n"
+                        "cat >> '" +
+                        bin.at("stdin") +
+                        "'\n"
+                        "echo 'override done'\n");
     testing::internal::CaptureStdout();
     runUntilDone(ThemeDt::applyFlatpakTheme(home.at(".themes/My Theme"), password));
     const std::string printed = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=" + home.at(".themes/My Theme") + ":ro\n"
-                                                                                                    "-S flatpak override --env=GTK_THEME=My Theme\n");
+    EXPECT_EQ(bin.read("args"), "-S flatpak override --filesystem=" + home.at(".themes/My Theme") +
+                                    ":ro\n"
+                                    "-S flatpak override --env=GTK_THEME=My Theme\n");
     EXPECT_EQ(bin.read("stdin"), password + "\n" + password + "\n");
     EXPECT_EQ(bin.read("env").find(password), std::string::npos);
     EXPECT_EQ(printed.find(password), std::string::npos) << printed;
@@ -336,10 +337,11 @@ TEST_F(Appliers, FlatpakOverridesGetThePasswordOnStandardInputOnly) {
 TEST_F(Appliers, FlatpakFailureStopsAtTheFirstRunAndHidesThePassword) {
     const std::string password = "hunter2";
     StandIns bin;
-    bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") + "'\n"
-                                                                    "read pw\n"
-                                                                    "echo \"Sorry, try again. (got $pw)\" >&2\n"
-                                                                    "exit 1\n");
+    bin.add("sudo", "printf '%s\\n' \"$*\" >> '" + bin.at("args") +
+                        "'\n"
+                        "read pw\n"
+                        "echo \"Sorry, try again. (got $pw)\" >&2\n"
+                        "exit 1\n");
     testing::internal::CaptureStdout();
     std::string error;
     try {

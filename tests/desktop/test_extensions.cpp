@@ -34,11 +34,13 @@ std::string describe(const Result& r) {
 class ExtensionStandIns : public ::testing::Test {
 protected:
     void SetUp() override {
-        bin.add("gnome-extensions", "echo \"$*\" >> '" + bin.at("list-calls") + "'\n"
-                                                                                "printf '%s\\n' " +
+        bin.add("gnome-extensions", "echo \"$*\" >> '" + bin.at("list-calls") +
+                                        "'\n"
+                                        "printf '%s\\n' " +
                                         kUserTheme + " dash-to-dock@micxgx.gmail.com\n");
-        bin.add("busctl", "printf '%s\\n' \"$@\" >> '" + bin.at("busctl-args") + "'\n"
-                                                                                 "echo 's \"successful\"'\n");
+        bin.add("busctl", "printf '%s\\n' \"$@\" >> '" + bin.at("busctl-args") +
+                              "'\n"
+                              "echo 's \"successful\"'\n");
     }
     StandIns bin;
 };
@@ -74,8 +76,7 @@ TEST_F(ExtensionStandIns, AnswersByTheTable) {
             EXPECT_EQ(bin.read("busctl-args"),
                       "--user\n--timeout=600\ncall\norg.gnome.Shell\n/org/gnome/Shell\norg.gnome.Shell.Extensions\n"
                       "InstallRemoteExtension\ns\ncaffeine@patapon.info\n");
-        else
-            EXPECT_EQ(bin.read("busctl-args"), "");
+        else EXPECT_EQ(bin.read("busctl-args"), "");
     }
 }
 
@@ -88,8 +89,9 @@ TEST_F(ExtensionStandIns, TextThatIsNoUuidNeverReachesGnomeShell) {
 }
 
 TEST(ExtensionUuid, Form) {
-    for (const std::string& ok : {kUserTheme, std::string("dash-to-dock@micxgx.gmail.com"), std::string("Vitals@CoreCoding.com"),
-                                  std::string("appindicatorsupport@rgcjonas.gmail.com"), std::string("a_b.c@d-e")})
+    for (const std::string& ok :
+         {kUserTheme, std::string("dash-to-dock@micxgx.gmail.com"), std::string("Vitals@CoreCoding.com"),
+          std::string("appindicatorsupport@rgcjonas.gmail.com"), std::string("a_b.c@d-e")})
         EXPECT_TRUE(ThemeManager::isExtensionUuid(ok)) << ok;
     for (const std::string bad : {"", "-a@b", "a b@c", "a/b@c", "nothing", "a@b\n", "'a@b'"})
         EXPECT_FALSE(ThemeManager::isExtensionUuid(bad)) << bad;

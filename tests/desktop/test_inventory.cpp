@@ -98,7 +98,8 @@ TEST_F(Inventory, TheRealSystemFolderFollowsTheUsersFolder) {
                                      FileIO::isDir(path + "/cinnamon")))
             << path;
     }
-    EXPECT_EQ(recordOf(ThemeManager::themeSupport.at("/usr/share/themes/Raleigh")), flags(false, false, false, false, false));
+    EXPECT_EQ(recordOf(ThemeManager::themeSupport.at("/usr/share/themes/Raleigh")),
+              flags(false, false, false, false, false));
 }
 
 TEST_F(Inventory, FilesLinksAndDuplicates) {

@@ -62,8 +62,9 @@ TEST_F(InShell, AppliersReadBackThroughGsettingsDconfAndTheShell) {
     FileIO::makeDirs(FileIO::parent(picture));
     if (run({"convert", "-size", "8x8", "xc:blue", picture}).status != 0) FileIO::writeTextSync(picture, "picture");
     runUntilDone(ThemeDt::setWallpaper(picture));
-    EXPECT_EQ(ThemeDt::wallpaperPathFromUri(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"})),
-              picture);
+    EXPECT_EQ(
+        ThemeDt::wallpaperPathFromUri(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri"})),
+        picture);
     EXPECT_EQ(
         ThemeDt::wallpaperPathFromUri(output({"gsettings", "get", "org.gnome.desktop.background", "picture-uri-dark"})),
         picture);

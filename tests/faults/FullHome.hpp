@@ -87,7 +87,7 @@ private:
     bool mounted_ = false;
 };
 
-#define REQUIRE_MOUNT(h) \
+#define REQUIRE_MOUNT(h)                                                                                               \
     if (!(h).mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs its own mount namespace)"
 
 inline std::vector<std::string> names(const std::string& dir) {

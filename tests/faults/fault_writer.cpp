@@ -34,7 +34,9 @@ std::string stylesheet(const std::string& home) { return home + "/.themes/Materi
 
 // A settings document whose size depends on the round: a torn write shows
 // as a wrong length.
-std::string padFor(long long round) { return std::string(20000 + static_cast<std::size_t>(round % 7) * 1000, char('a' + round % 26)); }
+std::string padFor(long long round) {
+    return std::string(20000 + static_cast<std::size_t>(round % 7) * 1000, char('a' + round % 26));
+}
 
 void say(const std::string& step, long long round) { std::cout << step << ' ' << round << std::endl; }
 

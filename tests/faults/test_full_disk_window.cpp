@@ -51,15 +51,16 @@ protected:
     // The "Error" message shown after a tap, and its text.
     std::string errorShown(const std::string& shot) {
         Gtk::Widget* found = nullptr;
-        waitFor([&] {
-            for (auto* w : Gtk::Window::list_toplevels()) {
-                if (!w->get_visible()) continue;
-                auto* l = dynamic_cast<Gtk::Label*>(findByName(w, "messageTitle"));
-                if (l && l->get_text() == "Error") found = w;
-            }
-            return found != nullptr;
-        },
-                30000);
+        waitFor(
+            [&] {
+                for (auto* w : Gtk::Window::list_toplevels()) {
+                    if (!w->get_visible()) continue;
+                    auto* l = dynamic_cast<Gtk::Label*>(findByName(w, "messageTitle"));
+                    if (l && l->get_text() == "Error") found = w;
+                }
+                return found != nullptr;
+            },
+            30000);
         if (!found) return "(no Error message)";
         pump(500);
         test::render(*found, "screenshots/" + shot + ".png");

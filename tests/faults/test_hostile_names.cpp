@@ -43,9 +43,11 @@ const std::vector<std::string> kNames = {"it's", "say \"hi\"", "$(touch pwned)",
 bool folderName(const std::string& n) { return n != ".."; }
 
 // The programs the program runs, each replaced by a recording stand-in.
-const char* const kPrograms[] = {"gsettings", "dconf", "cp", "rm", "mv", "chmod", "bash", "zip", "unzip",
-                                 "tar", "git", "wget", "curl", "convert", "gnome-extensions", "busctl",
-                                 "notify-send", "flatpak", "sudo", "gresource", "gnome-shell"};
+const char* const kPrograms[] = {"gsettings",  "dconf",       "cp",      "rm",      "mv",
+                                 "chmod",      "bash",        "zip",     "unzip",   "tar",
+                                 "git",        "wget",        "curl",    "convert", "gnome-extensions",
+                                 "busctl",     "notify-send", "flatpak", "sudo",    "gresource",
+                                 "gnome-shell"};
 
 class Recorder {
 public:
@@ -54,8 +56,8 @@ public:
         for (const char* p : kPrograms) {
             gchar* real = g_find_program_in_path(p);
             if (!real) continue;
-            const std::string script = "#!/bin/bash\nprintf '%s\\0' $'\\036'" + std::string(p) + " \"$@\" >> '" +
-                                       log_ + "'\nexec '" + real + "' \"$@\"\n";
+            const std::string script = "#!/bin/bash\nprintf '%s\\0' $'\\036'" + std::string(p) + " \"$@\" >> '" + log_ +
+                                       "'\nexec '" + real + "' \"$@\"\n";
             g_free(real);
             FileIO::writeTextSync(bin_ + "/" + p, script);
             g_chmod((bin_ + "/" + p).c_str(), 0755);
@@ -123,8 +125,7 @@ std::vector<std::string> violations(const std::vector<std::vector<std::string>>&
             const std::string& a = argv[i];
             for (const auto& n : kNames) {
                 if (a.find(n) == std::string::npos) continue;
-                if (i < optionsEnd && !a.empty() && a[0] == '-')
-                    out.push_back("a name as an option: " + shown(argv));
+                if (i < optionsEnd && !a.empty() && a[0] == '-') out.push_back("a name as an option: " + shown(argv));
                 if (a.find('/') != std::string::npos && hasDotDotSegment(a))
                     out.push_back("a path leaving its folder: " + shown(argv));
             }

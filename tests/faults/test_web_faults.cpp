@@ -203,15 +203,16 @@ TEST(WebFaults, EveryServiceUnderEveryFault) {
             TempHome home;
             SystemInfo::homeDir = home.path();
             const auto themesBefore = OnlineConfigs::suggestedThemes;
-            const int partsBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            const int partsBefore =
+                ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             const gint64 started = g_get_monotonic_time();
             StallMeter meter;
             Outcome o = runUntilDone(outcomeOf(service.call(server().base(fault), home.path())));
             const long stall = static_cast<long>(meter.longestMs());
             worstStall = std::max(worstStall, stall);
             std::cout << service.name << " / " << fault << ": " << (o.failed ? "failed: " : "gave: ")
-                      << o.text.substr(0, 160) << " (" << (g_get_monotonic_time() - started) / 1000 << " ms, longest stall "
-                      << stall << " ms)" << std::endl;
+                      << o.text.substr(0, 160) << " (" << (g_get_monotonic_time() - started) / 1000
+                      << " ms, longest stall " << stall << " ms)" << std::endl;
 
             // A request that waited on the main loop would hold it for the
             // slow server's 1.5 s at least; a few hundred milliseconds are a

@@ -20,13 +20,11 @@ TORVIA_FUZZ_TARGET("css-colours") {
         end = lit.offset + lit.length;
         try {
             (void)ThemeManager::parseColor(text.substr(lit.offset, lit.length));
-        } catch (const ThemeManager::FormatError&) {
-        }
+        } catch (const ThemeManager::FormatError&) {}
     }
     try {
         (void)ThemeManager::parseColor(text);
-    } catch (const ThemeManager::FormatError&) {
-    }
+    } catch (const ThemeManager::FormatError&) {}
 
     const std::vector<Color> colours = ThemeManager::parseColors(text);
     const std::vector<Color> distinct = ThemeManager::removeColorsWithDifferentOpacity(colours);

@@ -53,7 +53,6 @@ TORVIA_FUZZ_TARGET("css-sections") {
     for (int i = 0; i < count; ++i) {
         try {
             target.replaceNamedPortion(i, source);
-        } catch (const std::out_of_range&) {
-        }
+        } catch (const std::out_of_range&) {}
     }
 }

@@ -41,8 +41,8 @@ TORVIA_FUZZ_TARGET("github") {
     if (input.empty()) return;
     const std::string rest(input.substr(1));
     if (input[0] == 0) {
-        const auto links = ThemeicoInfoLogic::unique(
-            ThemeicoInfoLogic::extractPngLinks(rest, "https://raw.githubusercontent.com"));
+        const auto links =
+            ThemeicoInfoLogic::unique(ThemeicoInfoLogic::extractPngLinks(rest, "https://raw.githubusercontent.com"));
         for (const auto& link : links) FUZZ_REQUIRE(link.size() >= 4 && link.compare(link.size() - 4, 4, ".png") == 0);
         return;
     }
@@ -55,10 +55,8 @@ TORVIA_FUZZ_TARGET("github") {
     try {
         RepoRecord::checkRecord(answer);
         readRecord(answer);
-    } catch (const DownloadError&) {
-    }
+    } catch (const DownloadError&) {}
     try {
         for (const auto& item : ThemeIconInstallerLogic::items(answer)) readRecord(item);
-    } catch (const DownloadError&) {
-    }
+    } catch (const DownloadError&) {}
 }

@@ -17,8 +17,7 @@ void readAll(const std::vector<std::string>& lines) {
     try {
         PaletteReader::readColours(lines, colours);
     } catch (const ThemeManager::FormatError&) {
-    } catch (const std::out_of_range&) {
-    }
+    } catch (const std::out_of_range&) {}
     try {
         PaletteReader::completeRowColour(colours, "gtk.css");
         FUZZ_REQUIRE(colours.contains("rowSltBG"));

@@ -44,22 +44,22 @@ struct Registration {
 
 } // namespace torvia::fuzz
 
-#define FUZZ_REQUIRE(cond)                                            \
-    do {                                                              \
-        if (!(cond)) ::torvia::fuzz::fail(#cond, __FILE__, __LINE__); \
+#define FUZZ_REQUIRE(cond)                                                                                             \
+    do {                                                                                                               \
+        if (!(cond)) ::torvia::fuzz::fail(#cond, __FILE__, __LINE__);                                                  \
     } while (0)
 
 #ifdef TORVIA_LIBFUZZER
-#define TORVIA_FUZZ_TARGET(name)                                                        \
-    static void fuzzOne(std::string_view input);                                        \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-        fuzzOne(std::string_view(reinterpret_cast<const char*>(data), size));           \
-        return 0;                                                                       \
-    }                                                                                   \
+#define TORVIA_FUZZ_TARGET(name)                                                                                       \
+    static void fuzzOne(std::string_view input);                                                                       \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {                                \
+        fuzzOne(std::string_view(reinterpret_cast<const char*>(data), size));                                          \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
     static void fuzzOne(std::string_view input)
 #else
-#define TORVIA_FUZZ_TARGET(name)                                                \
-    static void fuzzOne(std::string_view input);                                \
-    static const ::torvia::fuzz::Registration fuzzRegistration(name, &fuzzOne); \
+#define TORVIA_FUZZ_TARGET(name)                                                                                       \
+    static void fuzzOne(std::string_view input);                                                                       \
+    static const ::torvia::fuzz::Registration fuzzRegistration(name, &fuzzOne);                                        \
     static void fuzzOne(std::string_view input)
 #endif

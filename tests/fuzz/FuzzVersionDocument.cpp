@@ -15,8 +15,7 @@ TORVIA_FUZZ_TARGET("version-document") {
     const std::string text(input);
     try {
         (void)AppData::releaseNumber(text);
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     try {
         AppData::latestVers = ExternalJson::parse<nlohmann::ordered_json>(text);
     } catch (const ExternalJson::Error&) {
@@ -25,8 +24,7 @@ TORVIA_FUZZ_TARGET("version-document") {
     for (bool minCheck : {false, true}) {
         try {
             (void)AppData::versionNumFetch(minCheck);
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
     }
     AppData::latestVers = nlohmann::ordered_json::object();
 }

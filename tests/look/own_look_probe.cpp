@@ -39,9 +39,7 @@ using namespace torvia;
 namespace {
 
 // The window's title bar.
-GtkWidget* titleBar(GtkWidget* window) {
-    return gtk_window_get_titlebar(GTK_WINDOW(window));
-}
+GtkWidget* titleBar(GtkWidget* window) { return gtk_window_get_titlebar(GTK_WINDOW(window)); }
 
 bool region(std::ostream& out, const char* name, GtkWidget* w, GtkWidget* in) {
     graphene_rect_t r;

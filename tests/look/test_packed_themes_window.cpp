@@ -207,7 +207,8 @@ TEST(PackedThemes, ANewThemeMadeFromPackedThemesDrawsAsTheThemesItCameFrom) {
         SystemInfo::homeDir = home.path();
         const std::string base = copySystemTheme(c.base, home.at(".themes/" + c.base));
         const std::string gtk3Theme = c.gtk3From.empty() ? c.base : c.gtk3From;
-        const std::string gtk3Folder = c.gtk3From.empty() ? base : copySystemTheme(c.gtk3From, home.at(".themes/" + c.gtk3From));
+        const std::string gtk3Folder =
+            c.gtk3From.empty() ? base : copySystemTheme(c.gtk3From, home.at(".themes/" + c.gtk3From));
         NewThemeLogic::Choices choices{NewThemeLogic::proposedName(base), base};
         if (!c.gtk3From.empty()) choices.gtk3 = gtk3Folder;
         runUntilDone(NewThemeLogic::generateTheme(home.path(), choices));

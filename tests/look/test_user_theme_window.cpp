@@ -80,8 +80,8 @@ Drawn draw(const test::TempHome& home) {
     gchar* printed = nullptr;
     gint status = -1;
     GError* err = nullptr;
-    const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DEFAULT, nullptr,
-                                  nullptr, &printed, nullptr, &status, &err);
+    const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DEFAULT, nullptr, nullptr, &printed,
+                                  nullptr, &status, &err);
     g_strfreev(env);
     EXPECT_TRUE(ran && g_spawn_check_wait_status(status, nullptr)) << (err ? err->message : "") << printed;
     g_clear_error(&err);
@@ -151,7 +151,8 @@ TEST(OwnLook, AnAppliedGtk4ThemeLeavesTheWindowInItsPalette) {
 
     // The file is in effect: a window without the app's look takes the
     // theme's title bar.
-    EXPECT_GT(differing(before.plain, after.plain), 0) << "the applied theme changed nothing, so this test shows nothing";
+    EXPECT_GT(differing(before.plain, after.plain), 0)
+        << "the applied theme changed nothing, so this test shows nothing";
 
     // Torvia's window and its menu are drawn exactly as without the theme.
     EXPECT_EQ(differing(before.window, after.window), 0);

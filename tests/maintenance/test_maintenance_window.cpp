@@ -127,7 +127,8 @@ TEST_F(MaintenanceWindow, AFramedDialogTakesItsWindowsOrItsScreensSize) {
         Gtk::Widget* context;
         int width, height;
     };
-    for (const Case& c : {Case{"over the window", frame, 1100, 720}, Case{"in no window", &loose, screen.width, screen.height}}) {
+    for (const Case& c :
+         {Case{"over the window", frame, 1100, 720}, Case{"in no window", &loose, screen.width, screen.height}}) {
         SCOPED_TRACE(c.what);
         std::pair<int, int> madeFor{-1, -1};
         auto panel = [&madeFor](int w, int h, std::function<void()>) -> Gtk::Widget* {
@@ -135,7 +136,8 @@ TEST_F(MaintenanceWindow, AFramedDialogTakesItsWindowsOrItsScreensSize) {
             return Gtk::make_managed<Gtk::Label>("panel");
         };
         spawn(FramedDialog::run(*c.context, panel, {.title = "Sized", .backdropCss = "background: none;"}));
-        ASSERT_TRUE(waitFor([] { return openDialog() && openDialog()->get_mapped() && openDialog()->get_width() > 0; }, 3000));
+        ASSERT_TRUE(
+            waitFor([] { return openDialog() && openDialog()->get_mapped() && openDialog()->get_width() > 0; }, 3000));
         pump(20);
         EXPECT_EQ(openDialog()->get_width(), c.width);
         EXPECT_EQ(openDialog()->get_height(), c.height);

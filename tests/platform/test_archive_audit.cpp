@@ -78,13 +78,22 @@ TEST(ArchiveAudit, RulesTable) {
         {"absolute link", {lnk("bckup/t/Arc", "/usr/share/themes/Arc")}, bckup, "link out of its folder"},
         {"link out and back in", {lnk("bckup/a", "../bckup/b")}, bckup, "link out of its folder"},
         {"chained links", {lnk("bckup/a/up", ".."), lnk("bckup/a/x", "up/../../etc")}, bckup, "link out of its folder"},
-        {"link through a link", {lnk("bckup/a/up", "../.."), lnk("bckup/b", "a/up/x")}, bckup, "link out of its folder"},
+        {"link through a link",
+         {lnk("bckup/a/up", "../.."), lnk("bckup/b", "a/up/x")},
+         bckup,
+         "link out of its folder"},
         {"link loop", {lnk("bckup/a", "b"), lnk("bckup/b", "a")}, bckup, "link out of its folder"},
         {"write through a link", {lnk("bckup/t", "/home"), file("bckup/t/.bashrc")}, {}, "stored below the link"},
-        {"write through an inside link", {dir("bckup/d"), lnk("bckup/l", "d"), file("bckup/l/x")}, bckup, "stored below the link bckup/l"},
+        {"write through an inside link",
+         {dir("bckup/d"), lnk("bckup/l", "d"), file("bckup/l/x")},
+         bckup,
+         "stored below the link bckup/l"},
         {"links refused", {lnk("a", "b")}, {.allowLinks = false}, "link"},
         {"stored twice", {file("bckup/a", "1"), file("bckup/a", "2")}, bckup, "stored twice"},
-        {"too large", {file("a", std::string(600, 'x')), file("b", std::string(600, 'x'))}, {.maxTotalSize = 1000}, "bytes unpacked"},
+        {"too large",
+         {file("a", std::string(600, 'x')), file("b", std::string(600, 'x'))},
+         {.maxTotalSize = 1000},
+         "bytes unpacked"},
         {"too many", {file("a"), file("b"), file("c")}, {.maxEntries = 2}, "more than 2 entries"},
     };
     test::TempHome home;
@@ -108,7 +117,10 @@ TEST(ArchiveAudit, RulesTable) {
 // at all, or is cut short, is an error rather than an empty listing.
 TEST(ArchiveAudit, TarKindsAndUnreadableFiles) {
     test::TempHome home;
-    test::makeArchive(home.at("a.tar"), json::array({file("top/a"), {{"name", "top/h"}, {"kind", "hardlink"}, {"target", "top/a"}}, {{"name", "top/o"}, {"kind", "hardlink"}, {"target", "/etc/passwd"}}}));
+    test::makeArchive(home.at("a.tar"),
+                      json::array({file("top/a"),
+                                   {{"name", "top/h"}, {"kind", "hardlink"}, {"target", "top/a"}},
+                                   {{"name", "top/o"}, {"kind", "hardlink"}, {"target", "/etc/passwd"}}}));
     auto entries = ArchiveAudit::listSync(home.at("a.tar"));
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].kind, Kind::Hardlink);

@@ -64,9 +64,7 @@ Task<size_t> aggregateInAwait() { co_return co_await countInRequest(Request{long
 
 } // namespace
 
-TEST(AsyncForms, AwaitedWhereMadeKeepsEveryArgumentAlive) {
-    EXPECT_EQ(runUntilDone(awaitWhereMade()), 64u * 2 + 64u);
-}
+TEST(AsyncForms, AwaitedWhereMadeKeepsEveryArgumentAlive) { EXPECT_EQ(runUntilDone(awaitWhereMade()), 64u * 2 + 64u); }
 
 class AsyncFormsDeathTest : public ::testing::Test {
 protected:
@@ -140,7 +138,12 @@ Held waitingForStarted(bool* woke) {
 void runPast(unsigned ms) {
     bool passed = false;
     g_timeout_add(
-        ms, [](gpointer p) { *static_cast<bool*>(p) = true; return gboolean(G_SOURCE_REMOVE); }, &passed);
+        ms,
+        [](gpointer p) {
+            *static_cast<bool*>(p) = true;
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        &passed);
     while (!passed) g_main_context_iteration(nullptr, TRUE);
 }
 

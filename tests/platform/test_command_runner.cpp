@@ -25,7 +25,8 @@ TEST(CommandRunner, ScriptLinesAreSplitWithShellQuotingAndRunInOrder) {
     EXPECT_EQ(res.out, "a b\nc  d e\n");
     EXPECT_EQ(res.lines(), (std::vector<std::string>{"a b", "c  d e"}));
     EXPECT_TRUE(home.exists("made")); // the working folder was used
-    EXPECT_EQ(CommandRunner::split("gsettings set x 'it''s'"), (std::vector<std::string>{"gsettings", "set", "x", "its"}));
+    EXPECT_EQ(CommandRunner::split("gsettings set x 'it''s'"),
+              (std::vector<std::string>{"gsettings", "set", "x", "its"}));
     EXPECT_THROW(CommandRunner::split("echo 'unclosed"), CommandError);
 }
 

@@ -39,8 +39,9 @@ TEST(Http, GetReturnsStatusHeadersAndBody) {
     server.on("/search/repositories", reply);
 
     Http http;
-    HttpResponse r = runUntilDone(getOnce(http, Http::url(server.baseUrl(), "/search/repositories", {{"q", "gtk theme"}}),
-                                          {{"Authorization", "Bearer secret-token"}, {"Accept", "application/json"}}));
+    HttpResponse r =
+        runUntilDone(getOnce(http, Http::url(server.baseUrl(), "/search/repositories", {{"q", "gtk theme"}}),
+                             {{"Authorization", "Bearer secret-token"}, {"Accept", "application/json"}}));
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.body, R"({"total_count": 1})");
@@ -174,9 +175,14 @@ TEST(Http, ACancelledRequestEndsAtOnce) {
         r.url = server.baseUrl() + "/slow";
         r.cancellable = Gio::Cancellable::create();
         if (before) r.cancellable->cancel();
-        else g_timeout_add(
-            50, [](gpointer c) { g_cancellable_cancel(G_CANCELLABLE(c)); return G_SOURCE_REMOVE; },
-            r.cancellable->gobj());
+        else
+            g_timeout_add(
+                50,
+                [](gpointer c) {
+                    g_cancellable_cancel(G_CANCELLABLE(c));
+                    return G_SOURCE_REMOVE;
+                },
+                r.cancellable->gobj());
         try {
             runUntilDone(http.send(r));
             ADD_FAILURE() << "no failure";

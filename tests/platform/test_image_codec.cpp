@@ -32,17 +32,16 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A JPEG whose EXIF block records an orientation (ImageMagick 6 does not
 // write one itself): the APP1 segment goes right after the start marker.
 std::string withOrientation(std::string jpeg, int orientation) {
-    const unsigned char app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M',
-                                  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03,
-                                  0x00, 0x00, 0x00, 0x01, 0x00, static_cast<unsigned char>(orientation),
-                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const unsigned char app1[] = {
+        0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,
+        'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01,
+        0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, static_cast<unsigned char>(orientation),
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     jpeg.insert(2, reinterpret_cast<const char*>(app1), sizeof app1);
     return jpeg;
 }
@@ -176,17 +175,18 @@ TEST(ImageCodec, FadeRowsRampsTheAlphaDownThePicture) {
 // A PNG of 30000 x 30000 pixels (one bit each) in a file of some 100 KB:
 // each row one filter byte and zeros, deflated.
 std::string pixelBomb(const std::string& path) {
-    const std::string script = "import struct, sys, zlib\n"
-                               "w = h = 30000\n"
-                               "def chunk(t, d):\n"
-                               "    c = t + d\n"
-                               "    return struct.pack('>I', len(d)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)\n"
-                               "z = zlib.compressobj(9)\n"
-                               "row = bytes(1 + (w + 7) // 8)\n"
-                               "data = b''.join(z.compress(row) for _ in range(h)) + z.flush()\n"
-                               "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0))\n"
-                               "png += chunk(b'IDAT', data) + chunk(b'IEND', b'')\n"
-                               "open(sys.argv[1], 'wb').write(png)\n";
+    const std::string script =
+        "import struct, sys, zlib\n"
+        "w = h = 30000\n"
+        "def chunk(t, d):\n"
+        "    c = t + d\n"
+        "    return struct.pack('>I', len(d)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)\n"
+        "z = zlib.compressobj(9)\n"
+        "row = bytes(1 + (w + 7) // 8)\n"
+        "data = b''.join(z.compress(row) for _ in range(h)) + z.flush()\n"
+        "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0))\n"
+        "png += chunk(b'IDAT', data) + chunk(b'IEND', b'')\n"
+        "open(sys.argv[1], 'wb').write(png)\n";
     const test::Ran r = test::runProgram({"/usr/bin/python3", "-c", script, path});
     EXPECT_EQ(r.status, 0) << r.err;
     return path;

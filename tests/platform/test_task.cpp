@@ -46,9 +46,7 @@ Task<void> boom() {
 
 } // namespace
 
-TEST(Task, AwaitsInOrderAndReturnsValues) {
-    EXPECT_EQ(runUntilDone(chain()), 43);
-}
+TEST(Task, AwaitsInOrderAndReturnsValues) { EXPECT_EQ(runUntilDone(chain()), 43); }
 
 TEST(Task, FailuresTravelToTheAwaiter) {
     auto outer = []() -> Task<std::string> {
@@ -100,11 +98,12 @@ TEST(Task, LivenessGuardStopsWorkForAClosedPage) {
 TEST(Worker, RunsOffTheMainThreadAndResumesOnIt) {
     const auto mainId = std::this_thread::get_id();
     auto t = [mainId]() -> Task<bool> {
-        auto workerId = co_await Worker::run([](int n) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(n));
-            return std::this_thread::get_id();
-        },
-                                             5);
+        auto workerId = co_await Worker::run(
+            [](int n) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(n));
+                return std::this_thread::get_id();
+            },
+            5);
         co_return workerId != mainId&& std::this_thread::get_id() == mainId;
     };
     EXPECT_TRUE(runUntilDone(t()));

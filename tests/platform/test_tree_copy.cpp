@@ -53,8 +53,7 @@ TEST(TreeCopy, LinkTable) {
         }
         for (const auto& l : c.leftOut) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(dest + "/" + l, ec))) << l;
-            EXPECT_TRUE(named(r, c.folder + "/" + l)) << l << " not named in\n"
-                                                      << leftOutText(r);
+            EXPECT_TRUE(named(r, c.folder + "/" + l)) << l << " not named in\n" << leftOutText(r);
         }
         EXPECT_EQ(r.leftOut.size(), c.leftOut.size()) << leftOutText(r);
         EXPECT_EQ(torvia::test::badLinks(dest), std::vector<std::string>{});

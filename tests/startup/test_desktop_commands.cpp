@@ -21,9 +21,7 @@ using namespace torvia;
 
 namespace {
 
-std::string out(std::vector<std::string> argv) {
-    return runUntilDone(CommandRunner().text(std::move(argv)));
-}
+std::string out(std::vector<std::string> argv) { return runUntilDone(CommandRunner().text(std::move(argv))); }
 
 } // namespace
 
@@ -85,8 +83,8 @@ public:
         node_ = g_dbus_node_info_new_for_xml(xml, nullptr);
         conn_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         static const GDBusInterfaceVTable vtable = {&NotificationServer::call, nullptr, nullptr, {}};
-        reg_ = g_dbus_connection_register_object(conn_, "/org/freedesktop/Notifications", node_->interfaces[0],
-                                                 &vtable, this, nullptr, nullptr);
+        reg_ = g_dbus_connection_register_object(conn_, "/org/freedesktop/Notifications", node_->interfaces[0], &vtable,
+                                                 this, nullptr, nullptr);
         owner_ = g_bus_own_name_on_connection(conn_, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
                                               &NotificationServer::acquired, nullptr, this, nullptr);
         while (!owned_) g_main_context_iteration(nullptr, TRUE);
@@ -103,8 +101,8 @@ private:
     static void acquired(GDBusConnection*, const gchar*, gpointer self) {
         static_cast<NotificationServer*>(self)->owned_ = true;
     }
-    static void call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                     GVariant* params, GDBusMethodInvocation* inv, gpointer selfp) {
+    static void call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
+                     GDBusMethodInvocation* inv, gpointer selfp) {
         auto* self = static_cast<NotificationServer*>(selfp);
         if (g_strcmp0(method, "Notify") == 0) {
             const gchar *app, *icon, *summary, *body;
@@ -180,9 +178,7 @@ TEST(DesktopNotifications, FailedShellProbeNotifies) {
     EXPECT_EQ(SystemInfo::shellVersionFull, "43.1");
 }
 
-TEST(DesktopNotifications, NoServerIsAFailure) {
-    EXPECT_FALSE(runUntilDone(Notifications::send("Info", "Done")));
-}
+TEST(DesktopNotifications, NoServerIsAFailure) { EXPECT_FALSE(runUntilDone(Notifications::send("Info", "Done"))); }
 
 // The start chooses its first page without waiting for GNOME Shell's
 // version: a Shell that has not answered yet holds nothing up, and its

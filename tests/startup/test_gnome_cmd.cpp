@@ -16,10 +16,14 @@ TEST(GnomeCmd, ArgumentVectors) {
         V want;
     };
     const Case cases[] = {
-        {GnomeCmd::setGtkTheme("Arc Dark; rm -rf ~"), {"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "'Arc Dark; rm -rf ~'"}},
-        {GnomeCmd::setPictureUri("/home/a/My Pics/x.jpg"), {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "'file:///home/a/My%20Pics/x.jpg'"}},
-        {GnomeCmd::writeShellTheme("Ann's theme"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"Ann's theme\""}},
-        {GnomeCmd::writeShellTheme("a'b\"c\\d"), {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"a'b\\\"c\\\\d\""}},
+        {GnomeCmd::setGtkTheme("Arc Dark; rm -rf ~"),
+         {"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "'Arc Dark; rm -rf ~'"}},
+        {GnomeCmd::setPictureUri("/home/a/My Pics/x.jpg"),
+         {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "'file:///home/a/My%20Pics/x.jpg'"}},
+        {GnomeCmd::writeShellTheme("Ann's theme"),
+         {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"Ann's theme\""}},
+        {GnomeCmd::writeShellTheme("a'b\"c\\d"),
+         {"dconf", "write", "/org/gnome/shell/extensions/user-theme/name", "\"a'b\\\"c\\\\d\""}},
         {GnomeCmd::extensionInfo(ext), {"gnome-extensions", "info", "--", ext}},
         {GnomeCmd::enableExtension(ext), {"gnome-extensions", "enable", "--", ext}},
         {GnomeCmd::disableExtension(ext), {"gnome-extensions", "disable", "--", ext}},

@@ -53,7 +53,8 @@ TEST(LockFiles, ChoiceTable) {
         EXPECT_EQ(st.applyConfigRequested, c.load.has_value());
         EXPECT_EQ(st.createConfigArg, c.folder);
         EXPECT_EQ(rebuilds, int(c.load.has_value()) + int(c.create.has_value()));
-        EXPECT_TRUE(test::waitFor([&] { return !h.exists(dir + "loadconfig.lock") && !h.exists(dir + "createconfig.lock"); }));
+        EXPECT_TRUE(
+            test::waitFor([&] { return !h.exists(dir + "loadconfig.lock") && !h.exists(dir + "createconfig.lock"); }));
     }
 }
 

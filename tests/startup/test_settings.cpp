@@ -57,12 +57,7 @@ TEST_F(SettingsStore, UnusableContentGivesEmptyDocument) {
         bool keptAside;
     };
     const Case cases[] = {
-        {"", false},
-        {"\n", false},
-        {"[1,2]", true},
-        {"42", true},
-        {"{\"a\":", true},
-        {"\"text\"", true},
+        {"", false}, {"\n", false}, {"[1,2]", true}, {"42", true}, {"{\"a\":", true}, {"\"text\"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,7 +90,8 @@ TEST_F(SettingsStore, HostileFilesAreSetAsideAndEveryBrokenFileIsKept) {
         {"nested", [&] { home.write(kRel, "{\"a\":" + deep); }},
         {"fifo", [&] { ASSERT_EQ(::mkfifo(data.c_str(), 0644), 0); }},
         {"device", [&] { ASSERT_EQ(::symlink("/dev/zero", data.c_str()), 0); }},
-        {"too large", [&] {
+        {"too large",
+         [&] {
              home.write(kRel, "{");
              ASSERT_EQ(::truncate(data.c_str(), off_t(FileIO::textCap) + 1), 0);
          }},
@@ -114,7 +110,8 @@ TEST_F(SettingsStore, HostileFilesAreSetAsideAndEveryBrokenFileIsKept) {
         EXPECT_NE(printed.find("starting with defaults"), std::string::npos) << printed;
         EXPECT_TRUE(AppData::DataFile.empty());
         EXPECT_EQ(home.read(kRel), "");
-        asideNames.push_back(std::string(kRel) + ".broken" + (asideNames.empty() ? "" : "." + std::to_string(asideNames.size())));
+        asideNames.push_back(std::string(kRel) + ".broken" +
+                             (asideNames.empty() ? "" : "." + std::to_string(asideNames.size())));
         EXPECT_TRUE(home.exists(asideNames.back()) || std::filesystem::is_symlink(home.at(asideNames.back())));
     }
     // The first broken file is still the one that was moved aside first.
@@ -201,9 +198,9 @@ TEST(SettingsReaders, DefaultsOfTheKeyTable) {
         bool absent;
     };
     for (B b : {B{"ANIMATE", true}, B{"AUTOPLAY", true}, B{"GNOMEUI", false}, B{"HCONTRAST", false},
-                B{"MAXSIZE", false}, B{"NOTIFIMPUPDATESONLY", false}, B{"FLATPAK", false},
-                B{"AUTOTHEMECOLOR", false}, B{"autoUpdateBackup", false}, B{"bgUpdateBackup", false},
-                B{"smallerConfig", false}, B{"instEnabledExts", false}}) {
+                B{"MAXSIZE", false}, B{"NOTIFIMPUPDATESONLY", false}, B{"FLATPAK", false}, B{"AUTOTHEMECOLOR", false},
+                B{"autoUpdateBackup", false}, B{"bgUpdateBackup", false}, B{"smallerConfig", false},
+                B{"instEnabledExts", false}}) {
         SCOPED_TRACE(b.key);
         AppData::DataFile = nlohmann::ordered_json::object();
         EXPECT_EQ(AppData::boolSetting(b.key), b.absent);
@@ -232,7 +229,8 @@ TEST(SettingsStatics, BuildValuesAndReleaseNotes) {
     EXPECT_FALSE(AppData::appVersion.empty());
     EXPECT_GE(AppData::buildNumber, 0);
     EXPECT_FALSE(AppData::releaseChannel.empty());
-    EXPECT_EQ(AppData::getReleaseNotes(), FileIO::readTextSync(torvia::test::sourceRoot() + "/assets/release_notes.txt"));
+    EXPECT_EQ(AppData::getReleaseNotes(),
+              FileIO::readTextSync(torvia::test::sourceRoot() + "/assets/release_notes.txt"));
     EXPECT_TRUE(AppData::isUpToDate);
 }
 
@@ -284,10 +282,10 @@ TEST_F(SettingsStore, StaleTemporaryFilesOfInterruptedWritesGoAtStart) {
 
     runUntilDone(Leftovers::sweep(home.path()));
     for (const auto& s : stale) EXPECT_FALSE(FileIO::exists(s)) << s;
-    for (const std::string& keep : {fresh, home.at(kRel), home.at(".themes/Materia/gtk-3.0/gtk.css"),
-                                    home.at(".themes/Materia/gtk-3.0/gtk.css.backup"),
-                                    home.at(".themes/Materia/gtk-3.0/notes.txt.Ab12Cd"),
-                                    home.at(".config/gtk-4.0/gtk.css")})
+    for (const std::string& keep :
+         {fresh, home.at(kRel), home.at(".themes/Materia/gtk-3.0/gtk.css"),
+          home.at(".themes/Materia/gtk-3.0/gtk.css.backup"), home.at(".themes/Materia/gtk-3.0/notes.txt.Ab12Cd"),
+          home.at(".config/gtk-4.0/gtk.css")})
         EXPECT_TRUE(FileIO::exists(keep)) << keep;
     EXPECT_TRUE(FileIO::isLink(home.at(".themes/Materia/gtk-3.0/gtk.css.Zz9Yy8")));
     EXPECT_EQ(home.read(kRel), "{}");

@@ -172,7 +172,10 @@ TEST(FolderKind, Rules) {
         {"dl/FilesOnly", {"apps*", "actions*", "panel*"}, 0},
         {"dl/Quoted", {"'apps'", "actions", "panel"}, 2},
         {"dl/Empty", {}, 0},
-        {"dl/All", {"apps", "actions", "categories", "16x16", "22x22", "24x24", "64x64", "128x128", "index.theme", "animation", "panel", "symbolic"}, 2},
+        {"dl/All",
+         {"apps", "actions", "categories", "16x16", "22x22", "24x24", "64x64", "128x128", "index.theme", "animation",
+          "panel", "symbolic"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);

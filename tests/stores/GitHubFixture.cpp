@@ -121,8 +121,7 @@ void packFolder(const std::string& folder, const std::string& archive, const std
     std::vector<std::string> argv;
     if (archive.size() > 4 && archive.substr(archive.size() - 4) == ".zip")
         argv = {"bash", "-c", "cd -- \"$1\" && shift && zip -qry \"$@\"", "bash", folder, archive};
-    else
-        argv = {"bash", "-c", "cd -- \"$1\" && shift && tar -caf \"$@\"", "bash", folder, archive};
+    else argv = {"bash", "-c", "cd -- \"$1\" && shift && tar -caf \"$@\"", "bash", folder, archive};
     argv.insert(argv.end(), members.begin(), members.end());
     must(argv);
 }

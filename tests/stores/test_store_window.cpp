@@ -45,9 +45,8 @@ std::string messageText(MessageDialog* dlg) {
     return l ? std::string(l->get_text()) : std::string();
 }
 
-const char* kTerminal =
-    "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/terminal.log\"\n"
-    "while [ \"$1\" != \"--\" ]; do shift; done; shift\nexec \"$@\"\n";
+const char* kTerminal = "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/terminal.log\"\n"
+                        "while [ \"$1\" != \"--\" ]; do shift; done; shift\nexec \"$@\"\n";
 
 class StoreWindow : public PageTest {
 protected:
@@ -97,13 +96,15 @@ protected:
 
 TEST_F(StoreWindow, HomeViewLinksAndSearch) {
     gh.server.on("/api/repos/o/Sweet", LoopbackReply::json(gh.record("o", "Sweet", "Dark and sweet").dump()));
-    gh.server.on("/api/search/repositories", LoopbackReply::json(GitHubFixture::searchAnswer(
-                                                 {gh.record("o", "Nordic", "A nord theme"), gh.record("o", "Orchis")})));
+    gh.server.on("/api/search/repositories",
+                 LoopbackReply::json(GitHubFixture::searchAnswer(
+                     {gh.record("o", "Nordic", "A nord theme"), gh.record("o", "Orchis")})));
     const std::string api = gh.hosts().api;
-    OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
-        "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
-                                                  "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" +
-        api + "/repos/o/Missing\",\"icon\":\"x\"}}}");
+    OnlineConfigs::suggestedThemes =
+        nlohmann::ordered_json::parse("{\"Fav\":{\"Sweet\":{\"api\":\"" + api +
+                                      "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
+                                      "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" +
+                                      api + "/repos/o/Missing\",\"icon\":\"x\"}}}");
     OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
         R"J({"main":{"thumbnail":"http://127.0.0.1:1/t.png","toptext":"NEW","maintext":"Theming in five minutes",)J"
         R"J("description":"Watch the guide","link":"https://video.example/guide"},)J"
@@ -150,9 +151,10 @@ TEST_F(StoreWindow, HomeViewLinksAndSearch) {
 TEST_F(StoreWindow, AFailedSearchSaysWhyAndRefreshRetriesTheWordsInTheBox) {
     // What the service answers next.
     LoopbackReply next = LoopbackReply::error(
-        403, R"J({"message":"API rate limit exceeded for 127.0.0.1. (But here's the good news: Authenticated )J"
-             R"J(requests get a higher rate limit. Check out the documentation for more details.)",)J"
-             R"J("documentation_url":"https://docs.github.com/rest/overview/resources-in-the-rest-api#rate-limiting"})J");
+        403,
+        R"J({"message":"API rate limit exceeded for 127.0.0.1. (But here's the good news: Authenticated )J"
+        R"J(requests get a higher rate limit. Check out the documentation for more details.)",)J"
+        R"J("documentation_url":"https://docs.github.com/rest/overview/resources-in-the-rest-api#rate-limiting"})J");
     next.headers = {{"X-RateLimit-Limit", "10"}, {"X-RateLimit-Remaining", "0"}, {"X-RateLimit-Reset", "1766000000"}};
     gh.server.on("/api/search/repositories", [&next](const LoopbackRequest&) { return next; });
     frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
@@ -234,10 +236,11 @@ TEST_F(StoreWindow, PromotedCardsBlurAndFadeTowardsTheBottom) {
     ASSERT_EQ(std::system(make.c_str()), 0);
     gh.server.on("/pictures/stripes.png", LoopbackReply{.body = tmp.read("stripes.png"), .contentType = "image/png"});
     const std::string pic = gh.server.baseUrl() + "/pictures/stripes.png";
-    OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
-        R"({"main":{"thumbnail":")" + pic + R"(","maintext":"Main","link":"https://video.example/a"},)"
-                                            R"("side":{"thumbnail":")" +
-        pic + R"(","maintext":"Side","link":"https://video.example/b"}})");
+    OnlineConfigs::vidSuggests =
+        nlohmann::ordered_json::parse(R"({"main":{"thumbnail":")" + pic +
+                                      R"(","maintext":"Main","link":"https://video.example/a"},)"
+                                      R"("side":{"thumbnail":")" +
+                                      pic + R"(","maintext":"Side","link":"https://video.example/b"}})");
     frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
     auto* store = waitTop<ThemeIconInstaller>();
     ASSERT_NE(store, nullptr);
@@ -250,14 +253,15 @@ TEST_F(StoreWindow, PromotedCardsBlurAndFadeTowardsTheBottom) {
     const auto side = webPictures(findByName(store, "promotedSide"));
     ASSERT_EQ(main.size(), 2u); // the sharp picture, then its blurred copy
     ASSERT_EQ(side.size(), 2u); // the blurred background, then the sharp picture
-    ASSERT_TRUE(waitFor([&] {
-        for (auto* p : main)
-            if (!p->loaded()) return false;
-        for (auto* p : side)
-            if (!p->loaded()) return false;
-        return true;
-    },
-                        10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto* p : main)
+                if (!p->loaded()) return false;
+            for (auto* p : side)
+                if (!p->loaded()) return false;
+            return true;
+        },
+        10000));
     pump(100);
     screenshot("store-home-cards");
 
@@ -408,8 +412,7 @@ void everyControlInReach(Gtk::Window& win, const std::string& page, const std::f
         // toolkit sizes it again, to the screen at most.)
         if (width <= screenWidth(win))
             EXPECT_EQ(win.get_width(), width) << page << " changed the window's width from " << width;
-        else
-            EXPECT_LE(win.get_width(), width) << page << " widened the window from " << width;
+        else EXPECT_LE(win.get_width(), width) << page << " widened the window from " << width;
         for (int height : {600, 900}) {
             if (height != win.get_height()) {
                 ASSERT_TRUE(resizeWindow(win, width, height)) << page << ": no " << width << "x" << height;
@@ -429,13 +432,15 @@ void everyControlInReach(Gtk::Window& win, const std::string& page, const std::f
 TEST_F(StoreWindow, EveryStorePageIsInReachAtEveryWindowSize) {
     ui::Animator::instant = true;
     gh.server.on("/api/search/repositories",
-                 LoopbackReply::json(GitHubFixture::searchAnswer({gh.record("o", "Nordic", "A nord theme"), gh.record("o", "Orchis")})));
+                 LoopbackReply::json(GitHubFixture::searchAnswer(
+                     {gh.record("o", "Nordic", "A nord theme"), gh.record("o", "Orchis")})));
     const std::string api = gh.hosts().api;
     gh.server.on("/api/repos/o/Sweet", LoopbackReply::json(gh.record("o", "Sweet", "Dark and sweet").dump()));
-    OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
-        "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
-                                                  "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" +
-        api + "/repos/o/Sweet\",\"icon\":\"x\"}}}");
+    OnlineConfigs::suggestedThemes =
+        nlohmann::ordered_json::parse("{\"Fav\":{\"Sweet\":{\"api\":\"" + api +
+                                      "/repos/o/Sweet\",\"icon\":\"http://127.0.0.1:1/i.png\"}},"
+                                      "\"Dark themes\":{\"Sweet GTK Theme\":{\"api\":\"" +
+                                      api + "/repos/o/Sweet\",\"icon\":\"x\"}}}");
     OnlineConfigs::vidSuggests = nlohmann::ordered_json::parse(
         R"J({"main":{"thumbnail":"http://127.0.0.1:1/t.png","toptext":"NEW","maintext":"Theming in five minutes",)J"
         R"J("description":"Watch the guide","link":"https://video.example/guide"},)J"
@@ -455,7 +460,8 @@ TEST_F(StoreWindow, EveryStorePageIsInReachAtEveryWindowSize) {
         [&]() -> Gtk::Widget* {
             frame->push(std::make_unique<ThemeIconInstaller>("Themes", context), AppFrame::Transition::None);
             auto* store = waitTop<ThemeIconInstaller>();
-            if (!store || !waitFor([&] { return findByName(store, "chip-dracula") && findByName(store, "suggestion-Sweet"); }))
+            if (!store ||
+                !waitFor([&] { return findByName(store, "chip-dracula") && findByName(store, "suggestion-Sweet"); }))
                 return nullptr;
             return store;
         },

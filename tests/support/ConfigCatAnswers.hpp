@@ -30,15 +30,16 @@ inline std::string configCatV6(const std::vector<std::pair<std::string, nlohmann
         s["i"] = "a1b2c3d4";
         f[key] = s;
     }
-    nlohmann::json doc = {{"p", {{"u", "https://cdn-global.configcat.com"}, {"r", 0}, {"s", "test-salt"}}},
-                          {"f", f}};
+    nlohmann::json doc = {{"p", {{"u", "https://cdn-global.configcat.com"}, {"r", 0}, {"s", "test-salt"}}}, {"f", f}};
     return doc.dump();
 }
 
 // The older layout: the value itself under "v".
 inline std::string configCatV5(const std::vector<std::pair<std::string, std::string>>& settings) {
     nlohmann::json f = nlohmann::json::object();
-    for (const auto& [key, value] : settings) f[key] = {{"v", value}, {"t", 1}, {"i", "a1b2"}, {"p", nlohmann::json::array()}, {"r", nlohmann::json::array()}};
+    for (const auto& [key, value] : settings)
+        f[key] = {
+            {"v", value}, {"t", 1}, {"i", "a1b2"}, {"p", nlohmann::json::array()}, {"r", nlohmann::json::array()}};
     return nlohmann::json{{"p", {{"u", "https://cdn-global.configcat.com"}, {"r", 0}}}, {"f", f}}.dump();
 }
 

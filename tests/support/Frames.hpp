@@ -16,8 +16,8 @@ inline int framesIn(Gtk::Widget& w, unsigned ms) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(w.gobj());
     if (!clock) return 0;
     int frames = 0;
-    gulong id = g_signal_connect(clock, "update", G_CALLBACK(+[](GdkFrameClock*, gpointer n) { ++*static_cast<int*>(n); }),
-                                 &frames);
+    gulong id = g_signal_connect(clock, "update",
+                                 G_CALLBACK(+[](GdkFrameClock*, gpointer n) { ++*static_cast<int*>(n); }), &frames);
     pump(ms);
     g_signal_handler_disconnect(clock, id);
     return frames;

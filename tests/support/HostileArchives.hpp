@@ -53,21 +53,17 @@ inline std::vector<HostileArchive> hostileArchives(const std::string& top, const
         {"link declared by another system",
          fill(R"([{"name":"{top}/a","kind":"link","target":"{out}","made_by":0},)"
               R"({"name":"{top}/a/autostart/evil.desktop","data":"[Desktop Entry]"}])"),
-         "stored below the file",
-         true,
-         false},
+         "stored below the file", true, false},
         {"central and local names differ",
          fill(R"([{"name":"{top}/aa/evil.sh","central_name":"{top}/../evil.sh","data":"x"}])"),
-         "the local header names another file",
-         true,
-         false},
-        {"hard link out", fill(R"([{"name":"{top}/h","kind":"hardlink","target":"/etc/passwd"}])"), "link out of its folder",
-         false, true},
+         "the local header names another file", true, false},
+        {"hard link out", fill(R"([{"name":"{top}/h","kind":"hardlink","target":"/etc/passwd"}])"),
+         "link out of its folder", false, true},
         {"device", fill(R"([{"name":"{top}/null","kind":"chardev"}])"), "special file"},
         // (A zip's FIFO mode bits give libarchive a plain file: tar only.)
         {"FIFO", fill(R"([{"name":"{top}/fifo","kind":"fifo"}])"), "special file", false, true},
-        {"ratio bomb", fill(R"([{"name":"{top}/bomb","zeros":4000000,"compress":"bzip2"}])"),
-         "times its stored size", true, false},
+        {"ratio bomb", fill(R"([{"name":"{top}/bomb","zeros":4000000,"compress":"bzip2"}])"), "times its stored size",
+         true, false},
         {"size liar", fill(R"([{"name":"{top}/liar","zeros":300000,"declared":1000}])"), "declared 1000 bytes", true,
          false},
         {"200,001 entries", fill(R"([{"name":"{top}/many/%d","kind":"many","count":200001}])"),
@@ -89,8 +85,9 @@ inline std::map<std::string, std::string> listing(const std::string& dir) {
         if (lstat(p.c_str(), &st) != 0) continue;
         std::string what = std::to_string(st.st_mode) + " ";
         if (S_ISLNK(st.st_mode)) what += "-> " + fs::read_symlink(p, ec).string();
-        else if (S_ISREG(st.st_mode)) what += std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                                              std::to_string(st.st_mtim.tv_nsec);
+        else if (S_ISREG(st.st_mode))
+            what += std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec);
         out[fs::relative(p, dir, ec).string()] = what;
     }
     return out;

@@ -59,9 +59,17 @@ inline std::vector<LinkCase> makeLinkTable(const TempHome& home) {
     yaruParts(home.at("Downloads/Unpacked/Linked"));
     linkAt("../gtk-3.0/gtk.css", home.at("Downloads/Unpacked/Linked/gtk-4.0/gtk-3-copy.css"));
     linkAt(home.at("Downloads/Unpacked/Linked"), home.at(".themes/Linked"));
-    out.push_back({"theme folder that is a link", home.at(".themes/Linked"), {"gtk-3.0/gtk.css", "index.theme"}, {"gtk-4.0/gtk-3-copy.css"}, {}});
+    out.push_back({"theme folder that is a link",
+                   home.at(".themes/Linked"),
+                   {"gtk-3.0/gtk.css", "index.theme"},
+                   {"gtk-4.0/gtk-3-copy.css"},
+                   {}});
 
-    out.push_back({"Yaru as the system ships it", "/usr/share/themes/Yaru-blue", {"gnome-shell/gnome-shell.css", "gtk-3.0/gtk.css"}, {}, {}});
+    out.push_back({"Yaru as the system ships it",
+                   "/usr/share/themes/Yaru-blue",
+                   {"gnome-shell/gnome-shell.css", "gtk-3.0/gtk.css"},
+                   {},
+                   {}});
 
     // A user's copy of Yaru: its relative Shell link now leads nowhere.
     yaruParts(home.at(".themes/Yaru-blue"), true);
@@ -71,19 +79,22 @@ inline std::vector<LinkCase> makeLinkTable(const TempHome& home) {
     // link (/usr/share/icons/default/index.theme through /etc/alternatives).
     yaruParts(home.at(".themes/IconLink"));
     linkAt("/usr/share/icons/default", home.at(".themes/IconLink/cursors"));
-    out.push_back({"an absolute link to a system icon folder", home.at(".themes/IconLink"), {"cursors/index.theme"}, {}, {}});
+    out.push_back(
+        {"an absolute link to a system icon folder", home.at(".themes/IconLink"), {"cursors/index.theme"}, {}, {}});
 
     yaruParts(home.at(".themes/RootLink"));
     linkAt("/", home.at(".themes/RootLink/gtk-3.0/everything"));
     linkAt("/usr/share/doc", home.at(".themes/RootLink/docs"));
-    out.push_back({"a link to /", home.at(".themes/RootLink"), {"gtk-3.0/gtk.css"}, {}, {"gtk-3.0/everything", "docs"}});
+    out.push_back(
+        {"a link to /", home.at(".themes/RootLink"), {"gtk-3.0/gtk.css"}, {}, {"gtk-3.0/everything", "docs"}});
 
     yaruParts(home.at(".themes/Loop"));
     linkAt("loop-b", home.at(".themes/Loop/loop-a"));
     linkAt("loop-a", home.at(".themes/Loop/loop-b"));
     linkAt(".", home.at(".themes/Loop/gtk-3.0/again"));
     linkAt("..", home.at(".themes/Loop/up"));
-    out.push_back({"loops", home.at(".themes/Loop"), {"gtk-3.0/gtk.css"}, {"gtk-3.0/again"}, {"loop-a", "loop-b", "up"}});
+    out.push_back(
+        {"loops", home.at(".themes/Loop"), {"gtk-3.0/gtk.css"}, {"gtk-3.0/again"}, {"loop-a", "loop-b", "up"}});
 
     yaruParts(home.at(".themes/Dangling"));
     linkAt("nowhere.css", home.at(".themes/Dangling/gtk-3.0/gone.css"));
@@ -117,7 +128,8 @@ inline std::map<std::string, std::string> treeDigest(const std::string& dir) {
     one(dir, ".");
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(dir, ec))) return out;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
         one(it->path(), it->path().lexically_relative(dir).string());
     return out;
 }
@@ -128,7 +140,8 @@ inline std::vector<std::string> badLinks(const std::string& dir) {
     std::vector<std::string> out;
     std::error_code ec;
     const std::string root = fs::canonical(dir, ec).string();
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (!it->is_symlink(ec)) continue;
         std::error_code e2;
         const std::string real = fs::canonical(it->path(), e2).string();

@@ -76,8 +76,8 @@ void setReply(SoupServerMessage* msg, const LoopbackReply& reply) {
     soup_server_message_set_status(msg, static_cast<guint>(reply.status), nullptr);
     SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
     for (const auto& [k, v] : reply.headers) soup_message_headers_replace(h, k.c_str(), v.c_str());
-    soup_server_message_set_response(msg, reply.contentType.c_str(), SOUP_MEMORY_COPY,
-                                     reply.body.data(), reply.body.size());
+    soup_server_message_set_response(msg, reply.contentType.c_str(), SOUP_MEMORY_COPY, reply.body.data(),
+                                     reply.body.size());
 }
 
 void onRequest(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self) {
@@ -148,8 +148,8 @@ void LoopbackServer::down() {
 }
 
 int LoopbackServer::hits(const std::string& path) const {
-    return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
-                                          [&](const LoopbackRequest& r) { return r.path == path; }));
+    return static_cast<int>(
+        std::count_if(requests_.begin(), requests_.end(), [&](const LoopbackRequest& r) { return r.path == path; }));
 }
 
 void LoopbackServer::dispatch(SoupServerMessage* msg, const char* path) {

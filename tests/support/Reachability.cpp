@@ -99,7 +99,8 @@ bool scrollTo(Gtk::ScrolledWindow& s, Gtk::Widget& w) {
         if (start >= 0 && start + size <= view) return;
         double centre = start + size / 2;
         double value = adj->get_value() + centre - view / 2;
-        value = std::clamp(value, adj->get_lower(), std::max(adj->get_lower(), adj->get_upper() - adj->get_page_size()));
+        value =
+            std::clamp(value, adj->get_lower(), std::max(adj->get_lower(), adj->get_upper() - adj->get_page_size()));
         if (std::abs(value - adj->get_value()) < 0.5) return;
         adj->set_value(value);
         moved = true;
@@ -290,7 +291,8 @@ std::vector<Unreachable> unreachable(Gtk::Widget& root, const ReachOptions& opti
     return out;
 }
 
-const WindowSize everyWindowSize[8] = {{560, 600}, {560, 900}, {800, 600}, {800, 900}, {1100, 600}, {1100, 900}, {1600, 600}, {1600, 900}};
+const WindowSize everyWindowSize[8] = {{560, 600},  {560, 900},  {800, 600},  {800, 900},
+                                       {1100, 600}, {1100, 900}, {1600, 600}, {1600, 900}};
 
 std::vector<Unreachable> unreachableAtEverySize(Gtk::Window& win, const ReachOptions& options,
                                                 const std::function<void(int, int)>& after) {
@@ -371,8 +373,7 @@ bool resizeWindow(Gtk::Window& win, int width, int height) {
         win.set_default_size(width, height);
         win.present();
     }
-    bool ok = waitFor([&] { return win.get_mapped() && win.get_width() == width && win.get_height() == height; },
-                      5000);
+    bool ok = waitFor([&] { return win.get_mapped() && win.get_width() == width && win.get_height() == height; }, 5000);
     settleLayout(win);
     // The window has the size for a moment even when its page asks for
     // more: the toolkit widens it to the page's minimum once it has laid the

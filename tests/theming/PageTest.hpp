@@ -19,8 +19,8 @@ inline std::string gsettingsGet(const std::string& schema, const std::string& ke
     const char* argv[] = {"gsettings", "get", schema.c_str(), key.c_str(), nullptr};
     gchar* out = nullptr;
     gint status = 0;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                      nullptr, &status, nullptr))
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
+                      &status, nullptr))
         return {};
     std::string s = out ? out : "";
     g_free(out);

@@ -93,9 +93,7 @@ protected:
     }
 
     // Copies a theme of the system into ~/.themes.
-    void installTheme(const std::string& name) {
-        copyTree("/usr/share/themes/" + name, home.at(".themes/" + name));
-    }
+    void installTheme(const std::string& name) { copyTree("/usr/share/themes/" + name, home.at(".themes/" + name)); }
     void setGtkTheme(const std::string& name) {
         output({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", name});
     }

@@ -217,7 +217,8 @@ TEST_F(PagesWindow, MakerReplacesThroughItsMenusAndSaves) {
     frame->pop(AppFrame::Transition::None);
     ASSERT_TRUE(waitFor([&] { return gone; }));
     EXPECT_TRUE(waitFor([&] {
-        return FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css")).find(dark) != std::string::npos;
+        return FileIO::readTextSync(home.at(".themes/Arc-MOD/gnome-shell/gnome-shell.css")).find(dark) !=
+               std::string::npos;
     }));
     EXPECT_TRUE(waitFor([&] { return inode(gtk4) != gtk4Before; }));
     // The packed GTK 3 stylesheet, unchanged, still only imports its bundle.
@@ -290,7 +291,8 @@ TEST_F(PagesWindow, SettingsTabSwitchesCacheShellCopyAndReset) {
     screenshot("settings-shell-copy-name");
     typed->tx()->set_text("Adwaita-Copy");
     typed->submit();
-    ASSERT_TRUE(waitFor([&] { return FileIO::exists(home.at(".themes/Adwaita-Copy/gnome-shell/gnome-shell.css")); }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return FileIO::exists(home.at(".themes/Adwaita-Copy/gnome-shell/gnome-shell.css")); }, 10000));
     closeMessages(window);
 
     // Reset: the settings file goes, the message has no button, the program closes.

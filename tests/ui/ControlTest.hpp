@@ -70,8 +70,7 @@ protected:
         window->set_decorated(false);
         css = Gtk::CssProvider::create();
         css->load_from_data(ControlStyles::css(ThemeDt::themeData));
-        Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css,
-                                                    AppTheme::palettePriority);
+        Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css, AppTheme::palettePriority);
     }
     void TearDown() override {
         Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), css);
@@ -118,7 +117,8 @@ inline std::string hex(std::uint32_t c) {
 
 // The accessible label check of the toolkit's test API (empty when it matches).
 inline std::string accessibleLabelMismatch(Gtk::Widget& w, const std::string& label) {
-    char* v = gtk_test_accessible_check_property(GTK_ACCESSIBLE(w.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str());
+    char* v =
+        gtk_test_accessible_check_property(GTK_ACCESSIBLE(w.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str());
     if (!v) return {};
     std::string out = v;
     g_free(v);

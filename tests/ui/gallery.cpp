@@ -41,7 +41,8 @@ Gtk::Widget* icon(const char* name) {
 Gtk::Widget* finish(Gtk::Widget* page) {
     // The app theme's text colour, which the window's provider sets in the app.
     page->add_css_class(ui::DynCss::klass("color:" + ui::cssColor(*ui::paletteColor("fg")) + ";"));
-    return WidsManager::getContainer({.child = page, .width = 630.0, .height = 790.0, .colour = "bg", .borderRadius = 0, .pad = 0});
+    return WidsManager::getContainer(
+        {.child = page, .width = 630.0, .height = 790.0, .colour = "bg", .borderRadius = 0, .pad = 0});
 }
 
 // An icon-theme tile, waited for until its samples are known.
@@ -88,7 +89,8 @@ Gtk::Widget* half(const std::string& title) {
     misc->append(*Gtk::make_managed<GetToggleButton>(false, [] {}));
     misc->append(*Gtk::make_managed<GetPopMenuButton>(WidsManager::getText("menu"), icon("open-menu-symbolic")));
     misc->append(*WidsManager::getTooltip(
-        Gtk::make_managed<GetButtons>(ButtonOptions{.child = icon("view-refresh-symbolic"), .rounded = true}), "Refresh"));
+        Gtk::make_managed<GetButtons>(ButtonOptions{.child = icon("view-refresh-symbolic"), .rounded = true}),
+        "Refresh"));
     misc->append(*Gtk::make_managed<TabButton>(
         "Theme", 0, [] {}, selectedTab));
     auto* tabHover = Gtk::make_managed<TabButton>(
@@ -97,8 +99,10 @@ Gtk::Widget* half(const std::string& title) {
     misc->append(*tabHover);
     col->append(*misc);
 
-    col->append(*Gtk::make_managed<GetTextBox>(TextBoxOptions{.width = 420.0, .height = 50.0, .hint = "Search themes", .kind = "src"}));
-    col->append(*Gtk::make_managed<GetTextBox>(TextBoxOptions{.width = 420.0, .height = 50.0, .initialText = "My theme"}));
+    col->append(*Gtk::make_managed<GetTextBox>(
+        TextBoxOptions{.width = 420.0, .height = 50.0, .hint = "Search themes", .kind = "src"}));
+    col->append(
+        *Gtk::make_managed<GetTextBox>(TextBoxOptions{.width = 420.0, .height = 50.0, .initialText = "My theme"}));
 
     auto* boxes = row(10);
     boxes->append(*WidsManager::getContainer({.child = WidsManager::getText("Plain box"), .border = true}));
@@ -109,9 +113,10 @@ Gtk::Widget* half(const std::string& title) {
     boxes->append(*wall);
     col->append(*boxes);
 
-    col->append(*WidsManager::gtkColumn({WidsManager::getText("First setting"), Gtk::make_managed<GetToggleButton>(true, [] {}),
-                                         WidsManager::getText("Third setting")},
-                                        {.title = WidsManager::getText("Settings card", {.size = 15}), .width = 260.0}));
+    col->append(
+        *WidsManager::gtkColumn({WidsManager::getText("First setting"), Gtk::make_managed<GetToggleButton>(true, [] {}),
+                                 WidsManager::getText("Third setting")},
+                                {.title = WidsManager::getText("Settings card", {.size = 15}), .width = 260.0}));
     auto* bounds = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     bounds->set_size_request(300, -1);
     bounds->set_halign(Gtk::Align::START);
@@ -161,16 +166,24 @@ int main(int argc, char** argv) {
         both->append(*half("Light palette"));
     }
     win->set_child(*both);
-    win->signal_close_request().connect([loop] { loop->quit(); return false; }, false);
+    win->signal_close_request().connect(
+        [loop] {
+            loop->quit();
+            return false;
+        },
+        false);
     win->present();
 
     if (mode == "dialog") {
         setDarkPalette();
-        Glib::signal_timeout().connect_once([win] {
-            WidsManager::showMessage(*win, "The icon pack you are trying to apply may be corrupted. Some system icons may not show after applying.",
-                                     "Warning", {.isDismisible = true});
-        },
-                                            300);
+        Glib::signal_timeout().connect_once(
+            [win] {
+                WidsManager::showMessage(*win,
+                                         "The icon pack you are trying to apply may be corrupted. Some system icons "
+                                         "may not show after applying.",
+                                         "Warning", {.isDismisible = true});
+            },
+            300);
     } else if (mode == "bar") {
         setDarkPalette();
         Glib::signal_timeout().connect_once([win] { WidsManager::showBar(*win, "Config updated successfully!"); }, 300);

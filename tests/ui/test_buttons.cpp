@@ -183,10 +183,8 @@ struct TabCase {
 
 TEST_F(ButtonsTest, TabBorderAndFill) {
     std::vector<TabCase> cases = {
-        {false, 0xFF727272, true, false},
-        {true, 0xFF727272, true, true},
-        {true, 0xFF727272, false, false},
-        {false, 0xFF353535, true, true}, // "rowSltBG" equals "bg"
+        {false, 0xFF727272, true, false},  {true, 0xFF727272, true, true},
+        {true, 0xFF727272, false, false},  {false, 0xFF353535, true, true}, // "rowSltBG" equals "bg"
         {false, 0xFF353535, false, false},
     };
     for (auto& c : cases) {

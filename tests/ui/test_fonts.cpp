@@ -28,7 +28,8 @@ TEST(Fonts, FetchedFontsLoadByFamily) {
         << "fonts not fetched into " << src << " (tools/fetch-fonts.sh)";
     test::TempHome h;
     std::filesystem::create_directories(h.at("fonts"));
-    for (auto* f : {"audiowide-latin-400-normal.ttf", "lexend-deca-latin-300-normal.ttf", "gruppo-latin-400-normal.ttf"})
+    for (auto* f :
+         {"audiowide-latin-400-normal.ttf", "lexend-deca-latin-300-normal.ttf", "gruppo-latin-400-normal.ttf"})
         std::filesystem::copy_file(src + "/" + f, h.at(std::string("fonts/") + f));
     EXPECT_EQ(Fonts::addFirst({h.at("missing"), h.at("fonts")}), h.at("fonts"));
     EXPECT_TRUE(Fonts::hasFamily("Audiowide"));

@@ -37,8 +37,8 @@ TEST_F(InputsTest, TextBoxSizesFromHeight) {
 
 TEST_F(InputsTest, TypingShowsButtonsAndEnterSubmits) {
     std::vector<std::string> done;
-    auto* box = Gtk::make_managed<GetTextBox>(
-        TextBoxOptions{.onDone = [&](const std::string& t) { done.push_back(t); }, .width = 400.0, .hint = "Search", .kind = "src"});
+    auto* box = Gtk::make_managed<GetTextBox>(TextBoxOptions{
+        .onDone = [&](const std::string& t) { done.push_back(t); }, .width = 400.0, .hint = "Search", .kind = "src"});
     show(box);
     EXPECT_EQ(box->get_width(), 400);
     EXPECT_EQ(accessibleLabelMismatch(*box->entry(), "Search"), "");
@@ -279,7 +279,8 @@ TEST_F(InputsTest, AdaptiveListRowOrColumn) {
     for (int boundsWidth : {560, 550}) {
         auto* bounds = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
         bounds->set_size_request(boundsWidth, -1);
-        auto* list = Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{sized(300, 40), sized(250, 60)}, bounds, 5);
+        auto* list =
+            Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{sized(300, 40), sized(250, 60)}, bounds, 5);
         bounds->append(*list);
         show(bounds);
         pump(40 + ThemeDt::d + 100);

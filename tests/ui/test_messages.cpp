@@ -346,8 +346,7 @@ TEST_F(MessagesTest, NotifySendReceivesSeparateArguments) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     std::string expect = "--app-name=Torvia\n--\n--icon=" + home.path() + "/ruo/apps/Torvia/iconfile.png\n--\n" +
                          // the end of the options, so a summary starting with "-" stays text
-                         "--\n--\nHead line\n--\n" +
-                         msg + "\n--\n";
+                         "--\n--\nHead line\n--\n" + msg + "\n--\n";
     EXPECT_EQ(all, expect);
     EXPECT_FALSE(findByName(window->get_child(), "notifyBar"));
 }

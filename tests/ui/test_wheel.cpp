@@ -180,8 +180,8 @@ TEST_F(Wheel, PickerCodeBoxKeepsAlpha) {
     // The square's marker stands at the colour's saturation and value.
     auto& sq = picker->wheel().toneSquare();
     double mx = 0, my = 0;
-    ASSERT_TRUE(sq.translate_coordinates(*picker, blue.saturation * sq.get_width(),
-                                         (1 - blue.value) * sq.get_height(), mx, my));
+    ASSERT_TRUE(sq.translate_coordinates(*picker, blue.saturation * sq.get_width(), (1 - blue.value) * sq.get_height(),
+                                         mx, my));
     EXPECT_TRUE(near(px.at(int(mx), int(my) - 4), 0xFFFFFFFF, 30)) << hex(px.at(int(mx), int(my) - 4));
 }
 

@@ -46,9 +46,19 @@ public:
             if (shown_) return;
             shown_ = true;
             sharp_.start(
-                300, [this](double t) { sharpOpacity_ = t; queue_draw(); }, &linear);
+                300,
+                [this](double t) {
+                    sharpOpacity_ = t;
+                    queue_draw();
+                },
+                &linear);
             glow_.start(
-                1000, [this](double t) { glowOpacity_ = t; queue_draw(); }, &linear, 300);
+                1000,
+                [this](double t) {
+                    glowOpacity_ = t;
+                    queue_draw();
+                },
+                &linear, 300);
         });
     }
 
@@ -93,9 +103,7 @@ Gtk::Widget* releaseNotesPanel(int, int, std::function<void()>) {
     notes->set_name("release-notes-text");
     // The dialog's first focus selects a selectable label's whole text: the
     // notes open with nothing selected.
-    notes->signal_map().connect([notes] {
-        ui::idleWhileAlive(*notes, [notes] { notes->select_region(0, 0); });
-    });
+    notes->signal_map().connect([notes] { ui::idleWhileAlive(*notes, [notes] { notes->select_region(0, 0); }); });
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroll->set_child(*notes);
@@ -184,8 +192,8 @@ Gtk::Widget* AboutPage::buildChips() {
     updateFace->add_css_class(ui::DynCss::klass(
         "background-image: radial-gradient(circle farthest-corner at 0 0, #FFFFFF 0%, #64B5F6 20%, #1976D2 40%, "
         "#27447A 100%); border-radius: 10px;"));
-    auto* update = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { state_->update(); }, .child = updateFace, .text = "Update"});
+    auto* update = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [this] { state_->update(); }, .child = updateFace, .text = "Update"});
     update->set_name("Update");
     chip_->add(*update, "update");
     chip_->set_valign(Gtk::Align::CENTER);
@@ -206,10 +214,7 @@ Gtk::Widget* AboutPage::buildChips() {
     patreonText->set_valign(Gtk::Align::CENTER);
     patreonText->set_halign(Gtk::Align::CENTER);
     auto* patreon = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { supporterPressed(); },
-        .child = patreonText,
-        .text = "Patreon",
-        .border = true});
+        .onTap = [this] { supporterPressed(); }, .child = patreonText, .text = "Patreon", .border = true});
     patreon->set_name("Patreon");
     patreon->set_valign(Gtk::Align::CENTER);
     row->append(*patreon);
@@ -326,7 +331,8 @@ void AboutPage::relayout(int width, int height) {
     layout_ = target;
     if (first) drawn_ = target;
     glide_.start(
-        first ? 0 : ThemeDt::d, [this](double t) {
+        first ? 0 : ThemeDt::d,
+        [this](double t) {
             auto mix = [t](const AboutPlace& a, const AboutPlace& b) {
                 return AboutPlace{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.width + (b.width - a.width) * t};
             };
@@ -340,7 +346,10 @@ void AboutPage::relayout(int width, int height) {
         double a = report_->get_opacity(), b = target.reportOpacity;
         reportOpacity_ = b;
         reportFade_.start(
-            ThemeDt::d, [this, a, b](double t) { if (report_) report_->set_opacity(a + (b - a) * t); },
+            ThemeDt::d,
+            [this, a, b](double t) {
+                if (report_) report_->set_opacity(a + (b - a) * t);
+            },
             &easeOutCubic);
     }
 }

@@ -116,8 +116,8 @@ std::string AboutPageState::reportText() const {
 }
 
 std::string AboutPageState::buildLine() {
-    return "Shell Version : " + SystemInfo::shellVersionFull + "  //  App Build No. : " +
-           std::to_string(AppData::buildNumber);
+    return "Shell Version : " + SystemInfo::shellVersionFull +
+           "  //  App Build No. : " + std::to_string(AppData::buildNumber);
 }
 
 } // namespace torvia

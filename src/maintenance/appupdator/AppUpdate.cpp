@@ -55,16 +55,14 @@ UpdateChoice AppUpdate::choose(const nlohmann::ordered_json& latestVers, const s
     if (autoinstall) {
         const std::string head = "The new release asks for the in-app install, but ";
         const std::string tail = "; opening it in the browser instead.";
-        if (link.empty())
-            reason = head + "the version document names no archive (\"publicrelease\" . \"link\")" + tail;
+        if (link.empty()) reason = head + "the version document names no archive (\"publicrelease\" . \"link\")" + tail;
         else if (digest.empty())
-            reason = head + "the version document gives no \"sha256\" (the archive's SHA-256, 64 hex digits) "
-                            "beside \"link\", so the download cannot be checked" +
+            reason = head +
+                     "the version document gives no \"sha256\" (the archive's SHA-256, 64 hex digits) "
+                     "beside \"link\", so the download cannot be checked" +
                      tail;
-        else if (!isDigest(digest))
-            reason = head + "its \"sha256\" is not 64 hex digits" + tail;
-        else
-            reason = head + "its archive " + link + " is not served over https" + tail;
+        else if (!isDigest(digest)) reason = head + "its \"sha256\" is not 64 hex digits" + tail;
+        else reason = head + "its archive " + link + " is not served over https" + tail;
     }
     return {false, link.empty() ? supporterPage : link, {}, reason};
 }

@@ -20,7 +20,8 @@ namespace torvia {
 AppUpdator::AppUpdator(std::string link, std::string sha256, AppUpdatorState::Hooks hooks)
     : Glib::ObjectBase("TorviaAppUpdator"), link(link) {
     set_name("updater-page");
-    if (auto bg = ui::paletteColor("bg")) add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     column->set_valign(Gtk::Align::CENTER);
     column->set_margin(18);
@@ -33,7 +34,8 @@ AppUpdator::AppUpdator(std::string link, std::string sha256, AppUpdatorState::Ho
         if (alive) redraw();
     };
     hooks.download.cancellable = alive.cancellable();
-    state_ = std::make_shared<AppUpdatorState>(SystemInfo::homeDir, std::move(link), std::move(sha256), std::move(hooks));
+    state_ =
+        std::make_shared<AppUpdatorState>(SystemInfo::homeDir, std::move(link), std::move(sha256), std::move(hooks));
 
     title_ = WidsManager::getText("Downloading Update", {.center = true, .size = 30});
     title_->set_name("updater-title");
@@ -85,7 +87,8 @@ void AppUpdator::redraw() {
     else bar_->setFraction(downloading ? st.downloadProgress : st.installProgress);
     int ww = 0;
     if (auto* win = dynamic_cast<Gtk::Window*>(get_root())) ww = win->get_width();
-    WidsManager::styleLabel(*note_, WidsManager::textStyle(ww > 0 && ww < 450 ? TextOptions{.size = 9} : TextOptions{}));
+    WidsManager::styleLabel(*note_,
+                            WidsManager::textStyle(ww > 0 && ww < 450 ? TextOptions{.size = 9} : TextOptions{}));
 
     if (st.error.empty()) return;
     title_->set_text("Update failed");
@@ -93,8 +96,12 @@ void AppUpdator::redraw() {
     note_->set_name("updater-error");
     bar_->set_visible(false);
     if (failure_->get_first_child()) return;
-    auto* back = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [] { if (auto* f = AppFrame::get()) f->pop(); }, .text = " Back ", .lighten = true});
+    auto* back = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [] {
+                                                                     if (auto* f = AppFrame::get()) f->pop();
+                                                                 },
+                                                             .text = " Back ",
+                                                             .lighten = true});
     back->set_name("Back");
     back->set_halign(Gtk::Align::CENTER);
     failure_->append(*back);

@@ -30,7 +30,8 @@ public:
     AppUpdatorState& state() { return *state_; }
     void redraw();
 
-    static constexpr const char* waitText = "Please wait while the update is downloaded and installed.\nDO NOT CLOSE THE APP!";
+    static constexpr const char* waitText =
+        "Please wait while the update is downloaded and installed.\nDO NOT CLOSE THE APP!";
 
 protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;

@@ -74,7 +74,9 @@ void ApplyConfig::showResult(const std::string& title, const std::string& text, 
     exit->set_name("apply-result-exit");
     exit->set_halign(Gtk::Align::END);
     ui::setAccessibleLabel(*exit, "Exit");
-    *dialog = WidsManager::showMessage(context, text, title, {.child = exit}); // cppcheck-suppress danglingTempReference ; the options are read before showMessage returns
+    *dialog = WidsManager::showMessage(
+        context, text, title,
+        {.child = exit}); // cppcheck-suppress danglingTempReference ; the options are read before showMessage returns
     (*dialog)->set_name(title == "Done" ? "apply-done" : "apply-error");
     (*dialog)->signal_hide().connect([dialog] { *dialog = nullptr; });
 }
@@ -84,7 +86,8 @@ Gtk::Widget* ApplyConfig::partsCard(int width) {
     for (const auto& [label, key] : state_->rows()) {
         const std::string k = key;
         const bool on = JsonText::isTrue(state_->toApply, k);
-        auto* toggle = Gtk::make_managed<GetToggleButton>(on, [this, k] { ui::idleWhileAlive(*this, [this, k] { state_->flip(k); }); });
+        auto* toggle = Gtk::make_managed<GetToggleButton>(
+            on, [this, k] { ui::idleWhileAlive(*this, [this, k] { state_->flip(k); }); });
         toggle->set_name("apply-part-" + k);
         ui::setAccessibleLabel(*toggle, label);
         rows.push_back(configui::row(label, toggle, std::max(0, width - 24)));
@@ -119,8 +122,8 @@ Gtk::Widget* ApplyConfig::actions() {
     };
     auto* replace = button("Replace", "Replaces existing files with the config. Currently installed files are DELETED!",
                            "apply-replace", &ApplyConfig::replaceTapped);
-    auto* append = button("Append", "Appends config files with existing files.", "apply-append",
-                          &ApplyConfig::appendTapped);
+    auto* append =
+        button("Append", "Appends config files with existing files.", "apply-append", &ApplyConfig::appendTapped);
     auto* buttons = Gtk::make_managed<Gtk::Box>();
     buttons->set_size_request(ui::windowWidth(*this) / 4 > 200 ? 200 : 100, -1);
     buttons->append(*Gtk::make_managed<AdaptiveList>(std::vector<Gtk::Widget*>{replace, append}, buttons, 5));
@@ -170,8 +173,7 @@ void ApplyConfig::rebuild() {
         column_->append(*text);
         return;
     }
-    case ApplyConfigState::Screen::Parts:
-        break;
+    case ApplyConfigState::Screen::Parts: break;
     }
     if (!state_->unattended()) column_->append(*WidsManager::gtkAppBar(*this));
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);

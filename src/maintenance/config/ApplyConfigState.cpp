@@ -239,8 +239,8 @@ Task<void> ApplyConfigState::apply(bool replace) {
                     (void)co_await ThemeManager::extensionInstaller(uuid);
                 } catch (const std::exception& e) {
                     std::cout << "The extension " << uuid
-                              << " was not installed. Some OS specific extensions are often not available. (" << e.what()
-                              << ")" << std::endl;
+                              << " was not installed. Some OS specific extensions are often not available. ("
+                              << e.what() << ")" << std::endl;
                     skipped_.push_back("The extension " + uuid + " was not installed.");
                 }
             }
@@ -325,16 +325,18 @@ Task<void> ApplyConfigState::append() {
         if (!alive) co_return;
         isApplying = false;
         rebuild();
-        if (hooks_.message) hooks_.message("Error", std::string("There were errors applying the config\n\n") + e.what(), {});
+        if (hooks_.message)
+            hooks_.message("Error", std::string("There were errors applying the config\n\n") + e.what(), {});
         co_return;
     }
     if (!alive) co_return;
     isApplying = false;
     rebuild();
     auto closePage = hooks_.closePage;
-    if (hooks_.message) hooks_.message("Done", resultText("The config has been applied"), [closePage] {
-        if (closePage) closePage();
-    });
+    if (hooks_.message)
+        hooks_.message("Done", resultText("The config has been applied"), [closePage] {
+            if (closePage) closePage();
+        });
 }
 
 } // namespace torvia

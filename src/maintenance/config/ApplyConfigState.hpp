@@ -21,9 +21,7 @@ namespace torvia {
 class ApplyConfigState {
 public:
     // What the page draws.
-    enum class Screen { Loading,
-                        Corrupt,
-                        Parts };
+    enum class Screen { Loading, Corrupt, Parts };
 
     struct Hooks {
         std::function<void()> rebuild;

@@ -55,8 +55,7 @@ constexpr std::uint64_t kMostSaved = std::uint64_t{4} << 30;
 // folder it points to when that lies in the system's or the user's theme
 // and icon folders, and is otherwise left out and listed. The backup folder
 // and the archives being written are never saved.
-TreeCopyOptions stagingOptions(const std::string& home, const std::string& backupLocation,
-                               const std::string& workDir) {
+TreeCopyOptions stagingOptions(const std::string& home, const std::string& backupLocation, const std::string& workDir) {
     TreeCopyOptions o;
     o.hardLinks = true;
     o.skipAtomicTemps = true;
@@ -82,7 +81,8 @@ Task<void> saveFolders(std::string dir, std::vector<std::string> sources, TreeCo
         TreeCopyOptions forThis = options;
         forThis.exclude.erase(std::remove_if(forThis.exclude.begin(), forThis.exclude.end(),
                                              [&](const std::string& e) {
-                                                 return FileIO::isDir(e) && FileIO::canonical(e) == FileIO::canonical(source);
+                                                 return FileIO::isDir(e) &&
+                                                        FileIO::canonical(e) == FileIO::canonical(source);
                                              }),
                               forThis.exclude.end());
         const std::string copy = staging + "/" + FileIO::baseName(source);
@@ -113,9 +113,13 @@ std::optional<std::string> stagingProblem(std::string workDir) {
     FileIO::walkTree(staging, [&](const std::string& path, FileIO::TreeKind kind) {
         if (path.find('\\') == std::string::npos) return;
         if (kind == FileIO::TreeKind::Link)
-            entries.push_back({"bckup/" + path, ArchiveEntry::Kind::Symlink, 0, FileIO::linkTarget(staging + "/" + path)});
+            entries.push_back(
+                {"bckup/" + path, ArchiveEntry::Kind::Symlink, 0, FileIO::linkTarget(staging + "/" + path)});
         else
-            entries.push_back({"bckup/" + path, kind == FileIO::TreeKind::Dir ? ArchiveEntry::Kind::Dir : ArchiveEntry::Kind::File, 0, {}});
+            entries.push_back({"bckup/" + path,
+                               kind == FileIO::TreeKind::Dir ? ArchiveEntry::Kind::Dir : ArchiveEntry::Kind::File,
+                               0,
+                               {}});
     });
     return ArchiveAudit::findProblem(entries, ConfigArchive::entryRules());
 }
@@ -163,7 +167,9 @@ void dropStaging(const std::string& workDir) {
 std::vector<std::string> themeSources(const std::string& home) {
     return {home + "/.themes", home + "/.local/share/themes"};
 }
-std::vector<std::string> iconSources(const std::string& home) { return {home + "/.icons", home + "/.local/share/icons"}; }
+std::vector<std::string> iconSources(const std::string& home) {
+    return {home + "/.icons", home + "/.local/share/icons"};
+}
 std::vector<std::string> packSources(const std::string& home) { return {home + "/KX"}; }
 
 Task<std::string> answer(GnomeCmd::Argv argv) {
@@ -287,10 +293,8 @@ Task<void> BackUpRunner::backupWal(BackupJob& job, bool album) {
         const std::pair<std::string, std::string> copies[2] = {{light, staging + "/wal0"}, {dark, staging + "/wal1"}};
         for (const auto& [file, target] : copies) {
             std::vector<std::string> argv = {"cp", "--", file, target};
-            if (copyable(file))
-                co_await CommandRunner().run(std::move(argv));
-            else
-                std::cout << "Not saving the wallpaper \"" << file << "\": no such file" << std::endl;
+            if (copyable(file)) co_await CommandRunner().run(std::move(argv));
+            else std::cout << "Not saving the wallpaper \"" << file << "\": no such file" << std::endl;
         }
     }
     job.conf["walLight"] = ConfigArchive::homeToTilde(light, job.home);
@@ -312,7 +316,8 @@ Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
     job.conf["appliedIcon"] = co_await answer(GnomeCmd::getIconTheme());
     job.conf["appliedSHELL"] = co_await answer(GnomeCmd::readShellTheme());
 
-    co_await FileIO::writeText(staging + "/" + ConfigArchive::descriptorName, ConfigArchive::encodeDescriptor(job.conf));
+    co_await FileIO::writeText(staging + "/" + ConfigArchive::descriptorName,
+                               ConfigArchive::encodeDescriptor(job.conf));
 
     const std::string partial = dir + "/" + kPartialZip;
     FileIO::removeFile(partial);

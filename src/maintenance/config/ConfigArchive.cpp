@@ -85,8 +85,7 @@ ConfigArchive::Descriptor ConfigArchive::decodeDescriptor(const std::string& sto
     if (exts != avail.end() && exts->get<bool>()) {
         const ordered_json& list = member(d.object, "exts");
         if (!list.is_array()) throw ConfigCorrupt("\"exts\" is not a list");
-        for (const auto& item : list)
-            d.exts.push_back(item.is_string() ? item.get<std::string>() : item.dump());
+        for (const auto& item : list) d.exts.push_back(item.is_string() ? item.get<std::string>() : item.dump());
     }
     return d;
 }

@@ -45,7 +45,7 @@ public:
     // The descriptor as stored: compact JSON, padded, enciphered, Base64.
     static std::string encodeDescriptor(const nlohmann::ordered_json& conf);
 
-    struct Descriptor {                 // NOLINT(bugprone-exception-escape): its implicit moves are ordered_json's, which may allocate
+    struct Descriptor { // NOLINT(bugprone-exception-escape): its implicit moves are ordered_json's, which may allocate
         nlohmann::ordered_json object;  // the whole decoded descriptor
         nlohmann::ordered_json avail;   // part key -> bool, in stored order
         nlohmann::ordered_json toApply; // avail with "appData": false appended

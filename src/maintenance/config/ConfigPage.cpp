@@ -33,8 +33,8 @@ namespace torvia {
 
 namespace {
 
-const char* const kRunTip =
-    "Backup current theme, wallpaper, icon packs, extensions and more to seamlessly apply them on freshly installed systems.";
+const char* const kRunTip = "Backup current theme, wallpaper, icon packs, extensions and more to seamlessly apply them "
+                            "on freshly installed systems.";
 const char* const kRefreshTip = "Check again if config directory is reachable.";
 const char* const kApplyTip = "Apply config.zip to the system. Launches the file picker to select the file.";
 const char* const kBackgroundTip =
@@ -112,7 +112,8 @@ ConfigPage::ConfigPage(std::function<void()> onDone, std::optional<std::string> 
         hooks.bar = onWindow;
         hooks.hostBar = onWindow;
         hooks.message = [](std::string title, std::string text) {
-            if (auto* frame = AppFrame::get()) WidsManager::showMessage(*frame, text, title)->set_name("config-message");
+            if (auto* frame = AppFrame::get())
+                WidsManager::showMessage(*frame, text, title)->set_name("config-message");
         };
         hooks.closeApp = [] { return appWindow::close(); };
         hooks.setAppBusy = std::move(links.setAppBusy);
@@ -135,7 +136,9 @@ ConfigPage::~ConfigPage() {
     state_->detach(this);
 }
 
-Gtk::Window* ConfigPage::window() const { return dynamic_cast<Gtk::Window*>(const_cast<ConfigPage*>(this)->get_root()); }
+Gtk::Window* ConfigPage::window() const {
+    return dynamic_cast<Gtk::Window*>(const_cast<ConfigPage*>(this)->get_root());
+}
 
 Gtk::Widget* ConfigPage::progressColumn(int width) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
@@ -241,18 +244,17 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
     std::vector<Gtk::Widget*> rows;
     for (const PartRow& part : kParts) {
         const std::string key = part.key;
-        auto* toggle = switchFor("config-part-" + key, part.label, state_->partOn(key), [this, key] {
-            ui::idleWhileAlive(*this, [this, key] { state_->flipPart(key); });
-        });
+        auto* toggle = switchFor("config-part-" + key, part.label, state_->partOn(key),
+                                 [this, key] { ui::idleWhileAlive(*this, [this, key] { state_->flipPart(key); }); });
         if (key != "exts") {
             rows.push_back(configui::row(part.label, toggle, inner));
             continue;
         }
         auto* pair = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-        auto* arrow = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [this] { ui::idleWhileAlive(*this, [this] { state_->toggleExtOptions(); }); },
-            .child = icon(state_->showExtOptions ? "pan-up-symbolic" : "pan-down-symbolic", 16,
-                          "color: " + paletteCss("fg", 1) + ";")});
+        auto* arrow = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { state_->toggleExtOptions(); }); },
+                          .child = icon(state_->showExtOptions ? "pan-up-symbolic" : "pan-down-symbolic", 16,
+                                        "color: " + paletteCss("fg", 1) + ";")});
         arrow->set_name("config-ext-options");
         ui::setAccessibleLabel(*arrow, "Extension options");
         pair->append(*WidsManager::getTooltip(arrow, "Extension options"));
@@ -275,11 +277,11 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
         auto* subBox = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
         subBox->set_margin_top(15);
         subBox->set_size_request(-1, 55);
-        subBox->add_css_class(ui::DynCss::klass("border-radius: 10px; padding: 0 10px; background-color: " +
-                                                paletteCss("bg", 1) + ";"));
-        auto* only = switchFor("config-instEnabledExts", "Only backup enabled extension",
-                               ConfigPageState::settingOn("instEnabledExts"),
-                               [this] { ui::idleWhileAlive(*this, [this] { state_->flipSetting("instEnabledExts"); }); });
+        subBox->add_css_class(
+            ui::DynCss::klass("border-radius: 10px; padding: 0 10px; background-color: " + paletteCss("bg", 1) + ";"));
+        auto* only = switchFor(
+            "config-instEnabledExts", "Only backup enabled extension", ConfigPageState::settingOn("instEnabledExts"),
+            [this] { ui::idleWhileAlive(*this, [this] { state_->flipSetting("instEnabledExts"); }); });
         auto* onlyRow = configui::row("Only backup enabled extension", only, inner - 20);
         onlyRow->set_vexpand(true);
         onlyRow->set_valign(Gtk::Align::CENTER);
@@ -302,9 +304,9 @@ Gtk::Widget* ConfigPage::partsCard(int width) {
 Gtk::Widget* ConfigPage::optionsCard(int width) {
     const int inner = std::max(0, width - 24);
     std::vector<Gtk::Widget*> rows;
-    auto* chevron = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { ui::idleWhileAlive(*this, [this] { locationTapped(); }); },
-        .child = icon("go-next-symbolic", 16, "color: " + paletteCss("fg", 1) + ";")});
+    auto* chevron = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { locationTapped(); }); },
+                      .child = icon("go-next-symbolic", 16, "color: " + paletteCss("fg", 1) + ";")});
     chevron->set_name("config-location");
     ui::setAccessibleLabel(*chevron, "Update Location");
     auto* location = WidsManager::getText(ConfigPageState::locationText());
@@ -346,8 +348,8 @@ void ConfigPage::buildCreateMode() {
     };
     centred(WidsManager::getText("Sit back and relax 😎", {.fontWeight = 700, .size = 30}));
     centred(WidsManager::getText("Torvia is creating a config!", {.size = 15}));
-    centred(WidsManager::getText(
-        "Thanks for supporting me on Patreon and thanks for making open source apps better.", {.size = 10}));
+    centred(WidsManager::getText("Thanks for supporting me on Patreon and thanks for making open source apps better.",
+                                 {.size = 10}));
     column_->append(*ui::gap(20));
     centred(progressColumn(createProgressWidth));
 }
@@ -375,7 +377,8 @@ void ConfigPage::rebuild() {
     for (auto& [toggle, on] : values_) toggle->setValue(on);
     values_.clear();
     if (parts_.wasKept("extsSub"))
-        if (auto* sub = dynamic_cast<Gtk::Revealer*>(parts_.find("extsSub"))) sub->set_reveal_child(state_->showExtOptions);
+        if (auto* sub = dynamic_cast<Gtk::Revealer*>(parts_.find("extsSub")))
+            sub->set_reveal_child(state_->showExtOptions);
     if (parts_.wasKept("buttons")) buttons_->redraw();
     switches_.end();
     parts_.end();
@@ -434,8 +437,8 @@ Task<void> ConfigPage::chooseLocation() {
     auto alive = alive_.guard();
     auto pick = pageLinks().pickFolderAt;
     if (!pick) co_return;
-    const std::string start = state_->isLocActive ? AppData::textSetting("backUPLoc", SystemInfo::homeDir)
-                                                  : SystemInfo::homeDir;
+    const std::string start =
+        state_->isLocActive ? AppData::textSetting("backUPLoc", SystemInfo::homeDir) : SystemInfo::homeDir;
     auto choosing = pick(window(), start);
     std::optional<std::string> folder = co_await choosing;
     if (!alive || !folder) co_return;

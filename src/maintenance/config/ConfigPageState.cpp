@@ -46,8 +46,7 @@ void ConfigPageState::start() {
     auto stored = AppData::DataFile.find(keys::confData);
     if (!createConfigMode() && stored != AppData::DataFile.end() && stored->is_object() && !stored->empty())
         backupChoices = *stored;
-    else
-        backupChoices = ConfigArchive::defaultSelection();
+    else backupChoices = ConfigArchive::defaultSelection();
     spawn(checkifActive(), "backup location check");
 }
 
@@ -59,7 +58,9 @@ void ConfigPageState::end() {
     spawn(AppData::writeDataFile(), "writing the settings");
 }
 
-bool ConfigPageState::showsProgress() const { return isBackingUp || (hooks_.bgBackupRunning && hooks_.bgBackupRunning()); }
+bool ConfigPageState::showsProgress() const {
+    return isBackingUp || (hooks_.bgBackupRunning && hooks_.bgBackupRunning());
+}
 
 bool ConfigPageState::partOn(const std::string& key) const {
     if (!backupChoices.contains(key)) return key == "theme";
@@ -87,7 +88,8 @@ void ConfigPageState::toggleExtOptions() {
 
 std::string ConfigPageState::locationText() {
     auto it = AppData::DataFile.find(keys::backUPLoc);
-    return std::string("Update Location : ") + (it != AppData::DataFile.end() && it->is_string() ? it->get<std::string>() : "null");
+    return std::string("Update Location : ") +
+           (it != AppData::DataFile.end() && it->is_string() ? it->get<std::string>() : "null");
 }
 
 std::string ConfigPageState::lastUpdatedText() {
@@ -126,13 +128,15 @@ Task<void> ConfigPageState::checkifActive() {
 
 Task<void> ConfigPageState::createConfig() {
     std::string location = *autoBackupLoc;
-    for (auto pos = location.find('\n'); pos != std::string::npos; pos = location.find('\n', pos)) location.erase(pos, 1);
+    for (auto pos = location.find('\n'); pos != std::string::npos; pos = location.find('\n', pos))
+        location.erase(pos, 1);
     AppData::DataFile[keys::backUPLoc] = location;
     isLocActive = true;
     isBackingUp = true;
     if (hooks_.setAppBusy) hooks_.setAppBusy(true);
     try {
-        if (!co_await runBackUp(location)) std::cout << "The backup folder " << location << " is not reachable" << std::endl;
+        if (!co_await runBackUp(location))
+            std::cout << "The backup folder " << location << " is not reachable" << std::endl;
     } catch (const std::exception& e) {
         reportFailure("The backup failed", e);
     }

@@ -82,7 +82,8 @@ Fd openBelowHome(const std::string& home, const std::string& rel,
         }
         if (fd < 0)
             throw FileError(home + "/" + sofar +
-                            (errno == ELOOP || errno == ENOTDIR ? " is a link or no folder" : ": " + std::string(std::strerror(errno))));
+                            (errno == ELOOP || errno == ENOTDIR ? " is a link or no folder"
+                                                                : ": " + std::string(std::strerror(errno))));
         at = Fd(fd);
     }
     return at;

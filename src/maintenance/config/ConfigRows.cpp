@@ -42,9 +42,8 @@ Gtk::ProgressBar* progressBar(const std::string& key) {
     std::string colour = "white";
     if (!key.empty())
         if (auto c = ui::paletteColor(key)) colour = ui::cssColor(*c);
-    bar->add_css_class(ui::DynCss::klass("background-color: " + colour + "; border-color: " + colour +
-                                             "; min-height: 4px;",
-                                         " progress"));
+    bar->add_css_class(ui::DynCss::klass(
+        "background-color: " + colour + "; border-color: " + colour + "; min-height: 4px;", " progress"));
     bar->set_hexpand(true);
     return bar;
 }

@@ -89,8 +89,8 @@ Task<void> untilClosed(CallbackAwaiter<bool> shown) { co_await shown; }
 // Plain functions: the dialog's look and panel are bound before any
 // coroutine frame exists.
 Task<void> FramedDialog::run(Gtk::Widget& context, PanelMaker makePanel, Look look) {
-    return untilClosed(showUntilClosed(dynamic_cast<Gtk::Window*>(context.get_root()), std::move(makePanel),
-                                       std::move(look)));
+    return untilClosed(
+        showUntilClosed(dynamic_cast<Gtk::Window*>(context.get_root()), std::move(makePanel), std::move(look)));
 }
 
 } // namespace torvia

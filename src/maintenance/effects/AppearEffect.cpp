@@ -17,11 +17,26 @@ void AppearEffect::play() {
     if (played_) return;
     played_ = true;
     fade_.start(
-        fadeMs, [this](double t) { opacity_ = t; queue_draw(); }, [](double t) { return t; });
+        fadeMs,
+        [this](double t) {
+            opacity_ = t;
+            queue_draw();
+        },
+        [](double t) { return t; });
     sharpen_.start(
-        blurMs, [this](double t) { blur_ = 60 * (1 - t); queue_draw(); }, exponentialEaseOut);
+        blurMs,
+        [this](double t) {
+            blur_ = 60 * (1 - t);
+            queue_draw();
+        },
+        exponentialEaseOut);
     shrink_.start(
-        scaleMs, [this](double t) { scale_ = 1.5 - 0.5 * t; queue_draw(); }, exponentialEaseOut);
+        scaleMs,
+        [this](double t) {
+            scale_ = 1.5 - 0.5 * t;
+            queue_draw();
+        },
+        exponentialEaseOut);
 }
 
 void AppearEffect::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {

@@ -14,9 +14,7 @@ namespace torvia {
 
 class Drift : public ui::Bin {
 public:
-    enum class What { Opacity,
-                      Dx,
-                      Dy };
+    enum class What { Opacity, Dx, Dy };
     using Curve = std::function<double(double)>;
 
     explicit Drift(Gtk::Widget* child);

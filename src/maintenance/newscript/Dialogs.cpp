@@ -26,8 +26,9 @@ std::pair<double, double> Dialogs::panelSize(double w, double h) {
 // A plain function: the dialog's look is bound before any coroutine frame
 // exists. Clicks beside the panel fall on the backdrop and do nothing.
 Task<void> Dialogs::newFrame(Gtk::Widget& context) {
-    return FramedDialog::run(context, &newScriptPanel,
-                             {.title = "New Script", .backdropCss = "background-color: rgba(0, 0, 0, 0.4);", .appear = true});
+    return FramedDialog::run(
+        context, &newScriptPanel,
+        {.title = "New Script", .backdropCss = "background-color: rgba(0, 0, 0, 0.4);", .appear = true});
 }
 
 } // namespace torvia

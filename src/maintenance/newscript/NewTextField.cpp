@@ -42,7 +42,8 @@ NewTextField::NewTextField(std::string label, std::function<void(const std::stri
                       "padding: 0 0 0 8px; font-size: " +
                       std::to_string(int(style.size)) + "px;";
     if (!style.family.empty()) css += " font-family: \"" + style.family + "\";";
-    if (auto fg = ui::paletteColor("fg")) css += " color: " + ui::cssColor(*fg) + "; caret-color: " + ui::cssColor(*fg) + ";";
+    if (auto fg = ui::paletteColor("fg"))
+        css += " color: " + ui::cssColor(*fg) + "; caret-color: " + ui::cssColor(*fg) + ";";
     entry_->add_css_class(ui::DynCss::klass(css));
     // Enter does nothing.
     entry_->set_activates_default(false);
@@ -58,8 +59,14 @@ NewTextField::NewTextField(std::string label, std::function<void(const std::stri
     setChild(box_);
 
     auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect([this](double, double) { hovered_ = true; redraw(); });
-    motion->signal_leave().connect([this] { hovered_ = false; redraw(); });
+    motion->signal_enter().connect([this](double, double) {
+        hovered_ = true;
+        redraw();
+    });
+    motion->signal_leave().connect([this] {
+        hovered_ = false;
+        redraw();
+    });
     add_controller(motion);
 
     textConn_ = buffer_->property_text().signal_changed().connect([this] {

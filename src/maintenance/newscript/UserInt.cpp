@@ -39,8 +39,10 @@ UserInt::UserInt(std::function<void()> done)
     fields->append(*pathRow);
     append(*fields);
 
-    auto* add = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { addPressed(); }, .child = WidsManager::getText("Add Script"), .lighten = true, .rounded = true});
+    auto* add = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { addPressed(); },
+                                                            .child = WidsManager::getText("Add Script"),
+                                                            .lighten = true,
+                                                            .rounded = true});
     add->set_name("Add Script");
     ui::setAccessibleLabel(*add, "Add Script");
     add->set_halign(Gtk::Align::CENTER);
@@ -54,9 +56,7 @@ void UserInt::addPressed() {
     if (state.addScript() && done_) done_();
 }
 
-void UserInt::choosePressed() {
-    spawn(state.chooseFile(dynamic_cast<Gtk::Window*>(get_root())), "choosing a script");
-}
+void UserInt::choosePressed() { spawn(state.chooseFile(dynamic_cast<Gtk::Window*>(get_root())), "choosing a script"); }
 
 void UserInt::redraw() {
     if (std::string(txt->get_text()) != state.txt) txt->set_text(state.txt);

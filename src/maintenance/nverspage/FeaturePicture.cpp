@@ -50,7 +50,8 @@ Task<void> FeaturePicture::load(std::string address) {
         FileIO::makeDirs(dir);
         co_await HttpDownload::toFile(address, file, progress, options);
         image = co_await Worker::runUnless(
-            alive.cancellable(), [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
+            alive.cancellable(),
+            [](std::string path) { return ImageCodec::decodeFileToBox(path, width, height, ImageFit::Cover); }, file);
     } catch (const std::exception& e) {
         if (alive) {
             reportFailure("Feature picture " + address, e);
@@ -62,9 +63,19 @@ Task<void> FeaturePicture::load(std::string address) {
     if (!alive || image.empty()) co_return;
     texture_ = Gdk::Texture::create_for_pixbuf(Glib::wrap(image.pixbuf(), true));
     fade_.start(
-        200, [this](double t) { opacity_ = t; queue_draw(); }, [](double t) { return t; });
+        200,
+        [this](double t) {
+            opacity_ = t;
+            queue_draw();
+        },
+        [](double t) { return t; });
     sharpen_.start(
-        1500, [this](double t) { blur_ = 10 * (1 - t); queue_draw(); }, &easeOutCubic, 100);
+        1500,
+        [this](double t) {
+            blur_ = 10 * (1 - t);
+            queue_draw();
+        },
+        &easeOutCubic, 100);
 }
 
 void FeaturePicture::measure_vfunc(Gtk::Orientation o, int, int& min, int& nat, int& minB, int& natB) const {
@@ -92,7 +103,8 @@ void FeaturePicture::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snap) {
     // Filled and cropped: the picture covers the box, centred.
     double tw = texture_->get_width(), th = texture_->get_height();
     double k = std::max(w / tw, h / th);
-    graphene_rect_t r = GRAPHENE_RECT_INIT(float((w - tw * k) / 2), float((h - th * k) / 2), float(tw * k), float(th * k));
+    graphene_rect_t r =
+        GRAPHENE_RECT_INIT(float((w - tw * k) / 2), float((h - th * k) / 2), float(tw * k), float(th * k));
     gtk_snapshot_append_texture(s, texture_->gobj(), &r);
     if (blur_ > 0.01) gtk_snapshot_pop(s);
     gtk_snapshot_pop(s);

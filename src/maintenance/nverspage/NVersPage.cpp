@@ -48,7 +48,8 @@ NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), stat
     layers_ = Gtk::make_managed<Gtk::Overlay>();
     setChild(layers_);
     auto* base = Gtk::make_managed<Gtk::Box>();
-    if (auto bg = ui::paletteColor("bg")) base->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        base->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     layers_->set_child(*base);
 
     // The card with the features, under the cover until 6.5 seconds.
@@ -66,7 +67,8 @@ NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), stat
 
     auto* cover = Gtk::make_managed<Gtk::Box>();
     cover->set_name("new-version-cover");
-    if (auto bg = ui::paletteColor("bg")) cover->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        cover->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     cover->set_margin_bottom(40);
     auto* coverFade = Gtk::make_managed<Drift>(cover);
     coverFade->step(What::Opacity, 6500, 300, 1, 0, &linear);
@@ -84,7 +86,8 @@ NVersPage::NVersPage(bool skippable) : Glib::ObjectBase("TorviaNVersPage"), stat
     makeRoom_ = Glib::signal_timeout().connect(
         [this] {
             roomAnim_.start(
-                makeRoomMs, [this](double t) {
+                makeRoomMs,
+                [this](double t) {
                     room_ = t;
                     queue_allocate();
                 },
@@ -112,7 +115,8 @@ Gtk::Widget* NVersPage::buildColumn() {
     auto* col = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
     col->set_name("new-version-column");
 
-    auto* heading = oneLine("A new version is here!", {.center = true, .fontWeight = 400, .letterSpacing = -1.2, .size = 30});
+    auto* heading =
+        oneLine("A new version is here!", {.center = true, .fontWeight = 400, .letterSpacing = -1.2, .size = 30});
     auto* headingDrift = fadeIn(heading, 0);
     // It sinks into its place: by half its height at once, by the last 0.3
     // of it at 2 seconds.
@@ -156,8 +160,8 @@ Gtk::Widget* NVersPage::buildColumn() {
     skip->set_name("Skip Release");
     ui::setAccessibleLabel(*skip, "Skip Release");
     buttons->append(*skip);
-    auto* download = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { downloadPressed(); }, .text = " Download ", .lighten = true, .lightenFactor = 1.4});
+    auto* download = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] { downloadPressed(); }, .text = " Download ", .lighten = true, .lightenFactor = 1.4});
     download->set_name("Download");
     ui::setAccessibleLabel(*download, "Download");
     buttons->append(*download);
@@ -171,7 +175,8 @@ Gtk::Widget* NVersPage::buildFeature(const ReleaseFeature& f) {
     if (!f.imgLink) {
         view->set_margin(20);
         view->set_valign(Gtk::Align::CENTER);
-        auto* title = WidsManager::getText(f.title, {.center = true, .fontWeight = 500, .letterSpacing = -0.8, .size = 25});
+        auto* title =
+            WidsManager::getText(f.title, {.center = true, .fontWeight = 500, .letterSpacing = -0.8, .size = 25});
         auto* desc = WidsManager::getText(
             f.desc, {.center = true, .fontWeight = 300, .height = 1, .letterSpacing = -0.05, .size = 15.45});
         desc->set_wrap(true);

@@ -60,8 +60,7 @@ bool NVersPageState::skip() {
     int number = versInt;
     try {
         number = AppData::versionNumFetch(false);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     AppData::DataFile[keys::lastVersSkipped] = nlohmann::ordered_json{{std::to_string(number), 1}};
     spawn(AppData::writeDataFile(), "writing data.json");
     return true;

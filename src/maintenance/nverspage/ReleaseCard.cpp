@@ -27,7 +27,11 @@ void ReleaseCard::setPlain(bool plain, bool animate) {
         return;
     }
     change_.start(
-        1000, [this, from, to](double t) { share_ = from + (to - from) * t; queue_draw(); },
+        1000,
+        [this, from, to](double t) {
+            share_ = from + (to - from) * t;
+            queue_draw();
+        },
         &easeOut);
 }
 

@@ -25,9 +25,7 @@ std::string CustomScripts::name(const nlohmann::ordered_json& entry) { return Js
 
 std::string CustomScripts::location(const nlohmann::ordered_json& entry) { return JsonText::member(entry, "location"); }
 
-bool CustomScripts::runs(const nlohmann::ordered_json& entry) {
-    return JsonText::isTrue(entry, "run");
-}
+bool CustomScripts::runs(const nlohmann::ordered_json& entry) { return JsonText::isTrue(entry, "run"); }
 
 void CustomScripts::write() { spawn(AppData::writeDataFile(), "writing data.json"); }
 

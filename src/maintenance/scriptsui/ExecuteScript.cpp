@@ -12,7 +12,7 @@
 namespace torvia {
 
 std::vector<std::string> ExecuteScript::runCommand(const std::string& absoluteLocation) {
-    return {"bash", "-c", "cd -- \"$1\" && \"$2\"", "torvia-script", FileIO::parent(absoluteLocation),
+    return {"bash",          "-c", "cd -- \"$1\" && \"$2\"", "torvia-script", FileIO::parent(absoluteLocation),
             absoluteLocation};
 }
 

@@ -24,7 +24,8 @@ namespace torvia {
 ScriptsUi::ScriptsUi() : Glib::ObjectBase("TorviaScriptsUi"), state_([this] { redrawSoon(); }) {
     set_name("scripts-page");
     auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    if (auto bg = ui::paletteColor("bg")) page->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        page->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     setChild(page);
     page->append(*WidsManager::gtkAppBar(*this, {.backgroundColor = ui::paletteColor("bg")}));
 

@@ -27,7 +27,8 @@ Gtk::Widget* symbol(const char* icon, const char* colour, int size) {
     auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name(icon);
     image->set_pixel_size(size);
-    image->add_css_class(ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor(colour).value_or(0xFFFFFFFF)) + ";"));
+    image->add_css_class(
+        ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor(colour).value_or(0xFFFFFFFF)) + ";"));
     return image;
 }
 
@@ -90,8 +91,8 @@ void ExtensionInfoPage::rebuild() {
     append(*WidsManager::gtkAppBar(*this));
     const auto& s = *state_;
     if (s.hasError) {
-        auto* text = WidsManager::getText("There was an error while loading this page.\n\n" + s.errorText,
-                                          {.center = true});
+        auto* text =
+            WidsManager::getText("There was an error while loading this page.\n\n" + s.errorText, {.center = true});
         text->set_name("extensionError");
         text->set_wrap(true);
         text->set_size_request(500, -1);
@@ -131,9 +132,9 @@ Gtk::Widget* ExtensionInfoPage::information() {
     auto* top = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     Gtk::Widget* icon = nullptr;
     if (s.iconUrl && !s.genericIcon())
-        icon = Gtk::make_managed<WebPicture>(*s.iconUrl, WebPictureOptions{.width = 30, .height = 30, .fit = PictureFit::Contain});
-    else
-        icon = symbol("application-x-addon-symbolic", "altfg", 30);
+        icon = Gtk::make_managed<WebPicture>(*s.iconUrl,
+                                             WebPictureOptions{.width = 30, .height = 30, .fit = PictureFit::Contain});
+    else icon = symbol("application-x-addon-symbolic", "altfg", 30);
     top->append(*Gtk::make_managed<FutureWid>(icon, s.iconUrl.has_value(), 30, 30));
     const int width = ui::windowWidth(*this);
     auto* name = WidsManager::getText(s.name.value_or(""), {.size = width >= 600 ? 24.0 : 18.0});
@@ -161,7 +162,8 @@ Gtk::Widget* ExtensionInfoPage::information() {
     desc->set_wrap(true);
     desc->set_xalign(0);
     desc->set_size_request(width / 2, -1);
-    auto* descButton = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { showDescription(); }, .child = desc});
+    auto* descButton =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { showDescription(); }, .child = desc});
     descButton->set_name("extensionDescription");
     ui::setAccessibleLabel(*descButton, oneLine.empty() ? "Description" : oneLine);
     auto* descSlot = Gtk::make_managed<FutureWid>(descButton, s.description.has_value(), 100, 10);
@@ -210,11 +212,12 @@ void ExtensionInfoPage::fillAction() {
         return;
     }
     if (*s.installState == "installed") {
-        action_->append(*actionButton("user-trash-symbolic", "Uninstall", [st] { spawn(st->uninstall(), "Uninstall"); }));
-        auto* prefs = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [this] { spawn(openPrefs(), "Preferences"); },
-            .child = symbol("emblem-system-symbolic", "altfg", 16),
-            .lighten = true});
+        action_->append(
+            *actionButton("user-trash-symbolic", "Uninstall", [st] { spawn(st->uninstall(), "Uninstall"); }));
+        auto* prefs =
+            Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { spawn(openPrefs(), "Preferences"); },
+                                                        .child = symbol("emblem-system-symbolic", "altfg", 16),
+                                                        .lighten = true});
         prefs->set_name("preferences");
         prefs->set_tooltip_text("Preferences");
         ui::setAccessibleLabel(*prefs, "Preferences");

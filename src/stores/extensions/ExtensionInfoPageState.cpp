@@ -36,7 +36,8 @@ std::string ExtensionInfoPageState::versionKey(const std::string& answer) {
     const std::string prefix = "GNOME Shell ";
     if (auto at = v.find(prefix); at != std::string::npos) v.erase(at, prefix.size());
     const size_t dot = v.rfind('.');
-    if (dot == std::string::npos) throw std::runtime_error("Cannot read the GNOME Shell version from \"" + text::trim(answer) + "\"");
+    if (dot == std::string::npos)
+        throw std::runtime_error("Cannot read the GNOME Shell version from \"" + text::trim(answer) + "\"");
     return text::trim(v.substr(0, dot));
 }
 

@@ -123,11 +123,12 @@ ExtensionRow::ExtensionRow(ExtensionUi& page, std::weak_ptr<ExtensionUiState> we
     left->append(*descSlot_);
 
     // The taps read the row's record when they come.
-    button_ = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] {
-            if (const auto* entry = page_.state().row(index_)) page_.openDetails(entry->first, entry->second);
-        },
-        .child = left});
+    button_ = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                              [this] {
+                                                                  if (const auto* entry = page_.state().row(index_))
+                                                                      page_.openDetails(entry->first, entry->second);
+                                                              },
+                                                          .child = left});
     button_->set_name("extensionRow");
     button_->set_hexpand(true);
     auto rightClick = Gtk::GestureClick::create();
@@ -273,15 +274,19 @@ void ExtensionUi::openDetails(const std::string& uuid, const ExtensionRecord& re
 void ExtensionUi::confirmDelete(const std::string& uuid) {
     auto dialog = std::make_shared<MessageDialog*>(nullptr);
     std::weak_ptr<ExtensionUiState> weak = state_;
-    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog] {
-                                                                  if (*dialog) (*dialog)->dismiss();
-                                                              },
+    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                  [dialog] {
+                                                                      if (*dialog) (*dialog)->dismiss();
+                                                                  },
                                                               .text = "Close"});
-    auto* del = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog, weak, uuid] {
-                                                                if (*dialog) (*dialog)->dismiss();
-                                                                if (auto s = weak.lock()) spawn(s->uninstall(uuid), "Uninstalling " + uuid);
-                                                            },
-                                                            .text = "Delete"});
+    auto* del =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                        [dialog, weak, uuid] {
+                                                            if (*dialog) (*dialog)->dismiss();
+                                                            if (auto s = weak.lock())
+                                                                spawn(s->uninstall(uuid), "Uninstalling " + uuid);
+                                                        },
+                                                    .text = "Delete"});
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     buttons->set_halign(Gtk::Align::END);
     buttons->append(*close);

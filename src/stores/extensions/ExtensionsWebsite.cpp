@@ -73,8 +73,7 @@ Task<Json> ExtensionsWebsite::search(std::string terms, std::string shellVersion
     options.cancellable = cancellable;
     CommandResult r = co_await CommandRunner(options).run(curlOut(url));
     co_return co_await Worker::runUnless(
-        cancellable, [](std::string text) { return resultMap(decodeQueryAnswer(text)); },
-        std::move(r.out));
+        cancellable, [](std::string text) { return resultMap(decodeQueryAnswer(text)); }, std::move(r.out));
 }
 
 Task<Json> ExtensionsWebsite::fetchInfo(std::string uuid, std::string versionKey, std::string workingDir,

@@ -47,7 +47,8 @@ Gtk::Widget* circleButton(const char* icon, const char* name, std::function<void
     image->set_pixel_size(17);
     image->set_halign(Gtk::Align::CENTER);
     image->set_valign(Gtk::Align::CENTER);
-    image->add_css_class(ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor("fg").value_or(0xFFFFFFFF)) + ";"));
+    image->add_css_class(
+        ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor("fg").value_or(0xFFFFFFFF)) + ";"));
     auto* b = Gtk::make_managed<GetButtons>(
         ButtonOptions{.onTap = std::move(tap), .child = ringed(image, 0.1), .rounded = true});
     b->set_size_request(50, 40);
@@ -85,8 +86,8 @@ ExtsSurf::ExtsSurf(ExtsSurfState::Options options)
 ExtsSurf::~ExtsSurf() { state_->onChange = nullptr; }
 
 std::unique_ptr<ExtsSurf> ExtsSurf::production() {
-    return std::make_unique<ExtsSurf>(ExtsSurfState::Options{.website = ExtensionsWebsite::production(),
-                                                             .userThemesPicture = WebServices::production().userThemesPicture});
+    return std::make_unique<ExtsSurf>(ExtsSurfState::Options{
+        .website = ExtensionsWebsite::production(), .userThemesPicture = WebServices::production().userThemesPicture});
 }
 
 void ExtsSurf::open(const std::string& uuid, const ExtsSurfState::Json& entry) {
@@ -110,16 +111,16 @@ Gtk::Widget* ExtsSurf::appBar() {
     row->set_spacing(8);
     const int width = builtWidth_;
     ExtsSurfState* st = state_.get();
-    auto* search = Gtk::make_managed<GetTextBox>(TextBoxOptions{
-        .onDone = [st](const std::string& text) {
-            st->tx = text;
-            st->submit(text);
-        },
-        .width = std::max(width, 0) / 3.5,
-        .height = 40,
-        .hint = "Search extensions",
-        .kind = "src",
-        .initialText = st->tx});
+    auto* search = Gtk::make_managed<GetTextBox>(TextBoxOptions{.onDone =
+                                                                    [st](const std::string& text) {
+                                                                        st->tx = text;
+                                                                        st->submit(text);
+                                                                    },
+                                                                .width = std::max(width, 0) / 3.5,
+                                                                .height = 40,
+                                                                .hint = "Search extensions",
+                                                                .kind = "src",
+                                                                .initialText = st->tx});
     search->set_name("extensionSearch");
     search->set_valign(Gtk::Align::CENTER);
     row->append(*search);
@@ -223,9 +224,10 @@ Gtk::Widget* ExtsSurf::results(int width, int height) {
         col->append(*Gtk::make_managed<FutureWid>(name, has, 200, 15));
         col->append(*Gtk::make_managed<FutureWid>(creator, has, 100, 11));
         ExtsSurfState::Json copy = has ? *entry : ExtsSurfState::Json();
-        auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, has, uuid, copy] {
-                                                                  if (has) open(uuid, copy);
-                                                              },
+        auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                  [this, has, uuid, copy] {
+                                                                      if (has) open(uuid, copy);
+                                                                  },
                                                               .child = col});
         b->set_name("searchResult");
         b->set_size_request(width - 40, -1);

@@ -79,17 +79,20 @@ Gtk::Widget* ExtsSurf::card(const Json& entry, int width, int height, bool large
     text->set_valign(Gtk::Align::END);
     text->set_halign(Gtk::Align::START);
     text->set_margin(18);
-    auto* creator = WidsManager::getText(upper(ExtsSurfState::creator(entry)), {.fontWeight = 400, .opacity = 0.7, .size = 10});
+    auto* creator =
+        WidsManager::getText(upper(ExtsSurfState::creator(entry)), {.fontWeight = 400, .opacity = 0.7, .size = 10});
     creator->set_halign(Gtk::Align::START);
     text->append(*creator);
-    auto* title = WidsManager::getText(ExtsSurfState::cardTitle(entry), {.fontWeight = 400, .height = 1.15, .maxLines = 2, .size = 20});
+    auto* title = WidsManager::getText(ExtsSurfState::cardTitle(entry),
+                                       {.fontWeight = 400, .height = 1.15, .maxLines = 2, .size = 20});
     title->set_halign(Gtk::Align::START);
     title->set_xalign(0);
     title->set_wrap(true);
     title->set_size_request(static_cast<int>(width / 1.6), -1);
     title->set_margin_top(3);
     text->append(*title);
-    auto* sub = WidsManager::getText(ExtsSurfState::cardSubtitle(entry), {.fontWeight = 400, .opacity = 0.7, .size = 10});
+    auto* sub =
+        WidsManager::getText(ExtsSurfState::cardSubtitle(entry), {.fontWeight = 400, .opacity = 0.7, .size = 10});
     sub->set_halign(Gtk::Align::START);
     sub->set_margin_top(8);
     text->append(*sub);
@@ -111,8 +114,8 @@ Gtk::Widget* ExtsSurf::card(const Json& entry, int width, int height, bool large
         overlay->add_overlay(*badge);
     }
     const std::string uuid = entry.value("uuid", "");
-    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, uuid, copy = entry] { open(uuid, copy); },
-                                                               .child = overlay});
+    auto* button = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [this, uuid, copy = entry] { open(uuid, copy); }, .child = overlay});
     button->set_name(large ? "largeCard" : "smallCard");
     ui::setAccessibleLabel(*button, ExtsSurfState::name(entry));
     return button;
@@ -146,7 +149,8 @@ Gtk::Widget* ExtsSurf::tile(const Json& entry, int width) {
     creator->set_margin(14);
     creator->set_can_target(false);
     overlay->add_overlay(*creator);
-    auto* title = WidsManager::getText(ExtsSurfState::cardTitle(entry), {.height = 1.0, .maxLines = 1, .opacity = 0.9, .size = 16});
+    auto* title = WidsManager::getText(ExtsSurfState::cardTitle(entry),
+                                       {.height = 1.0, .maxLines = 1, .opacity = 0.9, .size = 16});
     title->set_halign(Gtk::Align::START);
     title->set_valign(Gtk::Align::END);
     title->set_margin(14);
@@ -156,8 +160,8 @@ Gtk::Widget* ExtsSurf::tile(const Json& entry, int width) {
     title->set_can_target(false);
     overlay->add_overlay(*title);
     const std::string uuid = entry.value("uuid", "");
-    auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, uuid, copy = entry] { open(uuid, copy); },
-                                                               .child = overlay});
+    auto* button = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [this, uuid, copy = entry] { open(uuid, copy); }, .child = overlay});
     button->set_name("storeTile");
     ui::setAccessibleLabel(*button, ExtsSurfState::name(entry));
     return button;

@@ -198,7 +198,8 @@ std::string ExtsSurfState::cardSubtitle(const Json& entry) {
 ExtsSurfState::Picture ExtsSurfState::cardPicture(const Json& entry) const {
     const bool shot = has(entry, "screenshot");
     const std::string p = shot ? JsonText::member(entry, "screenshot") : JsonText::member(entry, "icon");
-    if (p.find("plugin") == std::string::npos) return {opt_.website.pictureUrl(shot ? entry["screenshot"] : entry.value("icon", Json()))};
+    if (p.find("plugin") == std::string::npos)
+        return {opt_.website.pictureUrl(shot ? entry["screenshot"] : entry.value("icon", Json()))};
     if (isUserThemes(entry)) return {opt_.userThemesPicture, true};
     return {};
 }

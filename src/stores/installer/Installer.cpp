@@ -90,9 +90,9 @@ Gtk::Widget* Installer::topBar(int width) {
     row->append(*spacer);
     const std::string filterTip = state_.filterOn ? "Show all folders" : "Show only themes and icon packs";
     const char* filterIcon = state_.filterOn ? "view-conceal-symbolic" : "view-reveal-symbolic";
-    row->append(*ui::iconButton(
-        filterIcon, filterTip, filterTip, [this] { state_.toggleFilter(); },
-        {.size = 10, .bubble = false, .rounded = true, .lighten = 1.23, .border = state_.filterOn}));
+    row->append(
+        *ui::iconButton(filterIcon, filterTip, filterTip, [this] { state_.toggleFilter(); },
+                        {.size = 10, .bubble = false, .rounded = true, .lighten = 1.23, .border = state_.filterOn}));
     row->append(*ui::iconButton("window-close-symbolic", "Close", "Close", [this] { closePressed(); },
                                 {.size = 10, .bubble = false, .rounded = true, .lighten = 1.23}));
 
@@ -160,21 +160,21 @@ void Installer::tap(size_t index) {
     if (state_.listing.kinds[index] == 0) return state_.goTo(state_.listing.dirs[index]);
     auto dlg = std::make_shared<MessageDialog*>(nullptr);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dlg] {
-                                                                  if (*dlg) (*dlg)->dismiss();
-                                                              },
+    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                  [dlg] {
+                                                                      if (*dlg) (*dlg)->dismiss();
+                                                                  },
                                                               .text = "Close"});
     close->set_name("Close");
     auto alive = alive_.guard();
-    auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                    [this, alive, dlg, index] {
-                                                                        if (*dlg) (*dlg)->dismiss();
-                                                                        if (alive)
-                                                                            spawn(installConfirmed(index),
-                                                                                  "Local install");
-                                                                    },
-                                                                .text = "Install",
-                                                                .border = true});
+    auto* install =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                        [this, alive, dlg, index] {
+                                                            if (*dlg) (*dlg)->dismiss();
+                                                            if (alive) spawn(installConfirmed(index), "Local install");
+                                                        },
+                                                    .text = "Install",
+                                                    .border = true});
     install->set_name("Install");
     row->append(*close);
     row->append(*install);

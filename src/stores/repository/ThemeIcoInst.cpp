@@ -23,7 +23,8 @@ ThemeIcoInst::ThemeIcoInst(std::vector<std::string> packages, bool forThemes, st
     set_name("themeIcoInst");
     set_hexpand(true);
     set_vexpand(true);
-    if (auto bg = ui::paletteColor("bg")) add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     rebuildNow();
 }
 
@@ -62,8 +63,11 @@ void ThemeIcoInst::rebuildNow() {
     }
     col->append(*flow);
 
-    auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { spawn(installPressed(), "Package install"); }, .text = "Install", .lighten = true, .rounded = true});
+    auto* install =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { spawn(installPressed(), "Package install"); },
+                                                    .text = "Install",
+                                                    .lighten = true,
+                                                    .rounded = true});
     install->set_name("pickerInstall");
     install->set_halign(Gtk::Align::END);
     install->set_margin_top(30);

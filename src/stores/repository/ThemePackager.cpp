@@ -74,10 +74,8 @@ Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScri
         const bool zip = text::endsWith(e.name, ".zip");
         if (!zip && !isTarName(e.name)) continue;
         const std::string into = root + e.path.substr(dir.size());
-        if (zip)
-            co_await unzip(e.path, into, caps);
-        else
-            co_await untar(e.path, into, caps);
+        if (zip) co_await unzip(e.path, into, caps);
+        else co_await untar(e.path, into, caps);
     }
 }
 
@@ -103,8 +101,6 @@ std::vector<std::string> ThemePackager::terminalCommand(const std::string& folde
     return {"gnome-terminal", "--wait", "--", "bash", "-c", "cd -- \"$1\" && exec ./install.sh", "bash", folder};
 }
 
-Task<void> ThemePackager::launchScript(std::string folder) {
-    co_await CommandRunner().run(terminalCommand(folder));
-}
+Task<void> ThemePackager::launchScript(std::string folder) { co_await CommandRunner().run(terminalCommand(folder)); }
 
 } // namespace torvia

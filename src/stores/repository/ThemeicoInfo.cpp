@@ -60,7 +60,8 @@ ThemeicoInfo::ThemeicoInfo(nlohmann::json repo, bool forThemes, StoreContext con
     set_name("themeicoInfo");
     set_hexpand(true);
     set_vexpand(true);
-    if (auto bg = ui::paletteColor("bg")) add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     ThemeicoInfoState::View v;
     v.rebuild = [this] { rebuild(); };
     v.confirmScript = [this](std::string question) {
@@ -136,13 +137,15 @@ Gtk::Widget* ThemeicoInfo::header() {
 Gtk::Widget* ThemeicoInfo::actions() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     auto alive = alive_.guard();
-    auto* install = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { spawn(state_->installPressed(), "Repository install"); }, .text = "   Install   ", .lighten = true});
+    auto* install = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [this] { spawn(state_->installPressed(), "Repository install"); },
+                      .text = "   Install   ",
+                      .lighten = true});
     install->set_name("Install");
     ui::setAccessibleLabel(*install, "Install");
     row->append(*install);
-    auto* menu = Gtk::make_managed<GetPopMenuButton>(menuBody(), ui::paletteIcon("view-more-symbolic", 20),
-                                                     "More options");
+    auto* menu =
+        Gtk::make_managed<GetPopMenuButton>(menuBody(), ui::paletteIcon("view-more-symbolic", 20), "More options");
     menu->set_name("repositoryMenu");
     if (menu->menuButton()) ui::setAccessibleLabel(*menu->menuButton(), "More options");
     row->append(*menu);
@@ -200,7 +203,8 @@ Gtk::Widget* ThemeicoInfo::screenshotStrip() {
 }
 
 void ThemeicoInfo::openRepo() {
-    if (auto full = RepoRecord::text(state_->repo, "full_name")) StoreWidgets::openLink(context_.hosts.www + "/" + *full);
+    if (auto full = RepoRecord::text(state_->repo, "full_name"))
+        StoreWidgets::openLink(context_.hosts.www + "/" + *full);
 }
 
 Task<void> ThemeicoInfo::cloneRepo() {

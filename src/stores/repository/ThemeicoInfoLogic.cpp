@@ -29,10 +29,8 @@ Task<std::vector<std::string>> ThemeicoInfoLogic::screenshots(StoreHosts hosts, 
     FileIO::makeDirs(FileIO::parent(*file));
     std::string html;
     std::function<void(const std::string&)> anyPage; // a page of any shape is kept
-    if (FileIO::exists(*file))
-        html = co_await FileIO::readText(*file);
-    else
-        html = co_await Download::toFile(*address, *file, anyPage, false, Download::briefOptions(), cancellable);
+    if (FileIO::exists(*file)) html = co_await FileIO::readText(*file);
+    else html = co_await Download::toFile(*address, *file, anyPage, false, Download::briefOptions(), cancellable);
     co_return co_await Worker::runUnless(
         cancellable, [](std::string text, std::string raw) { return unique(extractPngLinks(text, raw)); },
         std::move(html), hosts.raw);
@@ -119,8 +117,7 @@ std::vector<std::string> ThemeicoInfoLogic::dropLinksOut(const std::string& clon
         const std::string stored = FileIO::linkTarget(e.path);
         if (!FileIO::removeFile(e.path) && FileIO::isLink(e.path))
             throw RepositoryError("Cannot remove the link " + e.path + " that leads out of the clone");
-        std::cout << "Removed the link " << e.path << " -> " << stored << ", which leads out of the clone"
-                  << std::endl;
+        std::cout << "Removed the link " << e.path << " -> " << stored << ", which leads out of the clone" << std::endl;
         dropped.push_back(e.path);
     }
     return dropped;

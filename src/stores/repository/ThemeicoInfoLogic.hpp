@@ -64,9 +64,7 @@ public:
 
     // How a clone installs.
     struct Plan {
-        enum class Kind { RootScript,
-                          Packages,
-                          Prepare } kind = Kind::Prepare;
+        enum class Kind { RootScript, Packages, Prepare } kind = Kind::Prepare;
         std::vector<std::string> packages; // Packages: the clone folder itself
     };
     // A root "install.sh" runs as the official way; a clone that is itself

@@ -66,10 +66,9 @@ Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
         // A blurred copy behind the sharp picture fitted to the width, which
         // fades out towards the bottom.
         overlay->set_child(*StoreWidgets::webPicture(thumbnail, width, height, 10, false, 12));
-        overlay->add_overlay(*fittedLayer(thumbnail, width, height,
-                                          {.fade = VerticalFade{.from = 0.3, .top = 1, .bottom = 0},
-                                           .clearingBlur = 6,
-                                           .clearBlurMs = 3000}));
+        overlay->add_overlay(*fittedLayer(
+            thumbnail, width, height,
+            {.fade = VerticalFade{.from = 0.3, .top = 1, .bottom = 0}, .clearingBlur = 6, .clearBlurMs = 3000}));
     }
     auto* shade = Gtk::make_managed<Gtk::Box>();
     if (auto bg = ui::paletteColor("bg")) {
@@ -99,8 +98,8 @@ Gtk::Widget* card(const ordered_json& c, bool main, int outerWidth) {
     framed->setClipChild(true);
     framed->setChild(overlay);
     const std::string link = field(c, "link");
-    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [link] { StoreWidgets::openLink(link); },
-                                                          .child = framed});
+    auto* b = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap = [link] { StoreWidgets::openLink(link); }, .child = framed});
     b->set_name(main ? "promotedMain" : "promotedSide");
     ui::setAccessibleLabel(*b, field(c, "maintext"));
     return b;
@@ -126,24 +125,22 @@ Gtk::Widget* groupCard(ThemeIconInstaller& page, size_t g, int width) {
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
         row->append(*picture(field(item, "icon"), 40, 40, 5));
         auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-        text->append(*WidsManager::getText(ThemeIconInstallerLogic::suggestionTitle(name, page.type),
-                                           {.fontWeight = 300}));
+        text->append(
+            *WidsManager::getText(ThemeIconInstallerLogic::suggestionTitle(name, page.type), {.fontWeight = 300}));
         Gtk::Widget* desc = nullptr;
         if (record)
             desc = WidsManager::getText(RepoRecord::text(*record, "description").value_or("fetching..."),
                                         {.maxLines = 1, .opacity = 0.6, .size = 11});
         text->append(*Gtk::make_managed<FutureWid>(desc, record.has_value(), 100, 11));
         row->append(*text);
-        auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap =
-                [&page, g, i] {
-                    const auto& r = page.state().suggestionData[g][i];
-                    if (r)
-                        page.openRepository(*r);
-                    else
-                        spawn(WidsManager::notify(&page, StoreHomeView::waitText), "notification");
-                },
-            .child = row});
+        auto* b = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap =
+                              [&page, g, i] {
+                                  const auto& r = page.state().suggestionData[g][i];
+                                  if (r) page.openRepository(*r);
+                                  else spawn(WidsManager::notify(&page, StoreHomeView::waitText), "notification");
+                              },
+                          .child = row});
         b->set_name("suggestion-" + name);
         ui::setAccessibleLabel(*b, ThemeIconInstallerLogic::suggestionTitle(name, page.type));
         col->append(*b);

@@ -50,7 +50,8 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     set_name("themeIconInstaller");
     set_hexpand(true);
     set_vexpand(true);
-    if (auto bg = ui::paletteColor("bg")) add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
+    if (auto bg = ui::paletteColor("bg"))
+        add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(*bg) + ";"));
     state_ = std::make_unique<ThemeIconInstallerState>(
         type, context_, [this] { rebuild(); }, [this](const std::string& text) { txcont_->set_text(text); });
     txcont_ = Gtk::EntryBuffer::create();
@@ -63,12 +64,11 @@ ThemeIconInstaller::ThemeIconInstaller(std::string t, StoreContext context)
     auto* barBox = Gtk::make_managed<ui::AnimatedBox>(barStyle, 0u);
     barBox->set_name("appBar");
     bar_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    bar_->append(*ui::iconButton(
-        "go-previous-symbolic", "Back to the main window", "Back to the main window",
-        [] {
-            if (auto* f = AppFrame::get()) f->pop();
-        },
-        {.size = 17, .bubble = false, .rounded = true}));
+    bar_->append(*ui::iconButton("go-previous-symbolic", "Back to the main window", "Back to the main window",
+                                 [] {
+                                     if (auto* f = AppFrame::get()) f->pop();
+                                 },
+                                 {.size = 17, .bubble = false, .rounded = true}));
     TextBoxOptions tb;
     tb.kind = "src";
     tb.hint = "Search here";
@@ -219,7 +219,8 @@ Gtk::Widget* ThemeIconInstaller::resultArea(int height) {
     scroll->set_child(*list);
     scroll->set_size_request(-1, std::max(height - 20, 100));
     scroll->set_hexpand(true);
-    auto* card = WidsManager::getContainer({.child = scroll, .height = double(height), .colour = "altbg", .borderRadius = 10});
+    auto* card =
+        WidsManager::getContainer({.child = scroll, .height = double(height), .colour = "altbg", .borderRadius = 10});
     card->set_hexpand(true);
     card->set_name("resultArea");
     return card;

@@ -79,8 +79,8 @@ nlohmann::ordered_json ThemeIconInstallerLogic::suggestionsFor(const std::string
     return type == "Icons" ? OnlineConfigs::suggestedIcons : OnlineConfigs::suggestedThemes;
 }
 
-std::vector<ThemeIconInstallerLogic::Group> ThemeIconInstallerLogic::shownGroups(
-    const nlohmann::ordered_json& suggestions) {
+std::vector<ThemeIconInstallerLogic::Group>
+ThemeIconInstallerLogic::shownGroups(const nlohmann::ordered_json& suggestions) {
     std::vector<Group> out;
     if (!suggestions.is_object() || suggestions.empty()) return out;
     auto take = [&out](const std::string& name, const nlohmann::ordered_json& items) {
@@ -134,14 +134,13 @@ std::string ThemeIconInstallerLogic::searchFailureText(const std::string& words,
     if (const auto* run = dynamic_cast<const CommandError*>(&failure)) {
         const int status = lastHttpStatus(run->err);
         const std::string err = lower(run->err);
-        const bool limited = err.find("x-ratelimit-remaining: 0") != std::string::npos ||
-                             err.find("rate limit") != std::string::npos;
+        const bool limited =
+            err.find("x-ratelimit-remaining: 0") != std::string::npos || err.find("rate limit") != std::string::npos;
         if ((status == 403 || status == 429) && limited)
             reason = "GitHub's search limit is reached for now (HTTP " + std::to_string(status) + ").";
         else if (status >= 400)
             reason = "the search service answered with an error (HTTP " + std::to_string(status) + ").";
-        else
-            reason = "the search service could not be reached (no connection, or it did not answer).";
+        else reason = "the search service could not be reached (no connection, or it did not answer).";
     } else {
         reason = "the search service's answer could not be read.";
     }

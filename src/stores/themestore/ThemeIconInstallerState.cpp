@@ -115,8 +115,7 @@ void ThemeIconInstallerState::restartDebounce() {
     auto kind = type;
     debounce_ = Glib::signal_timeout().connect(
         [this, alive, last, links, kind] {
-            if (alive)
-                delayedSearch();
+            if (alive) delayedSearch();
             else
                 spawn(cacheOnly(links.hosts.api, links.home, ThemeIconInstallerLogic::finalQuery(kind, *last)),
                       "Store search");
@@ -168,7 +167,8 @@ Task<void> ThemeIconInstallerState::request(std::uint64_t serial, std::string q,
     loading = true;
     rebuild_();
     const std::string final = ThemeIconInstallerLogic::finalQuery(type, q);
-    nlohmann::json answer = co_await ThemeIconInstallerLogic::searchAnswer(context_.hosts.api, context_.home, final, refresh);
+    nlohmann::json answer =
+        co_await ThemeIconInstallerLogic::searchAnswer(context_.hosts.api, context_.home, final, refresh);
     // Dropped: the page went, or a newer request was made meanwhile.
     if (!alive || serial != serial_) co_return;
     response = answer;

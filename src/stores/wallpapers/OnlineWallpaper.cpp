@@ -53,7 +53,8 @@ std::string picture(const Json& photo, const char* size) {
 Gtk::Widget* chevron(const char* icon, const char* name, std::function<void()> tap) {
     auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name(icon);
-    image->add_css_class(ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor("fg").value_or(0xFFFFFFFF)) + ";"));
+    image->add_css_class(
+        ui::DynCss::klass("color: " + ui::cssColor(ui::paletteColor("fg").value_or(0xFFFFFFFF)) + ";"));
     auto* b = Gtk::make_managed<GetButtons>(
         ButtonOptions{.onTap = std::move(tap), .child = image, .lighten = true, .lightenFactor = 1.4, .opacity = 0.2});
     b->set_tooltip_text(name);
@@ -136,7 +137,8 @@ void OnlineWallpaper::rebuild() {
         hint->set_wrap(true);
         hint->set_margin_top(30);
         below->append(*hint);
-        auto* add = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this] { askForKey(); }, .text = "Add API key", .lighten = true});
+        auto* add = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap = [this] { askForKey(); }, .text = "Add API key", .lighten = true});
         add->set_halign(Gtk::Align::CENTER);
         add->set_margin_top(10);
         below->append(*add);
@@ -168,30 +170,35 @@ void OnlineWallpaper::fillGrid() {
 Gtk::Widget* OnlineWallpaper::header() {
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     header->set_name("wallpaperHeader");
-    header->add_css_class(ui::DynCss::klass(
-        "background-image: url(\"resource:///io/github/torvia/Torvia/assets/bg-pexels.png\"); background-size: cover;"));
+    header->add_css_class(
+        ui::DynCss::klass("background-image: url(\"resource:///io/github/torvia/Torvia/assets/bg-pexels.png\"); "
+                          "background-size: cover;"));
     auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     inner->set_margin(30);
     header->append(*inner);
     OnlineWallpaperState* st = state_.get();
-    auto* search = Gtk::make_managed<GetTextBox>(TextBoxOptions{
-        .onDone = [st](const std::string& text) { st->submit(text); }, .height = 50, .hint = "Search wallpapers", .kind = "src", .initialText = st->query});
+    auto* search =
+        Gtk::make_managed<GetTextBox>(TextBoxOptions{.onDone = [st](const std::string& text) { st->submit(text); },
+                                                     .height = 50,
+                                                     .hint = "Search wallpapers",
+                                                     .kind = "src",
+                                                     .initialText = st->query});
     search->set_name("wallpaperSearch");
     inner->append(*search);
 
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     const std::string home = addresses_.home;
-    auto* credit = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [home] {
-            try {
-                UrlLauncher::launch(home);
-            } catch (const std::exception& e) {
-                reportFailure("Opening the web page", e);
-            }
-        },
-        .text = "Photos provided by Pexels",
-        .textColor = "bg",
-        .opacity = 0.15});
+    auto* credit = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                   [home] {
+                                                                       try {
+                                                                           UrlLauncher::launch(home);
+                                                                       } catch (const std::exception& e) {
+                                                                           reportFailure("Opening the web page", e);
+                                                                       }
+                                                                   },
+                                                               .text = "Photos provided by Pexels",
+                                                               .textColor = "bg",
+                                                               .opacity = 0.15});
     credit->set_name("pexelsCredit");
     row->append(*credit);
     auto* spacer = Gtk::make_managed<Gtk::Box>();
@@ -200,8 +207,8 @@ Gtk::Widget* OnlineWallpaper::header() {
 
     auto* keyIcon = Gtk::make_managed<Gtk::Image>();
     keyIcon->set_from_icon_name("dialog-password-symbolic");
-    auto* key = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { askForKey(); }, .child = keyIcon, .lighten = true, .lightenFactor = 1.4, .opacity = 0.2});
+    auto* key = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] { askForKey(); }, .child = keyIcon, .lighten = true, .lightenFactor = 1.4, .opacity = 0.2});
     key->set_name("pexelsKey");
     key->set_tooltip_text("Pexels API key");
     ui::setAccessibleLabel(*key, "Pexels API key");
@@ -227,10 +234,12 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     overlay->set_size_request(width, height);
     overlay->set_child(*Gtk::make_managed<WebPicture>(
-        picture(photo, "small"), WebPictureOptions{.width = width, .height = height, .fit = PictureFit::Cover, .radius = 10}));
+        picture(photo, "small"),
+        WebPictureOptions{.width = width, .height = height, .fit = PictureFit::Cover, .radius = 10}));
     // Shown while the pointer is over the tile.
     auto* info = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    info->add_css_class(ui::DynCss::klass("background-image: linear-gradient(to top, black, transparent); border-radius: 10px;"));
+    info->add_css_class(
+        ui::DynCss::klass("background-image: linear-gradient(to top, black, transparent); border-radius: 10px;"));
     auto* text = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
     text->set_valign(Gtk::Align::END);
     text->set_vexpand(true);
@@ -263,7 +272,8 @@ Gtk::Widget* OnlineWallpaper::tile(size_t index, int width, int height) {
     });
     overlay->add_controller(motion);
 
-    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, index] { openPhoto(index); }, .child = overlay});
+    auto* b =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, index] { openPhoto(index); }, .child = overlay});
     b->set_name("photoTile");
     const std::string alt_ = JsonText::member(photo, "alt");
     ui::setAccessibleLabel(*b, alt_.empty() ? "Photo " + std::to_string(index + 1) : alt_);
@@ -298,28 +308,34 @@ void OnlineWallpaper::openPhoto(size_t index) {
 void OnlineWallpaper::askForKey() {
     auto dialog = std::make_shared<MessageDialog*>(nullptr);
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
-    auto* entry = Gtk::make_managed<GetTextBox>(TextBoxOptions{.width = 320, .height = 50, .hint = "API key", .obscure = true});
+    auto* entry =
+        Gtk::make_managed<GetTextBox>(TextBoxOptions{.width = 320, .height = 50, .hint = "API key", .obscure = true});
     entry->set_name("apiKeyEntry");
     ui::setAccessibleLabel(*entry->entry(), "API key");
     box->append(*entry);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     row->set_halign(Gtk::Align::END);
     const std::string keys = addresses_.keys;
-    row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [keys] {
-                                                                 try {
-                                                                     UrlLauncher::launch(keys);
-                                                                 } catch (const std::exception& e) {
-                                                                     reportFailure("Opening the web page", e);
-                                                                 }
-                                                             },
+    row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [keys] {
+                                                                     try {
+                                                                         UrlLauncher::launch(keys);
+                                                                     } catch (const std::exception& e) {
+                                                                         reportFailure("Opening the web page", e);
+                                                                     }
+                                                                 },
                                                              .text = "Get a key"}));
-    row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [dialog] {
-                                                                 if (*dialog) (*dialog)->dismiss();
-                                                             },
+    row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [dialog] {
+                                                                     if (*dialog) (*dialog)->dismiss();
+                                                                 },
                                                              .text = "Cancel"}));
-    row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [this, dialog, entry] {
-                                                                 if (*dialog) spawn(saveKey(entry->text(), dialog), "Saving the API key");
-                                                             },
+    row->append(*Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [this, dialog, entry] {
+                                                                     if (*dialog)
+                                                                         spawn(saveKey(entry->text(), dialog),
+                                                                               "Saving the API key");
+                                                                 },
                                                              .text = "Save",
                                                              .lighten = true}));
     box->append(*row);

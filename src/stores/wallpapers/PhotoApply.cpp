@@ -29,14 +29,15 @@ int nextWatch = 0;
 
 // Whether the file is a picture (decoded small, on a worker).
 Task<bool> decodes(std::string path) {
-    co_return co_await Worker::run([](std::string p) {
-        try {
-            return !ImageCodec::decodeFileToBox(p, 64, 64, ImageFit::Contain).empty();
-        } catch (const std::exception&) {
-            return false;
-        }
-    },
-                                   std::move(path));
+    co_return co_await Worker::run(
+        [](std::string p) {
+            try {
+                return !ImageCodec::decodeFileToBox(p, 64, 64, ImageFit::Contain).empty();
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        std::move(path));
 }
 
 std::string stringField(const PhotoApply::Json& photo, const char* group, const char* key) {

@@ -29,7 +29,9 @@ Task<void> ViewonlinewallState::applyRun() {
     Json photo = photo_;
     std::string home = home_;
     PhotoApply::Links links;
-    links.notify = [](std::string message) { spawn(WidsManager::notify(nullptr, std::move(message), "Info"), "notify"); };
+    links.notify = [](std::string message) {
+        spawn(WidsManager::notify(nullptr, std::move(message), "Info"), "notify");
+    };
     // The error is shown on the page while it is there.
     links.showError = [this, alive](std::string message) {
         if (alive) hooks_.showError(std::move(message));

@@ -358,8 +358,7 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
         ThemeDt::gtkThemePath = baseFolder(ThemeDt::gtkThemePath);
         co_await applyNameOnly(text::lastSegment(ThemeDt::gtkThemePath));
         if (!FileIO::isDir(ThemeDt::gtkThemePath)) {
-            std::cout << "FILE NOT FOUND" << std::endl
-                      << ThemeDt::gtkThemePath << std::endl;
+            std::cout << "FILE NOT FOUND" << std::endl << ThemeDt::gtkThemePath << std::endl;
             throw AdaptiveRefusal("i dunno wat to do bro... sorie");
         }
     }
@@ -380,8 +379,7 @@ Task<std::string> AdaptiveTheming::bakeTheme() {
         // another theme's files to recolour nor the rest of the disk.
         TreeCopyOptions options;
         options.skipHiddenTop = true;
-        TreeCopy::printLeftOut("Adaptive Theming",
-                               co_await TreeCopy::copy(base, hiddenBeside(copy, ".part"), options));
+        TreeCopy::printLeftOut("Adaptive Theming", co_await TreeCopy::copy(base, hiddenBeside(copy, ".part"), options));
         const std::string aside = co_await Worker::run(&putCopyInPlace, copy, userThemes);
         if (!aside.empty()) {
             ++removalsGoing;
@@ -435,7 +433,9 @@ Task<void> AdaptiveTheming::genColours(std::string style, AdaptiveAdjustments ad
         // Only stylesheets of the user's own themes are rewritten in place.
         for (const auto& p : customP) {
             if (recolourable(p, SystemInfo::homeDir)) files.push_back(p);
-            else std::cout << "Adaptive Theming: " << p << " is no .css file of your theme folders; left alone." << std::endl;
+            else
+                std::cout << "Adaptive Theming: " << p << " is no .css file of your theme folders; left alone."
+                          << std::endl;
         }
     }
     // A theme packed in a bundle is recoloured in its unpacked text.

@@ -116,12 +116,13 @@ std::string functional(const std::string& line, const std::string& opener, bool 
         if (close == std::string::npos) throw std::runtime_error("Unreadable colour \"" + opener + t + "\"");
         const std::string inside = t.substr(0, close);
         const std::vector<std::string> parts = splitAt(inside, ",");
-        if (parts.size() < (withAlpha ? 4u : 3u)) throw std::runtime_error("Unreadable colour \"" + opener + inside + ")\"");
+        if (parts.size() < (withAlpha ? 4u : 3u))
+            throw std::runtime_error("Unreadable colour \"" + opener + inside + ")\"");
         const Color c = 0xFF000000u | (channelByte(parts[0], opener + inside) << 16) |
                         (channelByte(parts[1], opener + inside) << 8) | channelByte(parts[2], opener + inside);
         const Color n = rc.apply(c);
-        std::string now = std::to_string((n >> 16) & 0xFF) + ", " + std::to_string((n >> 8) & 0xFF) + ", " +
-                          std::to_string(n & 0xFF);
+        std::string now =
+            std::to_string((n >> 16) & 0xFF) + ", " + std::to_string((n >> 8) & 0xFF) + ", " + std::to_string(n & 0xFF);
         if (withAlpha) now += " ," + parts[3];
         replaceEvery(piece, inside, now);
     }

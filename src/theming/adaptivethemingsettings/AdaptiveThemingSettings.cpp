@@ -73,16 +73,17 @@ public:
             Gtk::StyleContext::add_provider_for_display(display, provider_, AppTheme::pagePriority);
     }
     ~TrackStyle() {
-        if (auto display = Gdk::Display::get_default()) Gtk::StyleContext::remove_provider_for_display(display, provider_);
+        if (auto display = Gdk::Display::get_default())
+            Gtk::StyleContext::remove_provider_for_display(display, provider_);
     }
     void set(Color hue, Color preview, Color inactive) {
         const std::string css = ".adaptive-slider trough { background-color: " + ui::cssColor(inactive) +
                                 "; min-height: 4px; }\n"
                                 ".adaptive-hue trough highlight { background-color: " +
-                                ui::cssColor(hue) + "; }\n"
-                                                    ".adaptive-preview trough highlight { background-color: " +
-                                ui::cssColor(preview) +
-                                "; }\n";
+                                ui::cssColor(hue) +
+                                "; }\n"
+                                ".adaptive-preview trough highlight { background-color: " +
+                                ui::cssColor(preview) + "; }\n";
         if (css == last_) return;
         last_ = css;
         provider_->load_from_data(css);
@@ -267,8 +268,11 @@ Gtk::Widget* AdaptiveThemingSettings::buildHsvPanel() {
 Gtk::Widget* AdaptiveThemingSettings::buildPathsPanel() {
     auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
     panel->append(*WidsManager::getText("Add custom paths."));
-    auto* box = Gtk::make_managed<GetTextBox>(TextBoxOptions{
-        .onDone = [this](const std::string& path) { state_->addPath(path); }, .width = 320, .height = 60, .hint = "Path of a CSS file"});
+    auto* box = Gtk::make_managed<GetTextBox>(
+        TextBoxOptions{.onDone = [this](const std::string& path) { state_->addPath(path); },
+                       .width = 320,
+                       .height = 60,
+                       .hint = "Path of a CSS file"});
     box->set_name("customPathBox");
     panel->append(*box);
     pathRows_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
@@ -298,8 +302,8 @@ Gtk::Widget* AdaptiveThemingSettings::buildWallpaperBox() {
 
     fixed_ = Gtk::make_managed<Gtk::Fixed>();
     sampleHolder_ = Gtk::make_managed<ui::Bin>();
-    auto* sample = WidsManager::getContainer(
-        {.child = sampleHolder_, .width = 400, .height = 200, .borderRadius = 8, .pad = 0});
+    auto* sample =
+        WidsManager::getContainer({.child = sampleHolder_, .width = 400, .height = 200, .borderRadius = 8, .pad = 0});
     sample->set_name("sampleWindow");
     sample->set_cursor("grab");
     ui::setAccessibleLabel(*sample, "Sample window");
@@ -422,15 +426,16 @@ void AdaptiveThemingSettings::sliderMoved(Gtk::Scale* scale) {
     // The toolkit may report a value put back by refreshSliders later than
     // it was set: a slider at its stored value changes nothing.
     const auto& adj = state_->preview.adjustments;
-    const auto& stored = scale == hue_ ? adj.hueOverride : scale == sat_ ? adj.saturationFactor
-                                                                         : adj.lightnessFactor;
+    const auto& stored = scale == hue_ ? adj.hueOverride : scale == sat_ ? adj.saturationFactor : adj.lightnessFactor;
     if (v == stored.value_or(0)) return;
     if (scale == hue_) state_->hueChanged(v);
     else if (scale == sat_) state_->saturationChanged(v);
     else state_->lightnessChanged(v);
 }
 
-void AdaptiveThemingSettings::showError(const std::string& message) { WidsManager::showMessage(*this, message, "Error"); }
+void AdaptiveThemingSettings::showError(const std::string& message) {
+    WidsManager::showMessage(*this, message, "Error");
+}
 
 void AdaptiveThemingSettings::showPicture() {
     if (state_->picture.empty()) picture_->set_paintable({});

@@ -116,8 +116,7 @@ std::vector<Color> AdaptiveThemingSettingsLogic::styleSquares(int styleIndex, co
             out.push_back(withHue(entries[i].second, p.previewColours[i].hue));
         return out;
     }
-    const double opacity = styleIndex == 1 ? 0.3 : styleIndex == 2 ? 0.7
-                                                                   : 1.0;
+    const double opacity = styleIndex == 1 ? 0.3 : styleIndex == 2 ? 0.7 : 1.0;
     for (Color c : cList) out.push_back(withOpacity(c, opacity));
     return out;
 }

@@ -74,8 +74,7 @@ public:
     static constexpr int columnMargin = 12;
     static constexpr ColumnLayout columnFor(int pageWidth) {
         int w = pageWidth - 2 * columnMargin;
-        w = w < 0 ? 0 : w < fullColumn ? w
-                                       : fullColumn;
+        w = w < 0 ? 0 : w < fullColumn ? w : fullColumn;
         return {w, (w * 360 + fullColumn / 2) / fullColumn, (w * 550 + fullColumn / 2) / fullColumn};
     }
 

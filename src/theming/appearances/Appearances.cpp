@@ -166,7 +166,9 @@ Gtk::Widget* Appearances::buildEmptyState(bool noFolder) {
     auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
         .onTap =
             [st, noFolder] {
-                if (noFolder) ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.createThemeFolder(), "Create theme folder"); });
+                if (noFolder)
+                    ui::idleWhileAlive(
+                        st, [](AppearancesState& s) { spawn(s.createThemeFolder(), "Create theme folder"); });
                 else ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.setVals(), "Theme tab loading"); });
             },
         .text = label,
@@ -206,8 +208,9 @@ Gtk::Widget* Appearances::buildRows() {
         keptDark_ = nullptr;
         darkSwitch_->setValue(st->darkCss);
     } else {
-        auto* toggle = Gtk::make_managed<GetToggleButton>(
-            st->darkCss, [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.toggleDarkMode(), "Toggle Dark Mode"); }); });
+        auto* toggle = Gtk::make_managed<GetToggleButton>(st->darkCss, [st] {
+            ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.toggleDarkMode(), "Toggle Dark Mode"); });
+        });
         toggle->set_name("darkModeSwitch");
         toggle->set_valign(Gtk::Align::CENTER);
         ui::setAccessibleLabel(*toggle, "Toggle Dark Mode");
@@ -245,15 +248,16 @@ Gtk::Widget* Appearances::buildRow(ThemeRow row) {
     line->append(*head);
 
     int width = windowWidth() / 3 + (isWide() ? 0 : 60);
-    bool applyShows = row == ThemeRow::Global &&
-                      AppearancesLogic::showApplyButton(ThemeDt::gtkThemePath, st->appliedThemePath);
+    bool applyShows =
+        row == ThemeRow::Global && AppearancesLogic::showApplyButton(ThemeDt::gtkThemePath, st->appliedThemePath);
     if (applyShows) width -= 53;
     line->append(*buildSelector(row, title, width));
 
     switch (row) {
     case ThemeRow::Global:
-        line->append(*ui::iconButton("list-add-symbolic", "Modify theme", "modifyTheme",
-                                     [st] { ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.modify(), "Modify theme"); }); }));
+        line->append(*ui::iconButton("list-add-symbolic", "Modify theme", "modifyTheme", [st] {
+            ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.modify(), "Modify theme"); });
+        }));
         if (applyShows)
             line->append(*ui::iconButton("object-select-symbolic", "Apply theme", "applyTheme", [st] {
                 ui::idleWhileAlive(st, [](AppearancesState& s) { spawn(s.applyGlobal(), "Apply the global theme"); });
@@ -280,13 +284,15 @@ Gtk::Widget* Appearances::buildSelector(ThemeRow row, const std::string& title, 
     list->set_size_request(-1, 48);
     auto holder = std::make_shared<GetPopMenuButton*>(nullptr);
     for (const auto& choice : AppearancesLogic::rowChoices(row, ThemeManager::GTKThemeList, currentSupport())) {
-        auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap =
-                [st, row, choice, holder] {
-                    if (*holder) (*holder)->close();
-                    ui::idleWhileAlive(st, [row, choice](AppearancesState& s) { spawn(s.chooseTheme(row, choice), "Choose a theme"); });
-                },
-            .text = choice.name});
+        auto* item = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap =
+                              [st, row, choice, holder] {
+                                  if (*holder) (*holder)->close();
+                                  ui::idleWhileAlive(st, [row, choice](AppearancesState& s) {
+                                      spawn(s.chooseTheme(row, choice), "Choose a theme");
+                                  });
+                              },
+                          .text = choice.name});
         item->set_name("choice-" + choice.name);
         list->append(*item);
     }
@@ -329,8 +335,7 @@ Gtk::Widget* Appearances::buildInfoButton() {
     body->set_size_request(500, 300);
     body->set_name("themeInfoDialog");
     body->append(*card("Applied Theme", st->appliedThemeName, st->appliedThemePath, "appliedThemeCard"));
-    body->append(*card("App Theme", text::lastSegment(ThemeDt::gtkThemePath), ThemeDt::gtkThemePath,
-                       "appThemeCard"));
+    body->append(*card("App Theme", text::lastSegment(ThemeDt::gtkThemePath), ThemeDt::gtkThemePath, "appThemeCard"));
     auto* frame = WidsManager::getContainer({.child = body, .colour = "bg", .border = true, .borderOpacity = 0.3});
 
     auto* popover = Gtk::make_managed<Gtk::Popover>();
@@ -364,14 +369,14 @@ void Appearances::showMenuAt(const std::string& entry, const std::string& name, 
     }
     menu_->set_name(name);
     auto* pop = menu_;
-    auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap =
-            [pop, action, weak = std::weak_ptr<AppearancesState>(state_)] {
-                pop->popdown();
-                ui::idleWhileAlive(weak, [action](AppearancesState&) { action(); });
-            },
-        .text = entry,
-        .lighten = true});
+    auto* item = Gtk::make_managed<GetButtons>(
+        ButtonOptions{.onTap =
+                          [pop, action, weak = std::weak_ptr<AppearancesState>(state_)] {
+                              pop->popdown();
+                              ui::idleWhileAlive(weak, [action](AppearancesState&) { action(); });
+                          },
+                      .text = entry,
+                      .lighten = true});
     item->set_name("menu-" + entry);
     menu_->set_child(*WidsManager::getContainer({.child = item, .blur = true}));
     Gdk::Rectangle at(int(x), int(y), 1, 1);

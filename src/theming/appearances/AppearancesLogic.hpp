@@ -19,10 +19,7 @@ namespace torvia {
 // "cin"), as the theme inventory fills it.
 using ThemeSupportMap = std::map<std::string, std::map<std::string, bool>>;
 
-enum class ThemeRow { Global,
-                      GTK3,
-                      GTK4,
-                      Shell };
+enum class ThemeRow { Global, GTK3, GTK4, Shell };
 
 // One entry of a row's selector: the name shown and the folder the choice
 // acts on ("default" for Adwaita).
@@ -84,9 +81,7 @@ public:
     static Loaded loadedValues(const std::string& gtkThemePathFromDesktop, const std::string& shellThemeName);
 
     // Which of the three views the page shows.
-    enum class View { NoThemeFolder,
-                      NoThemes,
-                      Rows };
+    enum class View { NoThemeFolder, NoThemes, Rows };
     static View view(bool themeFolderFound, const std::vector<std::string>& themeList);
     static std::string noThemeFolderText(const std::string& home);
     static std::string noThemesText(const std::string& home);

@@ -113,7 +113,8 @@ void AppearancesState::wantThumbnail(const std::string& path, int width, int hei
     const int step = 32;
     const std::pair<int, int> box{(std::max(width, 1) + step - 1) / step * step,
                                   (std::max(height, 1) + step - 1) / step * step};
-    if (auto kept = thumbnails.find(path); kept != thumbnails.end() && kept->second.covers(box.first, box.second)) return;
+    if (auto kept = thumbnails.find(path); kept != thumbnails.end() && kept->second.covers(box.first, box.second))
+        return;
     // One load of a picture at a time: a larger size asked for meanwhile
     // follows once it has ended.
     if (auto coming = thumbnailsLoading.find(path); coming != thumbnailsLoading.end()) {
@@ -317,12 +318,8 @@ Task<void> AppearancesState::chooseTheme(ThemeRow row, ThemeChoice choice) {
         co_await appliers.gtk3(choice.name);
         recolours = true;
         break;
-    case ThemeRow::GTK4:
-        co_await appliers.gtk4(choice.folder);
-        break;
-    case ThemeRow::Shell:
-        co_await appliers.shell(choice.name);
-        break;
+    case ThemeRow::GTK4: co_await appliers.gtk4(choice.folder); break;
+    case ThemeRow::Shell: co_await appliers.shell(choice.name); break;
     }
     removeAutoThemeColor();
     if (!alive) co_return;
@@ -502,7 +499,8 @@ Task<void> AppearancesState::applyPackFromTab(int number, nlohmann::json descrip
     co_await PThemes::applyPack(number, std::move(descriptor));
     if (number >= 6 && number <= 8 && alive) {
         co_await remakeSample();
-        if (alive) rebuild(); // cppcheck-suppress identicalInnerCondition ; the page may have closed during the co_await
+        if (alive)
+            rebuild(); // cppcheck-suppress identicalInnerCondition ; the page may have closed during the co_await
     }
     co_await sleepMs(3000);
     co_await ThemeDt::setTheme();
@@ -532,7 +530,8 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
     auto alive = life_.guard();
     auto refresh = refresh_;
     auto& data = AppData::DataFile;
-    if (!data.contains(keys::AUTOTHEMECOLOR) || !data[keys::AUTOTHEMECOLOR].is_boolean()) data[keys::AUTOTHEMECOLOR] = false;
+    if (!data.contains(keys::AUTOTHEMECOLOR) || !data[keys::AUTOTHEMECOLOR].is_boolean())
+        data[keys::AUTOTHEMECOLOR] = false;
     if (!data[keys::AUTOTHEMECOLOR].get<bool>()) {
         bool failed = false;
         try {

@@ -93,7 +93,8 @@ Gtk::Widget* Appearances::buildSampleHolder() {
         sampleHolder_->setChild(spinner);
     }
     auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.sampleTapped(), "Set wallpaper"); }); },
+        .onTap =
+            [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.sampleTapped(), "Set wallpaper"); }); },
         .child = sampleHolder_});
     button->set_name("wallpaperButton");
     auto* tip = WidsManager::getTooltip(button, "Click to set wallpaper");
@@ -118,20 +119,19 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.chooseAlbum(), "Choose an Album"); }); },
         {.size = 13}));
     header->append(*ui::iconButton(
-        "view-fullscreen-symbolic", "Enlarge album", "albumExpand", [stp] {
-            ui::idleWhileAlive(stp, [](AppearancesState& s) { s.toggleAlbumExpanded(); });
-        },
-        {.size = 13}));
-    header->append(*ui::iconButton(
-        "folder-download-symbolic", "Online Wallpapers", "onlineWallpapers", [stp] {
-            ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.openOnlineWallpapers(), "Online Wallpapers"); });
-        },
-        {.size = 13}));
+        "view-fullscreen-symbolic", "Enlarge album", "albumExpand",
+        [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { s.toggleAlbumExpanded(); }); }, {.size = 13}));
+    header->append(*ui::iconButton("folder-download-symbolic", "Online Wallpapers", "onlineWallpapers",
+                                   [stp] {
+                                       ui::idleWhileAlive(stp, [](AppearancesState& s) {
+                                           spawn(s.openOnlineWallpapers(), "Online Wallpapers");
+                                       });
+                                   },
+                                   {.size = 13}));
     col->append(*header);
 
     if (!st.wallList.empty()) {
-        int columns = isVeryWide() ? std::max(1, windowWidth() / 250) : isWide() ? 3
-                                                                                 : 1;
+        int columns = isVeryWide() ? std::max(1, windowWidth() / 250) : isWide() ? 3 : 1;
         double ratio = isWide() ? 1.3 : 2.0;
         auto* grid = Gtk::make_managed<Gtk::Grid>();
         grid->set_name("albumGrid");
@@ -150,12 +150,14 @@ Gtk::Widget* Appearances::buildAlbumPage() {
                 if (auto s = weak.lock()) s->wantThumbnail(path, w, h);
             };
             std::string path = entry.path;
-            auto* button = Gtk::make_managed<GetButtons>(ButtonOptions{
-                .onTap =
-                    [stp, path] {
-                        ui::idleWhileAlive(stp, [path](AppearancesState& s) { spawn(s.albumTileTapped(path), "Set wallpaper"); });
-                    },
-                .child = tile});
+            auto* button = Gtk::make_managed<GetButtons>(
+                ButtonOptions{.onTap =
+                                  [stp, path] {
+                                      ui::idleWhileAlive(stp, [path](AppearancesState& s) {
+                                          spawn(s.albumTileTapped(path), "Set wallpaper");
+                                      });
+                                  },
+                              .child = tile});
             button->set_name("albumTile-" + entry.name);
             ui::setAccessibleLabel(*button, entry.name);
             button->set_hexpand(true);
@@ -176,7 +178,10 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         col->append(*scroll);
     } else {
         auto* choose = Gtk::make_managed<GetButtons>(ButtonOptions{
-            .onTap = [stp] { ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.chooseAlbum(), "Choose an Album"); }); },
+            .onTap =
+                [stp] {
+                    ui::idleWhileAlive(stp, [](AppearancesState& s) { spawn(s.chooseAlbum(), "Choose an Album"); });
+                },
             .child = WidsManager::getText("Choose an Album", {.size = 15})});
         ui::setAccessibleLabel(*choose, "Choose an Album");
         choose->set_name("chooseAlbum");
@@ -217,7 +222,9 @@ Gtk::Widget* Appearances::buildPackPage() {
         cards.push_back(card);
         // The card holds the pack it shows: a later scan changes neither.
         card->onTap = [stp, number, descriptor] {
-            ui::idleWhileAlive(stp, [number, descriptor](AppearancesState& s) { spawn(s.openPackPreview(number, descriptor), "Pack preview"); });
+            ui::idleWhileAlive(stp, [number, descriptor](AppearancesState& s) {
+                spawn(s.openPackPreview(number, descriptor), "Pack preview");
+            });
         };
         // The handler belongs to the gesture, which belongs to the card: it
         // holds neither the gesture nor the state, so both go with the page.
@@ -287,7 +294,8 @@ Gtk::Widget* Appearances::buildAdaptiveCard() {
     std::weak_ptr<AppearancesState> weak = stp;
     overlay->onTap = [weak] {
         if (auto s = weak.lock())
-            ui::idleWhileAlive(s, [](AppearancesState& st) { spawn(st.adaptiveCardTapped(), "Adaptive Theming settings"); });
+            ui::idleWhileAlive(
+                s, [](AppearancesState& st) { spawn(st.adaptiveCardTapped(), "Adaptive Theming settings"); });
     };
     return WidsManager::getTooltip(overlay, "Use Background image colours in applied GTK Theme.");
 }

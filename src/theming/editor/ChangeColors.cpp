@@ -94,12 +94,14 @@ void ChangeColors::showInvalid() {
     // "Close" closes the message and the page.
     auto dialog = std::make_shared<MessageDialog*>(nullptr);
     auto alive = alive_.guard();
-    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                  [this, dialog, alive] {
-                                                                      if (*dialog) (*dialog)->dismiss();
-                                                                      if (alive) ui::idleWhileAlive(*this, [this] { closeTop(); });
-                                                                  },
-                                                              .text = "Close"});
+    auto* close =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                        [this, dialog, alive] {
+                                                            if (*dialog) (*dialog)->dismiss();
+                                                            if (alive)
+                                                                ui::idleWhileAlive(*this, [this] { closeTop(); });
+                                                        },
+                                                    .text = "Close"});
     close->set_name("invalidClose");
     close->set_halign(Gtk::Align::END);
     *dialog = WidsManager::showMessage(*this, invalidText, "Error", {.child = close});
@@ -127,7 +129,8 @@ std::vector<ColourTileGrid::Tile> ChangeColors::marks() const {
     std::vector<ColourTileGrid::Tile> tiles;
     const Color bg = ui::paletteColor("bg").value_or(0), fg = ui::paletteColor("fg").value_or(0);
     for (size_t i = 0; i < state.colours.size(); ++i) {
-        const bool marked = std::find(state.editedIndex.begin(), state.editedIndex.end(), int(i)) != state.editedIndex.end();
+        const bool marked =
+            std::find(state.editedIndex.begin(), state.editedIndex.end(), int(i)) != state.editedIndex.end();
         ColourTileGrid::Tile t;
         t.colour = state.colours[i];
         t.border = state.filter.useFilter ? marked : int(i) == state.selectedIndex;
@@ -156,8 +159,8 @@ void ChangeColors::refreshMarks() {
 }
 
 Gtk::Widget* ChangeColors::buildAppBar() {
-    auto* bar = static_cast<ui::AnimatedBox*>(
-        WidsManager::gtkAppBar(*this, {ui::paletteColor("bg"), ui::paletteColor("fg")}));
+    auto* bar =
+        static_cast<ui::AnimatedBox*>(WidsManager::gtkAppBar(*this, {ui::paletteColor("bg"), ui::paletteColor("fg")}));
     auto* row = dynamic_cast<Gtk::Box*>(bar->child());
     auto* spacer = Gtk::make_managed<Gtk::Box>();
     spacer->set_hexpand(true);
@@ -173,8 +176,9 @@ Gtk::Widget* ChangeColors::buildAppBar() {
         });
     }));
     // Only shown when narrow; the very wide layout has "Reset" in its panel.
-    auto* reset = ui::iconButton("edit-undo-symbolic", "Reset changes", "resetChanges",
-                                 [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); });
+    auto* reset = ui::iconButton("edit-undo-symbolic", "Reset changes", "resetChanges", [this] {
+        ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); });
+    });
     reset->set_name("resetChanges");
     resetChanges_ = reset;
     row->append(*reset);
@@ -196,11 +200,9 @@ Gtk::Widget* ChangeColors::buildBody() {
         none->set_vexpand(true);
         left->append(*none);
     } else {
-        auto cols = [this] {
-            return ChangeColorsLogic::gridColumns(windowWidth(), state.showCodes, veryWide());
-        };
-        grid_ = Gtk::make_managed<ColourTileGrid>(marks(), state.showCodes, cols,
-                                                  [this](int i) { ui::idleWhileAlive(*this, [this, i] { tileTapped(i); }); });
+        auto cols = [this] { return ChangeColorsLogic::gridColumns(windowWidth(), state.showCodes, veryWide()); };
+        grid_ = Gtk::make_managed<ColourTileGrid>(
+            marks(), state.showCodes, cols, [this](int i) { ui::idleWhileAlive(*this, [this, i] { tileTapped(i); }); });
         auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
         scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
         scroll->set_vexpand(true);
@@ -234,8 +236,8 @@ Gtk::Widget* ChangeColors::colourPick() {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 10);
     column->set_name("colourPanel");
     const size_t i = size_t(std::clamp(state.selectedIndex, 0, int(state.colours.size()) - 1));
-    auto* picker = Gtk::make_managed<ColourPicker>(state.colours.empty() ? 0xFF000000u : state.colours[i],
-                                                   veryWide() ? 480 : 356);
+    auto* picker =
+        Gtk::make_managed<ColourPicker>(state.colours.empty() ? 0xFF000000u : state.colours[i], veryWide() ? 480 : 356);
     picker->set_vexpand(true);
     picker->signalPicked().connect([this](Color c) { spawn(state.pickColor(c), "Colour change"); });
     column->append(*picker);
@@ -243,17 +245,20 @@ Gtk::Widget* ChangeColors::colourPick() {
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     buttons->set_halign(Gtk::Align::END);
     if (!veryWide())
-        buttons->append(*ui::iconButton("window-close-symbolic", "Close", "closeColourDialog", [this] { ui::idleWhileAlive(*this, [this] { closeTop(); }); }));
+        buttons->append(*ui::iconButton("window-close-symbolic", "Close", "closeColourDialog",
+                                        [this] { ui::idleWhileAlive(*this, [this] { closeTop(); }); }));
     buttons->append(*ui::iconButton("dialog-information-symbolic", "About the colours", "colourInfo",
                                     [this] { WidsManager::showMessage(*this, infoText, "Info"); }));
     auto* reset = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); }, .text = "Reset", .border = true});
+        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.resetColors(), "Reset"); }); },
+                      .text = "Reset",
+                      .border = true});
     reset->set_name("resetColours");
     buttons->append(*reset);
-    auto* apply = Gtk::make_managed<GetButtons>(
-        ButtonOptions{.onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.applySystem(), "Apply (System)"); }); },
-                      .text = "Apply (System)",
-                      .border = true});
+    auto* apply = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state.applySystem(), "Apply (System)"); }); },
+        .text = "Apply (System)",
+        .border = true});
     apply->set_name("applySystem");
     buttons->append(*apply);
     column->append(*buttons);

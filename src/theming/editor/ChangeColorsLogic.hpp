@@ -37,9 +37,7 @@ public:
     // own saturation, lightness and alpha.
     static void giveHue(std::vector<Color>& colours, const std::vector<int>& group, Color picked);
 
-    enum class Factor { Hue,
-                        Saturation,
-                        Value };
+    enum class Factor { Hue, Saturation, Value };
     // A factor box's text as a number f with 0 < f < 2, read the same in
     // every locale; nullopt otherwise.
     static std::optional<double> parseFactor(const std::string& text);
@@ -57,10 +55,7 @@ public:
 
     // What "Apply (System)" applies to the desktop again for a stylesheet.
     struct Reapply {
-        enum class Kind { None,
-                          GTK4,
-                          GTK3,
-                          Shell } kind = Kind::None;
+        enum class Kind { None, GTK4, GTK3, Shell } kind = Kind::None;
         std::string themeFolder; // two levels above the file
         std::string themeName;   // its last segment
     };

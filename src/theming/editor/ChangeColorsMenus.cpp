@@ -56,8 +56,7 @@ Gtk::Widget* thresholdSlider(ChangeColors& page, Threshold which, const std::str
     scale->set_name("threshold-" + label.substr(0, label.size() - 1));
     scale->set_draw_value(false);
     scale->set_hexpand(true);
-    scale->add_css_class(
-        ui::DynCss::klass("background-color:" + ui::cssColor(active) + ";", " highlight"));
+    scale->add_css_class(ui::DynCss::klass("background-color:" + ui::cssColor(active) + ";", " highlight"));
     ui::setAccessibleLabel(*scale, label.substr(0, label.size() - 1));
     // Every step regroups and redraws the tiles; nothing is written.
     adj->signal_value_changed().connect([&page, which, text, label, adj] {
@@ -86,7 +85,8 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
         const Color hue = HSLColor{1.0, st.filter.hueThreshold.value_or(0), 0.5, 0.5}.toColor();
         const Color altfg = ui::paletteColor("altfg").value_or(0xFFDCDCDC);
         body.append(*thresholdSlider(page, Threshold::Hue, "Hue ", 360, st.filter.hueThreshold, hue));
-        body.append(*thresholdSlider(page, Threshold::Saturation, "Saturation ", 1, st.filter.saturationThreshold, altfg));
+        body.append(
+            *thresholdSlider(page, Threshold::Saturation, "Saturation ", 1, st.filter.saturationThreshold, altfg));
         body.append(*thresholdSlider(page, Threshold::Value, "Value ", 1, st.filter.valueThreshold, altfg));
         TextBoxOptions o;
         o.hint = "Search hexcode";
@@ -102,7 +102,8 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
         search->set_name("searchHexcode");
         body.append(*search);
         body.append(*switchRow(
-            "Invert", st.filter.invertFilter, [&page, refill] {
+            "Invert", st.filter.invertFilter,
+            [&page, refill] {
                 page.state.toggleInvert();
                 refill();
             },
@@ -112,7 +113,8 @@ void fillFilter(ChangeColors& page, Gtk::Box& body, GetPopMenuButton* menu) {
     gap->set_size_request(-1, 13);
     body.append(*gap);
     body.append(*switchRow(
-        "Use filter", st.filter.useFilter, [&page, refill] {
+        "Use filter", st.filter.useFilter,
+        [&page, refill] {
             page.state.toggleUseFilter();
             refill();
         },
@@ -135,8 +137,9 @@ GetPopMenuButton* ChangeColorsMenus::hsvMenu(ChangeColors& page) {
     body->set_name("hsvMenu");
     auto holder = std::make_shared<GetPopMenuButton*>(nullptr);
     using Factor = ChangeColorsLogic::Factor;
-    for (auto [hint, factor] : {std::pair{"Hue Factor", Factor::Hue}, std::pair{"Saturation Factor", Factor::Saturation},
-                                std::pair{"Value Factor", Factor::Value}}) {
+    for (auto [hint, factor] :
+         {std::pair{"Hue Factor", Factor::Hue}, std::pair{"Saturation Factor", Factor::Saturation},
+          std::pair{"Value Factor", Factor::Value}}) {
         TextBoxOptions o;
         o.hint = hint;
         o.height = 50;

@@ -100,9 +100,7 @@ public:
     // Filter menu.
     void toggleUseFilter();
     void toggleInvert();
-    enum class Threshold { Hue,
-                           Saturation,
-                           Value };
+    enum class Threshold { Hue, Saturation, Value };
     void setThreshold(Threshold which, double value);
     void searchHexcode(const std::string& text);
 

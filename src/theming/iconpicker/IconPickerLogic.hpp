@@ -10,9 +10,7 @@ namespace torvia {
 
 class IconPickerLogic {
 public:
-    enum class View { NoIconFolder,
-                      NoIcons,
-                      Grid };
+    enum class View { NoIconFolder, NoIcons, Grid };
     static View view(bool iconFolderFound, const std::vector<std::string>& iconPathList);
     static std::string noIconFolderText(const std::string& home);
     static std::string noIconsText(const std::string& home);

@@ -75,7 +75,8 @@ AdvancedThemeMaker::AdvancedThemeMaker(std::string oldPath, std::string newPath)
 AdvancedThemeMaker::~AdvancedThemeMaker() { alive_.revoke(); }
 
 Task<void> AdvancedThemeMaker::open(std::string oldThemePath, std::string newThemePath) {
-    co_await AppFrame::pushAndWait(std::make_unique<AdvancedThemeMaker>(std::move(oldThemePath), std::move(newThemePath)));
+    co_await AppFrame::pushAndWait(
+        std::make_unique<AdvancedThemeMaker>(std::move(oldThemePath), std::move(newThemePath)));
 }
 
 Task<void> AdvancedThemeMaker::fetchGTKs() {
@@ -147,7 +148,8 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
     b->append(*heading);
 
     auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
-    auto* modded = WidsManager::getText("Modded Theme (" + pair.modded.themeName + ")", {.fontWeight = 500, .size = 18});
+    auto* modded =
+        WidsManager::getText("Modded Theme (" + pair.modded.themeName + ")", {.fontWeight = 500, .size = 18});
     modded->set_halign(Gtk::Align::START);
     inner->append(*modded);
     if (pair.moddedFailure) {
@@ -161,22 +163,24 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
             const bool done = AdvancedThemeMakerState::edited(pair.modded, i);
             auto* items = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
             auto menu = std::make_shared<GetPopMenuButton*>(nullptr);
-            auto* transfer = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                             [this, menu, part, i] {
-                                                                                 if (*menu) (*menu)->close();
-                                                                                 ui::idleWhileAlive(*this, [this, part, i] { chooseTransfer(part, i); });
-                                                                             },
-                                                                         .text = "Choose transfer variable"});
+            auto* transfer = Gtk::make_managed<GetButtons>(
+                ButtonOptions{.onTap =
+                                  [this, menu, part, i] {
+                                      if (*menu) (*menu)->close();
+                                      ui::idleWhileAlive(*this, [this, part, i] { chooseTransfer(part, i); });
+                                  },
+                              .text = "Choose transfer variable"});
             items->append(*transfer);
-            auto* replace = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                            [this, menu, part, i] {
-                                                                                if (*menu) (*menu)->close();
-                                                                                ui::idleWhileAlive(*this, [this, part, i] {
-                                                                                    state.replace(part, i);
-                                                                                    rebuild();
-                                                                                });
-                                                                            },
-                                                                        .text = done ? "Replacement done." : "Replace variable..."});
+            auto* replace = Gtk::make_managed<GetButtons>(
+                ButtonOptions{.onTap =
+                                  [this, menu, part, i] {
+                                      if (*menu) (*menu)->close();
+                                      ui::idleWhileAlive(*this, [this, part, i] {
+                                          state.replace(part, i);
+                                          rebuild();
+                                      });
+                                  },
+                              .text = done ? "Replacement done." : "Replace variable..."});
             items->append(*replace);
             auto* button = Gtk::make_managed<GetPopMenuButton>(items, chip(pair.modded.namedParts[size_t(i)], done),
                                                                "Click to replace");
@@ -193,14 +197,15 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
     auto sourceMenu = std::make_shared<GetPopMenuButton*>(nullptr);
     for (const auto& folder : NewThemeLogic::themesMarking(ThemeManager::GTKThemeList, ThemeManager::themeSupport,
                                                            {AdvancedThemeMakerState::supportKey(part)})) {
-        auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                     [this, sourceMenu, part, folder] {
-                                                                         if (*sourceMenu) (*sourceMenu)->close();
-                                                                         ui::idleWhileAlive(*this, [this, part, folder] {
-                                                                             spawn(chooseSource(part, folder), "Source theme");
-                                                                         });
-                                                                     },
-                                                                 .text = text::lastSegment(folder)});
+        auto* item =
+            Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                            [this, sourceMenu, part, folder] {
+                                                                if (*sourceMenu) (*sourceMenu)->close();
+                                                                ui::idleWhileAlive(*this, [this, part, folder] {
+                                                                    spawn(chooseSource(part, folder), "Source theme");
+                                                                });
+                                                            },
+                                                        .text = text::lastSegment(folder)});
         item->set_size_request(-1, 40);
         sources->append(*item);
     }
@@ -215,7 +220,8 @@ Gtk::Widget* AdvancedThemeMaker::block(Part part) {
     inner->append(*sourceButton);
     inner->append(*small("No contents displayed if original theme does not have any extra definitions."));
     auto* extras = chipRow();
-    for (const auto& name : AdvancedThemeMakerState::extraSections(pair.modded, pair.source)) extras->append(*chip(name, false));
+    for (const auto& name : AdvancedThemeMakerState::extraSections(pair.modded, pair.source))
+        extras->append(*chip(name, false));
     inner->append(*extras);
     b->append(*WidsManager::getContainer({.child = inner}));
     return b;
@@ -245,8 +251,9 @@ void AdvancedThemeMaker::chooseTransfer(Part part, int i) {
     scroll->set_vexpand(true);
     scroll->set_child(*flow);
     const int height = int(ui::windowHeight(*this) / 1.1);
-    *dialog = WidsManager::showMessage(*this, "Select one of the following vars to continue.", "Select Variable",
-                                       {.child = scroll, .height = double(height), .icoSize = 20.0, .isDismisible = true});
+    *dialog =
+        WidsManager::showMessage(*this, "Select one of the following vars to continue.", "Select Variable",
+                                 {.child = scroll, .height = double(height), .icoSize = 20.0, .isDismisible = true});
 }
 
 } // namespace torvia

@@ -19,9 +19,7 @@ public:
     AdvancedThemeMakerState(std::string oldThemePath, std::string newThemePath);
 
     // The three parts, in the order the page shows them.
-    enum class Part { Shell = 0,
-                      GTK3 = 1,
-                      GTK4 = 2 };
+    enum class Part { Shell = 0, GTK3 = 1, GTK4 = 2 };
     static constexpr std::array<Part, 3> parts = {Part::Shell, Part::GTK3, Part::GTK4};
     static const char* heading(Part part);    // "GNOME Shell", "GTK 3.0", "GTK 4.0"
     static const char* supportKey(Part part); // "shell", "gtk3", "gtk4"

@@ -16,11 +16,10 @@ namespace torvia {
 const std::string NewTheme::successText = "Theme successfully created";
 
 NewTheme::NewTheme(std::string base)
-    : Glib::ObjectBase("TorviaNewTheme"),
-      state_(std::move(base), SystemInfo::homeDir,
-             {.rebuild = [this] { rebuild(); },
-              .failed = [this](std::string failure) { showFailure(failure); },
-              .created = [this] { showCreated(); }}) {
+    : Glib::ObjectBase("TorviaNewTheme"), state_(std::move(base), SystemInfo::homeDir,
+                                                 {.rebuild = [this] { rebuild(); },
+                                                  .failed = [this](std::string failure) { showFailure(failure); },
+                                                  .created = [this] { showCreated(); }}) {
     set_name("newTheme");
     set_hexpand(true);
     set_vexpand(true);
@@ -48,12 +47,13 @@ Gtk::Widget* NewTheme::choiceMenu(Field field, const std::string& label) {
     auto* items = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     auto menu = std::make_shared<GetPopMenuButton*>(nullptr);
     for (const auto& folder : NewThemeState::offered(field)) {
-        auto* item = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                     [this, menu, field, folder] {
-                                                                         if (*menu) (*menu)->close();
-                                                                         ui::idleWhileAlive(*this, [this, field, folder] { state_.choose(field, folder); });
-                                                                     },
-                                                                 .text = text::lastSegment(folder)});
+        auto* item = Gtk::make_managed<GetButtons>(
+            ButtonOptions{.onTap =
+                              [this, menu, field, folder] {
+                                  if (*menu) (*menu)->close();
+                                  ui::idleWhileAlive(*this, [this, field, folder] { state_.choose(field, folder); });
+                              },
+                          .text = text::lastSegment(folder)});
         item->set_size_request(-1, 48);
         item->set_name("choice");
         items->append(*item);
@@ -111,10 +111,12 @@ void NewTheme::rebuild() {
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     buttons->set_halign(Gtk::Align::END);
     auto* advanced = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state_.advancedPressed(), "Advanced Mode"); }); }, .text = "Advanced Mode"});
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state_.advancedPressed(), "Advanced Mode"); }); },
+        .text = "Advanced Mode"});
     advanced->set_name("advancedMode");
     auto* create = Gtk::make_managed<GetButtons>(ButtonOptions{
-        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state_.createPressed(), "Create Theme"); }); }, .text = "Create Theme"});
+        .onTap = [this] { ui::idleWhileAlive(*this, [this] { spawn(state_.createPressed(), "Create Theme"); }); },
+        .text = "Create Theme"});
     create->set_name("createTheme");
     buttons->append(*advanced);
     buttons->append(*create);
@@ -130,17 +132,18 @@ void NewTheme::showCreated() {
     if (closed_) return;
     // "Close" closes the message and the page.
     auto dialog = std::make_shared<MessageDialog*>(nullptr);
-    auto* close = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                                  [this, dialog, alive = alive_.guard()] {
-                                                                      if (*dialog) (*dialog)->dismiss();
-                                                                      if (!alive) return;
-                                                                      ui::idleWhileAlive(*this, [this] {
-                                                                          closed_ = true;
-                                                                          if (auto* f = AppFrame::get(); f && f->top() == this)
-                                                                              f->pop();
-                                                                      });
-                                                                  },
-                                                              .text = "Close"});
+    auto* close =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                        [this, dialog, alive = alive_.guard()] {
+                                                            if (*dialog) (*dialog)->dismiss();
+                                                            if (!alive) return;
+                                                            ui::idleWhileAlive(*this, [this] {
+                                                                closed_ = true;
+                                                                if (auto* f = AppFrame::get(); f && f->top() == this)
+                                                                    f->pop();
+                                                            });
+                                                        },
+                                                    .text = "Close"});
     close->set_name("createdClose");
     close->set_halign(Gtk::Align::END);
     *dialog = WidsManager::showMessage(*this, successText, "Info", {.child = close});

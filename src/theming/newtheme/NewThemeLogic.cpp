@@ -29,9 +29,9 @@ std::string NewThemeLogic::proposedName(const std::string& baseThemePath) {
     return text::lastSegment(baseThemePath) + "-MOD";
 }
 
-std::vector<std::string> NewThemeLogic::themesMarking(
-    const std::vector<std::string>& themeList, const std::map<std::string, ThemeManager::SupportRecord>& support,
-    const std::vector<std::string>& keys) {
+std::vector<std::string> NewThemeLogic::themesMarking(const std::vector<std::string>& themeList,
+                                                      const std::map<std::string, ThemeManager::SupportRecord>& support,
+                                                      const std::vector<std::string>& keys) {
     std::vector<std::string> out;
     for (const auto& folder : themeList) {
         auto entry = support.find(folder);

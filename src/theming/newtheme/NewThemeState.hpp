@@ -36,10 +36,7 @@ public:
     NewThemeLogic::Choices choices;
 
     // The four menus.
-    enum class Field { ModOf,
-                       Gtk3,
-                       Gtk4,
-                       Shell };
+    enum class Field { ModOf, Gtk3, Gtk4, Shell };
     const std::string& chosen(Field field) const;
     // The installed themes the menu offers, in list order.
     static std::vector<std::string> offered(Field field);

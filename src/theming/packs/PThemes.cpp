@@ -36,9 +36,7 @@ void PThemes::startDetached(std::vector<std::string> argv, CommandOptions option
     spawn(runDetached(std::move(argv), std::move(options)), std::move(label));
 }
 
-std::string PThemes::packFolder(int number) {
-    return SystemInfo::homeDir + "/KX/UID" + std::to_string(number);
-}
+std::string PThemes::packFolder(int number) { return SystemInfo::homeDir + "/KX/UID" + std::to_string(number); }
 
 Task<std::optional<nlohmann::json>> PThemes::readDescriptor(std::string folder) {
     std::string plain = folder + "/tv.json";

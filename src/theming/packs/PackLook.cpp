@@ -53,8 +53,7 @@ std::vector<Color> PackLook::previewColors(const nlohmann::json& descriptor, con
     }
     std::vector<Color> out;
     std::size_t bars = count > 0 ? count : 2;
-    for (std::size_t i = 0; i < bars; ++i)
-        out.push_back(colorAt(descriptor, i).value_or(fallbackColor(i, palette)));
+    for (std::size_t i = 0; i < bars; ++i) out.push_back(colorAt(descriptor, i).value_or(fallbackColor(i, palette)));
     return out;
 }
 
@@ -65,9 +64,7 @@ double PackLook::lightness(Color color) {
     return (std::max({r, g, b}) + std::min({r, g, b})) / 2.0;
 }
 
-Color PackLook::barFrame(Color color) {
-    return lightness(color) >= 0.5 ? 0x33000000u : 0x99ffffffu;
-}
+Color PackLook::barFrame(Color color) { return lightness(color) >= 0.5 ? 0x33000000u : 0x99ffffffu; }
 
 std::string PackLook::text(const nlohmann::json& descriptor, const std::string& key) {
     if (!descriptor.is_object()) return {};

@@ -52,7 +52,8 @@ Gtk::Box* row(const std::string& label, Gtk::Widget* control, int width) {
 Gtk::Widget* chevronRow(const std::string& label, bool filled, int width, const std::string& name,
                         std::function<void()> onTap) {
     auto* content = row(label, ui::paletteIcon("go-next-symbolic", 16, "fg"), std::max(0, width - 16));
-    auto* b = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content, .lighten = filled});
+    auto* b =
+        Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = std::move(onTap), .child = content, .lighten = filled});
     b->set_name(name);
     ui::setAccessibleLabel(*b, label);
     return b;
@@ -116,14 +117,15 @@ void AppSettings::rebuild() {
     std::vector<Gtk::Widget*> app;
     for (const auto& sw : AppSettingsLogic::appSwitches) {
         const std::string key = sw.key;
-        auto* toggle = switchFor(key, sw.label,
-                                 [this, key] { ui::idleWhileAlive(*this, [this, key] { state_->toggle(key); }); });
+        auto* toggle =
+            switchFor(key, sw.label, [this, key] { ui::idleWhileAlive(*this, [this, key] { state_->toggle(key); }); });
         app.push_back(row(sw.label, toggle, inner));
     }
     app.push_back(chevronRow(AppSettingsLogic::clearCacheLabel(state_->cacheSize), true, inner, "clearCache",
                              [this] { ui::idleWhileAlive(*this, [this] { state_->clearCache(); }); }));
-    app.push_back(chevronRow("Custom Bash Scripts", true, inner, "customScripts",
-                             [this] { ui::idleWhileAlive(*this, [this] { spawn(customScriptsTapped(), "Custom scripts"); }); }));
+    app.push_back(chevronRow("Custom Bash Scripts", true, inner, "customScripts", [this] {
+        ui::idleWhileAlive(*this, [this] { spawn(customScriptsTapped(), "Custom scripts"); });
+    }));
     column_->append(*WidsManager::gtkColumn(
         app, {.title = WidsManager::cardTitle("App Settings", "App specific settings. These do not affect the system."),
               .width = double(W)}));
@@ -131,8 +133,8 @@ void AppSettings::rebuild() {
 
     std::vector<Gtk::Widget*> theme;
     const auto& fp = AppSettingsLogic::flatpakSwitch;
-    auto* flatpak = switchFor(fp.key, fp.label,
-                              [this] { ui::idleWhileAlive(*this, [this] { state_->toggle("FLATPAK"); }); });
+    auto* flatpak =
+        switchFor(fp.key, fp.label, [this] { ui::idleWhileAlive(*this, [this] { state_->toggle("FLATPAK"); }); });
     theme.push_back(row(fp.label, flatpak, inner));
     theme.push_back(chevronRow("Make Default Shell Editable", false, inner, "shellEditable",
                                [this] { ui::idleWhileAlive(*this, [this] { makeShellEditable(); }); }));
@@ -162,38 +164,35 @@ void AppSettings::rebuild() {
     switches_.end();
 }
 
-Task<void> AppSettings::customScriptsTapped() {
-    co_await pageLinks().openCustomScripts(*this);
-}
+Task<void> AppSettings::customScriptsTapped() { co_await pageLinks().openCustomScripts(*this); }
 
 void AppSettings::makeShellEditable() {
     auto first = std::make_shared<MessageDialog*>(nullptr);
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
     buttons->set_halign(Gtk::Align::END);
-    auto* exit = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap = [first] {
-                                                                 if (*first) (*first)->dismiss();
-                                                             },
+    auto* exit = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
+                                                                 [first] {
+                                                                     if (*first) (*first)->dismiss();
+                                                                 },
                                                              .text = "Exit"});
-    auto* go = Gtk::make_managed<GetButtons>(ButtonOptions{.onTap =
-                                                               [this, first] {
-                                                                   if (*first) (*first)->dismiss();
-                                                                   ui::idleWhileAlive(*this, [this] {
-                                                                       auto named = std::make_shared<MessageDialog*>(nullptr);
-                                                                       TextBoxOptions o;
-                                                                       o.hint = "Name of the copy";
-                                                                       o.onDone = [this, named](const std::string& name) {
-                                                                           makeCopy(name, named);
-                                                                       };
-                                                                       auto* box = Gtk::make_managed<GetTextBox>(o);
-                                                                       box->set_name("shellCopyName");
-                                                                       *named = WidsManager::showMessage(
-                                                                           *this, "Enter a name for the copy. (eg : Adwaita-Copy)",
-                                                                           "Set-up Theme", {.child = box, .isDismisible = true});
-                                                                       // Gone once closed, whoever closed it.
-                                                                       (*named)->signal_hide().connect([named] { *named = nullptr; });
-                                                                   });
-                                                               },
-                                                           .text = "Continue"});
+    auto* go = Gtk::make_managed<GetButtons>(ButtonOptions{
+        .onTap =
+            [this, first] {
+                if (*first) (*first)->dismiss();
+                ui::idleWhileAlive(*this, [this] {
+                    auto named = std::make_shared<MessageDialog*>(nullptr);
+                    TextBoxOptions o;
+                    o.hint = "Name of the copy";
+                    o.onDone = [this, named](const std::string& name) { makeCopy(name, named); };
+                    auto* box = Gtk::make_managed<GetTextBox>(o);
+                    box->set_name("shellCopyName");
+                    *named = WidsManager::showMessage(*this, "Enter a name for the copy. (eg : Adwaita-Copy)",
+                                                      "Set-up Theme", {.child = box, .isDismisible = true});
+                    // Gone once closed, whoever closed it.
+                    (*named)->signal_hide().connect([named] { *named = nullptr; });
+                });
+            },
+        .text = "Continue"});
     buttons->append(*exit);
     buttons->append(*go);
     *first = WidsManager::showMessage(*this, "Copy the original GNOME Shell theme to make it editable.", "Info",

@@ -101,8 +101,7 @@ Task<AppSettingsLogic::ShellCopy> AppSettingsLogic::makeShellCopy(std::string ho
     try {
         std::vector<std::string> which = {"which", "gresource"};
         where = (co_await CommandRunner(quiet).run(std::move(which))).out;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (text::trim(where).empty() || where.find("no gresource") != std::string::npos)
         throw std::runtime_error(noGresourceMessage);
 
@@ -116,7 +115,8 @@ Task<AppSettingsLogic::ShellCopy> AppSettingsLogic::makeShellCopy(std::string ho
         co_await CommandRunner().run(std::move(cp));
         const std::string copied = shellDir + "/" + FileIO::baseName(bundle);
         copy = pickStylesheet(co_await ThemeDt::listResFile(copied));
-        if (copy.stylesheet.empty()) throw std::runtime_error("The bundle " + bundle + " holds no GNOME Shell stylesheet.");
+        if (copy.stylesheet.empty())
+            throw std::runtime_error("The bundle " + bundle + " holds no GNOME Shell stylesheet.");
         const std::string css = co_await ThemeDt::extractResToFile(copied, copy.stylesheet);
         if (css.empty()) throw std::runtime_error("Cannot extract " + copy.stylesheet + " from " + copied);
         co_await FileIO::writeText(shellDir + "/gnome-shell.css", css);

@@ -89,8 +89,8 @@ private:
 };
 
 std::string sha256Of(const std::string& bytes) {
-    gchar* s = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
-                                           bytes.size());
+    gchar* s =
+        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
     std::string out(s);
     g_free(s);
     return out;
@@ -201,15 +201,36 @@ TEST(UpdateChoice, InstallsOnlyAPublishedArchiveOverHttps) {
     };
     const std::string base = "http://127.0.0.1:8080";
     const Case cases[] = {
-        {"autoinstall with digest", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}}, true, "https://x/t.zip"},
-        {"digest in capitals", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", upper}}, true, "https://x/t.zip"},
+        {"autoinstall with digest",
+         {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}},
+         true,
+         "https://x/t.zip"},
+        {"digest in capitals",
+         {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", upper}},
+         true,
+         "https://x/t.zip"},
         {"no digest: browser", {{"autoinstall", true}, {"link", "https://x/t.zip"}}, false, "https://x/t.zip"},
-        {"short digest: browser", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", "abc"}}, false, "https://x/t.zip"},
-        {"autoinstall without link: supporter page", {{"autoinstall", true}, {"sha256", digest}}, false, "https://support.example/me"},
-        {"autoinstall off: link in browser", {{"autoinstall", false}, {"link", "https://x/r"}, {"sha256", digest}}, false, "https://x/r"},
+        {"short digest: browser",
+         {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", "abc"}},
+         false,
+         "https://x/t.zip"},
+        {"autoinstall without link: supporter page",
+         {{"autoinstall", true}, {"sha256", digest}},
+         false,
+         "https://support.example/me"},
+        {"autoinstall off: link in browser",
+         {{"autoinstall", false}, {"link", "https://x/r"}, {"sha256", digest}},
+         false,
+         "https://x/r"},
         {"autoinstall absent", {{"link", "https://x/r"}}, false, "https://x/r"},
-        {"plain http: browser", {{"autoinstall", true}, {"link", "http://x/t.zip"}, {"sha256", digest}}, false, "http://x/t.zip"},
-        {"the test base", {{"autoinstall", true}, {"link", base + "/t.zip"}, {"sha256", digest}}, true, base + "/t.zip"},
+        {"plain http: browser",
+         {{"autoinstall", true}, {"link", "http://x/t.zip"}, {"sha256", digest}},
+         false,
+         "http://x/t.zip"},
+        {"the test base",
+         {{"autoinstall", true}, {"link", base + "/t.zip"}, {"sha256", digest}},
+         true,
+         base + "/t.zip"},
         {"a longer port is not the base",
          {{"autoinstall", true}, {"link", base + "1/t.zip"}, {"sha256", digest}},
          false,
@@ -252,8 +273,9 @@ TEST(UpdateChoice, AReleaseThatCannotBeInstalledInPlaceSaysWhy) {
     }
     // Nothing to say when the release opens in the browser by its own choice.
     EXPECT_EQ(AppUpdate::choose(json{{"publicrelease", {{"link", "https://x/r"}}}}, "https://s", "").reason, "");
-    EXPECT_EQ(AppUpdate::choose(json{{"publicrelease", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}}}},
-                                "https://s", "")
+    EXPECT_EQ(AppUpdate::choose(
+                  json{{"publicrelease", {{"autoinstall", true}, {"link", "https://x/t.zip"}, {"sha256", digest}}}},
+                  "https://s", "")
                   .reason,
               "");
 }
@@ -301,9 +323,9 @@ TEST_F(Updater, Outcomes) {
     }
     chunkedAnswer += "0\r\n\r\n";
     RawServer chunked(chunkedAnswer);
-    RawServer cutOff("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
-                     std::to_string(bundle.size()) + "\r\nConnection: close\r\n\r\n" +
-                     bundle.substr(0, bundle.size() / 2));
+    RawServer cutOff(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + std::to_string(bundle.size()) +
+        "\r\nConnection: close\r\n\r\n" + bundle.substr(0, bundle.size() / 2));
 
     struct Case {
         const char* name;
@@ -412,7 +434,8 @@ TEST_F(Updater, HostileArchivesTable) {
 // Caps count what is written, whatever the archive declares.
 TEST_F(Updater, CapsStopTheUnpacking) {
     LoopbackServer server;
-    const std::string bundle = makeZip({{"T/bundle/torviadesk", std::string(300000, 'x')}, {"T/bundle/b", std::string(300000, 'y')}});
+    const std::string bundle =
+        makeZip({{"T/bundle/torviadesk", std::string(300000, 'x')}, {"T/bundle/b", std::string(300000, 'y')}});
     server.on("/t.zip", LoopbackReply{200, bundle, "application/zip"});
     AppUpdatorState::Hooks hooks = AppUpdatorState::Hooks::defaults();
     hooks.relaunch = []() -> Task<void> { co_return; };
@@ -465,11 +488,14 @@ TEST_F(Updater, UpdateOpensTheBrowserWithoutADigest) {
     AppData::latestVers = json::parse(R"({"publicrelease":{"vers":"1.7.0"}})");
     runUntilDone(AppUpdate::update());
     ASSERT_TRUE(urls.waitForCount(2));
-    EXPECT_EQ(urls.opened(), (std::vector<std::string>{"https://releases.example/torvia-1.7.zip",
-                                                       AppUpdate::supporterPage}));
+    EXPECT_EQ(urls.opened(),
+              (std::vector<std::string>{"https://releases.example/torvia-1.7.zip", AppUpdate::supporterPage}));
     EXPECT_FALSE(pushed);
     // With a digest the updater page is pushed instead.
-    AppData::latestVers["publicrelease"] = {{"vers", "1.7.0"}, {"autoinstall", true}, {"link", "https://releases.example/t.zip"}, {"sha256", std::string(64, 'f')}};
+    AppData::latestVers["publicrelease"] = {{"vers", "1.7.0"},
+                                            {"autoinstall", true},
+                                            {"link", "https://releases.example/t.zip"},
+                                            {"sha256", std::string(64, 'f')}};
     runUntilDone(AppUpdate::update());
     EXPECT_TRUE(pushed);
     EXPECT_EQ(urls.opened().size(), 2u);

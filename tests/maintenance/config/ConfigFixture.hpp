@@ -38,7 +38,8 @@ inline Look makeLook(const TempHome& home, const std::string& iconTheme = "hicol
     copyTree(sourceRoot() + "/tests/theming/fixtures/KX", home.at("KX"));
     copyTree("/usr/share/themes/Arc-Dark/gtk-4.0/gtk.css", home.at(".config/gtk-4.0/gtk.css"));
     home.write(".config/gtk-4.0/theme-info.json", "{\"THEME_NAME\":\"Arc-Dark\"}");
-    EXPECT_EQ(symlink("/usr/share/themes/Arc-Dark/gtk-4.0/gtk-dark.css", home.at(".config/gtk-4.0/gtk-dark.css").c_str()), 0);
+    EXPECT_EQ(
+        symlink("/usr/share/themes/Arc-Dark/gtk-4.0/gtk-dark.css", home.at(".config/gtk-4.0/gtk-dark.css").c_str()), 0);
     EXPECT_EQ(symlink("/usr/share/themes/Gone/gtk-4.0/assets", home.at(".config/gtk-4.0/assets").c_str()), 0);
     Look look{home.at("Pictures/My Walls/light one.svg"), home.at("Pictures/Dark Walls/dark one.svg")};
     copyTree("/usr/share/backgrounds/gnome/blobs-l.svg", look.light);
@@ -53,8 +54,9 @@ inline Look makeLook(const TempHome& home, const std::string& iconTheme = "hicol
 // Points the desktop at a look: wallpapers, GTK, icon and Shell themes.
 inline void setDesktop(const std::string& light, const std::string& dark, const std::string& gtk,
                        const std::string& icon, const std::string& shell) {
-    for (const auto& argv : {GnomeCmd::setPictureUri(light), GnomeCmd::setPictureUriDark(dark), GnomeCmd::setGtkTheme(gtk),
-                             GnomeCmd::setIconTheme(icon), GnomeCmd::writeShellTheme(shell)})
+    for (const auto& argv :
+         {GnomeCmd::setPictureUri(light), GnomeCmd::setPictureUriDark(dark), GnomeCmd::setGtkTheme(gtk),
+          GnomeCmd::setIconTheme(icon), GnomeCmd::writeShellTheme(shell)})
         EXPECT_EQ(run(argv).status, 0) << argv[0];
 }
 
@@ -85,8 +87,8 @@ inline std::map<std::string, std::string> digest(const std::string& dir) {
     if (!fs::exists(dir, ec)) return out;
     auto sha = [](const std::string& path) {
         std::string bytes = FileIO::readTextSync(path);
-        gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
-                                                 bytes.size());
+        gchar* sum =
+            g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
         std::string out = std::to_string(bytes.size()) + ":" + sum;
         g_free(sum);
         return out;

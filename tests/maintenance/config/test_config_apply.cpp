@@ -4,9 +4,9 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/ThemeDt.hpp"
+#include "maintenance/config/ConfigArchive.hpp"
 #include "maintenance/config/ConfigDrivers.hpp"
 #include "maintenance/config/ConfigFixture.hpp"
-#include "maintenance/config/ConfigArchive.hpp"
 #include "support/ArchiveMaker.hpp"
 #include "support/HostileArchives.hpp"
 #include "support/RunUntilDone.hpp"
@@ -40,15 +40,17 @@ protected:
 
     // A descriptor for this home's wallpapers, with every part on.
     ordered_json descriptor(const std::string& light = "~/Pictures/a.svg") const {
-        ordered_json d = {{"avail", ConfigArchive::defaultSelection()},
-                          {"extsRUN", json::array()},
-                          {"exts", {"installed@ext.org", "new@ext.org", ""}},
-                          {"walLight", light},
-                          {"walDark", light},
-                          {"appdata", {{"DONE", "TRUE"}, {"CUSTOMSCRIPTS", {{{"name", "s"}, {"location", "/tmp/s.sh"}, {"run", true}}}}}},
-                          {"appliedGTK3", "Adwaita"},
-                          {"appliedIcon", "hicolor"},
-                          {"appliedSHELL", "Arc'Dark"}};
+        ordered_json d = {
+            {"avail", ConfigArchive::defaultSelection()},
+            {"extsRUN", json::array()},
+            {"exts", {"installed@ext.org", "new@ext.org", ""}},
+            {"walLight", light},
+            {"walDark", light},
+            {"appdata",
+             {{"DONE", "TRUE"}, {"CUSTOMSCRIPTS", {{{"name", "s"}, {"location", "/tmp/s.sh"}, {"run", true}}}}}},
+            {"appliedGTK3", "Adwaita"},
+            {"appliedIcon", "hicolor"},
+            {"appliedSHELL", "Arc'Dark"}};
         return d;
     }
 
@@ -101,7 +103,9 @@ TEST_F(ConfigApply, HostileArchivesTable) {
          false,
          {}},
         {"wallpaper beside a program",
-         {file("bckup/wal0/a.svg", svg), file("bckup/wal0/run.desktop", "[Desktop Entry]"), {{"name", "bckup/wal0/b.svg"}, {"kind", "link"}, {"target", "a.svg"}}},
+         {file("bckup/wal0/a.svg", svg),
+          file("bckup/wal0/run.desktop", "[Desktop Entry]"),
+          {{"name", "bckup/wal0/b.svg"}, {"kind", "link"}, {"target", "a.svg"}}},
          "~/Pictures/a.svg",
          false,
          {"Pictures", "Pictures/a.svg"}},
@@ -168,8 +172,8 @@ TEST_F(ConfigApply, HostileArchivesAreRefusedWhileUnpacking) {
 // Caps count what is written: past the total, the unpacking stops, its
 // folder goes and the page shows the archive as corrupt.
 TEST_F(ConfigApply, CapsStopTheUnpacking) {
-    const std::string zip = archive(json::parse(R"([{"name":"bckup/KX/a","zeros":600000},{"name":"bckup/KX/b","zeros":600000}])"),
-                                    descriptor());
+    const std::string zip = archive(
+        json::parse(R"([{"name":"bckup/KX/a","zeros":600000},{"name":"bckup/KX/b","zeros":600000}])"), descriptor());
     Shown shown;
     auto hooks = applyHooks(shown);
     hooks.caps.maxBytes = 1000000;
@@ -209,13 +213,13 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     // fallback palette.
     d["appliedGTK3"] = "New";
     ThemeDt::initiateFallbackTheme();
-    const std::string zip = archive({file("bckup/.themes/New/index.theme", "new"),
-                                     file("bckup/.themes/New/gtk-3.0/gtk-dark.css",
-                                          "@define-color theme_fg_color #eeeeee;\n@define-color theme_bg_color #123456;\n"
-                                          "@define-color theme_selected_bg_color #3584e4;\n"),
-                                     file("bckup/KX/P/tv.json", "{}"),
-                                     file("bckup/gtk-4.0/gtk.css", "new"), file("bckup/wal0/a.svg", kSvg)},
-                                    d);
+    const std::string zip = archive(
+        {file("bckup/.themes/New/index.theme", "new"),
+         file("bckup/.themes/New/gtk-3.0/gtk-dark.css",
+              "@define-color theme_fg_color #eeeeee;\n@define-color theme_bg_color #123456;\n"
+              "@define-color theme_selected_bg_color #3584e4;\n"),
+         file("bckup/KX/P/tv.json", "{}"), file("bckup/gtk-4.0/gtk.css", "new"), file("bckup/wal0/a.svg", kSvg)},
+        d);
     Shown shown;
     // The steps are counted through the page's rebuilds.
     ApplyConfigState* self = nullptr;
@@ -233,8 +237,7 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     runUntilDone(page->ready());
     ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
     EXPECT_EQ(page->rows().size(), 6u);
-    EXPECT_EQ(page->toApply.dump(),
-              R"({"theme":true,"icon":true,"exts":true,"kx+":true,"wal":true,"appData":false})");
+    EXPECT_EQ(page->toApply.dump(), R"({"theme":true,"icon":true,"exts":true,"kx+":true,"wal":true,"appData":false})");
     page->flip("appData");
     runUntilDone(page->applyingConfig());
     EXPECT_EQ(page->appliedSteps, 13);
@@ -260,8 +263,7 @@ TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
     auto written = ordered_json::parse(home.read(".RuoData/Torvia/data.json"));
     EXPECT_EQ(written["CUSTOMSCRIPTS"][0]["run"], false);
     EXPECT_EQ(written["DONE"], "TRUE");
-    for (const auto& e : FileIO::list(home.path()))
-        EXPECT_EQ(e.name.find(".torvia-"), std::string::npos) << e.name;
+    for (const auto& e : FileIO::list(home.path())) EXPECT_EQ(e.name.find(".torvia-"), std::string::npos) << e.name;
 }
 
 // The settings document of an archive from elsewhere brings no list of
@@ -284,10 +286,8 @@ TEST_F(ConfigApply, AForeignSettingsDocumentBringsNoFilesToRewrite) {
         runUntilDone(page->applyingConfig());
         auto written = ordered_json::parse(home.read(".RuoData/Torvia/data.json"));
         EXPECT_EQ(written["CUSTOMSCRIPTS"][0]["run"], false);
-        if (ownList)
-            EXPECT_EQ(written["customPaths"], ordered_json({home.at(".themes/Mine/gtk-3.0/gtk.css")}));
-        else
-            EXPECT_FALSE(written.contains("customPaths")) << written.dump();
+        if (ownList) EXPECT_EQ(written["customPaths"], ordered_json({home.at(".themes/Mine/gtk-3.0/gtk.css")}));
+        else EXPECT_FALSE(written.contains("customPaths")) << written.dump();
         EXPECT_EQ(AppData::DataFile.dump(), written.dump());
     }
 }
@@ -316,10 +316,10 @@ TEST_F(ConfigApply, FailedReplaceKeepsTheOldFolder) {
 TEST_F(ConfigApply, AppendAndTheWaysAnArchiveIsChosen) {
     // Append fills a folder that is missing, and adds to one that is there.
     home.write(".icons/Mine/index.theme", "mine");
-    const std::string zip = archive({file("bckup/.themes/New/index.theme", "new"),
-                                     file("bckup/.icons/Theirs/index.theme", "theirs"),
-                                     file("bckup/.icons/.hidden", "h")},
-                                    descriptor());
+    const std::string zip =
+        archive({file("bckup/.themes/New/index.theme", "new"), file("bckup/.icons/Theirs/index.theme", "theirs"),
+                 file("bckup/.icons/.hidden", "h")},
+                descriptor());
     {
         Shown shown;
         auto page = readyApply(zip, home.path(), shown);
@@ -364,8 +364,8 @@ TEST_F(ConfigApply, UnattendedTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string path = archive({file(c.corrupt ? "../escape" : "bckup/.themes/T/index.theme")}, descriptor(),
-                                   c.name);
+        std::string path =
+            archive({file(c.corrupt ? "../escape" : "bckup/.themes/T/index.theme")}, descriptor(), c.name);
         Shown shown;
         auto page = readyApply(path, home.path(), shown, std::string("aply"));
         EXPECT_TRUE(shown.appClosed);

@@ -79,7 +79,8 @@ TEST(ConfigArchive, DescriptorCheckTable) {
         {"whole", enc(fullDescriptor()), true, true},
         {"further keys", with("extra", {{"x", 1}}), true, true},
         {"avail without icon", with("avail", noIcon), true, false},
-        {"exts off and no list", [] {
+        {"exts off and no list",
+         [] {
              ordered_json d = fullDescriptor();
              d["avail"]["exts"] = false;
              d.erase("exts");

@@ -5,10 +5,10 @@
 // the Shell test.
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
-#include "maintenance/config/ConfigDrivers.hpp"
-#include "maintenance/config/ConfigFixture.hpp"
 #include "maintenance/config/BackUpRunner.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
+#include "maintenance/config/ConfigDrivers.hpp"
+#include "maintenance/config/ConfigFixture.hpp"
 #include "platform/ArchiveAudit.hpp"
 #include "support/ArchiveMaker.hpp"
 #include "support/LinkTable.hpp"
@@ -56,12 +56,14 @@ protected:
     StandIns bin;
     const std::string extensions = "case \"$1\" in\n"
                                    "list) printf '%s\\n' " +
-                                   kDock + " " + kCaffeine + ";;\n"
-                                                             "info) for a; do uuid=$a; done; echo \"$uuid\";"
-                                                             " if [ \"$uuid\" = " +
-                                   kDock + " ]; then echo '  State: ACTIVE';"
-                                           " else echo '  State: INACTIVE'; fi;;\n"
-                                           "esac\n";
+                                   kDock + " " + kCaffeine +
+                                   ";;\n"
+                                   "info) for a; do uuid=$a; done; echo \"$uuid\";"
+                                   " if [ \"$uuid\" = " +
+                                   kDock +
+                                   " ]; then echo '  State: ACTIVE';"
+                                   " else echo '  State: INACTIVE'; fi;;\n"
+                                   "esac\n";
 };
 
 } // namespace
@@ -80,10 +82,10 @@ TEST_F(ConfigDesktop, BackgroundBackupHoldsTheWholeLook) {
     auto entries = ArchiveAudit::listSync(archive);
     std::map<std::string, ArchiveEntry> byPath;
     for (auto& e : entries) byPath[e.path] = e;
-    for (const char* p : {"bckup/.themes/Arc-Dark/index.theme", "bckup/themes/Emacs", "bckup/.icons/hicolor/index.theme",
-                          "bckup/KX/UID9/tv.json", "bckup/gtk-4.0/gtk.css", "bckup/gtk-4.0/theme-info.json",
-                          "bckup/wal0/light one.svg", "bckup/wal0/logo.png", "bckup/wal1/dark one.svg",
-                          "bckup/config.torvia"})
+    for (const char* p :
+         {"bckup/.themes/Arc-Dark/index.theme", "bckup/themes/Emacs", "bckup/.icons/hicolor/index.theme",
+          "bckup/KX/UID9/tv.json", "bckup/gtk-4.0/gtk.css", "bckup/gtk-4.0/theme-info.json", "bckup/wal0/light one.svg",
+          "bckup/wal0/logo.png", "bckup/wal1/dark one.svg", "bckup/config.torvia"})
         EXPECT_EQ(byPath.count(p), 1u) << p;
     EXPECT_EQ(byPath.count("bckup/wal0/notes.txt"), 0u);
     // A link inside its folder stays a link; links out of it are saved as copies.
@@ -138,22 +140,23 @@ TEST_F(ConfigDesktop, LinkTableBackupIntoItsOwnFolder) {
         EXPECT_FALSE(ArchiveAudit::findProblem(entries, ConfigArchive::entryRules()));
         EXPECT_EQ(byPath.count("bckup/KX/config.zip"), 0u);
         EXPECT_EQ(byPath.count("bckup/KX/UID9/tv.json"), 1u);
-        for (const char* file : {"bckup/.icons/default/index.theme", "bckup/.icons/hicolor/deep/a/index.theme",
-                                 "bckup/.themes/Linked/gtk-3.0/gtk.css", "bckup/.themes/IconLink/cursors/index.theme"}) {
+        for (const char* file :
+             {"bckup/.icons/default/index.theme", "bckup/.icons/hicolor/deep/a/index.theme",
+              "bckup/.themes/Linked/gtk-3.0/gtk.css", "bckup/.themes/IconLink/cursors/index.theme"}) {
             ASSERT_EQ(byPath.count(file), 1u) << file;
             EXPECT_EQ(byPath[file].kind, ArchiveEntry::Kind::File) << file;
         }
         // Links that stay inside the saved folder stay links.
         EXPECT_EQ(byPath["bckup/.themes/Loop/gtk-3.0/again"].kind, ArchiveEntry::Kind::Symlink);
         EXPECT_EQ(byPath["bckup/.themes/Loop/up"].linkTarget, "..");
-        for (const char* gone : {"bckup/.themes/RootLink/gtk-3.0/everything", "bckup/.themes/RootLink/docs",
-                                 "bckup/.themes/Loop/loop-a", "bckup/.themes/Dangling/gtk-3.0/gone.css",
-                                 "bckup/.themes/Yaru-blue/gnome-shell"}) {
+        for (const char* gone :
+             {"bckup/.themes/RootLink/gtk-3.0/everything", "bckup/.themes/RootLink/docs", "bckup/.themes/Loop/loop-a",
+              "bckup/.themes/Dangling/gtk-3.0/gone.css", "bckup/.themes/Yaru-blue/gnome-shell"}) {
             EXPECT_EQ(byPath.count(gone), 0u) << gone;
             const std::string original = std::string(gone).replace(0, 6, home.path() + "/");
-            EXPECT_TRUE(std::any_of(job.leftOut.begin(), job.leftOut.end(),
-                                    [&](const std::string& l) { return l.rfind(original + ":", 0) == 0; }))
-                << original;
+            EXPECT_TRUE(std::any_of(job.leftOut.begin(), job.leftOut.end(), [&](const std::string& l) {
+                return l.rfind(original + ":", 0) == 0;
+            })) << original;
         }
     }
     EXPECT_EQ(treeDigest(home.at(".themes")), themes);
@@ -173,8 +176,8 @@ TEST_F(ConfigDesktop, SelectionsTable) {
         std::vector<std::string> absent;
         std::vector<std::string> descriptorKeys;
     };
-    const std::vector<std::string> allKeys = {"avail", "extsRUN", "exts", "walLight", "walDark", "appdata",
-                                              "appliedGTK3", "appliedIcon", "appliedSHELL"};
+    const std::vector<std::string> allKeys = {"avail",   "extsRUN",     "exts",        "walLight",    "walDark",
+                                              "appdata", "appliedGTK3", "appliedIcon", "appliedSHELL"};
     const std::vector<Case> cases = {
         {"only the two wallpaper files, one folder",
          {{"theme", false}, {"icon", false}, {"exts", false}, {"kx+", false}, {"wal", false}},
@@ -297,9 +300,9 @@ TEST_F(ConfigDesktop, FailedBackupsKeepTheOldArchive) {
     runUntilDone(page.checkifActive());
     runUntilDone(page.runBackupPressed());
     EXPECT_TRUE(shown.messages.empty());
-    EXPECT_EQ(progress, (std::vector<std::string>{"", "backing up - 0%", "backing up - 20%", "backing up - 40%",
-                                                  "backing up - 60%", "backing up - 80%",
-                                                  "Done! File saved successfully."}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"", "backing up - 0%", "backing up - 20%", "backing up - 40%",
+                                        "backing up - 60%", "backing up - 80%", "Done! File saved successfully."}));
     EXPECT_EQ(AppData::DataFile["lastBackUp"], "3-3-2025 at 09:05");
     EXPECT_NE(digest(archive), before);
 }
@@ -320,8 +323,8 @@ TEST_F(ConfigDesktop, IconThemesWithSiblingLinksRoundTrip) {
             << part;
     FileIO::makeDirs(home.at(".icons/ePapirus"));
     for (const char* part : {"index.theme", "16x16", "16x16@2x"})
-        EXPECT_EQ(run({"cp", "-a", std::string("/usr/share/icons/ePapirus/") + part, home.at(".icons/ePapirus/")}).status,
-                  0)
+        EXPECT_EQ(
+            run({"cp", "-a", std::string("/usr/share/icons/ePapirus/") + part, home.at(".icons/ePapirus/")}).status, 0)
             << part;
     // Papirus's 8,000 application icons stay out of this home, and with them
     // the links that lead to them (a backup saves no link to nothing).

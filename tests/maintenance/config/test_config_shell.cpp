@@ -6,9 +6,9 @@
 #include "core/AppData.hpp"
 #include "core/SystemInfo.hpp"
 #include "core/Text.hpp"
+#include "maintenance/config/ConfigArchive.hpp"
 #include "maintenance/config/ConfigDrivers.hpp"
 #include "maintenance/config/ConfigFixture.hpp"
-#include "maintenance/config/ConfigArchive.hpp"
 #include "support/RunUntilDone.hpp"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,9 @@ std::vector<std::string> backUp(const std::string& home, const std::string& fold
 
 TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     EXPECT_EQ(run({"gnome-extensions", "enable", kIndicator}).status, 0);
-    test::waitFor([] { return run({"gnome-extensions", "info", kIndicator}).out.find("State: ENABLED") != std::string::npos; });
+    test::waitFor([] {
+        return run({"gnome-extensions", "info", kIndicator}).out.find("State: ENABLED") != std::string::npos;
+    });
     const auto enabledA = enabledExtensions();
     ASSERT_NE(std::find(enabledA.begin(), enabledA.end(), kIndicator), enabledA.end());
 

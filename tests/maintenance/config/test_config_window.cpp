@@ -8,9 +8,9 @@
 
 #include "core/SystemInfo.hpp"
 #include "desktop/DesktopSupport.hpp"
-#include "maintenance/config/ConfigFixture.hpp"
 #include "maintenance/config/ApplyConfig.hpp"
 #include "maintenance/config/ConfigArchive.hpp"
+#include "maintenance/config/ConfigFixture.hpp"
 #include "maintenance/config/ConfigPage.hpp"
 #include "support/ArchiveMaker.hpp"
 #include "support/Dialogs.hpp"
@@ -80,7 +80,8 @@ protected:
     Gtk::Widget* named(const std::string& name) { return findByName(frame, name); }
     // The shown label with this text below root.
     static Gtk::Widget* findLabel(Gtk::Widget* root, const std::string& text) {
-        if (auto* l = dynamic_cast<Gtk::Label*>(root); l && l->get_mapped() && std::string(l->get_text()) == text) return l;
+        if (auto* l = dynamic_cast<Gtk::Label*>(root); l && l->get_mapped() && std::string(l->get_text()) == text)
+            return l;
         for (auto* c = root->get_first_child(); c; c = c->get_next_sibling())
             if (auto* f = findLabel(c, text)) return f;
         return nullptr;
@@ -226,11 +227,12 @@ TEST_F(ConfigWindow, UnattendedApplyShowsNoAppBarOnAnyScreen) {
         home.at("bad.zip"), [] {}, std::string("aply")));
     showPage(frame, 1100, 720);
     bool sawBack = named("appBarBack") != nullptr || named("appBar") != nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        sawBack = sawBack || named("appBarBack") != nullptr || named("appBar") != nullptr;
-        return named("apply-corrupt") != nullptr;
-    },
-                        10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            sawBack = sawBack || named("appBarBack") != nullptr || named("appBar") != nullptr;
+            return named("apply-corrupt") != nullptr;
+        },
+        10000));
     EXPECT_FALSE(sawBack) << "the unattended apply showed an app bar";
     EXPECT_EQ(named("appBarBack"), nullptr);
     screenshot("config.unattended-corrupt");
@@ -299,21 +301,23 @@ TEST_F(ConfigWindow, RunScreensHaveTheirTextsAndBarInTheMiddle) {
          [&] {
              // The extension list answers once the screen has been looked
              // at: the apply is still going on meanwhile.
-             bin.add("gnome-extensions", "[ \"$1\" = list ] && while [ ! -e '" + home.at("answer") +
-                                             "' ]; do sleep 0.05; done\nexit 0\n");
+             bin.add("gnome-extensions",
+                     "[ \"$1\" = list ] && while [ ! -e '" + home.at("answer") + "' ]; do sleep 0.05; done\nexit 0\n");
              bin.add("busctl", "echo 's \"successful\"'\n");
-             const json descriptor = {{"avail", {{"theme", false}, {"icon", false}, {"exts", true}, {"kx+", false}, {"wal", false}}},
-                                      {"extsRUN", json::array()},
-                                      {"exts", {"new@ext.org"}},
-                                      {"walLight", "~/Pictures/a.svg"},
-                                      {"walDark", "~/Pictures/a.svg"},
-                                      {"appdata", {{"DONE", "TRUE"}}},
-                                      {"appliedGTK3", "Arc-Dark"},
-                                      {"appliedIcon", "hicolor"},
-                                      {"appliedSHELL", ""}};
+             const json descriptor = {
+                 {"avail", {{"theme", false}, {"icon", false}, {"exts", true}, {"kx+", false}, {"wal", false}}},
+                 {"extsRUN", json::array()},
+                 {"exts", {"new@ext.org"}},
+                 {"walLight", "~/Pictures/a.svg"},
+                 {"walDark", "~/Pictures/a.svg"},
+                 {"appdata", {{"DONE", "TRUE"}}},
+                 {"appliedGTK3", "Arc-Dark"},
+                 {"appliedIcon", "hicolor"},
+                 {"appliedSHELL", ""}};
              FileIO::makeDirs(home.at("Downloads"));
              makeArchive(home.at("Downloads/config.zip"),
-                         json::array({{{"name", "bckup/config.torvia"}, {"data", ConfigArchive::encodeDescriptor(descriptor)}}}));
+                         json::array({{{"name", "bckup/config.torvia"},
+                                       {"data", ConfigArchive::encodeDescriptor(descriptor)}}}));
              return std::make_unique<ApplyConfig>(
                  home.at("Downloads/config.zip"), [] {}, std::string("aply"));
          },

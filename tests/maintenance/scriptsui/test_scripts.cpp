@@ -178,6 +178,7 @@ TEST_F(Scripts, ScriptsRunSideBySideAndNothingWaitsForThem) {
 TEST_F(Scripts, NothingStoredNothingRuns) {
     runUntilDone(ExecuteScript::execute());
     EXPECT_FALSE(AppData::DataFile.contains("CUSTOMSCRIPTS"));
-    EXPECT_EQ(ExecuteScript::runCommand("/a b/$c.sh"),
-              (std::vector<std::string>{"bash", "-c", "cd -- \"$1\" && \"$2\"", "torvia-script", "/a b", "/a b/$c.sh"}));
+    EXPECT_EQ(
+        ExecuteScript::runCommand("/a b/$c.sh"),
+        (std::vector<std::string>{"bash", "-c", "cd -- \"$1\" && \"$2\"", "torvia-script", "/a b", "/a b/$c.sh"}));
 }

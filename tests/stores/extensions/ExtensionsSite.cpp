@@ -53,14 +53,16 @@ ExtensionsSite::ExtensionsSite() {
         Json entry = {
             {"uuid", uuid},
             {"name", m.value("name", uuid)},
-            {"creator", m.contains("original-author") ? m["original-author"].get<std::string>() : std::string("fmuellner")},
+            {"creator",
+             m.contains("original-author") ? m["original-author"].get<std::string>() : std::string("fmuellner")},
             {"creator_url", "/accounts/profile/fmuellner"},
             {"pk", pk},
             {"description", m.value("description", "")},
             {"link", "/extension/" + std::to_string(pk) + "/" + uuid.substr(0, uuid.find('@')) + "/"},
             {"icon", own ? "/extension-data/icons/icon_" + std::to_string(pk) + ".png"
                          : std::string("/static/images/plugin.png")},
-            {"screenshot", own ? Json("/extension-data/screenshots/screenshot_" + std::to_string(pk) + ".png") : Json()},
+            {"screenshot",
+             own ? Json("/extension-data/screenshots/screenshot_" + std::to_string(pk) + ".png") : Json()},
             {"shell_version_map", versions},
         };
         entries_.push_back(std::move(entry));
@@ -68,7 +70,8 @@ ExtensionsSite::ExtensionsSite() {
     if (entries_.size() < 4) throw std::runtime_error("gnome-shell-extensions and dash-to-dock must be installed");
 
     server.on("/extension-query/", [this](const LoopbackRequest& r) {
-        return LoopbackReply::json(queryAnswer(r.param("search"), std::max(1, std::atoi(r.param("page").c_str()))).dump());
+        return LoopbackReply::json(
+            queryAnswer(r.param("search"), std::max(1, std::atoi(r.param("page").c_str()))).dump());
     });
     server.on("/extension-info/", [this](const LoopbackRequest& r) {
         for (const Json& e : entries_)

@@ -33,7 +33,10 @@ TEST(DetailsInstall, AnswersOfGnomeShell) {
         const std::string record = home.at(c.answer + ".record");
         FakeShell shell(c.answer, record, {ExtensionsSite::userThemes});
         ASSERT_TRUE(shell.ready());
-        ExtensionInfoPageState s({.uuid = uuid, .storeEntry = site.entry(uuid), .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+        ExtensionInfoPageState s({.uuid = uuid,
+                                  .storeEntry = site.entry(uuid),
+                                  .website = ExtensionsWebsite(site.baseUrl()),
+                                  .workingDir = home.path()});
         runUntilDone(s.fetchMapFromList());
         ASSERT_FALSE(s.hasError) << s.errorText;
         EXPECT_EQ(s.installState, "notinstalled");

@@ -87,10 +87,12 @@ TEST_F(ExtensionPages, TheTabListsAndSwitches) {
     ASSERT_TRUE(switches[1]->value());
     switches[1]->click();
     EXPECT_FALSE(tab->state().installed[1].second.enable);
-    EXPECT_TRUE(waitFor([] {
-        return gsettingsGet("org.gnome.shell", "disabled-extensions").find(ExtensionsSite::dashToDock) != std::string::npos;
-    },
-                        10000));
+    EXPECT_TRUE(waitFor(
+        [] {
+            return gsettingsGet("org.gnome.shell", "disabled-extensions").find(ExtensionsSite::dashToDock) !=
+                   std::string::npos;
+        },
+        10000));
     EXPECT_FALSE(all<GetToggleButton>()[1]->value());
     ExtensionUi::releaseTab();
 }
@@ -122,7 +124,8 @@ TEST_F(ExtensionPages, EachRowIsFilledOnceAsTheListingArrives) {
     auto names = named("extensionName");
     ASSERT_EQ(names.size(), size_t(count));
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(dynamic_cast<Gtk::Label*>(names[size_t(i)])->get_text().raw(), tab->state().installed[size_t(i)].second.name);
+        EXPECT_EQ(dynamic_cast<Gtk::Label*>(names[size_t(i)])->get_text().raw(),
+                  tab->state().installed[size_t(i)].second.name);
 
     // A switch fills its own row again, no other.
     const int before = tab->rowFills();
@@ -136,8 +139,10 @@ TEST_F(ExtensionPages, EachRowIsFilledOnceAsTheListingArrives) {
 TEST_F(ExtensionPages, StoreHomeSearchAndDetails) {
     FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
     ASSERT_TRUE(shell.ready());
-    auto* store = Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{
-        .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = 100});
+    auto* store =
+        Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{.website = ExtensionsWebsite(site.baseUrl()),
+                                                           .userThemesPicture = site.baseUrl() + "/userthemes.png",
+                                                           .debounceMs = 100});
     showPage(store, 900, 760);
     ASSERT_TRUE(waitFor([&] { return !store->state().loading; }, 10000));
     ASSERT_TRUE(waitFor([&] { return !named("largeCard").empty() && picturesSettled(); }, 10000));
@@ -185,8 +190,10 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
         std::function<Gtk::Widget*()> open;
     };
     const auto store = [&]() {
-        auto* page = Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{
-            .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = 100});
+        auto* page =
+            Gtk::make_managed<ExtsSurf>(ExtsSurfState::Options{.website = ExtensionsWebsite(site.baseUrl()),
+                                                               .userThemesPicture = site.baseUrl() + "/userthemes.png",
+                                                               .debounceMs = 100});
         window->set_child(*page);
         return page;
     };
@@ -194,7 +201,8 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
         {"extension store",
          [&]() -> Gtk::Widget* {
              auto* page = store();
-             return waitFor([&] { return !page->state().loading && !named("largeCard").empty() && picturesSettled(); }, 10000)
+             return waitFor([&] { return !page->state().loading && !named("largeCard").empty() && picturesSettled(); },
+                            10000)
                         ? page
                         : nullptr;
          }},
@@ -203,8 +211,9 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
              auto* page = store();
              if (!waitFor([&] { return !page->state().loading; }, 10000)) return nullptr;
              page->state().submit("Window");
-             return waitFor([&] { return !page->state().searching && !named("searchResult").empty(); }, 10000) ? page
-                                                                                                               : nullptr;
+             return waitFor([&] { return !page->state().searching && !named("searchResult").empty(); }, 10000)
+                        ? page
+                        : nullptr;
          }},
         {"extension search without results",
          [&]() -> Gtk::Widget* {
@@ -212,17 +221,26 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
              if (!waitFor([&] { return !page->state().loading; }, 10000)) return nullptr;
              page->state().tx = "no such extension";
              page->state().submit("no such extension");
-             if (!waitFor([&] { return !page->state().searching && !named("noResults").empty(); }, 10000)) return nullptr;
+             if (!waitFor([&] { return !page->state().searching && !named("noResults").empty(); }, 10000))
+                 return nullptr;
              // One of the two lines shows: the no-results line, not the idle hint.
              for (auto* hint : named("searchHint")) EXPECT_FALSE(hint->get_visible());
              return page;
          }},
         {"extension details",
          [&]() -> Gtk::Widget* {
-             auto* page = Gtk::make_managed<ExtensionInfoPage>(ExtensionInfoPageState::Options{
-                 .uuid = ExtensionsSite::dashToDock, .storeEntry = site.entry(ExtensionsSite::dashToDock), .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+             auto* page = Gtk::make_managed<ExtensionInfoPage>(
+                 ExtensionInfoPageState::Options{.uuid = ExtensionsSite::dashToDock,
+                                                 .storeEntry = site.entry(ExtensionsSite::dashToDock),
+                                                 .website = ExtensionsWebsite(site.baseUrl()),
+                                                 .workingDir = home.path()});
              window->set_child(*page);
-             return waitFor([&] { return page->state().installState.has_value() && !named("Install").empty() && picturesSettled(); }, 10000)
+             return waitFor(
+                        [&] {
+                            return page->state().installState.has_value() && !named("Install").empty() &&
+                                   picturesSettled();
+                        },
+                        10000)
                         ? page
                         : nullptr;
          }},
@@ -253,8 +271,11 @@ TEST_F(ExtensionPages, StoreAndDetailsInReachAtEveryWindowSize) {
 TEST_F(ExtensionPages, DetailsOfAStoreEntry) {
     FakeShell shell("successful", home.at("record"), {ExtensionsSite::userThemes});
     ASSERT_TRUE(shell.ready());
-    auto* page = Gtk::make_managed<ExtensionInfoPage>(ExtensionInfoPageState::Options{
-        .uuid = ExtensionsSite::dashToDock, .storeEntry = site.entry(ExtensionsSite::dashToDock), .website = ExtensionsWebsite(site.baseUrl()), .workingDir = home.path()});
+    auto* page = Gtk::make_managed<ExtensionInfoPage>(
+        ExtensionInfoPageState::Options{.uuid = ExtensionsSite::dashToDock,
+                                        .storeEntry = site.entry(ExtensionsSite::dashToDock),
+                                        .website = ExtensionsWebsite(site.baseUrl()),
+                                        .workingDir = home.path()});
     showPage(page, 1100, 760);
     ASSERT_TRUE(waitFor([&] { return page->state().installState.has_value(); }, 10000));
     ASSERT_TRUE(waitFor([&] { return !named("Install").empty() && picturesSettled(); }, 10000));

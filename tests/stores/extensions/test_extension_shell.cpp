@@ -116,9 +116,10 @@ TEST_F(InstalledTab, AFailingSwitchGoesBack) {
     // extension the desktop forbids changing.
     bin.add("gnome-extensions", "case \"$*\" in\n"
                                 "  'enable -- " +
-                                    kHello + "'|'disable -- " + kHello + "') "
-                                                                         "echo 'Extension cannot be changed' >&2; exit 2;;\n"
-                                                                         "esac\nexec /usr/bin/gnome-extensions \"$@\"\n");
+                                    kHello + "'|'disable -- " + kHello +
+                                    "') "
+                                    "echo 'Extension cannot be changed' >&2; exit 2;;\n"
+                                    "esac\nexec /usr/bin/gnome-extensions \"$@\"\n");
     auto s = open();
     listed(*s);
     const bool before = find(*s, kHello)->enable;
@@ -155,8 +156,12 @@ protected:
     }
     std::unique_ptr<ExtensionInfoPageState> open(const std::string& uuid, std::optional<ExtensionRecord> info,
                                                  std::optional<nlohmann::ordered_json> entry = std::nullopt) {
-        auto s = std::make_unique<ExtensionInfoPageState>(ExtensionInfoPageState::Options{
-            .uuid = uuid, .info = info, .storeEntry = entry, .website = ExtensionsWebsite(site.baseUrl()), .workingDir = work});
+        auto s = std::make_unique<ExtensionInfoPageState>(
+            ExtensionInfoPageState::Options{.uuid = uuid,
+                                            .info = info,
+                                            .storeEntry = entry,
+                                            .website = ExtensionsWebsite(site.baseUrl()),
+                                            .workingDir = work});
         bool done = false;
         s->onChange = [&done] { done = true; };
         spawn(s->fetchMapFromList());

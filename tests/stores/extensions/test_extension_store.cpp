@@ -46,8 +46,10 @@ protected:
         ExtsSurfState::results = Json::object();
     }
     std::unique_ptr<ExtsSurfState> open(unsigned debounceMs = 500) {
-        auto s = std::make_unique<ExtsSurfState>(ExtsSurfState::Options{
-            .website = ExtensionsWebsite(site.baseUrl()), .userThemesPicture = site.baseUrl() + "/userthemes.png", .debounceMs = debounceMs});
+        auto s = std::make_unique<ExtsSurfState>(
+            ExtsSurfState::Options{.website = ExtensionsWebsite(site.baseUrl()),
+                                   .userThemesPicture = site.baseUrl() + "/userthemes.png",
+                                   .debounceMs = debounceMs});
         s->onChange = [this] { ++redraws; };
         return s;
     }
@@ -134,8 +136,10 @@ TEST_F(StoreTest, SearchMapsUuidsInOrderAndSkipsBadOnes) {
     EXPECT_GE(expected.size(), 3u);
     EXPECT_EQ(site.server.requests().back().param("search"), "Window");
 
-    site.server.on("/extension-query/", LoopbackReply::json(
-                                            R"({"extensions": [{"uuid": "--help"}, {"name": "no uuid"}, {"uuid": "good@one.org", "name": "Good"}], "total": 3})"));
+    site.server.on(
+        "/extension-query/",
+        LoopbackReply::json(
+            R"({"extensions": [{"uuid": "--help"}, {"name": "no uuid"}, {"uuid": "good@one.org", "name": "Good"}], "total": 3})"));
     EXPECT_EQ(keys(runUntilDone(w.search("x", "43"))), std::vector<std::string>{"good@one.org"});
 
     for (const auto& reply : {LoopbackReply::garbage(), LoopbackReply::error(503)}) {
@@ -316,7 +320,9 @@ TEST(ExtsSurfCards, TitlesAndSubtitles) {
          "Modify the GNOME Shell (the top bar) with custom themes."},
         {{{"uuid", "a@b"}, {"name", "Dock"}, {"description", d49}}, d49, "Dock"},
         {{{"uuid", "a@b"}, {"name", "Dock"}, {"description", d50}}, "Dock", "Dock"},
-        {{{"uuid", "a@b"}, {"name", "The Clock"}, {"description", "the clock."}}, "the clock.", "Click to download the extension"},
+        {{{"uuid", "a@b"}, {"name", "The Clock"}, {"description", "the clock."}},
+         "the clock.",
+         "Click to download the extension"},
         {{{"uuid", "a@b"}, {"name", "Clock"}}, "Clock", "Clock"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -76,7 +76,8 @@ TEST(LocalInstaller, LinkTableInstallsContent) {
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(made)));
         for (const auto& f : c.files)
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(made + "/" + f))) << f;
-        for (const auto& l : c.leftOut) EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(made + "/" + l))) << l;
+        for (const auto& l : c.leftOut)
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(made + "/" + l))) << l;
         EXPECT_EQ(badLinks(made), std::vector<std::string>{});
         EXPECT_EQ(treeDigest(c.folder), before);
     }

@@ -43,8 +43,9 @@ TEST(RepositoryRecord, ScreenshotLinks) {
         "<a href=\"file:///o/n/y.png\">e</a><a href=\"/o/n/readme.md\">f</a><div><A HREF=\"/o/n/blob/dev/deep.png\">"
         "</A></div></body></html>";
     auto links = Info::unique(Info::extractPngLinks(html, "https://raw.example"));
-    EXPECT_EQ(links, (std::vector<std::string>{"https://raw.example/o/n/master/shot.png", "https://img.example/x.png",
-                                               "https://raw.example  o/n/y.png", "https://raw.example/o/n/dev/deep.png"}));
+    EXPECT_EQ(links,
+              (std::vector<std::string>{"https://raw.example/o/n/master/shot.png", "https://img.example/x.png",
+                                        "https://raw.example  o/n/y.png", "https://raw.example/o/n/dev/deep.png"}));
     EXPECT_TRUE(Info::extractPngLinks("not html at all <<<", "r").empty());
 }
 
@@ -60,8 +61,9 @@ protected:
 
 TEST_F(Repository, ScreenshotsFromTheCachedPage) {
     auto rec = gh.record("vinceliuice", "Orchis");
-    gh.addPage("vinceliuice", "Orchis",
-               "<a href=\"/vinceliuice/Orchis/blob/main/a.png\">a</a><a href=\"/vinceliuice/Orchis/blob/main/a.png\">a</a>");
+    gh.addPage(
+        "vinceliuice", "Orchis",
+        "<a href=\"/vinceliuice/Orchis/blob/main/a.png\">a</a><a href=\"/vinceliuice/Orchis/blob/main/a.png\">a</a>");
     const std::string root = Info::cacheRoot(home.path());
     auto shots = runUntilDone(Info::screenshots(gh.hosts(), root, rec));
     EXPECT_EQ(shots, std::vector<std::string>{gh.hosts().raw + "/vinceliuice/Orchis/main/a.png"});
@@ -133,9 +135,9 @@ TEST_F(Repository, CloneRepoCopiesIntoTheChosenFolder) {
     EXPECT_TRUE(home.exists("Projects/numix-gtk-theme/.git"));
     // Only the chosen folder holds the clone: the private one is gone.
     EXPECT_EQ(entries(tmp.path()), fixtureOnly);
-    EXPECT_THROW(runUntilDone(Info::cloneInto(gh.record("a", "b")["clone_url"], gh.hosts().cloneBase, tmp.path(),
-                                              chosen)),
-                 std::exception);
+    EXPECT_THROW(
+        runUntilDone(Info::cloneInto(gh.record("a", "b")["clone_url"], gh.hosts().cloneBase, tmp.path(), chosen)),
+        std::exception);
     EXPECT_EQ(entries(tmp.path()), fixtureOnly);
     EXPECT_EQ(entries(chosen), std::vector<std::string>{"numix-gtk-theme"});
 }
@@ -168,7 +170,8 @@ TEST(Packager, ArchivesUnpackIntoFoldersOfTheirOwnThenTheSearchFindsThem) {
     // The clone itself is as git left it.
     EXPECT_EQ(listing(repo), clone);
     auto found = runUntilDone(ThemePackager::searchDirForThemesRecursively(unpacked));
-    EXPECT_EQ(found, (std::vector<std::string>{unpacked + "/Numix.zip/Numix", unpacked + "/packs/Papirus.tar.xz/Papirus"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{unpacked + "/Numix.zip/Numix", unpacked + "/packs/Papirus.tar.xz/Papirus"}));
 
     // Unpacking again starts from fresh folders.
     t.write("repo.unpacked/Numix.zip/Numix/stale", "x");
@@ -193,7 +196,8 @@ TEST(Packager, HostileArchivesTable) {
             if ((ext == ".zip" && !c.zip) || (ext == ".tar" && !c.tar)) continue;
             SCOPED_TRACE(std::string(c.what) + ext);
             const std::string repo = t.at("repo" + std::to_string(n++));
-            const std::string name = std::string(c.what).find("(xz)") != std::string::npos ? "pack.tar.xz" : "pack" + ext;
+            const std::string name =
+                std::string(c.what).find("(xz)") != std::string::npos ? "pack.tar.xz" : "pack" + ext;
             FileIO::makeDirs(repo);
             makeArchive(repo + "/" + name, c.entries);
             const auto home0 = listing(t.path());
@@ -276,9 +280,8 @@ TEST(Packager, HostileArchivesAreRefusedBeforeUnpacking) {
     } cases[] = {
         {"climbing member", json::array({{{"name", "../x"}, {"kind", "file"}, {"data", "x"}}})},
         {"absolute member", json::array({{{"name", out + "/abs"}, {"kind", "file"}, {"data", "x"}}})},
-        {"write through a link",
-         json::array({{{"name", "l"}, {"kind", "link"}, {"target", out}},
-                      {{"name", "l/planted"}, {"kind", "file"}, {"data", "x"}}})},
+        {"write through a link", json::array({{{"name", "l"}, {"kind", "link"}, {"target", out}},
+                                              {{"name", "l/planted"}, {"kind", "file"}, {"data", "x"}}})},
         {"link out", json::array({{{"name", "theme/l"}, {"kind", "link"}, {"target", "../../.."}}})},
         {"device", json::array({{{"name", "fifo"}, {"kind", "fifo"}}})},
     };

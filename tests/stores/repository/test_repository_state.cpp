@@ -26,10 +26,9 @@ using namespace torvia::test;
 namespace {
 
 // The terminal stand-in records its arguments and runs the command after "--".
-const char* kTerminal =
-    "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/terminal.log\"\n"
-    "while [ \"$1\" != \"--\" ]; do shift; done; shift\n"
-    "exec \"$@\"\n";
+const char* kTerminal = "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/terminal.log\"\n"
+                        "while [ \"$1\" != \"--\" ]; do shift; done; shift\n"
+                        "exec \"$@\"\n";
 
 class RepositoryPage : public ::testing::Test {
 protected:
@@ -81,22 +80,22 @@ TEST_F(RepositoryPage, ThemeRepositoryOpensThePickerAndClosingRemovesTheClone) {
 }
 
 TEST_F(RepositoryPage, ArchivesAreUnpackedAndNothingInstallableSaysSo) {
-    auto s = page(gh.addRepo("packs", "papirus-pack", [](const std::string& t) {
-        GitHubFixture::papirusIcons(t + "/src/Papirus");
-        GitHubFixture::numixTheme(t + "/src/Numix");
-        packFolder(t + "/src", t + "/Papirus.zip", {"Papirus"});
-        packFolder(t + "/src", t + "/release/Numix.tar.xz", {"Numix"});
-        FileIO::removeTree(t + "/src");
-    }),
+    auto s = page(gh.addRepo("packs", "papirus-pack",
+                             [](const std::string& t) {
+                                 GitHubFixture::papirusIcons(t + "/src/Papirus");
+                                 GitHubFixture::numixTheme(t + "/src/Numix");
+                                 packFolder(t + "/src", t + "/Papirus.zip", {"Papirus"});
+                                 packFolder(t + "/src", t + "/release/Numix.tar.xz", {"Numix"});
+                                 FileIO::removeTree(t + "/src");
+                             }),
                   false);
     install(*s);
     const std::string c = s->cloneFolder() + ".unpacked";
     EXPECT_EQ(picked, (std::vector<std::string>{c + "/Papirus.zip/Papirus", c + "/release/Numix.tar.xz/Numix"}));
     EXPECT_FALSE(pickedForThemes);
 
-    auto none = page(gh.addRepo("someone", "notes", [](const std::string& t) {
-        FileIO::writeTextSync(t + "/README.md", "just words");
-    }));
+    auto none = page(gh.addRepo("someone", "notes",
+                                [](const std::string& t) { FileIO::writeTextSync(t + "/README.md", "just words"); }));
     picked.clear();
     install(*none);
     EXPECT_TRUE(picked.empty());
@@ -124,8 +123,8 @@ TEST_F(RepositoryPage, LinksOutOfTheCloneAndArchivesThroughThem) {
     // The second archive writes through a link the first one brings, made
     // on another system (a plain file to the extractor, a link to unzip).
     auto two = page(gh.addRepo("evil", "chained", [out](const std::string& t) {
-        makeArchive(t + "/a.zip", nlohmann::json::parse(R"([{"name":"out","kind":"link","made_by":0,"target":")" + out +
-                                                        R"("}])"));
+        makeArchive(t + "/a.zip",
+                    nlohmann::json::parse(R"([{"name":"out","kind":"link","made_by":0,"target":")" + out + R"("}])"));
         makeArchive(t + "/b.tar", nlohmann::json::parse(R"([{"name":"out/autostart/evil.desktop","data":"x"}])"));
     }));
     const auto home0 = listing(home.path());

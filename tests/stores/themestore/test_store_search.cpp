@@ -78,8 +78,8 @@ TEST_F(StoreSearch, AnswersAreCachedAndRefreshed) {
     int served = 0;
     gh.server.on("/api/search/repositories", [&](const LoopbackRequest&) {
         ++served;
-        return LoopbackReply::json(GitHubFixture::searchAnswer({gh.record("vinceliuice", "Orchis-theme"),
-                                                                gh.record("EliverLara", "Sweet")}));
+        return LoopbackReply::json(
+            GitHubFixture::searchAnswer({gh.record("vinceliuice", "Orchis-theme"), gh.record("EliverLara", "Sweet")}));
     });
     auto answer = search(Logic::finalQuery("Icons", "mac os"));
     EXPECT_EQ(Logic::items(answer).size(), 2u);
@@ -99,7 +99,8 @@ TEST_F(StoreSearch, FailedAnswersAreNeverCached) {
         const char* what;
         LoopbackReply reply;
     } cases[] = {
-        {"rate limit", LoopbackReply::json(R"({"message":"API rate limit exceeded for 127.0.0.1.","documentation_url":"x"})")},
+        {"rate limit",
+         LoopbackReply::json(R"({"message":"API rate limit exceeded for 127.0.0.1.","documentation_url":"x"})")},
         {"forbidden", LoopbackReply::error(403, R"({"message":"API rate limit exceeded"})")},
         {"broken JSON", LoopbackReply::garbage()},
         {"items not a list", LoopbackReply::json(R"({"items":{"a":1}})")},

@@ -23,7 +23,8 @@ protected:
             std::string q = r.param("q");
             if (q.rfind("empty", 0) == 0) return LoopbackReply::json(GitHubFixture::searchAnswer({}));
             if (q.rfind("limited", 0) == 0) return LoopbackReply::json(R"({"message":"API rate limit exceeded"})");
-            auto reply = LoopbackReply::json(GitHubFixture::searchAnswer({gh.record("o", "r-" + q.substr(0, q.find(' ')))}));
+            auto reply =
+                LoopbackReply::json(GitHubFixture::searchAnswer({gh.record("o", "r-" + q.substr(0, q.find(' ')))}));
             return q.rfind("slow", 0) == 0 ? reply.slow(slowMs) : reply;
         });
     }
@@ -147,12 +148,14 @@ TEST_F(StoreState, SuggestionRecordsArriveInOrderAndAreCached) {
     const std::string api = gh.hosts().api + "/repos/o/";
     OnlineConfigs::suggestedThemes = nlohmann::ordered_json::parse(
         "{\"Fav\":{\"Sweet\":{\"api\":\"" + api + "Sweet\",\"icon\":\"i\"},\"../bad\":{\"api\":\"" + api +
-        "Sweet\",\"icon\":\"i\"},\"Orchis\":{\"api\":\"" + api + "Orchis\",\"icon\":\"i\"}},"
-                                                                 "\"Middle\":{\"Skipped\":{\"api\":\"" +
-        api + "Skipped\",\"icon\":\"i\"}},"
-              "\"Colour\":{\"Nordic\":{\"api\":\"" +
-        api + "Nordic\",\"icon\":\"i\"},\"Gone\":{\"api\":\"" + api +
-        "Gone\",\"icon\":\"i\"},\"Sweet\":{\"api\":\"" + api + "Sweet\",\"icon\":\"i\"}}}");
+        "Sweet\",\"icon\":\"i\"},\"Orchis\":{\"api\":\"" + api +
+        "Orchis\",\"icon\":\"i\"}},"
+        "\"Middle\":{\"Skipped\":{\"api\":\"" +
+        api +
+        "Skipped\",\"icon\":\"i\"}},"
+        "\"Colour\":{\"Nordic\":{\"api\":\"" +
+        api + "Nordic\",\"icon\":\"i\"},\"Gone\":{\"api\":\"" + api + "Gone\",\"icon\":\"i\"},\"Sweet\":{\"api\":\"" +
+        api + "Sweet\",\"icon\":\"i\"}}}");
     auto s = make("Themes");
     ASSERT_EQ(s->groups.size(), 2u);
     EXPECT_EQ(s->groups[1].name, "Colour");

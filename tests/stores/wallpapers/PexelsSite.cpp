@@ -15,8 +15,10 @@ namespace {
 std::string makeJpeg(const std::string& dir, const std::string& size) {
     const std::string out = dir + "/" + size + ".jpg";
     const std::string geometry = size + "!";
-    const char* argv[] = {"convert", "/usr/share/themes/Arc-Dark/cinnamon/thumbnail.png", "-resize", geometry.c_str(),
-                          "-quality", "85", out.c_str(), nullptr};
+    const char* argv[] = {"convert",   "/usr/share/themes/Arc-Dark/cinnamon/thumbnail.png",
+                          "-resize",   geometry.c_str(),
+                          "-quality",  "85",
+                          out.c_str(), nullptr};
     gint status = 0;
     if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                       nullptr, &status, nullptr) ||
@@ -82,7 +84,8 @@ PexelsSite::Json PexelsSite::answer(const std::string& query, int page) const {
     const int first = (page - 1) * 16;
     for (int i = first; i < first + 16 && i < photosPerQuery; ++i) {
         const int id = 1000000 + static_cast<int>(std::hash<std::string>()(query) % 1000) * 100 + i;
-        const std::string base = baseUrl() + "/photos/" + std::to_string(id) + "/pexels-photo-" + std::to_string(id) + ".jpeg";
+        const std::string base =
+            baseUrl() + "/photos/" + std::to_string(id) + "/pexels-photo-" + std::to_string(id) + ".jpeg";
         photos.push_back({
             {"id", id},
             {"width", 1920},

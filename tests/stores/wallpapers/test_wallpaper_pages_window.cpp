@@ -97,8 +97,8 @@ TEST_F(WallpaperPages, KeySearchAndPhoto) {
     photo->state().apply();
     EXPECT_FALSE(PhotoApply::applyReady());
     ASSERT_TRUE(waitFor([] { return PhotoApply::applyReady(); }, 10000));
-    const std::string file = SystemInfo::homeDir + "/PexelWallpapers/" +
-                             PhotoApply::fileName(chosen["src"]["original"]);
+    const std::string file =
+        SystemInfo::homeDir + "/PexelWallpapers/" + PhotoApply::fileName(chosen["src"]["original"]);
     EXPECT_EQ(gsettingsGet("org.gnome.desktop.background", "picture-uri"), "'" + GnomeCmd::fileUri(file) + "'");
     EXPECT_EQ(named(photo, "applyWallpaper").size(), 1u);
 }
@@ -139,8 +139,7 @@ TEST_F(WallpaperPages, EveryControlIsReachableAtEverySize) {
     // technologies.
     std::vector<Gtk::Label*> labels;
     findAllOfType<Gtk::Label>(photo, labels);
-    for (auto* l : labels)
-        EXPECT_FALSE(l->is_drawable() && l->get_text().empty()) << describe(l);
+    for (auto* l : labels) EXPECT_FALSE(l->is_drawable() && l->get_text().empty()) << describe(l);
 }
 
 // Closing the photo page while its pictures wait for a server that never
@@ -151,7 +150,10 @@ TEST_F(WallpaperPages, EveryControlIsReachableAtEverySize) {
 TEST_F(WallpaperPages, ClosingThePhotoPageStopsItsDownloads) {
     SilentServer hung;
     const std::string base = hung.baseUrl() + "/";
-    nlohmann::ordered_json photo = {{"id", 1}, {"photographer", "Nobody"}, {"src", {{"small", base + "small.jpg"}, {"large", base + "large.jpg"}, {"original", base + "original.jpg"}}}};
+    nlohmann::ordered_json photo = {
+        {"id", 1},
+        {"photographer", "Nobody"},
+        {"src", {{"small", base + "small.jpg"}, {"large", base + "large.jpg"}, {"original", base + "original.jpg"}}}};
     testing::internal::CaptureStdout();
     auto* page = Gtk::make_managed<Viewonlinewall>(photo);
     showPage(page, 1100, 760);

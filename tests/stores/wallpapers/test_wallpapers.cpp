@@ -72,12 +72,9 @@ protected:
 
 TEST(WallpaperNames, CacheFilesAndPhotoFiles) {
     const std::pair<std::pair<std::string, int>, std::string> cache[] = {
-        {{"sea view", 1}, "sea%20view1.json"},
-        {{"sea view", 2}, "sea%20view2.json"},
-        {{"a/b", 1}, "a%2Fb1.json"},
-        {{"..", 3}, "..3.json"},
-        {{"50% off", 1}, "50%25%20off1.json"},
-        {{"\xc3\xa9t\xc3\xa9", 1}, "%C3%A9t%C3%A91.json"},
+        {{"sea view", 1}, "sea%20view1.json"}, {{"sea view", 2}, "sea%20view2.json"},
+        {{"a/b", 1}, "a%2Fb1.json"},           {{"..", 3}, "..3.json"},
+        {{"50% off", 1}, "50%25%20off1.json"}, {{"\xc3\xa9t\xc3\xa9", 1}, "%C3%A9t%C3%A91.json"},
     };
     for (const auto& [in, name] : cache)
         EXPECT_EQ(PexelsClient::cacheFile("/h", in.first, in.second), "/h/.RuoData/cache/searches/wallpapers/" + name);
@@ -187,8 +184,7 @@ TEST_F(Wallpapers, TheKeyStaysOffCommandLinesLogsAndFiles) {
             if (FileIO::modifiedTime(e.path).value_or(0) < began) continue;
             try {
                 if (FileIO::readTextSync(e.path).find(PexelsSite::key) != std::string::npos) holding.push_back(e.path);
-            } catch (const FileError&) {
-            }
+            } catch (const FileError&) {}
         }
     };
     site.answerDelayMs = 600;
@@ -253,7 +249,8 @@ TEST_F(Wallpapers, TheKeyFollowsNoRedirectToAnotherSite) {
 TEST_F(Wallpapers, StaleAnswersAreDropped) {
     runUntilDone(PexelsKey::save(PexelsSite::key));
     site.server.on("/v1/search", [this](const LoopbackRequest& r) {
-        LoopbackReply reply = LoopbackReply::json(site.answer(r.param("query"), std::atoi(r.param("page").c_str())).dump());
+        LoopbackReply reply =
+            LoopbackReply::json(site.answer(r.param("query"), std::atoi(r.param("page").c_str())).dump());
         return r.param("page") == "2" ? reply.slow(800) : reply;
     });
     auto s = open();
@@ -307,7 +304,8 @@ TEST_F(PhotoPage, ApplyDownloadsTheOriginalAndSetsTheWallpaper) {
     const int before = site.server.hits(site.server.requests().back().path);
     EXPECT_TRUE(apply(photo));
     EXPECT_EQ(site.server.hits(site.server.requests().back().path), before + 1);
-    EXPECT_EQ(entries(home + "/PexelWallpapers"), std::vector<std::string>{PhotoApply::fileName(photo["src"]["original"])});
+    EXPECT_EQ(entries(home + "/PexelWallpapers"),
+              std::vector<std::string>{PhotoApply::fileName(photo["src"]["original"])});
 }
 
 TEST_F(PhotoPage, AFailedDownloadLeavesTheOldFileAlone) {
@@ -341,8 +339,9 @@ TEST(GnomeWallpapers, ASlideshowIsShownByItsFirstPicture) {
                               first +
                               "</file>\n  </static>\n  <transition type=\"overlay\">\n"
                               "    <duration>5.0</duration>\n    <from>" +
-                              first + "</from>\n    <to>/usr/share/backgrounds/gnome/adwaita-d.webp</to>\n"
-                                      "  </transition>\n</background>\n";
+                              first +
+                              "</from>\n    <to>/usr/share/backgrounds/gnome/adwaita-d.webp</to>\n"
+                              "  </transition>\n</background>\n";
     const std::string sized = "<background><static><duration>60</duration><file>\n"
                               "  <size width=\"1920\" height=\"1080\">/pictures/big &amp; small.png</size>\n"
                               "  <size width=\"640\" height=\"480\">/pictures/small.png</size>\n"

@@ -136,10 +136,8 @@ TEST(AdaptiveStylesheet, UnreadableFunctionalColoursFail) {
 TEST(AdaptiveHistogram, LinesOrderLikeSortNumericReverse) {
     TempHome home;
     const std::vector<std::string> lines{
-        "     300: (255,165,0) #FFA500 orange",
-        "     700: (30,144,255) #1E90FF DodgerBlue",
-        "      20: (0,0,0) #000000 black",
-        "     300: (255,255,255) #FFFFFF white",
+        "     300: (255,165,0) #FFA500 orange",  "     700: (30,144,255) #1E90FF DodgerBlue",
+        "      20: (0,0,0) #000000 black",       "     300: (255,255,255) #FFFFFF white",
         "    1000: (1,1,1) #010101 srgb(1,1,1)",
     };
     std::string text;
@@ -170,8 +168,8 @@ TEST(AdaptiveHistogram, CodesAreReadByTheirLength) {
         {"    300: (65535,42405,0) #FFFFA5A50000 orange", 0xFFFFA500},
     };
     for (const auto& c : cases) EXPECT_EQ(AdaptiveTheming::histogramColour(c.line), c.colour) << c.line;
-    for (const char* bad : {"    700: (30,144,255) DodgerBlue", "    700: (30,144,255) #1E90FF", "#12345 x",
-                            "#GGGGGG x"})
+    for (const char* bad :
+         {"    700: (30,144,255) DodgerBlue", "    700: (30,144,255) #1E90FF", "#12345 x", "#GGGGGG x"})
         EXPECT_THROW(AdaptiveTheming::histogramColour(bad), std::runtime_error) << bad;
 }
 
@@ -262,8 +260,7 @@ TEST(AdaptiveDownscale, TheLastWallpaperStartedWins) {
 
 TEST(AdaptiveSettingsLogic, SlidersChangeThePreviewAndStoreWhatWasTaken) {
     using L = AdaptiveThemingSettingsLogic;
-    for (int i = -1; i <= 4; ++i)
-        EXPECT_EQ(L::styleName(i), (i >= 1 && i <= 3 ? L::styles[i] : "tint")) << i;
+    for (int i = -1; i <= 4; ++i) EXPECT_EQ(L::styleName(i), (i >= 1 && i <= 3 ? L::styles[i] : "tint")) << i;
 
     AdaptivePreview p{{hsl(200, 0.5, 0.3), hsl(30, 0.8, 0.7)}, 0, {}};
     std::vector<Color> cList{p.previewColours[0].toColor(), p.previewColours[1].toColor()};
@@ -344,7 +341,8 @@ TEST(AdaptiveSettingsLogic, ExtraCssFilesAreStoredAsTheyStand) {
     EXPECT_TRUE(paths.empty());
     L::addPath(paths, settings, "/home/ann/.config/app/style.css");
     L::addPath(paths, settings, "not a path at all");
-    EXPECT_EQ(settings["customPaths"], nlohmann::ordered_json({"/home/ann/.config/app/style.css", "not a path at all"}));
+    EXPECT_EQ(settings["customPaths"],
+              nlohmann::ordered_json({"/home/ann/.config/app/style.css", "not a path at all"}));
     L::removePath(paths, settings, 0);
     L::removePath(paths, settings, 7);
     EXPECT_EQ(L::storedPaths(settings), (std::vector<std::string>{"not a path at all"}));

@@ -155,9 +155,7 @@ protected:
         copyTree("/usr/share/themes/" + name, to);
         return to;
     }
-    std::vector<HSLColor> wallColours() {
-        return {HSLColor::fromColor(0xFF1E90FF), HSLColor::fromColor(0xFFFFA500)};
-    }
+    std::vector<HSLColor> wallColours() { return {HSLColor::fromColor(0xFF1E90FF), HSLColor::fromColor(0xFFFFA500)}; }
 
     TempHome home;
 };
@@ -235,8 +233,8 @@ TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
     EXPECT_NE(none.read("notified").find("|--|Info|Image Magick is required for Adaptive Colours!|"),
               std::string::npos);
     FileIO::removeFile(none.at("ran"));
-    for (const std::string& value : std::vector<std::string>{"-help", "msl:" + home.at("x.msl"), "wall.png", home.path(),
-                                                             home.at("missing.png")}) {
+    for (const std::string& value : std::vector<std::string>{"-help", "msl:" + home.at("x.msl"), "wall.png",
+                                                             home.path(), home.at("missing.png")}) {
         setDarkWallpaper(value);
         EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty()) << value;
     }
@@ -341,7 +339,8 @@ TEST_F(AdaptiveDesktop, OnlyStylesheetsOfTheThemeFoldersAreRecolouredAndABadOneI
     const std::string bad = "a { color: #00ff00; }\nb { color: rgb(10%, 2, 3); }\n";
     home.write(".themes/Mine/gtk-3.0/bad.css", bad);
     fs::create_symlink(home.at("Documents/site.css"), home.at(".themes/Mine/gtk-3.0/outside.css"));
-    AppData::DataFile["customPaths"] = {home.at(".bashrc"), home.at("Documents/site.css"),
+    AppData::DataFile["customPaths"] = {home.at(".bashrc"),
+                                        home.at("Documents/site.css"),
                                         home.at(".themes/Mine/gtk-3.0/outside.css"),
                                         home.at(".themes/Mine/gtk-3.0/bad.css"),
                                         home.at(".themes/Mine/gtk-3.0/good.css"),
@@ -522,8 +521,8 @@ TEST_F(AdaptiveDesktop, OneRunAtATimeAndTheNewestRequestRunsNext) {
     // The copy's literals moved towards the second wallpaper's colours.
     const std::string css = FileIO::readTextSync(home.at(".themes/Arc-Adaptive/gnome-shell/gnome-shell.css"));
     const std::string base = FileIO::readTextSync(home.at(".themes/Arc/gnome-shell/gnome-shell.css"));
-    EXPECT_GT(expectRecoloured(base, css, "tint",
-                               {HSLColor::fromColor(0xFF2E8B57), HSLColor::fromColor(0xFFDC143C)}, "gnome-shell.css"),
+    EXPECT_GT(expectRecoloured(base, css, "tint", {HSLColor::fromColor(0xFF2E8B57), HSLColor::fromColor(0xFFDC143C)},
+                               "gnome-shell.css"),
               100);
 }
 
@@ -533,7 +532,8 @@ TEST_F(AdaptiveDesktop, AThemeWithNothingToRecolourSaysSo) {
     StandIns bin;
     bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
     useWallpaper(home.at("wall.png"));
-    home.write(".themes/Bare/gtk-3.0/gtk.css", "@import url(\"resource:///org/bare/gtk.css\");\nwindow { margin: 0; }\n");
+    home.write(".themes/Bare/gtk-3.0/gtk.css",
+               "@import url(\"resource:///org/bare/gtk.css\");\nwindow { margin: 0; }\n");
     home.write(".themes/Bare/gtk-3.0/gtk.gresource", "not a bundle");
     ThemeDt::gtkThemePath = home.at(".themes/Bare");
     runUntilDone(AdaptiveTheming::genColours("tint"));

@@ -48,7 +48,9 @@ std::vector<std::string> folders(const std::vector<ThemeChoice>& choices) {
     return out;
 }
 
-bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 class RealThemes : public ::testing::Test {
 protected:
@@ -57,7 +59,8 @@ protected:
         FileIO::makeDirs(home->at(".themes"));
         CommandRunner quiet(CommandOptions{.echo = false});
         // Yaru's "gnome-shell" is a relative link; copy what it points to.
-        runUntilDone(quiet.run({"cp", "-rL", "/usr/share/themes/Yaru", "/usr/share/themes/Numix", home->at(".themes")}));
+        runUntilDone(
+            quiet.run({"cp", "-rL", "/usr/share/themes/Yaru", "/usr/share/themes/Numix", home->at(".themes")}));
         home->write(".themes/OnlyGtk3/gtk-3.0/gtk.css", "");
         home->write(".themes/a-file", "not a theme");
         inv = inventoryOf({home->at(".themes"), "/usr/share/themes"});

@@ -149,8 +149,7 @@ TEST_F(UpperArea, ASlideshowWallpaperShowsItsFirstPictureInTheSample) {
     std::filesystem::copy_file("/usr/share/backgrounds/gnome/adwaita-d.webp", home.at("Show/first.webp"));
     home.write("Show/show.xml", "<background>\n  <starttime><year>2011</year><month>11</month></starttime>\n"
                                 "  <static>\n    <duration>1795.0</duration>\n    <file>" +
-                                    home.at("Show/first.webp") +
-                                    "</file>\n  </static>\n</background>\n");
+                                    home.at("Show/first.webp") + "</file>\n  </static>\n</background>\n");
     output(GnomeCmd::setPictureUri(home.at("Show/show.xml")));
     openTab();
     EXPECT_TRUE(waitFor([&] { return shownSample() == "wallpaperSample"; }, 30000)) << shownSample();
@@ -418,12 +417,11 @@ TEST_F(UpperArea, TheTabShownWhenOnlineWallpapersCloseShowsTheNewWallpaper) {
     // page opened; made anew while the page is open (another tab chosen and
     // the Theme tab again) while the old state still lives (its page is
     // going but not gone yet); and made anew once the old state has gone.
-    enum class Tab { Kept,
-                     AnewOldAlive,
-                     AnewOldGone };
+    enum class Tab { Kept, AnewOldAlive, AnewOldGone };
     for (Tab row : {Tab::Kept, Tab::AnewOldAlive, Tab::AnewOldGone}) {
-        SCOPED_TRACE(row == Tab::Kept ? "state kept" : row == Tab::AnewOldAlive ? "made anew, old alive"
-                                                                                : "made anew, old gone");
+        SCOPED_TRACE(row == Tab::Kept           ? "state kept"
+                     : row == Tab::AnewOldAlive ? "made anew, old alive"
+                                                : "made anew, old gone");
         setWallpaper(home.at("Pictures/a-dunes.jpg"));
         Appearances::releaseTab();
         openTab();
@@ -460,8 +458,8 @@ TEST_F(UpperArea, TheTabShownWhenOnlineWallpapersCloseShowsTheNewWallpaper) {
         // Generous: under load the album's pictures queue before the sample.
         EXPECT_TRUE(waitFor([&] { return find("albumTile-new-photo.jpg") != nullptr; }, 60000));
         EXPECT_EQ(find("albumTile-a-dunes.jpg"), nullptr);
-        EXPECT_TRUE(waitFor([&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; },
-                            60000));
+        EXPECT_TRUE(waitFor(
+            [&] { return page->state().wallpaperSample() && page->state().wallpaperSample() != sample; }, 60000));
         old.reset();
         pageLinks().openOnlineWallpapers = nullptr;
         holder->remove(*page);
@@ -594,7 +592,8 @@ TEST_F(UpperArea, ACoveringPictureHoldsNoMoreBytesThanItsBox) {
     };
     for (const Case& c : {Case{2400, 1350, 128, 96}, Case{1350, 2400, 128, 96}, Case{2400, 1350, 256, 128},
                           Case{3840, 2160, 960, 540}, Case{640, 400, 128, 96}}) {
-        const std::string rel = "Covers/p-" + std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight) + ".jpg";
+        const std::string rel =
+            "Covers/p-" + std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight) + ".jpg";
         picture(rel, 0x88c0d0, c.pictureWidth, c.pictureHeight);
         const Image image = LocalPicture::decode(home.at(rel), c.boxWidth, c.boxHeight, ImageFit::Cover);
         SCOPED_TRACE(rel + " in " + std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));

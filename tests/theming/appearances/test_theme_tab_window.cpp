@@ -131,7 +131,9 @@ TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
 TEST_F(ThemeRows, ApplyRunsGtk3ThenGtk4ThenShellThenRefreshThenScripts) {
     std::vector<std::string> order;
     recordAppliers(order);
-    AppearancesState::appliers.flatpak = [&order](AppearancesState&, std::string f) { order.push_back("flatpak:" + f); };
+    AppearancesState::appliers.flatpak = [&order](AppearancesState&, std::string f) {
+        order.push_back("flatpak:" + f);
+    };
     pageLinks().executeScripts = [&order] { order.push_back("scripts"); };
     openTab();
     ASSERT_TRUE(choose("Global Theme", "Materia-light"));
@@ -204,9 +206,8 @@ TEST_F(ThemeRows, FlatpakPasswordDialogStaysOpenWhileTheThemesChange) {
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("flatpak override"), std::string::npos);
     EXPECT_EQ(printed.find("s3cr3t"), std::string::npos);
-    EXPECT_EQ(bin.read("sudo.args"),
-              "-S flatpak override --filesystem=" + home.at(".themes/Materia-light") +
-                  ":ro\n-S flatpak override --env=GTK_THEME=Materia-light\n");
+    EXPECT_EQ(bin.read("sudo.args"), "-S flatpak override --filesystem=" + home.at(".themes/Materia-light") +
+                                         ":ro\n-S flatpak override --env=GTK_THEME=Materia-light\n");
     EXPECT_EQ(bin.read("sudo.stdin"), "s3cr3t 'pw'\ns3cr3t 'pw'\n");
     EXPECT_TRUE(waitFor([&] { return openDialogs(window).empty(); }, 2000));
 }
@@ -363,12 +364,17 @@ TEST_F(ThemeTabTest, NoThemeFolderThenNoThemesThenRows) {
 
 TEST_F(ThemeRows, ScreenshotsInADarkAndALightTheme) {
     FileIO::makeDirs(home.at("Pictures"));
-    for (auto [name, colour] : {std::pair{"dunes.jpg", 0xd08770u}, {"lake.png", 0x5e81acu}, {"moss.jpeg", 0xa3be8cu}, {"night.jpg", 0x2e3440u}}) {
+    for (auto [name, colour] : {std::pair{"dunes.jpg", 0xd08770u},
+                                {"lake.png", 0x5e81acu},
+                                {"moss.jpeg", 0xa3be8cu},
+                                {"night.jpg", 0x2e3440u}}) {
         auto pb = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 320, 200);
         pb->fill((colour << 8) | 0xff);
-        pb->save(home.at(std::string("Pictures/") + name), std::string(name).find(".png") != std::string::npos ? "png" : "jpeg");
+        pb->save(home.at(std::string("Pictures/") + name),
+                 std::string(name).find(".png") != std::string::npos ? "png" : "jpeg");
     }
-    output({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + home.at("Pictures/dunes.jpg")});
+    output(
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri", "file://" + home.at("Pictures/dunes.jpg")});
     copyTree(sourceRoot() + "/tests/theming/fixtures/KX", home.at("KX"));
 
     runUntilDone(ThemeDt::setTheme());

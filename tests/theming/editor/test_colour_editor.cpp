@@ -46,8 +46,8 @@ protected:
 };
 
 TEST(ColourEditorRules, FilterGroups) {
-    const std::vector<Color> colours = {opaque(0x000000), opaque(0x808080), opaque(0xFF0000), opaque(0x1A2B3C),
-                                        opaque(0xFFFFFF), 0x80FF0000};
+    const std::vector<Color> colours = {opaque(0x000000), opaque(0x808080), opaque(0xFF0000),
+                                        opaque(0x1A2B3C), opaque(0xFFFFFF), 0x80FF0000};
     ColourFilter f;
     f.useFilter = true;
     EXPECT_EQ(Logic::filterEditedIndex(colours, f), (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -329,17 +329,18 @@ TEST_F(EditorFiles, ActionsTellThePageWhatTheyDid) {
     std::vector<std::string> told;
     bool pageStays = true; // closeTop closes only the dialog
     bool shown = true;
-    ChangeColorsState::Hooks hooks{.refresh = [&](bool newPalette) { told.push_back(newPalette ? "redrawn anew" : "redrawn"); },
-                                   .loaded = [&] { told.push_back("loaded"); },
-                                   .updateFailed = [&](std::string) { told.push_back("update failed"); },
-                                   .paletteNotTaken = [&](std::string) { told.push_back("palette not taken"); },
-                                   .notInHome = [&](std::string) { told.push_back("not in home"); },
-                                   .closeTop =
-                                       [&] {
-                                           told.push_back("closed");
-                                           shown = pageStays;
-                                       },
-                                   .shown = [&] { return shown; }};
+    ChangeColorsState::Hooks hooks{
+        .refresh = [&](bool newPalette) { told.push_back(newPalette ? "redrawn anew" : "redrawn"); },
+        .loaded = [&] { told.push_back("loaded"); },
+        .updateFailed = [&](std::string) { told.push_back("update failed"); },
+        .paletteNotTaken = [&](std::string) { told.push_back("palette not taken"); },
+        .notInHome = [&](std::string) { told.push_back("not in home"); },
+        .closeTop =
+            [&] {
+                told.push_back("closed");
+                shown = pageStays;
+            },
+        .shown = [&] { return shown; }};
     const auto take = [&] { return std::exchange(told, {}); };
     using Told = std::vector<std::string>;
     auto s = std::make_shared<ChangeColorsState>(css, false, true, hooks);

@@ -185,7 +185,8 @@ TEST_F(EditorWindow, ABigStylesheetIsReadWithoutHoldingUpTheWindow) {
         longest = meter.longestMs();
     }
     EXPECT_EQ(page->state.colours, direct);
-    std::cout << "reading the stylesheet: " << readMs << " ms; longest main-loop stall: " << longest << " ms" << std::endl;
+    std::cout << "reading the stylesheet: " << readMs << " ms; longest main-loop stall: " << longest << " ms"
+              << std::endl;
     // Read on the main loop, the stall would be the whole reading time.
     EXPECT_LT(longest, std::max<long long>(readMs / 2, 150));
 }

@@ -24,7 +24,14 @@ TEST(IconPickerLogic, ColumnsFromWindowWidth) {
         bool wide;
         int cols;
     };
-    for (const Case& c : std::vector<Case>{{1000, true, 5}, {1199, true, 5}, {1200, true, 6}, {600, false, 4}, {599, false, 3}, {601, true, 3}, {100, false, 1}, {0, true, 1}}) {
+    for (const Case& c : std::vector<Case>{{1000, true, 5},
+                                           {1199, true, 5},
+                                           {1200, true, 6},
+                                           {600, false, 4},
+                                           {599, false, 3},
+                                           {601, true, 3},
+                                           {100, false, 1},
+                                           {0, true, 1}}) {
         EXPECT_EQ(IconPickerLogic::columns(c.width, c.wide), c.cols) << c.width;
     }
 }

@@ -38,7 +38,9 @@ protected:
         fs::create_directories(home.at(".icons"));
         fs::create_directory_symlink("/usr/share/icons/" + name, home.at(".icons/" + name));
     }
-    void touch(const std::string& rel) { home.write(rel, "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'/>"); }
+    void touch(const std::string& rel) {
+        home.write(rel, "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'/>");
+    }
     // A picker whose refresh rebuilds it, as the main window's rebuild does.
     IconPicker* makePicker() {
         picker = Gtk::make_managed<IconPicker>([this] {
@@ -177,7 +179,8 @@ TEST_F(IconPickerTest, ColumnsFollowTheWindowWidth) {
         int width;
         int cols;
     };
-    for (Case c : {Case{1280, 6}, Case{1000, 5}, Case{800, 4}, Case{601, 3}, Case{600, 4}, Case{450, 3}, Case{300, 2}}) {
+    for (Case c :
+         {Case{1280, 6}, Case{1000, 5}, Case{800, 4}, Case{601, 3}, Case{600, 4}, Case{450, 3}, Case{300, 2}}) {
         window->unset_child();
         ThemeDt::appliedIcon.clear();
         showPage(makePicker(), c.width, 700);

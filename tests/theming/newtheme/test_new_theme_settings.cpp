@@ -168,8 +168,8 @@ TEST_F(NewTheme, RefusesHostileAndExistingNames) {
             runUntilDone(NewThemeLogic::generateTheme(home.path(), c));
             ADD_FAILURE() << "built \"" << name << "\"";
         } catch (const std::exception& e) {
-            EXPECT_EQ(e.what(), std::string(name) == "Numix" ? NewThemeLogic::existsMessage
-                                                             : NewThemeLogic::badNameMessage)
+            EXPECT_EQ(e.what(),
+                      std::string(name) == "Numix" ? NewThemeLogic::existsMessage : NewThemeLogic::badNameMessage)
                 << name;
         }
     }
@@ -254,8 +254,8 @@ TEST_F(Settings, CacheSizeFromDuAndClearing) {
         const char* du;
         std::optional<double> mb;
     };
-    for (const Case& c : {Case{"12345\t/x", 12.34}, Case{"5100\t/x", 5.1}, Case{"0\t/x", 0.0},
-                          Case{" 4\t/x", 0.0}, Case{"x\t/y", std::nullopt}, Case{"", std::nullopt}})
+    for (const Case& c : {Case{"12345\t/x", 12.34}, Case{"5100\t/x", 5.1}, Case{"0\t/x", 0.0}, Case{" 4\t/x", 0.0},
+                          Case{"x\t/y", std::nullopt}, Case{"", std::nullopt}})
         EXPECT_EQ(AppSettingsLogic::megabytesFromDu(c.du), c.mb) << c.du;
     EXPECT_EQ(AppSettingsLogic::clearCacheLabel(0), "Clear cache (0.0 MB)");
     EXPECT_EQ(AppSettingsLogic::sizeText(12.34), "12.34");
@@ -283,8 +283,8 @@ TEST_F(Settings, CacheSizeFromDuAndClearing) {
 // The editable Shell copy from GNOME Shell 43's own bundle, which has no
 // dark stylesheet: gnome-shell.css is taken and the copy says so.
 TEST_F(Settings, ShellCopyFromTheRealBundle) {
-    const auto made = runUntilDone(
-        AppSettingsLogic::makeShellCopy(home.path(), "Adwaita-Copy", AppSettingsLogic::systemShellBundle));
+    const auto made =
+        runUntilDone(AppSettingsLogic::makeShellCopy(home.path(), "Adwaita-Copy", AppSettingsLogic::systemShellBundle));
     const std::string dir = home.at(".themes/Adwaita-Copy/gnome-shell");
     EXPECT_EQ(made.stylesheet, "/org/gnome/shell/theme/gnome-shell.css");
     EXPECT_TRUE(made.usedLight);
@@ -300,9 +300,9 @@ TEST_F(Settings, ShellCopyFromTheRealBundle) {
     EXPECT_TRUE(ThemeManager::themeSupport.at(home.at(".themes/Adwaita-Copy")).at("shell"));
 
     // The same name again is refused and the copy stays as it was.
-    EXPECT_THROW(runUntilDone(AppSettingsLogic::makeShellCopy(home.path(), "Adwaita-Copy",
-                                                              AppSettingsLogic::systemShellBundle)),
-                 std::runtime_error);
+    EXPECT_THROW(
+        runUntilDone(AppSettingsLogic::makeShellCopy(home.path(), "Adwaita-Copy", AppSettingsLogic::systemShellBundle)),
+        std::runtime_error);
     EXPECT_EQ(FileIO::readTextSync(dir + "/gnome-shell.css"), expected);
 
     EXPECT_EQ(AppSettingsLogic::pickStylesheet({"/a/pad-osd.css", "/a/gnome-shell-dark.css", "/a/gnome-shell.css"})
@@ -316,7 +316,8 @@ TEST_F(Settings, ShellCopyFailuresLeaveNothing) {
     home.write("fake.gresource", "not a bundle");
     EXPECT_ANY_THROW(runUntilDone(AppSettingsLogic::makeShellCopy(home.path(), "Broken", home.at("fake.gresource"))));
     EXPECT_FALSE(fs::exists(home.at(".themes/Broken")));
-    EXPECT_ANY_THROW(runUntilDone(AppSettingsLogic::makeShellCopy(home.path(), "a/b", AppSettingsLogic::systemShellBundle)));
+    EXPECT_ANY_THROW(
+        runUntilDone(AppSettingsLogic::makeShellCopy(home.path(), "a/b", AppSettingsLogic::systemShellBundle)));
 
     // No gresource on the search path: refused before anything is made.
     const std::string bin = home.at("bin");

@@ -37,8 +37,8 @@ inline std::string opensslCtrBase64(const std::string& bytes, const std::string&
     options.masked = {hexKey};
     options.echo = false;
     CommandRunner runner(options);
-    return runUntilDone(runner.text({"openssl", "enc", "-aes-256-ctr", "-K", hexKey, "-iv",
-                                     "00000000000000000000000000000000", "-base64", "-A"}));
+    return runUntilDone(runner.text(
+        {"openssl", "enc", "-aes-256-ctr", "-K", hexKey, "-iv", "00000000000000000000000000000000", "-base64", "-A"}));
 }
 
 } // namespace torvia::test

@@ -26,8 +26,9 @@ std::string errorOf(const std::function<void()>& fn) {
 TEST(Cipher, MatchesOpensslCtrOverPaddedPlaintext) {
     // Lengths around the block size, and more than one block so the
     // counter's increment is covered.
-    for (std::string plain : {std::string(""), std::string("{}"), std::string(15, 'a'), std::string(16, 'b'),
-                              std::string(17, 'c'), std::string("{\"theme_name\":\"Dünen — ☀\",\"apply\":\"x\"}") + std::string(70, ' ')}) {
+    for (std::string plain :
+         {std::string(""), std::string("{}"), std::string(15, 'a'), std::string(16, 'b'), std::string(17, 'c'),
+          std::string("{\"theme_name\":\"Dünen — ☀\",\"apply\":\"x\"}") + std::string(70, ' ')}) {
         std::string expected = opensslCtrBase64(pkcs7(plain), keyA);
         EXPECT_EQ(Cipher::encryptText(plain, keyA), expected) << plain.size();
         EXPECT_EQ(Cipher::decryptText(expected, keyA), plain) << plain.size();
@@ -43,12 +44,11 @@ TEST(Cipher, PaddingIsAlwaysAddedAndChecked) {
         std::string bytes;
         std::string says;
     };
-    for (const auto& bad : std::vector<Bad>{
-             {"abc" + std::string(12, '\x0d') + "\x0c", "padding"}, // counts disagree
-             {std::string(15, 'a') + '\0', "padding"},              // zero is no pad length
-             {std::string(15, 'a') + '\x11', "padding"},            // longer than a block
-             {std::string(15, 'a'), "blocks"},
-             {"", "blocks"}}) {
+    for (const auto& bad : std::vector<Bad>{{"abc" + std::string(12, '\x0d') + "\x0c", "padding"}, // counts disagree
+                                            {std::string(15, 'a') + '\0', "padding"},   // zero is no pad length
+                                            {std::string(15, 'a') + '\x11', "padding"}, // longer than a block
+                                            {std::string(15, 'a'), "blocks"},
+                                            {"", "blocks"}}) {
         EXPECT_NE(errorOf([&] { Cipher::unpad(bad.bytes); }).find(bad.says), std::string::npos);
     }
 }
@@ -87,8 +87,8 @@ TEST(Cipher, Base64IsStrictInsideAndToleratesSurroundingBlanks) {
     EXPECT_EQ(Cipher::base64Decode("YW55IGNhcm5hbCBwbGVhc3Vy\n"), "any carnal pleasur");
     EXPECT_EQ(Cipher::base64Decode(""), "");
     EXPECT_EQ(Cipher::base64Decode(Cipher::base64Encode(std::string("\0\xff\x10", 3))), std::string("\0\xff\x10", 3));
-    for (const std::string bad : {"YW5", "YW5=5", "YW55IG!u", "YW 55IGNh", "=W55", "YW55IGNhcm5hbCBwbGVhcw=\n=",
-                                  "YW55IGNhcm5hbCBwbGVhcw===", "Y==="}) {
+    for (const std::string bad : {"YW5", "YW5=5", "YW55IG!u", "YW 55IGNh", "=W55",
+                                  "YW55IGNhcm5hbCBwbGVhcw=\n=", "YW55IGNhcm5hbCBwbGVhcw===", "Y==="}) {
         EXPECT_NE(errorOf([&] { Cipher::base64Decode(bad); }).find("Base64"), std::string::npos) << bad;
     }
 }

@@ -21,7 +21,16 @@ TEST(PackLook, ColoursParseAsSixHexDigitsOnly) {
         json in;
         std::optional<Color> out;
     };
-    for (const Case& c : std::vector<Case>{{"1a2B3c", 0xff1a2b3cu}, {"ffffff", 0xffffffffu}, {"000000", 0xff000000u}, {"#ffffff", std::nullopt}, {"fffff", std::nullopt}, {"fffffff", std::nullopt}, {"gggggg", std::nullopt}, {"ff ff f", std::nullopt}, {16777215, std::nullopt}, {nullptr, std::nullopt}}) {
+    for (const Case& c : std::vector<Case>{{"1a2B3c", 0xff1a2b3cu},
+                                           {"ffffff", 0xffffffffu},
+                                           {"000000", 0xff000000u},
+                                           {"#ffffff", std::nullopt},
+                                           {"fffff", std::nullopt},
+                                           {"fffffff", std::nullopt},
+                                           {"gggggg", std::nullopt},
+                                           {"ff ff f", std::nullopt},
+                                           {16777215, std::nullopt},
+                                           {nullptr, std::nullopt}}) {
         EXPECT_EQ(PackLook::parseColor(c.in), c.out) << c.in.dump();
     }
 }
@@ -61,7 +70,11 @@ TEST(PackLook, BarFramesContrastWithTheBar) {
 }
 
 TEST(PackLook, TextsToleratePartialDescriptors) {
-    json d = {{"theme_name", "Dunes"}, {"version", "2.0"}, {"tags", {"dark", 3, "flat"}}, {"preview", "~/KX/UID9/p~.png"}, {"description", 5}};
+    json d = {{"theme_name", "Dunes"},
+              {"version", "2.0"},
+              {"tags", {"dark", 3, "flat"}},
+              {"preview", "~/KX/UID9/p~.png"},
+              {"description", 5}};
     EXPECT_EQ(PackLook::text(d, "theme_name"), "Dunes");
     EXPECT_EQ(PackLook::text(d, "description"), "");
     EXPECT_EQ(PackLook::versionText(d), "2.0");

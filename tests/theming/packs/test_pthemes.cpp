@@ -29,7 +29,13 @@ using torvia::test::TempHome;
 namespace {
 
 std::string descriptorText(const std::string& name, const std::string& apply = "true") {
-    nlohmann::ordered_json d = {{"theme_name", name}, {"version", 1.2}, {"description", "About " + name}, {"tags", {"dark", "flat"}}, {"preview", "N/A"}, {"color", {"112233", "ffffff"}}, {"apply", apply}};
+    nlohmann::ordered_json d = {{"theme_name", name},
+                                {"version", 1.2},
+                                {"description", "About " + name},
+                                {"tags", {"dark", "flat"}},
+                                {"preview", "N/A"},
+                                {"color", {"112233", "ffffff"}},
+                                {"apply", apply}};
     return d.dump();
 }
 
@@ -97,7 +103,9 @@ protected:
 };
 
 // Applies the pack at a position of the registry as it is now.
-Task<void> applyAt(int position) { return PThemes::applyPack(PThemes::numberAt(position), PThemes::descriptorAt(position)); }
+Task<void> applyAt(int position) {
+    return PThemes::applyPack(PThemes::numberAt(position), PThemes::descriptorAt(position));
+}
 
 } // namespace
 
@@ -187,7 +195,18 @@ TEST(PackNumber, OnlyUidFollowedByADecimalNumber) {
         const char* name;
         std::optional<int> n;
     };
-    for (const Case& c : std::vector<Case>{{"UID6", 6}, {"UID0", 0}, {"UID123", 123}, {"UID", std::nullopt}, {"UID06", std::nullopt}, {"UID-7", std::nullopt}, {"UID+7", std::nullopt}, {"UID7a", std::nullopt}, {"uid7", std::nullopt}, {"xUID7", std::nullopt}, {"UID 7", std::nullopt}, {"UID1234567890", std::nullopt}}) {
+    for (const Case& c : std::vector<Case>{{"UID6", 6},
+                                           {"UID0", 0},
+                                           {"UID123", 123},
+                                           {"UID", std::nullopt},
+                                           {"UID06", std::nullopt},
+                                           {"UID-7", std::nullopt},
+                                           {"UID+7", std::nullopt},
+                                           {"UID7a", std::nullopt},
+                                           {"uid7", std::nullopt},
+                                           {"xUID7", std::nullopt},
+                                           {"UID 7", std::nullopt},
+                                           {"UID1234567890", std::nullopt}}) {
         EXPECT_EQ(PThemes::packNumber(c.name), c.n) << c.name;
     }
 }
