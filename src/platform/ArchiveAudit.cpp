@@ -4,6 +4,7 @@
 // (tests/layers checks).
 #include "platform/ArchiveAudit.hpp"
 
+#include "platform/ArchiveLinkWalk.hpp"
 #include "platform/FileIO.hpp"
 
 #include <archive.h>
@@ -46,57 +47,8 @@ std::string linkOf(archive_entry* e) {
     return t ? t : "";
 }
 
-std::string join(const Parts& parts, size_t count) {
-    std::string out;
-    for (size_t i = 0; i < count && i < parts.size(); ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
-    return out;
-}
-
-std::string join(const Parts& parts) { return join(parts, parts.size()); }
-
-bool startsWith(const Parts& path, const Parts& root) {
-    if (path.size() < root.size()) return false;
-    for (size_t i = 0; i < root.size(); ++i)
-        if (path[i] != root[i]) return false;
-    return true;
-}
-
-// Where a link lands, following the archive's own links on the way; nothing
-// when the walk leaves the root at any step or goes round in circles.
-class LinkWalk {
-public:
-    LinkWalk(const std::map<std::string, std::string>& links, const Parts& root) : links_(links), root_(root) {}
-
-    std::optional<Parts> resolve(Parts folder, const std::string& target) {
-        if (target.empty() || target.front() == '/') return std::nullopt;
-        for (const std::string& part : FileIO::segmentsWithoutDot(target)) {
-            if (part == "..") {
-                if (folder.empty()) return std::nullopt;
-                folder.pop_back();
-                if (!startsWith(folder, root_)) return std::nullopt;
-                continue;
-            }
-            folder.push_back(part);
-            auto link = links_.find(join(folder));
-            if (link == links_.end()) continue;
-            if (++hops_ > 40) return std::nullopt;
-            Parts base(folder.begin(), folder.end() - 1);
-            auto landed = resolve(std::move(base), link->second);
-            if (!landed) return std::nullopt;
-            folder = std::move(*landed);
-        }
-        if (!startsWith(folder, root_)) return std::nullopt;
-        return folder;
-    }
-
-private:
-    const std::map<std::string, std::string>& links_;
-    const Parts& root_;
-    int hops_ = 0;
-};
+std::string join(const Parts& parts) { return ArchiveLinkWalk::join(parts); }
+bool startsWith(const Parts& path, const Parts& root) { return ArchiveLinkWalk::startsWith(path, root); }
 
 } // namespace
 
@@ -204,7 +156,7 @@ std::optional<std::string> ArchiveAudit::findProblem(const std::vector<ArchiveEn
     for (const ArchiveEntry& e : entries) {
         Parts parts = FileIO::segmentsWithoutDot(e.path);
         if (e.kind == Kind::Symlink) {
-            LinkWalk walk(links, root);
+            ArchiveLinkWalk walk(links, root);
             Parts folder(parts.begin(), parts.end() - 1);
             if (!walk.resolve(folder, e.linkTarget))
                 return problem(e.path, "link out of its folder (" + e.linkTarget + ")");

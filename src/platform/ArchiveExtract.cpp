@@ -4,6 +4,7 @@
 // (tests/layers checks).
 #include "platform/ArchiveExtract.hpp"
 
+#include "platform/ArchiveLinkWalk.hpp"
 #include "platform/FileIO.hpp"
 #include "platform/ZipDirectory.hpp"
 
@@ -61,61 +62,16 @@ private:
     int fd_;
 };
 
-std::string joinParts(const Parts& parts, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
-    return out;
-}
-
-bool beginsWith(const Parts& path, const Parts& root) {
-    if (path.size() < root.size()) return false;
-    for (std::size_t i = 0; i < root.size(); ++i)
-        if (path[i] != root[i]) return false;
-    return true;
-}
+std::string joinParts(const Parts& parts, std::size_t count) { return ArchiveLinkWalk::join(parts, count); }
+bool beginsWith(const Parts& path, const Parts& root) { return ArchiveLinkWalk::startsWith(path, root); }
 
 [[noreturn]] void refuse(const std::string& entry, const std::string& why) { throw ArchiveError(entry + ": " + why); }
 
-// Where a link lands, through the archive's own links on the way; nothing
-// when the walk leaves its folder at any step or goes round in circles.
-class LinkResolver {
-public:
-    LinkResolver(const std::map<std::string, std::string>& links, Parts root) : links_(links), root_(std::move(root)) {}
-
-    bool staysInside(const Parts& linkPath, const std::string& target) {
-        Parts folder(linkPath.begin(), linkPath.end() - 1);
-        return resolve(std::move(folder), target).has_value();
-    }
-
-private:
-    std::optional<Parts> resolve(Parts folder, const std::string& target) {
-        if (target.empty() || target.front() == '/') return std::nullopt;
-        for (const std::string& part : FileIO::segmentsWithoutDot(target)) {
-            if (part == "..") {
-                if (folder.size() <= root_.size()) return std::nullopt;
-                folder.pop_back();
-                continue;
-            }
-            folder.push_back(part);
-            auto link = links_.find(joinParts(folder, folder.size()));
-            if (link == links_.end()) continue;
-            if (++hops_ > 40) return std::nullopt;
-            Parts base(folder.begin(), folder.end() - 1);
-            auto landed = resolve(std::move(base), link->second);
-            if (!landed) return std::nullopt;
-            folder = std::move(*landed);
-        }
-        if (!beginsWith(folder, root_)) return std::nullopt;
-        return folder;
-    }
-
-    const std::map<std::string, std::string>& links_;
-    Parts root_;
-    int hops_ = 0;
-};
+// Whether a link stored at `linkPath` with `target` stays inside `root`.
+bool staysInside(const std::map<std::string, std::string>& links, const Parts& root, const Parts& linkPath,
+                 const std::string& target) {
+    return ArchiveLinkWalk(links, root).resolve(Parts(linkPath.begin(), linkPath.end() - 1), target).has_value();
+}
 
 // Writes entries below one folder through its descriptor: every component
 // opened without following links, nothing replaced.
@@ -311,8 +267,7 @@ private:
         if (target.empty() || target.front() == '/' || target.find('\\') != std::string::npos)
             refuse(stored, "link out of its folder (" + target + ")");
         links_[key] = target;
-        LinkResolver walk(links_, folder);
-        if (!walk.staysInside(parts, target)) refuse(stored, "link out of its folder (" + target + ")");
+        if (!staysInside(links_, folder, parts, target)) refuse(stored, "link out of its folder (" + target + ")");
         OwnedFd parent = writer_.parentOf(parts, stored);
         if (::symlinkat(target.c_str(), parent.get(), parts.back().c_str()) != 0)
             refuse(stored, std::string("cannot make the link: ") + std::strerror(errno));
@@ -399,8 +354,8 @@ private:
     void checkLinks() {
         for (const auto& [path, target] : links_) {
             const Parts parts = FileIO::segmentsWithoutDot(path);
-            LinkResolver walk(links_, linkFolder(parts));
-            if (!walk.staysInside(parts, target)) refuse(path, "link out of its folder (" + target + ")");
+            if (!staysInside(links_, linkFolder(parts), parts, target))
+                refuse(path, "link out of its folder (" + target + ")");
         }
     }
 
