@@ -252,10 +252,22 @@ Task<void> AppearancesState::wallpaperTail() {
     if (AppData::boolSetting(keys::AUTOTHEMECOLOR)) {
         co_await setAdaptiveTheme();
         if (!alive) co_return;
-        co_await ThemeDt::setTheme();
-        if (!alive) co_return;
-        spawn(setVals(), "Theme tab loading");
+        co_await showAppliedTheme(refresh);
+        co_return;
     }
+    redraw(refresh);
+}
+
+Task<bool> AppearancesState::showAppliedTheme(std::function<void()> refresh) {
+    auto alive = life_.guard();
+    co_await ThemeDt::setTheme();
+    if (!alive) co_return false;
+    spawn(setVals(), "Theme tab loading");
+    redraw(refresh);
+    co_return true;
+}
+
+void AppearancesState::redraw(const std::function<void()>& refresh) {
     if (refresh) refresh();
     else rebuild();
 }
@@ -556,11 +568,7 @@ Task<void> AppearancesState::toggleAdaptiveMode() {
         co_await applyParts(name, folder);
         if (!alive) co_return;
     }
-    co_await ThemeDt::setTheme();
-    if (!alive) co_return;
-    spawn(setVals(), "Theme tab loading");
-    if (refresh) refresh();
-    else rebuild();
+    if (!co_await showAppliedTheme(refresh)) co_return;
     spawn(AppData::writeDataFile(), "Writing the settings");
 }
 

@@ -138,6 +138,11 @@ public:
 private:
     Task<void> loadThumbnail(std::string path, int boxWidth, int boxHeight);
     Task<void> wallpaperTail();
+    // The palette read again from the theme now applied, the rows read
+    // again, the window redrawn; false when the page went meanwhile.
+    Task<bool> showAppliedTheme(std::function<void()> refresh);
+    // The main window's refresh when there is one, else the page's rebuild.
+    void redraw(const std::function<void()>& refresh);
     Task<void> remakeSample();
     void showMessage(const std::string& message, const std::string& title);
     Gtk::Window* window() const;
