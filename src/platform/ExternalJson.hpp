@@ -32,9 +32,8 @@ public:
     static Json parse(std::string_view text) {
         checkDepth(text);
         try {
-            return Json::parse(
-                text.begin(),
-                text.end()); // cppcheck-suppress invalidLifetime ; parse copies, the caller's text outlives it
+            // cppcheck-suppress invalidLifetime ; parse copies, the caller's text outlives it
+            return Json::parse(text.begin(), text.end());
         } catch (const nlohmann::json::exception& e) {
             throw Error(std::string("not JSON: ") + e.what());
         }

@@ -25,10 +25,8 @@ Call* prepare(const std::string& name, const SecretStore::Attributes& attrs) {
     auto* c = new Call;
     GHashTable* types = g_hash_table_new(g_str_hash, g_str_equal);
     for (const auto& [key, value] : attrs)
-        g_hash_table_insert(
-            types, const_cast<char*>(key.c_str()),
-            GINT_TO_POINTER(
-                SECRET_SCHEMA_ATTRIBUTE_STRING)); // NOLINT(performance-no-int-to-ptr): GLib stores small numbers as pointers
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): GLib stores small numbers as pointers
+        g_hash_table_insert(types, const_cast<char*>(key.c_str()), GINT_TO_POINTER(SECRET_SCHEMA_ATTRIBUTE_STRING));
     c->schema = secret_schema_newv(name.c_str(), SECRET_SCHEMA_NONE, types);
     g_hash_table_unref(types);
     c->attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);

@@ -32,8 +32,8 @@ void AnimatedBlurryContainer::appendBackdrop(GtkSnapshot* s, const graphene_rect
     for (GtkWidget* c = self; gtk_widget_get_parent(c) && !GTK_IS_NATIVE(c); c = gtk_widget_get_parent(c))
         branch.push_back(c);
     appendUnderPopup(s);
-    for (auto it = branch.rbegin(); it != branch.rend();
-         ++it) { // NOLINT(modernize-loop-convert): the iterator is compared with siblings below
+    // NOLINTNEXTLINE(modernize-loop-convert): the iterator is compared with siblings below
+    for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
         GtkWidget* parent = gtk_widget_get_parent(*it);
         // A stack shows one of its pages: the others (the page a pushed page
         // covers, still drawn while the two cross-fade) are not under it,

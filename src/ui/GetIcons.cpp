@@ -158,8 +158,8 @@ void GetIcons::redraw() {
                 if (auto fg = paletteColor("fg")) img->add_css_class(DynCss::klass("color:" + cssColor(*fg) + ";"));
                 content = Gtk::make_managed<FadeIn>(img, !shown_[size_t(i)]);
                 shown_[size_t(i)] = true;
-            } else if (auto& tex = pictures_[size_t(
-                           i)]) { // cppcheck-suppress assignmentInCondition ; a reference tested for a picture
+                // cppcheck-suppress assignmentInCondition ; a reference tested for a picture
+            } else if (auto& tex = pictures_[size_t(i)]) {
                 auto* pic = Gtk::make_managed<Gtk::Picture>(tex);
                 pic->set_can_shrink(true);
                 content = Gtk::make_managed<FadeIn>(pic, !shown_[size_t(i)]);

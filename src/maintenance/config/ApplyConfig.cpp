@@ -74,9 +74,8 @@ void ApplyConfig::showResult(const std::string& title, const std::string& text, 
     exit->set_name("apply-result-exit");
     exit->set_halign(Gtk::Align::END);
     ui::setAccessibleLabel(*exit, "Exit");
-    *dialog = WidsManager::showMessage(
-        context, text, title,
-        {.child = exit}); // cppcheck-suppress danglingTempReference ; the options are read before showMessage returns
+    // cppcheck-suppress danglingTempReference ; the options are read before showMessage returns
+    *dialog = WidsManager::showMessage(context, text, title, {.child = exit});
     (*dialog)->set_name(title == "Done" ? "apply-done" : "apply-error");
     (*dialog)->signal_hide().connect([dialog] { *dialog = nullptr; });
 }

@@ -511,8 +511,8 @@ Task<void> AppearancesState::applyPackFromTab(int number, nlohmann::json descrip
     co_await PThemes::applyPack(number, std::move(descriptor));
     if (number >= 6 && number <= 8 && alive) {
         co_await remakeSample();
-        if (alive)
-            rebuild(); // cppcheck-suppress identicalInnerCondition ; the page may have closed during the co_await
+        // cppcheck-suppress identicalInnerCondition ; the page may have closed during the co_await
+        if (alive) rebuild();
     }
     co_await sleepMs(3000);
     co_await ThemeDt::setTheme();
