@@ -70,37 +70,26 @@ plain_tests() {
     bash tests/harness/run-tests.sh "$build" --no-rebuild "${names[@]}"
 }
 
-# Each stage's wall time and the CPU time (user+sys) of its processes,
-# printed together when `test` ends, so CI's output shows where the time
-# went. CPU/2 is the least wall time the stage needs on two processors.
-# A stage runs in a subshell of its own, with `set -e` in force there. The
-# table's rows and the names of the failed stages are kept in files, so that
-# stages run beside the tests (below) add theirs too.
+# Each stage's wall time, printed when `test` ends, so CI's output shows
+# where the time went. A stage runs in a subshell of its own, with `set -e`
+# in force there. The table's rows and the names of the failed stages are
+# kept in files, so that stages run beside the tests (below) add theirs too.
 keep_going=0
-times_file=""
 counts_file=""
 failures_file=""
 rows_file=""
 failed_file=""
 run_wall0=""
-# The CPU time of the finished children of this shell: `times` must run in
-# this shell itself, not in a command substitution's subshell.
-read_children_cpu() {
-    awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.1f", t }' "$times_file"
-}
 stage() {
-    local name="$1" wall0 cpu0 rc
+    local name="$1" wall0 rc
     shift
     wall0="$EPOCHREALTIME"
-    times >"$times_file"
-    cpu0="$(read_children_cpu)"
     set +e
     ( set -e; "$@" )
     rc=$?
     set -e
-    times >"$times_file"
-    awk -v n="$name" -v w0="$wall0" -v w1="$EPOCHREALTIME" -v c0="$cpu0" -v c1="$(read_children_cpu)" -v rc="$rc" \
-        'BEGIN { w = w1 - w0; c = c1 - c0; printf "  %-16s %3d:%02d %8.0f s %8.0f s%s\n", n, w / 60, w % 60, c, c / 2, (rc ? "   FAILED" : "") }' >>"$rows_file"
+    awk -v n="$name" -v w0="$wall0" -v w1="$EPOCHREALTIME" -v rc="$rc" \
+        'BEGIN { w = w1 - w0; printf "  %-16s %3d:%02d%s\n", n, w / 60, w % 60, (rc ? "   FAILED" : "") }' >>"$rows_file"
     if [ "$rc" -ne 0 ]; then
         echo "$name" >>"$failed_file"
         [ "$keep_going" -eq 1 ] || exit "$rc"
@@ -121,16 +110,12 @@ beside_log=""
 start_beside() {
     beside_log="$(mktemp)"
     (
-        # A `times` file of its own: this shell's children are not the main
-        # shell's.
-        times_file="$(mktemp)"
         # The idle scheduling class: a test that wakes up takes the
         # processor at once (the lowest nice value still makes it wait for
         # the end of a compiler's time slice, thousands of times a run).
         chrt --idle -p 0 "$BASHPID" 2>/dev/null || renice -n 19 -p "$BASHPID" >/dev/null
         ionice -c 3 -p "$BASHPID" 2>/dev/null || true
         for work in "$@"; do "$work"; done
-        rm -f "$times_file"
     ) >"$beside_log" 2>&1 &
     beside_pid=$!
 }
@@ -157,12 +142,11 @@ run_counted() {
 stage_summary() {
     local rc=$? name passed=0 failed=0 skipped=0 p f s
     echo
-    echo "Time by stage on $(nproc) processors (wall, CPU user+sys, CPU/2;"
-    echo "a stage marked + ran beside the tests, its wall time inside theirs):"
+    echo "Wall time by stage on $(nproc) processors (a stage marked + ran"
+    echo "beside the tests, its time inside theirs):"
     cat "$rows_file"
-    times >"$times_file"
-    awk -v w0="$run_wall0" -v w1="$EPOCHREALTIME" -v c="$(read_children_cpu)" \
-        'BEGIN { w = w1 - w0; printf "  %-16s %3d:%02d %8.0f s %8.0f s\n", "total", w / 60, w % 60, c, c / 2 }'
+    awk -v w0="$run_wall0" -v w1="$EPOCHREALTIME" \
+        'BEGIN { w = w1 - w0; printf "  %-16s %3d:%02d\n", "total", w / 60, w % 60 }'
     [ ! -s "$failures_file" ] || cat "$failures_file"
     if [ -s "$counts_file" ]; then
         cat "$counts_file"
@@ -176,7 +160,7 @@ stage_summary() {
         done <"$failed_file"
         echo "$passed passed, $failed failed, $skipped skipped"
     fi
-    rm -f "$times_file" "$counts_file" "$failures_file" "$rows_file" "$failed_file"
+    rm -f "$counts_file" "$failures_file" "$rows_file" "$failed_file"
     exit "$rc"
 }
 
@@ -191,7 +175,6 @@ case "${1:-}" in
         exec bash tests/harness/run-app.sh "$build/torvia"
         ;;
     test)
-        times_file="$(mktemp)"
         counts_file="$(mktemp)"
         failures_file="$(mktemp)"
         rows_file="$(mktemp)"
