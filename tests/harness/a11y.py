@@ -383,9 +383,10 @@ def settled(acc, find):
     find() gives then) and its screen point once it has settled: its window
     is the active one (mapped, taking input), and looks 150 ms apart find it
     in place at the same point for half a second (a page that has just been
-    pushed or rebuilt can still move). Waits at most 8 seconds, then takes
-    the last look."""
-    deadline = time.monotonic() + 8
+    pushed or rebuilt can still move). Waits at most 20 seconds (a Shell
+    that has just started, on a busy machine, can take seconds to end a
+    popup's opening), then takes the last look."""
+    deadline = time.monotonic() + 20
     last, since = None, time.monotonic()
     while True:
         if acc is None or gone(acc):
