@@ -383,10 +383,11 @@ def settled(acc, find):
     find() gives then) and its screen point once it has settled: its window
     is the active one (mapped, taking input), and looks 150 ms apart find it
     in place at the same point for half a second (a page that has just been
-    pushed or rebuilt can still move). Waits at most 20 seconds (a Shell
-    that has just started, on a busy machine, can take seconds to end a
-    popup's opening), then takes the last look."""
-    deadline = time.monotonic() + 20
+    pushed or rebuilt can still move). Waits at most 8 seconds, then takes
+    the last look; a popup still opening gets 12 seconds more (a Shell that
+    has just started, on a busy machine, can take seconds to end its
+    opening)."""
+    deadline = time.monotonic() + 8
     last, since = None, time.monotonic()
     while True:
         if acc is None or gone(acc):
@@ -399,7 +400,8 @@ def settled(acc, find):
             last, since = look, now
         elif look is not None and look[0] is not None and now - since >= 0.5 and is_active(window_of(acc)):
             return acc, look
-        if now >= deadline:
+        opening = look is not None and look[1] == "its popup is still opening"
+        if now >= deadline + (12 if opening else 0):
             return acc, (look if look else (None, "it is gone"))
         time.sleep(0.15)
 
