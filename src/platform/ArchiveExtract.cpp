@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,7 +22,6 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace torvia {
 
@@ -159,8 +159,12 @@ public:
         : reader_(reader), name_(std::move(name)), rules_(rules), under_(FileIO::segmentsWithoutDot(rules.under)),
           writer_(destination) {
         if (zip) {
-            zip_.emplace();
-            for (auto& m : *zip) zip_->emplace(m.name, m);
+            // libarchive reads the members in the order of their local
+            // headers: the n-th entry it reads is the n-th member so ordered.
+            zip_ = std::move(zip);
+            std::stable_sort(
+                zip_->begin(), zip_->end(),
+                [](const ZipDirectory::Member& a, const ZipDirectory::Member& b) { return a.local < b.local; });
         }
     }
 
@@ -175,31 +179,35 @@ public:
                 refuse("archive", "more than " + std::to_string(rules_.caps.maxEntries) + " entries");
             one(e, rawBefore);
         }
-        if (zip_ && seen_.size() != zip_->size())
+        if (zip_ && next_ != zip_->size())
             refuse("archive", "the central directory lists files the archive does not hold");
         checkLinks();
         return std::move(result_);
     }
 
 private:
-    // The entry's stored name: for a zip, the central directory's.
+    // The entry's stored name: for a zip, the central directory's, which
+    // its local header repeats (ZipDirectory checked). libarchive may take
+    // a name from elsewhere (an Info-ZIP Unicode Path field): an entry it
+    // names otherwise than the central directory names that member is
+    // refused, so every rule is judged on the one name written.
     std::string storedName(archive_entry* e, const ZipDirectory::Member** member) {
         const char* mbs = archive_entry_pathname(e);
         const char* utf8 = archive_entry_pathname_utf8(e);
+        const char* shown = mbs ? mbs : (utf8 ? utf8 : "(unreadable name)");
         if (!zip_) {
             if (mbs) return mbs;
             if (utf8) return utf8;
-            refuse("(unreadable name)", "an entry's name cannot be read");
+            refuse(shown, "an entry's name cannot be read");
         }
+        if (next_ >= zip_->size()) refuse(shown, "not named so in the central directory");
+        const ZipDirectory::Member& m = (*zip_)[next_++];
         for (const char* candidate : {mbs, utf8}) {
-            if (!candidate) continue;
-            auto it = zip_->find(candidate);
-            if (it == zip_->end()) continue;
-            if (!seen_.insert(it->first).second) refuse(it->first, "stored twice");
-            *member = &it->second;
-            return it->first;
+            if (!candidate || m.name != candidate) continue;
+            *member = &m;
+            return m.name;
         }
-        refuse(mbs ? mbs : (utf8 ? utf8 : "(unreadable name)"), "not named so in the central directory");
+        refuse(shown, "not named so in the central directory (" + m.name + ")");
     }
 
     void checkName(const std::string& stored, const Parts& parts, bool isDir) {
@@ -364,10 +372,10 @@ private:
     const ExtractRules& rules_;
     Parts under_;
     FolderWriter writer_;
-    std::optional<std::unordered_map<std::string, ZipDirectory::Member>> zip_;
-    std::set<std::string> seen_;  // zip names met
-    std::set<std::string> names_; // entry paths, normalised
-    std::set<std::string> files_; // regular files written
+    std::optional<std::vector<ZipDirectory::Member>> zip_; // in the order of their local headers
+    std::size_t next_ = 0;                                 // the member libarchive reads next
+    std::set<std::string> names_;                          // entry paths, normalised
+    std::set<std::string> files_;                          // regular files written
     std::map<std::string, std::string> links_;
     std::string top_;
     std::uint64_t count_ = 0;

@@ -113,6 +113,7 @@ std::vector<ZipDirectory::Member> ZipDirectory::read(const ReadAt& readAt, std::
             throw ArchiveError(m.name + ": the local header names another file (" +
                                header.substr(30, std::min<std::size_t>(little(header, 26, 2), header.size() - 30)) +
                                ")");
+        m.local = local;
         out.push_back(std::move(m));
         at += 46 + nameLen + extraLen + commentLen;
     }

@@ -18,6 +18,7 @@ public:
         std::string name;           // as stored, a folder with its "/"
         std::uint64_t stored = 0;   // compressed size
         std::uint64_t declared = 0; // uncompressed size
+        std::uint64_t local = 0;    // where its local header lies
     };
     // Reads up to `length` bytes at `offset` (fewer at the end of the file).
     using ReadAt = std::function<std::string(std::uint64_t offset, std::size_t length)>;

@@ -82,6 +82,14 @@ TEST(ArchiveExtract, RefusesWhatLeavesItsFolder) {
         {"a file where a folder was made", "a.tar", R"([{"name":"T/d/f","data":"x"},{"name":"T/d","data":"y"}])",
          "stored twice"},
         {"tar in a zip's name", "t.tar", R"([{"name":"T/f","data":"x"}])", "not a zip archive"},
+        // libarchive takes a name from an Info-ZIP Unicode Path field when
+        // there is one: only the central directory's own name is written.
+        {"a name the Unicode field gives", "a.zip", R"([{"name":"T/aaaa","unicode_name":"../../x","data":"x"}])",
+         "not named so in the central directory"},
+        {"names swapped by the Unicode field", "a.zip",
+         R"([{"name":"T/x","unicode_name":"T/y","data":"1"},{"name":"T/y","unicode_name":"T/x","data":"2"}])",
+         "not named so in the central directory"},
+        {"a Unicode field that repeats its name", "ok.zip", R"([{"name":"T/h","unicode_name":"T/h","data":"x"}])", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -57,6 +57,10 @@ inline std::vector<HostileArchive> hostileArchives(const std::string& top, const
         {"central and local names differ",
          fill(R"([{"name":"{top}/aa/evil.sh","central_name":"{top}/../evil.sh","data":"x"}])"),
          "the local header names another file", true, false},
+        // libarchive names such an entry by its Unicode Path field.
+        {"a name another field gives",
+         fill(R"([{"name":"{top}/aa/evil.sh","unicode_name":"{top}/../evil.sh","data":"x"}])"),
+         "not named so in the central directory", true, false},
         {"hard link out", fill(R"([{"name":"{top}/h","kind":"hardlink","target":"/etc/passwd"}])"),
          "link out of its folder", false, true},
         {"device", fill(R"([{"name":"{top}/null","kind":"chardev"}])"), "special file"},

@@ -10,7 +10,9 @@ hardlink)}, written in order. More keys for what other writers do:
 (zip; deflate otherwise), "made_by": N (zip "version made by" system, 3 =
 Unix otherwise), "central_name": the name the central directory gives
 instead (as long as "name"), "declared": the uncompressed size both headers
-declare; "many": "count" empty files named by "name" % i.
+declare, "unicode_name": the name an Info-ZIP Unicode Path field (0x7075) in
+both headers gives, as archives made on other systems carry it; "many":
+"count" empty files named by "name" % i.
 """
 import io
 import json
@@ -29,6 +31,13 @@ def content(e):
 
 
 COMPRESS = {"bzip2": zipfile.ZIP_BZIP2, "stored": zipfile.ZIP_STORED}
+
+
+def unicode_path(raw_name, name):
+    """The Info-ZIP Unicode Path extra field: version 1, the CRC-32 of the
+    header's own name, then the name in UTF-8."""
+    data = struct.pack("<BI", 1, zlib.crc32(raw_name)) + name.encode()
+    return struct.pack("<HH", 0x7075, len(data)) + data
 
 
 def patch_zip(raw, entries):
@@ -103,6 +112,8 @@ def write_zip(out, entries):
                 continue
             info = zipfile.ZipInfo(name + ("/" if kind == "dir" and not name.endswith("/") else ""))
             info.create_system = e.get("made_by", 3)  # Unix, so the mode bits count
+            if "unicode_name" in e:
+                info.extra = unicode_path(info.filename.encode(), e["unicode_name"])
             info.compress_type = COMPRESS.get(e.get("compress"), zipfile.ZIP_DEFLATED)
             if kind == "dir":
                 info.external_attr = (stat.S_IFDIR | 0o755) << 16 | 0x10
