@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -167,6 +168,13 @@ public:
         }
     }
 
+    // The folder the copy is made in: a link that leads to a folder holding
+    // it must never copy the copy into itself.
+    void avoid(const std::string& holder) {
+        struct stat st {};
+        if (::stat(holder.c_str(), &st) == 0) own_ = FileId{st.st_dev, st.st_ino};
+    }
+
     // Copies the source into `work` (which does not exist yet).
     void run(const std::string& work) {
         root_ = realPath(source_);
@@ -270,6 +278,10 @@ private:
         const FileId id{st.st_dev, st.st_ino};
         if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
             leave(rel, "it leads back into a folder being copied (a loop)");
+            return;
+        }
+        if (own_ && id == *own_) {
+            leave(rel, "it leads into the copy being made (a loop)");
             return;
         }
         if (::mkdir(to.c_str(), 0700) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
@@ -399,6 +411,7 @@ private:
     int treeFd_ = -1;
     std::set<FileId> excluded_;
     std::vector<FileId> open_;
+    std::optional<FileId> own_;
     // The links made: path relative to the copy, and the target (emptied
     // once the link is removed again).
     std::vector<std::pair<std::string, std::string>> links_;
@@ -461,6 +474,7 @@ TreeCopyResult TreeCopy::copySync(const std::string& source, const std::string& 
     if (!g_mkdtemp_full(holder.data(), 0700)) throw TreeCopyError(errnoText("Cannot make", holder, errno));
     const std::string work = holder + "/copy";
     Copier copier(source, options);
+    copier.avoid(holder);
     try {
         copier.run(work);
         copier.checkLinks(work);

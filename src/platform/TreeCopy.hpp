@@ -11,7 +11,8 @@
 //   (the system's theme and icon folders); any other link (to "/", to the
 //   user's other files, to nothing, a loop) is left out and named in the
 //   result, as are FIFOs, devices and sockets;
-// - folders already being copied are never entered again (loops);
+// - folders already being copied, and the folder the copy is made in, are
+//   never entered again (loops);
 // - past the byte cap the copy stops with a TreeCopyError and removes what
 //   it made.
 //

@@ -208,3 +208,24 @@ TEST(TreeCopy, RenamesElsewhereLoseNoLink) {
     renamer.join();
     EXPECT_EQ(r.leftOut.size(), 0u) << "the first: " << (r.leftOut.empty() ? "" : r.leftOut.front());
 }
+
+// A link that leads to a folder holding the destination, where links out
+// are followed: the copy never copies itself into itself.
+TEST(TreeCopy, ALinkAboveTheDestinationIsALoop) {
+    TempHome home;
+    home.write("src/Theme/index.theme", "x");
+    fs::create_directory_symlink(home.path(), home.at("src/Theme/all"));
+    TreeCopyOptions o;
+    o.allowedRoots = {home.path()};
+    TreeCopyResult r = runUntilDone(TreeCopy::copy(home.at("src/Theme"), home.at("out/Theme"), o));
+    EXPECT_EQ(home.read("out/Theme/index.theme"), "x");
+    // The folder the link leads to, without the source (a loop) and
+    // without the copy being made.
+    EXPECT_TRUE(fs::is_directory(home.at("out/Theme/all/src")));
+    EXPECT_FALSE(fs::exists(home.at("out/Theme/all/src/Theme")));
+    EXPECT_FALSE(fs::exists(home.at("out/Theme/all/out/Theme")));
+    EXPECT_TRUE(std::any_of(r.leftOut.begin(), r.leftOut.end(), [](const std::string& l) {
+        return l.find("it leads into the copy being made (a loop)") != std::string::npos;
+    })) << leftOutText(r);
+    EXPECT_EQ(torvia::test::badLinks(home.at("out/Theme")), std::vector<std::string>{});
+}

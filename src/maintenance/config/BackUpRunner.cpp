@@ -53,8 +53,9 @@ constexpr std::uint64_t kMostSaved = std::uint64_t{4} << 30;
 // system allows (nothing ever writes into them). Links between the saved
 // folder's own entries stay links; a link out of it is saved as the file or
 // folder it points to when that lies in the system's or the user's theme
-// and icon folders, and is otherwise left out and listed. The backup folder
-// and the archives being written are never saved.
+// and icon folders, and is otherwise left out and listed. The backup folder,
+// the archives being written and the work folder that stages them are never
+// saved.
 TreeCopyOptions stagingOptions(const std::string& home, const std::string& backupLocation, const std::string& workDir) {
     TreeCopyOptions o;
     o.hardLinks = true;
@@ -63,7 +64,7 @@ TreeCopyOptions stagingOptions(const std::string& home, const std::string& backu
     for (const char* mine : {"/.themes", "/.icons", "/.local/share/themes", "/.local/share/icons"})
         o.allowedRoots.push_back(home + mine);
     o.topLinkRoots = {home};
-    o.exclude = {workDir + "/" + kPartialZip, workDir + "/config.zip"};
+    o.exclude = {workDir, workDir + "/" + kPartialZip, workDir + "/config.zip"};
     if (!backupLocation.empty()) {
         o.exclude.push_back(backupLocation + "/config.zip");
         o.exclude.push_back(backupLocation);

@@ -123,6 +123,9 @@ TEST_F(ConfigDesktop, LinkTableBackupIntoItsOwnFolder) {
     ASSERT_EQ(run({"cp", "-a", "/usr/share/icons/default", home.at(".icons/")}).status, 0);
     FileIO::makeDirs(home.at(".icons/hicolor/deep/a"));
     ASSERT_EQ(symlink("/usr/share/icons/default/index.theme", home.at(".icons/hicolor/deep/a/index.theme").c_str()), 0);
+    // A saved theme that is a link to the folder holding the one the backup
+    // works in: the folder being staged is never saved into itself.
+    ASSERT_EQ(symlink(home.at(".RuoData").c_str(), home.at(".themes/Data").c_str()), 0);
     setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "");
     const auto themes = treeDigest(home.at(".themes"));
     const auto icons = treeDigest(home.at(".icons"));
@@ -139,6 +142,8 @@ TEST_F(ConfigDesktop, LinkTableBackupIntoItsOwnFolder) {
         for (auto& e : entries) byPath[e.path] = e;
         EXPECT_FALSE(ArchiveAudit::findProblem(entries, ConfigArchive::entryRules()));
         EXPECT_EQ(byPath.count("bckup/KX/config.zip"), 0u);
+        EXPECT_EQ(byPath.count("bckup/.themes/Data"), 1u);
+        for (const auto& [path, e] : byPath) EXPECT_NE(path.rfind("bckup/.themes/Data/Torvia", 0), 0u) << path;
         EXPECT_EQ(byPath.count("bckup/KX/UID9/tv.json"), 1u);
         for (const char* file :
              {"bckup/.icons/default/index.theme", "bckup/.icons/hicolor/deep/a/index.theme",
@@ -149,9 +154,9 @@ TEST_F(ConfigDesktop, LinkTableBackupIntoItsOwnFolder) {
         // Links that stay inside the saved folder stay links.
         EXPECT_EQ(byPath["bckup/.themes/Loop/gtk-3.0/again"].kind, ArchiveEntry::Kind::Symlink);
         EXPECT_EQ(byPath["bckup/.themes/Loop/up"].linkTarget, "..");
-        for (const char* gone :
-             {"bckup/.themes/RootLink/gtk-3.0/everything", "bckup/.themes/RootLink/docs", "bckup/.themes/Loop/loop-a",
-              "bckup/.themes/Dangling/gtk-3.0/gone.css", "bckup/.themes/Yaru-blue/gnome-shell"}) {
+        for (const char* gone : {"bckup/.themes/RootLink/gtk-3.0/everything", "bckup/.themes/RootLink/docs",
+                                 "bckup/.themes/Loop/loop-a", "bckup/.themes/Dangling/gtk-3.0/gone.css",
+                                 "bckup/.themes/Yaru-blue/gnome-shell", "bckup/.themes/Data/Torvia"}) {
             EXPECT_EQ(byPath.count(gone), 0u) << gone;
             const std::string original = std::string(gone).replace(0, 6, home.path() + "/");
             EXPECT_TRUE(std::any_of(job.leftOut.begin(), job.leftOut.end(), [&](const std::string& l) {
