@@ -61,6 +61,16 @@ Task<void> putBack(std::string copy, std::string archive) {
     co_await FileIO::copyReplacing(std::move(copy), std::move(archive));
 }
 
+// Replace: `target` becomes a copy of `source`; the archive being applied
+// (at `archiveAt`), when it lay in `target`, is put back from the apply's
+// own copy (`copy`, empty when the archive is applied in place).
+Task<void> replaceKeepingArchive(std::string source, std::string target, std::string home, std::string archiveAt,
+                                 std::string copy) {
+    const std::string replaced = FileIO::canonical(target) + "/";
+    co_await ConfigRestore::replaceFolder(std::move(source), std::move(target), std::move(home));
+    if (!copy.empty() && archiveAt.rfind(replaced, 0) == 0) co_await putBack(std::move(copy), std::move(archiveAt));
+}
+
 } // namespace
 
 ApplyConfigState::ApplyConfigState(std::string configPath, std::function<void()> onDone,
@@ -211,6 +221,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
     const std::string staging = this->staging();
     // The archive applied is put back when a folder it lies in is replaced.
     const std::string archiveAt = FileIO::canonical(configPath);
+    const std::string ownCopy = archiveCopy_ != configPath ? archiveCopy_ : std::string();
     appliedSteps = 0;
     rebuild();
     for (const auto& [key, value] : toApply.items()) {
@@ -222,10 +233,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
             const std::string target = home_ + "/" + part.home;
             if (!FileIO::isDir(source)) continue;
             if (replace) {
-                const std::string replaced = FileIO::canonical(target) + "/";
-                co_await ConfigRestore::replaceFolder(source, target, home_);
-                if (archiveAt.rfind(replaced, 0) == 0 && archiveCopy_ != configPath)
-                    co_await putBack(archiveCopy_, archiveAt);
+                co_await replaceKeepingArchive(source, target, home_, archiveAt, ownCopy);
             } else {
                 co_await ConfigRestore::appendFolder(source, target, home_);
             }
@@ -250,7 +258,7 @@ Task<void> ApplyConfigState::apply(bool replace) {
     step();
     if (FileIO::isDir(staging + "/gtk-4.0")) {
         step();
-        co_await ConfigRestore::replaceFolder(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0", home_);
+        co_await replaceKeepingArchive(staging + "/gtk-4.0", home_ + "/.config/gtk-4.0", home_, archiveAt, ownCopy);
         step();
     }
     co_await ThemeDt::setShell(appliedSHELL);

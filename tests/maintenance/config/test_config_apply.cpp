@@ -201,6 +201,26 @@ TEST_F(ConfigApply, ArchiveInsideAReplacedFolderStays) {
     EXPECT_FALSE(home.exists("KX/Old"));
     ASSERT_TRUE(home.exists("KX/config.zip"));
     EXPECT_EQ(home.read("KX/config.zip"), bytes);
+
+    // Chosen by hand from any folder a Replace replaces, the GTK 4 copy's
+    // too: the archive is there again afterwards.
+    for (const std::string name : {".themes/saved.zip", ".icons/x/saved.zip", ".config/gtk-4.0/saved.zip"}) {
+        SCOPED_TRACE(name);
+        const std::string at =
+            archive({file("bckup/.themes/New/index.theme", "new"), file("bckup/.icons/New/index.theme", "new"),
+                     file("bckup/gtk-4.0/gtk.css", "new")},
+                    descriptor(), name);
+        const std::string saved = home.read(name);
+        Shown mine;
+        auto replacing = readyApply(at, home.path(), mine);
+        ASSERT_EQ(replacing->screen(), ApplyConfigState::Screen::Parts);
+        runUntilDone(replacing->applyingConfig());
+        ASSERT_EQ(mine.messages.size(), 1u);
+        EXPECT_EQ(mine.messages[0].rfind("Done: The config has been applied", 0), 0u) << mine.messages[0];
+        EXPECT_EQ(home.read(".config/gtk-4.0/gtk.css"), "new");
+        ASSERT_TRUE(home.exists(name));
+        EXPECT_EQ(home.read(name), saved);
+    }
 }
 
 TEST_F(ConfigApply, ReplaceRestoresAndCountsItsSteps) {
