@@ -411,6 +411,8 @@ TEST_F(ConfigApply, WallpaperTargetsTable) {
     FileIO::makeDirs(home.at(".config/autostart"));
     FileIO::makeDirs(home.at("KX"));
     ASSERT_EQ(symlink("../.config", home.at("KX/a").c_str()), 0);
+    TempHome outside;
+    outside.write("walls/kept.svg", svg);
     struct Case {
         const char* what;
         json entries;
@@ -423,6 +425,7 @@ TEST_F(ConfigApply, WallpaperTargetsTable) {
         {"into a hidden folder", {file("bckup/wal0/a.svg", svg)}, "~/.local/share/applications/a.svg", {}},
         {"through a link in the home", {file("bckup/wal0/evil.svg", svg)}, "~/KX/a/autostart/evil.svg", {}},
         {"a folder made outside the picture folders", {file("bckup/wal0/a.svg", svg)}, "~/Walls/a.svg", {}},
+        {"a picture outside the home", {file("bckup/wal0/a.svg", svg)}, outside.at("walls/a.svg"), {}},
         {"no picture under a picture's name",
          {{{"name", "bckup/wal0/a.svg"}, {"data", script}, {"mode", 0755}}},
          "~/Pictures/a.svg",
@@ -438,10 +441,12 @@ TEST_F(ConfigApply, WallpaperTargetsTable) {
         d["avail"] = {{"theme", false}, {"icon", false}, {"exts", false}, {"kx+", false}, {"wal", true}};
         const std::string zip = archive(c.entries, d);
         const auto before = outsideWork();
+        const auto out0 = listing(outside.path());
         Shown shown;
         auto page = readyApply(zip, home.path(), shown);
         ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
         runUntilDone(page->applyingConfig());
+        EXPECT_EQ(listing(outside.path()), out0);
         ASSERT_EQ(shown.messages.size(), 1u);
         EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
         auto after = outsideWork();
