@@ -31,6 +31,22 @@ ExtractRules repositoryRules(ExtractRules::Format format, ExtractCaps caps) {
     return r;
 }
 
+// The caps left for the next archive once the archives before it wrote
+// `bytes` in `entries` (a cap of 0 means none); raises ArchiveError when one
+// is used up.
+ExtractCaps leftOf(ExtractCaps caps, std::uint64_t bytes, std::uint64_t entries, const std::string& archive) {
+    auto take = [&](std::uint64_t& cap, std::uint64_t used, const char* what) {
+        if (!cap) return;
+        if (used >= cap)
+            throw ArchiveError(archive + ": the repository's archives together may unpack no more than " +
+                               std::to_string(cap) + " " + what);
+        cap -= used;
+    };
+    take(caps.maxBytes, bytes, "bytes");
+    take(caps.maxEntries, entries, "entries");
+    return caps;
+}
+
 // A fresh folder for one archive's content; its parents are the packager's own.
 std::string freshFolderFor(const std::string& folder) {
     FileIO::makeDirs(FileIO::parent(folder));
@@ -69,13 +85,20 @@ Task<void> ThemePackager::processDirectory(std::string dir, ScriptRunner runScri
     const std::string root = unpackFolder(dir);
     co_await CommandRunner().removeTree(root);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // The caps hold for the repository's archives together: many archives,
+    // each under them, write no more than one may.
+    std::uint64_t bytes = 0, entries = 0;
     for (const auto& e : all) {
         if (e.isDir || e.isLink) continue;
         const bool zip = text::endsWith(e.name, ".zip");
         if (!zip && !isTarName(e.name)) continue;
         const std::string into = root + e.path.substr(dir.size());
-        if (zip) co_await unzip(e.path, into, caps);
-        else co_await untar(e.path, into, caps);
+        const ExtractResult got = co_await ArchiveExtract::extract(
+            e.path, freshFolderFor(into),
+            repositoryRules(zip ? ExtractRules::Format::Zip : ExtractRules::Format::Tar,
+                            leftOf(caps, bytes, entries, e.path)));
+        bytes += got.bytes;
+        entries += got.entries.size();
     }
 }
 

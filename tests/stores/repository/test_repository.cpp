@@ -217,7 +217,7 @@ TEST(Packager, HostileArchivesTable) {
 }
 
 // Entries are counted while they are written: a tar holds no directory to
-// count them first.
+// count them first; and bytes and entries count across the archives.
 TEST(Packager, EntryCapCountsWhileWriting) {
     TempHome t;
     const std::string repo = t.at("repo");
@@ -230,6 +230,27 @@ TEST(Packager, EntryCapCountsWhileWriting) {
     caps.maxEntries = 101;
     runUntilDone(ThemePackager::processDirectory(repo, {}, caps));
     EXPECT_EQ(entries(ThemePackager::unpackFolder(repo) + "/many.tar/pack").size(), 101u);
+
+    // The caps hold for a repository's archives together: two archives,
+    // each under them, are refused when together they pass them.
+    makeArchive(repo + "/more.tar", nlohmann::json::parse(R"([{"name":"pack/%d","kind":"many","count":60}])"));
+    caps.maxEntries = 150;
+    try {
+        runUntilDone(ThemePackager::processDirectory(repo, {}, caps));
+        ADD_FAILURE() << "not refused";
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than"), std::string::npos) << e.what();
+    }
+    caps.maxEntries = 0;
+    caps.maxBytes = 250000;
+    FileIO::removeFile(repo + "/many.tar");
+    FileIO::removeFile(repo + "/more.tar");
+    makeArchive(repo + "/a.tar", nlohmann::json::parse(R"([{"name":"pack/a","zeros":200000}])"));
+    makeArchive(repo + "/b.tar", nlohmann::json::parse(R"([{"name":"pack/b","zeros":200000}])"));
+    EXPECT_THROW(runUntilDone(ThemePackager::processDirectory(repo, {}, caps)), ArchiveError);
+    caps.maxBytes = 400000;
+    runUntilDone(ThemePackager::processDirectory(repo, {}, caps));
+    EXPECT_EQ(entries(ThemePackager::unpackFolder(repo) + "/b.tar/pack"), std::vector<std::string>{"b"});
 }
 
 TEST(Packager, NestedScriptRunsAloneAndNothingInstallableIsEmpty) {
