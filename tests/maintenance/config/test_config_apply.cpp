@@ -463,3 +463,84 @@ TEST_F(ConfigApply, WallpaperTargetsTable) {
         FileIO::removeTree(home.at("Pictures"));
     }
 }
+
+// The folders an apply replaces or adds to are judged on the real folders
+// of the home: a parent that is a link to elsewhere is refused with the
+// apply's error, and a restored folder that is itself a link is replaced by
+// a folder of its own (Replace) or becomes one (Append); nothing is written
+// where such a link leads.
+TEST_F(ConfigApply, RestoreTargetsAreJudgedOnRealFolders) {
+    TempHome outside;
+    outside.write("share/themes/Theirs/index.theme", "theirs");
+    outside.write("config/gtk-4.0/gtk.css", "theirs");
+    outside.write("KX/UID7/tv.json", "{}");
+    outside.write("icons/Theirs/index.theme", "theirs");
+    struct Case {
+        const char* what;
+        const char* link; // in the home, to the same name in the outside folder
+        const char* target;
+        json entries;
+        bool replace;
+        bool applied;    // "Done"; else "Error"
+        const char* got; // what the home then holds
+    };
+    const std::vector<Case> cases = {
+        {"a parent of a restored folder that is a link",
+         ".local/share",
+         "share",
+         {file("bckup/themes/New/index.theme", "new")},
+         true,
+         false,
+         nullptr},
+        {"the GTK 4 copy's parent that is a link",
+         ".config",
+         "config",
+         {file("bckup/gtk-4.0/gtk.css", "new")},
+         true,
+         false,
+         nullptr},
+        {"a replaced folder that is a link",
+         "KX",
+         "KX",
+         {file("bckup/KX/UID8/tv.json", "{}")},
+         true,
+         true,
+         "KX/UID8/tv.json"},
+        {"a folder appended to that is a link",
+         ".icons",
+         "icons",
+         {file("bckup/.icons/New/index.theme", "new")},
+         false,
+         true,
+         ".icons/New/index.theme"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileIO::makeDirs(FileIO::parent(home.at(c.link)));
+        const std::string aside = home.at(std::string(c.link) + ".aside");
+        if (FileIO::exists(home.at(c.link))) FileIO::rename(home.at(c.link), aside);
+        ASSERT_EQ(symlink(outside.at(c.target).c_str(), home.at(c.link).c_str()), 0);
+        ordered_json d = descriptor();
+        d["avail"] = {{"theme", true}, {"icon", true}, {"exts", false}, {"kx+", true}, {"wal", false}};
+        const std::string zip = archive(c.entries, d);
+        const auto out0 = listing(outside.path());
+        Shown shown;
+        auto page = readyApply(zip, home.path(), shown);
+        ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
+        if (c.replace) runUntilDone(page->applyingConfig());
+        else runUntilDone(page->append());
+        ASSERT_EQ(shown.messages.size(), 1u);
+        const std::string head =
+            c.applied ? "Done: The config has been applied" : "Error: There were errors applying the config\n\n";
+        EXPECT_EQ(shown.messages[0].rfind(head, 0), 0u) << shown.messages[0];
+        if (c.got) {
+            EXPECT_FALSE(FileIO::isLink(home.at(c.link)));
+            EXPECT_TRUE(home.exists(c.got));
+        }
+        EXPECT_EQ(listing(outside.path()), out0);
+        FileIO::removeFile(home.at(c.link));
+        FileIO::removeTree(home.at(c.link));
+        if (FileIO::exists(aside)) FileIO::rename(aside, home.at(c.link));
+        FileIO::removeTree(home.at("Downloads"));
+    }
+}
