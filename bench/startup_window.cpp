@@ -8,7 +8,7 @@
 // benchmark can read its resident memory at a time of its choice.
 // Marks: "window" (the window's first frame), "splash", "main-window",
 // "theme-rows" (the Theme tab shows its theme rows) and "album COUNT"
-// (every picture tile of the wallpaper album holds its picture).
+// (every picture tile of the wallpaper album in view holds its picture).
 // A line "trips N" on its standard input makes it go N times from the Theme
 // tab to the Icons tab and back, as a user taps the tab buttons, each time
 // once the tab shown has settled; after each return it prints
@@ -90,22 +90,27 @@ Gtk::Widget* findShown(Gtk::Widget* root, const char* name) {
     return nullptr;
 }
 
-// The album's tiles below root: how many, and how many hold their picture.
-void countTiles(Gtk::Widget* root, int& tiles, int& pictures) {
+// The album's tiles below root: how many, how many of them the user sees
+// (those in or near the album's view; the others are decoded once scrolled
+// to), and how many of those hold their picture.
+void countTiles(Gtk::Widget* root, int& tiles, int& seen, int& pictures) {
     if (!root) return;
     if (auto* tile = dynamic_cast<torvia::AlbumTile*>(root); tile && shown(tile)) {
         ++tiles;
-        if (tile->hasPicture()) ++pictures;
+        if (tile->nearView()) {
+            ++seen;
+            if (tile->hasPicture()) ++pictures;
+        }
     }
-    for (auto* c = root->get_first_child(); c; c = c->get_next_sibling()) countTiles(c, tiles, pictures);
+    for (auto* c = root->get_first_child(); c; c = c->get_next_sibling()) countTiles(c, tiles, seen, pictures);
 }
 
-// The Theme tab shows its rows and every album tile its picture.
+// The Theme tab shows its rows and every album tile in view its picture.
 bool themeSettled(Gtk::Widget* win) {
     if (!findShown(win, "themeRows")) return false;
-    int tiles = 0, pictures = 0;
-    countTiles(win, tiles, pictures);
-    return (tiles > 0 && pictures == tiles) || findShown(win, "chooseAlbum") != nullptr;
+    int tiles = 0, seen = 0, pictures = 0;
+    countTiles(win, tiles, seen, pictures);
+    return (seen > 0 && pictures == seen) || findShown(win, "chooseAlbum") != nullptr;
 }
 
 Gtk::Widget* findNamed(Gtk::Widget* root, const std::string& name) {
@@ -174,8 +179,8 @@ void watch(Gtk::Window& win) {
         once("splash", findShown(&win, "splash") != nullptr);
         once("main-window", findShown(&win, "main-window") != nullptr);
         once("theme-rows", findShown(&win, "themeRows") != nullptr);
-        int tiles = 0, pictures = 0;
-        countTiles(&win, tiles, pictures);
+        int tiles = 0, inView = 0, pictures = 0;
+        countTiles(&win, tiles, inView, pictures);
         // An empty album offers "Choose an Album" instead of tiles.
         once("album", themeSettled(&win), tiles);
         return seen->count("album") == 0 || seen->count("theme-rows") == 0;

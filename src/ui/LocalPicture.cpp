@@ -56,19 +56,27 @@ Image LocalPicture::decode(const std::string& path, int width, int height, Image
     return Image(own);
 }
 
-Task<Glib::RefPtr<Gdk::Texture>> LocalPicture::load(std::string path, int width, int height, ImageFit fit) {
-    if (inUse < parallel) ++inUse;
+Task<Glib::RefPtr<Gdk::Texture>> LocalPicture::load(std::string path, int width, int height, ImageFit fit,
+                                                    Glib::RefPtr<Gio::Cancellable> cancellable) {
+    if (inUse < slots()) ++inUse;
     else (void)co_await waitForSlot();
     Image image;
     std::exception_ptr failure;
     try {
-        image = co_await Worker::run(&LocalPicture::decode, std::move(path), width, height, fit);
+        if (cancellable)
+            image = co_await Worker::runUnless(cancellable, &LocalPicture::decode, path, width, height, fit);
+        else image = co_await Worker::run(&LocalPicture::decode, std::move(path), width, height, fit);
     } catch (...) {
         failure = std::current_exception();
     }
     giveSlot();
     if (failure) std::rethrow_exception(failure);
     co_return Gdk::Texture::create_for_pixbuf(Glib::wrap(GDK_PIXBUF(g_object_ref(image.pixbuf())), false));
+}
+
+int LocalPicture::slots() {
+    static const int n = std::clamp(static_cast<int>(Worker::poolSize()) - 1, 1, parallel);
+    return n;
 }
 
 int LocalPicture::running() { return inUse; }

@@ -4,7 +4,7 @@
 // FileIO::pictureCap (checked before it is opened, so a FIFO or a device is
 // never opened) is read, in pieces straight into the decoder, which works
 // at the size the picture is shown; the result comes back as a texture.
-// At most `parallel` pictures are read and decoded at once; the others wait
+// At most slots() pictures are read and decoded at once; the others wait
 // their turn in the order they were asked for, so an album of large photos
 // neither floods the machine with threads nor holds many full-size
 // pictures in memory at one time.
@@ -14,6 +14,7 @@
 #include "platform/Task.hpp"
 
 #include <gdkmm/texture.h>
+#include <giomm/cancellable.h>
 
 #include <string>
 
@@ -21,12 +22,18 @@ namespace torvia {
 
 class LocalPicture {
 public:
+    // At most this many at once, and never every worker of the pool: one
+    // is left for what the user does meanwhile (an apply's copies).
     static constexpr int parallel = 2;
+    static int slots();
 
     // The picture of path fitted to width x height (device pixels); raises
     // (FileError, ImageError) when it is no regular file under the cap or
-    // no picture.
-    static Task<Glib::RefPtr<Gdk::Texture>> load(std::string path, int width, int height, ImageFit fit);
+    // no picture. Once the cancellable is cancelled (the page that asked
+    // is gone) a picture still waiting for its turn is not read: the load
+    // raises Cancelled.
+    static Task<Glib::RefPtr<Gdk::Texture>> load(std::string path, int width, int height, ImageFit fit,
+                                                 Glib::RefPtr<Gio::Cancellable> cancellable = {});
 
     // The worker's part.
     static Image decode(const std::string& path, int width, int height, ImageFit fit);

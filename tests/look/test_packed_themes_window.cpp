@@ -17,6 +17,7 @@
 #include "support/TempHome.hpp"
 #include "support/ThemeFixtures.hpp"
 #include "theming/adaptive/AdaptiveTheming.hpp"
+#include "theming/appearances/AppearancesLogic.hpp"
 #include "theming/editor/ChangeColorsLogic.hpp"
 #include "theming/editor/ChangeColorsState.hpp"
 #include "theming/maker/CSS.hpp"
@@ -96,7 +97,7 @@ std::vector<std::string> gtk3Program() {
 
 TEST(PackedThemes, AnAppliedGtk4CopyDrawsAsTheThemeByName) {
     int tried = 0;
-    for (const std::string theme : {"Arc-Dark", "Numix", "Yaru-dark", "Materia", "Greybird"}) {
+    for (const std::string theme : {"Arc-Dark", "Numix", "Yaru-dark", "Materia", "Greybird", "Orchis"}) {
         SCOPED_TRACE(theme);
         if (!themeInstalled(theme)) continue;
         ++tried;
@@ -253,26 +254,83 @@ TEST(PackedThemes, ANewThemeMadeFromPackedThemesDrawsAsTheThemesItCameFrom) {
 }
 
 TEST(PackedThemes, AUserCopyOfASystemThemeIsTheOneRead) {
-    // ~/.local/share/themes/Arc-Dark beside /usr/share/themes/Arc-Dark, with
-    // a background of its own: GTK draws the user's copy, and the app's
-    // palette comes from it too.
-    if (!themeInstalled("Arc-Dark")) GTEST_SKIP() << "Arc-Dark is not installed";
-    TempHome home;
-    SystemInfo::homeDir = home.path();
-    const std::string folder = home.at(".local/share/themes/Arc-Dark");
-    FileIO::makeDirs(folder + "/gtk-3.0");
-    home.write(".local/share/themes/Arc-Dark/gtk-3.0/gtk.css",
-               "@define-color theme_bg_color #224466;\n@define-color theme_fg_color #eeeeee;\n"
-               "@define-color theme_selected_bg_color #aa5500;\nwindow, .background { background-color: #224466; }\n");
-    ASSERT_EQ(runProgram({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", "Arc-Dark"}).status, 0);
-    EXPECT_EQ(runUntilDone(ThemeDt::getGTKThemePath()), folder);
-    runUntilDone(ThemeDt::setTheme(false, true));
-    EXPECT_EQ(ThemeDt::themeColors.at("bg"), 0xFF224466u);
-    const Drawn drawn = draw(gtk3Program(), home, "Arc-Dark", home.at("user-copy.png"));
-    ASSERT_TRUE(drawn.ok);
-    EXPECT_EQ(hex(drawn.window), "#224466");
-    ASSERT_EQ(runProgram({"gsettings", "reset", "org.gnome.desktop.interface", "gtk-theme"}).status, 0);
-    ThemeDt::gtkThemePath = "default";
+    // A user's copy beside the system's theme of the same name, with a
+    // background of its own: ~/.themes/Materia, the whole theme with its
+    // light background edited, and ~/.local/share/themes/Arc-Dark, a
+    // stylesheet of its own. GTK draws the user's copy, and the app's
+    // palette, the GTK 3 edit button's editor and the Adaptive bake take it
+    // too.
+    struct Case {
+        std::string theme, root;
+        bool whole;
+    };
+    int tried = 0;
+    for (const Case& c : {Case{"Materia", ".themes", true}, Case{"Arc-Dark", ".local/share/themes", false}}) {
+        SCOPED_TRACE(c.root + "/" + c.theme);
+        if (!themeInstalled(c.theme)) continue;
+        ++tried;
+        TempHome home;
+        SystemInfo::homeDir = home.path();
+        home.write(".RuoData/Torvia/data.json", "{}");
+        AppData::DataFile = nlohmann::ordered_json::object();
+        const std::string folder = home.at(c.root + "/" + c.theme);
+        const std::string sheet = folder + "/gtk-3.0/gtk.css";
+        if (c.whole) {
+            copySystemTheme(c.theme, folder);
+            std::string css = FileIO::readTextSync(sheet);
+            ASSERT_NE(css.find("#f9f9f9"), std::string::npos);
+            for (std::size_t at = css.find("#f9f9f9"); at != std::string::npos; at = css.find("#f9f9f9", at))
+                css.replace(at, 7, "#224466");
+            FileIO::removeFile(sheet); // a file of the package's, shared with the system copy
+            FileIO::writeTextSync(sheet, css);
+        } else {
+            FileIO::makeDirs(folder + "/gtk-3.0");
+            FileIO::writeTextSync(sheet,
+                                  "@define-color theme_bg_color #224466;\n@define-color theme_fg_color #eeeeee;\n"
+                                  "@define-color theme_selected_bg_color #aa5500;\n"
+                                  "window, .background { background-color: #224466; }\n");
+        }
+        ASSERT_EQ(runProgram({"gsettings", "set", "org.gnome.desktop.interface", "gtk-theme", c.theme}).status, 0);
+        EXPECT_EQ(runUntilDone(ThemeDt::getGTKThemePath()), folder);
+        runUntilDone(ThemeDt::setTheme(false, true));
+        EXPECT_EQ(ThemeDt::gtkThemePath, folder);
+        EXPECT_EQ(ThemeDt::themeColors.at("bg"), 0xFF224466u);
+        const Drawn drawn = draw(gtk3Program(), home, c.theme, home.at("user-copy.png"));
+        ASSERT_TRUE(drawn.ok);
+        EXPECT_EQ(hex(drawn.window), "#224466");
+
+        // The editor the GTK 3 row opens edits the user's copy.
+        const std::optional<std::string> name = c.theme;
+        const auto target = AppearancesLogic::editTarget(ThemeRow::GTK3, home.path(), name, name, name, false);
+        EXPECT_EQ(target.cssPath, sheet);
+        ChangeColorsState editor(target.cssPath, false, true);
+        editor.load();
+        EXPECT_FALSE(editor.invalidTheme);
+        EXPECT_FALSE(ChangeColorsLogic::searchHexcode(editor.colours, "224466").empty());
+        EXPECT_TRUE(ChangeColorsLogic::searchHexcode(editor.colours, "f9f9f9").empty());
+
+        // The bake recolours the user's copy: a wallpaper mostly red turns
+        // its dark blue background red.
+        const Ran made = runProgram({"convert", "-size", "70x10", "xc:#FF0000", "-size", "30x10", "xc:#0000FF",
+                                     "+append", home.at("wall.png")});
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_EQ(runProgram({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark",
+                              GnomeCmd::fileUri(home.at("wall.png"))})
+                      .status,
+                  0);
+        runUntilDone(AdaptiveTheming::genColours("tint"));
+        ASSERT_EQ(ThemeDt::gtkThemePath, home.at(".themes/" + c.theme + "-Adaptive"));
+        std::vector<HSLColor> wall;
+        for (Color colour : AdaptiveTheming::cList) wall.push_back(HSLColor::fromColor(colour));
+        const Color expected = AdaptiveTheming::modColor(HSLColor::fromColor(0xFF224466), "tint", wall, {}).toColor();
+        const Drawn baked = draw(gtk3Program(), home, c.theme + "-Adaptive", home.at("baked.png"));
+        ASSERT_TRUE(baked.ok);
+        EXPECT_EQ(hex(baked.window), hex(expected & 0xFFFFFF));
+        EXPECT_NE(hex(baked.window), "#224466");
+        ASSERT_EQ(runProgram({"gsettings", "reset", "org.gnome.desktop.interface", "gtk-theme"}).status, 0);
+        ThemeDt::gtkThemePath = "default";
+    }
+    EXPECT_EQ(tried, 2);
 }
 
 } // namespace

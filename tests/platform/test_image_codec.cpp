@@ -172,29 +172,9 @@ TEST(ImageCodec, FadeRowsRampsTheAlphaDownThePicture) {
     EXPECT_EQ(gdk_pixbuf_read_pixels(rising.pixbuf())[10 * gdk_pixbuf_get_rowstride(rising.pixbuf()) + 3], 255);
 }
 
-// A PNG of 30000 x 30000 pixels (one bit each) in a file of some 100 KB:
-// each row one filter byte and zeros, deflated.
-std::string pixelBomb(const std::string& path) {
-    const std::string script =
-        "import struct, sys, zlib\n"
-        "w = h = 30000\n"
-        "def chunk(t, d):\n"
-        "    c = t + d\n"
-        "    return struct.pack('>I', len(d)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)\n"
-        "z = zlib.compressobj(9)\n"
-        "row = bytes(1 + (w + 7) // 8)\n"
-        "data = b''.join(z.compress(row) for _ in range(h)) + z.flush()\n"
-        "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0))\n"
-        "png += chunk(b'IDAT', data) + chunk(b'IEND', b'')\n"
-        "open(sys.argv[1], 'wb').write(png)\n";
-    const test::Ran r = test::runProgram({"/usr/bin/python3", "-c", script, path});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return path;
-}
-
 TEST(ImageCodec, APictureOfTooManyPixelsIsRefusedBeforeItIsDecoded) {
     TempHome home;
-    const std::string bomb = pixelBomb(home.at("bomb.png"));
+    const std::string bomb = test::pixelBomb(home.at("bomb.png"));
     EXPECT_LT(FileIO::readTextSync(bomb, 64u << 20).size(), 4u << 20);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i) {

@@ -74,4 +74,24 @@ Ran runProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     return r;
 }
 
+// A PNG of 30000 x 30000 pixels (one bit each) in a file of some 100 KB:
+// each row one filter byte and zeros, deflated.
+std::string pixelBomb(const std::string& path) {
+    const std::string script =
+        "import struct, sys, zlib\n"
+        "w = h = 30000\n"
+        "def chunk(t, d):\n"
+        "    c = t + d\n"
+        "    return struct.pack('>I', len(d)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)\n"
+        "z = zlib.compressobj(9)\n"
+        "row = bytes(1 + (w + 7) // 8)\n"
+        "data = b''.join(z.compress(row) for _ in range(h)) + z.flush()\n"
+        "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0))\n"
+        "png += chunk(b'IDAT', data) + chunk(b'IEND', b'')\n"
+        "open(sys.argv[1], 'wb').write(png)\n";
+    const Ran r = runProgram({"/usr/bin/python3", "-c", script, path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return path;
+}
+
 } // namespace torvia::test

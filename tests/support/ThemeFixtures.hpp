@@ -20,6 +20,10 @@ std::string copySystemTheme(const std::string& name, const std::string& dest);
 // its resource unpacks to the full size.
 void makeResourceBomb(const std::string& folder, const std::string& resourcePath, std::size_t megabytes);
 
+// Writes a PNG of 30000 x 30000 pixels (one bit each) in a file of some
+// 100 KB to path; returns path.
+std::string pixelBomb(const std::string& path);
+
 // Runs a program, waits for it; its exit status (-1 when it could not run),
 // standard output and error.
 struct Ran {

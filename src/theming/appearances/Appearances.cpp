@@ -79,6 +79,7 @@ Appearances::Appearances(std::function<void()> refresh, std::shared_ptr<Appearan
 }
 
 Appearances::~Appearances() {
+    forgetAlbum();
     if (menu_) menu_->unparent();
     state_->detach(this);
 }
@@ -115,8 +116,14 @@ void Appearances::rebuild() {
     }
 }
 
-void Appearances::rebuildContent() {
+void Appearances::forgetAlbum() {
+    for (auto& c : albumScroll_) c.disconnect();
+    albumScroll_.clear();
     albumTiles_.clear();
+}
+
+void Appearances::rebuildContent() {
+    forgetAlbum();
     if (content_) remove(*content_);
     content_ = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     content_->set_hexpand(true);

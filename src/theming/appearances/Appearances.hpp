@@ -85,6 +85,10 @@ private:
     Gtk::Box* content_ = nullptr;
     // The album's tiles of this build.
     std::vector<AlbumTile*> albumTiles_;
+    // The album's scroll signals, which recheck those tiles; let go of with
+    // them.
+    std::vector<sigc::connection> albumScroll_;
+    void forgetAlbum();
     // The dark-mode switch in its tooltip holder, kept across rebuilds;
     // between taking it out of the old rows and placing it in the new ones
     // the page holds a reference to it (keptDark_).

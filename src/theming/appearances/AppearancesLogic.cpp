@@ -112,12 +112,34 @@ AppearancesLogic::EditTarget AppearancesLogic::editTarget(ThemeRow row, const st
     std::string theme = name->value_or("");
     if (!isSingleSegment(theme))
         throw ThemeNameError("\"" + theme + "\" is not a theme folder name; it cannot be opened for editing.");
-    std::string base = home + "/.themes/" + theme;
-    std::string css = darkCss ? "gtk-dark.css" : "gtk.css";
+    const std::string css = darkCss ? "gtk-dark.css" : "gtk.css";
+    std::string file;
+    bool gtk = true;
     switch (row) {
-    case ThemeRow::GTK3: return {base + "/gtk-3.0/" + css, true, true};
-    case ThemeRow::GTK4: return {base + "/gtk-4.0/" + css, true, false};
-    default: return {base + "/gnome-shell/gnome-shell.css", false, false};
+    case ThemeRow::GTK3: file = "/gtk-3.0/" + css; break;
+    case ThemeRow::GTK4: file = "/gtk-4.0/" + css; break;
+    default:
+        file = "/gnome-shell/gnome-shell.css";
+        gtk = false;
+        break;
+    }
+    // The user's copy that the desktop draws: GTK looks in
+    // "~/.local/share/themes" before "~/.themes"; the Shell's user themes
+    // look in "~/.themes" first. None there: the "~/.themes" path, which
+    // the page reports as missing.
+    const std::vector<std::string> roots = gtk ? std::vector<std::string>{"/.local/share/themes/", "/.themes/"}
+                                               : std::vector<std::string>{"/.themes/", "/.local/share/themes/"};
+    std::string path = home + "/.themes/" + theme + file;
+    for (const std::string& root : roots) {
+        if (FileIO::exists(home + root + theme + file)) {
+            path = home + root + theme + file;
+            break;
+        }
+    }
+    switch (row) {
+    case ThemeRow::GTK3: return {path, true, true};
+    case ThemeRow::GTK4: return {path, true, false};
+    default: return {path, false, false};
     }
 }
 

@@ -90,7 +90,9 @@ public:
     // new-theme page may open.
     static std::optional<std::string> modifyRefusal(const std::string& gtkThemePath);
 
-    // The CSS file an edit button opens in the user's own theme folder.
+    // The CSS file an edit button opens in the user's own theme folder: the
+    // copy the desktop draws when the user has one in "~/.local/share/themes"
+    // and in "~/.themes" (GTK takes the first, the Shell the second).
     // Raises ThemeNameError when the applied name is not one folder name.
     struct EditTarget {
         std::string cssPath;

@@ -134,7 +134,9 @@ Task<void> AppearancesState::loadThumbnail(std::string path, int boxWidth, int b
     auto alive = life_.guard();
     Glib::RefPtr<Gdk::Texture> texture;
     try {
-        texture = co_await LocalPicture::load(path, boxWidth, boxHeight, ImageFit::Cover);
+        texture = co_await LocalPicture::load(path, boxWidth, boxHeight, ImageFit::Cover, alive.cancellable());
+    } catch (const Cancelled&) {
+        co_return; // the tab is gone
     } catch (const std::exception& e) {
         reportFailure("Album picture", e);
     }
@@ -228,10 +230,15 @@ Task<void> AppearancesState::getWallList(std::optional<std::string> path) {
         if (out.empty() || !FileIO::exists(out)) co_return;
         folder = FileIO::parent(out);
     }
+    // GNOME's own wallpapers (the desktop's default folder) are WebP and
+    // SVG pictures.
     std::vector<DirEntry> pictures;
     for (auto& e : FileIO::list(folder))
-        if (text::endsWith(e.path, ".jpg") || text::endsWith(e.path, ".png") || text::endsWith(e.path, ".jpeg"))
-            pictures.push_back(std::move(e));
+        for (const char* kind : {".jpg", ".png", ".jpeg", ".webp", ".svg"})
+            if (text::endsWith(e.path, kind)) {
+                pictures.push_back(std::move(e));
+                break;
+            }
     wallList = std::move(pictures);
     // Pictures of another album are not kept.
     std::erase_if(thumbnails, [this](const auto& kept) {

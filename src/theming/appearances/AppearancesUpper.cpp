@@ -175,6 +175,12 @@ Gtk::Widget* Appearances::buildAlbumPage() {
         scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
         scroll->set_vexpand(true);
         scroll->set_child(*grid);
+        // Tiles scrolled into view ask for their pictures then.
+        const auto recheck = [this] {
+            for (AlbumTile* tile : albumTiles_) tile->recheck();
+        };
+        albumScroll_.push_back(scroll->get_vadjustment()->signal_value_changed().connect(recheck));
+        albumScroll_.push_back(scroll->get_vadjustment()->signal_changed().connect(recheck));
         col->append(*scroll);
     } else {
         auto* choose = Gtk::make_managed<GetButtons>(ButtonOptions{

@@ -82,16 +82,46 @@ void AlbumTile::size_allocate_vfunc(int width, int height, int) {
     if (!onSized || width <= 0 || height <= 0 || (width == sizedWidth_ && height == sizedHeight_)) return;
     sizedWidth_ = width;
     sizedHeight_ = height;
-    const int scale = std::max(1, get_scale_factor());
     // Once the size has settled (the Theme tab's areas slide to their new
     // sizes when it is rebuilt), and not inside the layout.
     settle_.disconnect();
     settle_ = Glib::signal_timeout().connect(
-        [sized = onSized, width, height, scale] {
-            sized(width * scale, height * scale);
+        [this] {
+            owed_ = true;
+            offer();
             return false;
         },
         settleMs);
+}
+
+bool AlbumTile::nearView() const {
+    auto* self = const_cast<GtkWidget*>(Gtk::Widget::gobj());
+    GtkWidget* scroll = gtk_widget_get_ancestor(self, GTK_TYPE_SCROLLED_WINDOW);
+    if (!scroll) return true;
+    // Where the tile lies in the scrolled content, which scrolling does not
+    // move, against the part of it the adjustment shows now (a scroll is
+    // laid out only at the next frame).
+    GtkWidget* content = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scroll));
+    if (content && GTK_IS_VIEWPORT(content)) content = gtk_viewport_get_child(GTK_VIEWPORT(content));
+    graphene_rect_t b;
+    if (!content || !gtk_widget_compute_bounds(self, content, &b)) return false;
+    GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroll));
+    const double top = gtk_adjustment_get_value(adj);
+    const double view =
+        gtk_adjustment_get_page_size(adj) > 0 ? gtk_adjustment_get_page_size(adj) : gtk_widget_get_height(scroll);
+    const double margin = view / 2;
+    return b.origin.y < top + view + margin && b.origin.y + b.size.height > top - margin;
+}
+
+void AlbumTile::offer() {
+    if (!owed_ || !onSized || sizedWidth_ <= 0 || sizedHeight_ <= 0 || !nearView()) return;
+    owed_ = false;
+    const int scale = std::max(1, get_scale_factor());
+    onSized(sizedWidth_ * scale, sizedHeight_ * scale);
+}
+
+void AlbumTile::recheck() {
+    if (!settle_.connected()) offer();
 }
 
 AlbumTile::~AlbumTile() { settle_.disconnect(); }

@@ -53,9 +53,17 @@ public:
     bool failed() const { return bool(missing_); }
     // Called with the tile's size in device pixels once it has been laid
     // out at a new size and kept it for settleMs, so its picture is decoded
-    // at that size.
+    // at that size; a tile scrolled out of its album's view waits until it
+    // comes near it (see recheck), so a folder of many large pictures
+    // decodes only those the user sees.
     std::function<void(int width, int height)> onSized;
     static constexpr unsigned settleMs = 120;
+    // Whether the tile lies in its scrolled album's view or within half a
+    // view of it; true when it is in no scrolled window.
+    bool nearView() const;
+    // Asks for the picture a tile out of view still owes, once it is near
+    // the view (the album was scrolled or resized).
+    void recheck();
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -67,7 +75,9 @@ private:
     std::string path_;
     double ratio_;
     int sizedWidth_ = 0, sizedHeight_ = 0;
+    bool owed_ = false; // settled out of view: onSized not called yet
     sigc::connection settle_;
+    void offer();
     Glib::RefPtr<Gdk::Texture> picture_;
     Glib::RefPtr<Gdk::Paintable> missing_;
     double alpha_ = 0;

@@ -333,6 +333,44 @@ TEST_F(ConfigApply, FailedReplaceKeepsTheOldFolder) {
     EXPECT_FALSE(home.exists(".themes/New"));
 }
 
+// Every theme and icon folder the archive saves comes back where it was
+// saved from, ~/.local/share's as ~/.themes and ~/.icons do: Append adds
+// the archive's themes beside the home's own, Replace puts the archive's
+// folder in place of the home's.
+TEST_F(ConfigApply, EveryThemeAndIconFolderIsRestoredWhereItWasSaved) {
+    const std::pair<std::string, std::string> folders[] = {{".themes", ".themes"},
+                                                           {"themes", ".local/share/themes"},
+                                                           {".icons", ".icons"},
+                                                           {"icons", ".local/share/icons"}};
+    json entries = {file("bckup/wal0/a.svg", kSvg)};
+    for (const auto& [archived, at] : folders) {
+        home.write(at + "/Mine/index.theme", "mine");
+        entries.push_back(file("bckup/" + archived + "/Theirs/index.theme", "theirs " + archived));
+    }
+    const std::string zip = archive(entries, descriptor());
+    {
+        Shown shown;
+        auto page = readyApply(zip, home.path(), shown);
+        runUntilDone(page->append());
+        for (const auto& [archived, at] : folders) {
+            EXPECT_EQ(home.read(at + "/Mine/index.theme"), "mine") << at;
+            EXPECT_EQ(home.read(at + "/Theirs/index.theme"), "theirs " + archived) << at;
+        }
+    }
+    {
+        Shown shown;
+        auto page = readyApply(zip, home.path(), shown);
+        ASSERT_EQ(page->screen(), ApplyConfigState::Screen::Parts);
+        runUntilDone(page->applyingConfig());
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].rfind("Done: The config has been applied", 0), 0u) << shown.messages[0];
+        for (const auto& [archived, at] : folders) {
+            EXPECT_FALSE(home.exists(at + "/Mine")) << at;
+            EXPECT_EQ(home.read(at + "/Theirs/index.theme"), "theirs " + archived) << at;
+        }
+    }
+}
+
 TEST_F(ConfigApply, AppendAndTheWaysAnArchiveIsChosen) {
     // Append fills a folder that is missing, and adds to one that is there.
     home.write(".icons/Mine/index.theme", "mine");

@@ -81,6 +81,9 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
     TempHome a, b;
     SystemInfo::homeDir = a.path();
     Look look = makeLook(a, "Papirus-Light");
+    // An icon theme installed where the Icons tab also finds them.
+    FileIO::makeDirs(a.at(".local/share/icons"));
+    EXPECT_EQ(run({"cp", "-a", "/usr/share/icons/locolor", a.at(".local/share/icons/")}).status, 0);
     setDesktop(look.light, look.dark, "Arc-Dark", "Papirus-Light", "Arc-Dark");
     EXPECT_TRUE(backUp(a.path(), a.at("Backups"), {{"instEnabledExts", true}}).empty());
     const std::string archive = a.at("Backups/config.zip");
@@ -107,7 +110,7 @@ TEST(ConfigShell, ReplaceCarriesTheLookToAnotherHome) {
 
     // Links to nothing (the icon theme's links to a sibling theme this home
     // lacks) are left out of the archive; everything else arrives as it was.
-    for (const char* folder : {".themes", ".icons", "KX", ".local/share/themes"}) {
+    for (const char* folder : {".themes", ".icons", "KX", ".local/share/themes", ".local/share/icons"}) {
         SCOPED_TRACE(folder);
         auto expected = digest(a.at(folder));
         std::erase_if(expected, [](const auto& kv) { return kv.second.rfind("link:", 0) == 0; });

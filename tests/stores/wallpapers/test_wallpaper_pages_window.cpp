@@ -4,27 +4,34 @@
 // Pexels.
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
+#include "platform/FileIO.hpp"
 #include "stores/wallpapers/OnlineWallpaper.hpp"
 #include "stores/wallpapers/PexelsKey.hpp"
 #include "stores/wallpapers/PexelsSite.hpp"
 #include "stores/wallpapers/PhotoApply.hpp"
 #include "stores/wallpapers/Viewonlinewall.hpp"
 #include "support/Dialogs.hpp"
+#include "support/LoopbackServer.hpp"
 #include "support/MainLoop.hpp"
 #include "support/Reachability.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/SilentServer.hpp"
+#include "support/TempHome.hpp"
+#include "support/ThemeFixtures.hpp"
 #include "theming/PageTest.hpp"
 #include "ui/Buttons.hpp"
 #include "ui/GetTextBox.hpp"
 #include "ui/WebPicture.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace torvia;
 using namespace torvia::test;
@@ -51,6 +58,14 @@ protected:
         for (auto* p : pics)
             if (!p->loaded() && !p->failed()) return false;
         return !pics.empty();
+    }
+    // The highest resident memory of the process, in kB.
+    static long peakKb() {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return 0;
     }
     PexelsSite site;
 };
@@ -140,6 +155,44 @@ TEST_F(WallpaperPages, EveryControlIsReachableAtEverySize) {
     std::vector<Gtk::Label*> labels;
     findAllOfType<Gtk::Label>(photo, labels);
     for (auto* l : labels) EXPECT_FALSE(l->is_drawable() && l->get_text().empty()) << describe(l);
+}
+
+// Pictures from the web of more than 50 megapixels (a PNG of 30000 x 30000
+// pixels in a file of some 100 KB, as a repository's page may link) are
+// refused by the size they record: each shows the missing-picture look at
+// once, the good picture beside them loads, and the process's memory stays
+// near where it was.
+TEST_F(WallpaperPages, APixelBombFromTheWebIsRefusedBeforeItIsDecoded) {
+    TempHome files;
+    LoopbackServer web;
+    const std::string bomb = FileIO::readTextSync(pixelBomb(files.at("bomb.png")), 8u << 20);
+    LoopbackReply bombReply{.body = bomb, .contentType = "image/png"};
+    auto good = Gdk::Pixbuf::create(Gdk::Colorspace::RGB, false, 8, 64, 40);
+    good->fill(0x5e81acff);
+    good->save(files.at("good.png"), "png");
+    web.on("/good.png", LoopbackReply{.body = FileIO::readTextSync(files.at("good.png")), .contentType = "image/png"});
+    auto* box = Gtk::make_managed<Gtk::Box>();
+    std::vector<WebPicture*> bombs;
+    for (int i = 0; i < 4; ++i) {
+        // Each its own address, so each is downloaded and decoded on its own.
+        const std::string path = "/bomb" + std::to_string(i) + ".png";
+        web.on(path, bombReply);
+        bombs.push_back(Gtk::make_managed<WebPicture>(web.baseUrl() + path));
+        box->append(*bombs.back());
+    }
+    auto* fine = Gtk::make_managed<WebPicture>(web.baseUrl() + "/good.png");
+    box->append(*fine);
+    // The peak of the process's memory from here on.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = peakKb();
+    const auto start = std::chrono::steady_clock::now();
+    showPage(box, 800, 300);
+    EXPECT_TRUE(waitFor([&] { return picturesSettled(box); }, 30000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    for (WebPicture* p : bombs) EXPECT_TRUE(p->failed()) << p->url();
+    EXPECT_TRUE(fine->loaded());
+    EXPECT_LT(peakKb() - before, 100 * 1024) << "peak went from " << before << " kB";
+    window->unset_child();
 }
 
 // Closing the photo page while its pictures wait for a server that never

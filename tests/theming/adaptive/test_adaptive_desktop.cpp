@@ -259,6 +259,9 @@ TEST_F(AdaptiveDesktop, RunsOnRealThemesApplyTheirRecolouredCopies) {
         EXPECT_EQ(output({"dconf", "read", kShellKey}), "'" + name + "-Adaptive'");
         if (FileIO::isDir(base + "/gtk-4.0")) {
             EXPECT_EQ(home.read(".config/gtk-4.0/theme-info.json"), "{\"THEME_NAME\":\"" + name + "-Adaptive\"}");
+        } else {
+            // No GTK 4 style (Numix): the previous run's copy goes.
+            EXPECT_FALSE(home.exists(".config/gtk-4.0")) << name;
         }
         EXPECT_EQ(nlohmann::json::parse(home.read(".RuoData/Torvia/data.json"))["AUTOTHEMECOLOR"], true);
 

@@ -202,6 +202,38 @@ TEST(AppearancesLogic, EditTargetsStayInsideTheUsersThemeFolder) {
         EXPECT_THROW(AppearancesLogic::editTarget(Row::GTK3, "/h", bad, g4, sh, true), ThemeNameError);
         EXPECT_THROW(AppearancesLogic::editTarget(Row::Shell, "/h", g3, g4, bad, true), ThemeNameError);
     }
+
+    // The user's copy the desktop draws: GTK takes ~/.local/share/themes
+    // before ~/.themes, the Shell's user themes ~/.themes first.
+    torvia::test::TempHome home;
+    for (const char* root : {".themes/", ".local/share/themes/"}) {
+        home.write(std::string(root) + "Both/gtk-3.0/gtk.css", "");
+        home.write(std::string(root) + "Both/gtk-4.0/gtk-dark.css", "");
+        home.write(std::string(root) + "Both/gnome-shell/gnome-shell.css", "");
+    }
+    home.write(".local/share/themes/Local/gtk-3.0/gtk-dark.css", "");
+    home.write(".local/share/themes/Local/gnome-shell/gnome-shell.css", "");
+    const struct {
+        Row row;
+        std::string name;
+        bool dark;
+        std::string expected;
+    } found[] = {
+        {Row::GTK3, "Both", false, ".local/share/themes/Both/gtk-3.0/gtk.css"},
+        {Row::GTK4, "Both", true, ".local/share/themes/Both/gtk-4.0/gtk-dark.css"},
+        {Row::Shell, "Both", true, ".themes/Both/gnome-shell/gnome-shell.css"},
+        {Row::GTK3, "Local", true, ".local/share/themes/Local/gtk-3.0/gtk-dark.css"},
+        {Row::Shell, "Local", true, ".local/share/themes/Local/gnome-shell/gnome-shell.css"},
+        // Not in the user's folders: the ~/.themes path, reported missing.
+        {Row::GTK3, "Local", false, ".themes/Local/gtk-3.0/gtk.css"},
+        {Row::GTK4, "Nowhere", true, ".themes/Nowhere/gtk-4.0/gtk-dark.css"},
+    };
+    for (const auto& c : found) {
+        const std::optional<std::string> name = c.name;
+        EXPECT_EQ(AppearancesLogic::editTarget(c.row, home.path(), name, name, name, c.dark).cssPath,
+                  home.at(c.expected))
+            << c.expected;
+    }
     EXPECT_TRUE(AppearancesLogic::isSingleSegment("Arc-Dark 2.0 'x'"));
     EXPECT_TRUE(AppearancesLogic::isSingleSegment("...")); // an odd name, still one folder
 }

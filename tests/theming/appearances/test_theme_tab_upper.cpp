@@ -143,6 +143,70 @@ TEST_F(UpperArea, GnomesOwnWebpAndSvgWallpapersShowInTheSample) {
     }
 }
 
+TEST_F(UpperArea, GnomesOwnFolderIsAnAlbumThatDecodesThePicturesInView) {
+    // All of GNOME's own wallpapers (16 4K WebP and 9 SVG pictures), copied
+    // into the home; the default one is the wallpaper.
+    const std::string gnome = "/usr/share/backgrounds/gnome";
+    Names files;
+    for (const auto& e : FileIO::list(gnome))
+        if (!e.isDir) {
+            files.push_back(e.name);
+            copyTree(e.path, home.at("Gnome/" + e.name));
+        }
+    ASSERT_GE(files.size(), 20u);
+    std::sort(files.begin(), files.end());
+    output(GnomeCmd::setPictureUri(home.at("Gnome/adwaita-l.webp")));
+    openTab();
+    Names listed = album();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, files);
+
+    const auto tiles = [&] {
+        std::vector<Gtk::Widget*> found;
+        findAllByName(window, "albumTile", found);
+        std::vector<AlbumTile*> out;
+        for (auto* w : found) out.push_back(dynamic_cast<AlbumTile*>(w));
+        return out;
+    };
+    ASSERT_EQ(tiles().size(), files.size());
+    // The tiles in view get their pictures, never more decoding at once
+    // than the slots, and the others are not decoded at all.
+    int most = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            most = std::max(most, LocalPicture::running());
+            for (AlbumTile* t : tiles())
+                if (t->nearView() && !t->hasPicture() && !t->failed()) return false;
+            return LocalPicture::running() == 0 && LocalPicture::waiting() == 0;
+        },
+        60000));
+    EXPECT_LE(most, LocalPicture::slots());
+    int shown = 0, later = 0;
+    for (AlbumTile* t : tiles()) {
+        EXPECT_FALSE(t->failed()) << t->path();
+        if (t->nearView()) {
+            ++shown;
+            EXPECT_TRUE(t->hasPicture()) << t->path();
+        } else {
+            ++later;
+            EXPECT_FALSE(t->hasPicture()) << t->path();
+        }
+    }
+    EXPECT_GE(shown, 3);
+    EXPECT_GE(later, 8);
+    pump(100);
+    screenshot("theme-tab-gnome-album.png");
+
+    // Scrolled to its end, the album shows its last pictures.
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(find("albumGrid")->get_parent()->get_parent());
+    ASSERT_NE(scroll, nullptr);
+    auto adj = scroll->get_vadjustment();
+    adj->set_value(adj->get_upper() - adj->get_page_size());
+    AlbumTile* last = tiles().back();
+    EXPECT_TRUE(waitFor([&] { return last->hasPicture(); }, 60000)) << last->path();
+    EXPECT_FALSE(last->failed());
+}
+
 TEST_F(UpperArea, ASlideshowWallpaperShowsItsFirstPictureInTheSample) {
     // GNOME's slideshow form, its first picture one of GNOME's WebP ones.
     FileIO::makeDirs(home.at("Show"));

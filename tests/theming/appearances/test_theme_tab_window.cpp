@@ -88,6 +88,22 @@ TEST_F(ThemeRows, SelectorsListTheQualifyingThemesAndShowTheAppliedOnes) {
     EXPECT_DOUBLE_EQ(page->get_opacity(), 1.0);
 }
 
+TEST_F(ThemeRows, TheGtk4RowNamesOnlyACopyThatWasMade) {
+    // A packed theme whose bundle is gone: no copy can be made of it.
+    home.write(".themes/Broken/gtk-4.0/gtk.css", "@import url(\"resource:///org/broken/gtk.css\");\n");
+    home.write(".themes/Broken/gtk-4.0/gtk.gresource", "not a bundle");
+    openTab();
+    ASSERT_TRUE(choose("GTK 4.0 Theme", "Arc-Dark"));
+    ASSERT_TRUE(waitFor([&] { return selectorText("GTK 4.0 Theme") == "Arc-Dark"; }, 10000))
+        << selectorText("GTK 4.0 Theme");
+    EXPECT_TRUE(home.exists(".config/gtk-4.0/gtk.css"));
+    ASSERT_TRUE(choose("GTK 4.0 Theme", "Broken"));
+    EXPECT_TRUE(waitFor([&] { return selectorText("GTK 4.0 Theme") == "Not Applied"; }, 10000))
+        << selectorText("GTK 4.0 Theme");
+    // The earlier copy is gone with it: GTK 4 programs draw their own style.
+    EXPECT_FALSE(home.exists(".config/gtk-4.0/gtk.css"));
+}
+
 TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
     openTab();
     const ColorMap before = ThemeDt::themeColors;
