@@ -107,18 +107,21 @@ close_case() {
     themes="$home/.themes/Mine/gtk-3.0"
     mkdir -p "$themes"
     printf 'a{}' >"$themes/gtk.css"
-    stale=("$home/.RuoData/Torvia/data.json.Ab12Cd" "$themes/gtk.css.q7Rk2Z")
-    kept=("$themes/gtk.css.Zx81Qp" "$themes/gtk.css.backup")
+    # So does the file in which an earlier version handed the photo
+    # service's API key to wget, left in the temporary folder by a kill.
+    mkdir -p "$home/tmp"
+    stale=("$home/.RuoData/Torvia/data.json.Ab12Cd" "$themes/gtk.css.q7Rk2Z" "$home/tmp/torvia-wget-Q3rT9x")
+    kept=("$themes/gtk.css.Zx81Qp" "$themes/gtk.css.backup" "$home/tmp/torvia-wget-Zu4Kp1")
     for f in "${stale[@]}" "${kept[@]}"; do printf 'half written' >"$f"; done
     touch -d '5 minutes ago' "${stale[@]}" "$themes/gtk.css.backup"
     out="$base/$case.out"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        XDG_CACHE_HOME="$home/.cache" "$exe" >"$out" 2>&1 &
+        XDG_CACHE_HOME="$home/.cache" TMPDIR="$home/tmp" "$exe" >"$out" 2>&1 &
     pid=$!
     a11y() { G_DEBUG= /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
     a11y --timeout 30 wait-for "Theme" "page tab" || fail "the main window did not open"
     for _ in $(seq 1 400); do
-        [ ! -e "${stale[0]}" ] && [ ! -e "${stale[1]}" ] && break
+        [ ! -e "${stale[0]}" ] && [ ! -e "${stale[1]}" ] && [ ! -e "${stale[2]}" ] && break
         sleep 0.05
     done
     for f in "${stale[@]}"; do [ ! -e "$f" ] || fail "$f left after the start"; done
