@@ -10,6 +10,8 @@
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
 
+#include <glib.h>
+
 #include <iostream>
 #include <optional>
 
@@ -43,7 +45,7 @@ void MyAppState::rebuild() const {
 
 Task<void> MyAppState::initiateTheme() {
     co_await SystemInfo::getHome();
-    spawn(Leftovers::sweep(SystemInfo::homeDir), "removing leftovers");
+    spawn(Leftovers::sweep(SystemInfo::homeDir, g_get_tmp_dir()), "removing leftovers");
     // GNOME Shell's version probe is slow to start (the shell's libraries
     // load first) and no first page reads its answer: it runs on beside
     // the palette, the settings and the pages; its readers wait for it.

@@ -92,6 +92,9 @@ public:
     // is still going on in it). (Backups leave out every file of such a
     // name, stale or not.)
     static bool isStaleAtomicTemp(const std::string& path);
+    // A regular file (not a link) owned by the user running the program and
+    // unchanged for over a minute.
+    static bool isStaleOwnFile(const std::string& path);
     // Removes the stale temporary files directly inside each folder (not
     // below it); returns their paths. Folders that are missing or cannot
     // be listed are passed over.

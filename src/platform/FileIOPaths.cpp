@@ -78,7 +78,10 @@ bool FileIO::isAtomicTempName(const std::string& name) {
 }
 
 bool FileIO::isStaleAtomicTemp(const std::string& path) {
-    if (!isAtomicTempName(baseName(path))) return false;
+    return isAtomicTempName(baseName(path)) && isStaleOwnFile(path);
+}
+
+bool FileIO::isStaleOwnFile(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
     const std::int64_t changed = std::int64_t(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;

@@ -5,8 +5,9 @@
 # files consumed, the right home page shown (screenshots kept); the
 # unattended modes close the program by themselves, create-config having
 # written its archive.
-# The title bar's close button writes data.json before the program ends, and
-# a healthy start without remote settings prints no failure.
+# The title bar's close button writes data.json before the program ends, a
+# healthy start without remote settings prints no failure, and the start
+# removes what interrupted writes left.
 # Runs under in-xvfb.sh.   run_program.sh TORVIA_EXECUTABLE SCREENSHOT_DIR A11Y_PY
 set -uo pipefail
 exe="$1"
@@ -100,12 +101,31 @@ close_case() {
     printf '#!/bin/sh\n' >"$home/ruo/apps/Torvia/torviadesk"
     chmod +x "$home/ruo/apps/Torvia/torviadesk"
     printf '{"DONE":"TRUE"}' >"$home/.RuoData/Torvia/data.json"
+    # What writes that a kill interrupted left beside data.json and a
+    # theme's stylesheet goes at the start; a write still under way (a
+    # fresh file) and the user's own file of a like name stay.
+    themes="$home/.themes/Mine/gtk-3.0"
+    mkdir -p "$themes"
+    printf 'a{}' >"$themes/gtk.css"
+    # So does the file in which an earlier version handed the photo
+    # service's API key to wget, left in the temporary folder by a kill.
+    mkdir -p "$home/tmp"
+    stale=("$home/.RuoData/Torvia/data.json.Ab12Cd" "$themes/gtk.css.q7Rk2Z" "$home/tmp/torvia-wget-Q3rT9x")
+    kept=("$themes/gtk.css.Zx81Qp" "$themes/gtk.css.backup" "$home/tmp/torvia-wget-Zu4Kp1")
+    for f in "${stale[@]}" "${kept[@]}"; do printf 'half written' >"$f"; done
+    touch -d '5 minutes ago' "${stale[@]}" "$themes/gtk.css.backup"
     out="$base/$case.out"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        XDG_CACHE_HOME="$home/.cache" "$exe" >"$out" 2>&1 &
+        XDG_CACHE_HOME="$home/.cache" TMPDIR="$home/tmp" "$exe" >"$out" 2>&1 &
     pid=$!
     a11y() { G_DEBUG= /usr/bin/python3 "$a11y_py" --app torvia "$@"; }
     a11y --timeout 30 wait-for "Theme" "page tab" || fail "the main window did not open"
+    for _ in $(seq 1 400); do
+        [ ! -e "${stale[0]}" ] && [ ! -e "${stale[1]}" ] && [ ! -e "${stale[2]}" ] && break
+        sleep 0.05
+    done
+    for f in "${stale[@]}"; do [ ! -e "$f" ] || fail "$f left after the start"; done
+    for f in "${kept[@]}"; do [ -e "$f" ] || fail "$f removed"; done
     # (No window manager places the window under Xvfb, so the button is
     # pressed through its accessible action, not the pointer.)
     a11y --timeout 5 click --first-action "Close" "push button" || fail "no close button in the title bar"

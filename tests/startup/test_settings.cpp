@@ -236,10 +236,8 @@ TEST(SettingsStatics, BuildValuesAndReleaseNotes) {
 
 namespace {
 
-// A temporary file as GLib's atomic write makes it beside `target`, left
-// there by a write that never ended, `ageSeconds` old.
-std::string leftover(const std::string& target, int ageSeconds) {
-    std::string tmpl = target + ".XXXXXX";
+// A temporary file made from a g_mkstemp template, `ageSeconds` old.
+std::string aged(std::string tmpl, int ageSeconds) {
     const int fd = g_mkstemp(tmpl.data());
     EXPECT_GE(fd, 0) << tmpl;
     EXPECT_EQ(write(fd, "{\"half", 6), 6);
@@ -251,6 +249,10 @@ std::string leftover(const std::string& target, int ageSeconds) {
     EXPECT_EQ(utimensat(AT_FDCWD, tmpl.c_str(), times, 0), 0);
     return tmpl;
 }
+
+// A temporary file as GLib's atomic write makes it beside `target`, left
+// there by a write that never ended, `ageSeconds` old.
+std::string leftover(const std::string& target, int ageSeconds) { return aged(target + ".XXXXXX", ageSeconds); }
 
 } // namespace
 
@@ -279,14 +281,26 @@ TEST_F(SettingsStore, StaleTemporaryFilesOfInterruptedWritesGoAtStart) {
                                     home.at(".themes/Materia/gtk-3.0/gtk.css.Zz9Yy8"));
     for (const auto& s : stale) ASSERT_TRUE(FileIO::isStaleAtomicTemp(s)) << s;
     EXPECT_FALSE(FileIO::isStaleAtomicTemp(fresh));
+    // The files in which an earlier version handed the photo service's key
+    // to wget, left in the temporary folder by a kill during a search, go
+    // too; one of a search still running and other names stay.
+    const std::string tmp = home.at("tmp");
+    FileIO::makeDirs(tmp);
+    const std::string keyFile = aged(tmp + "/torvia-wget-XXXXXX", 120);
+    ASSERT_TRUE(Leftovers::isKeyFileName(FileIO::baseName(keyFile))) << keyFile;
+    const std::string searching = aged(tmp + "/torvia-wget-XXXXXX", 5);
+    const std::string other = aged(tmp + "/torvia-wget-notes-XXXXXX", 120);
+    std::filesystem::create_symlink(keyFile, tmp + "/torvia-wget-Lk12Ab");
 
-    runUntilDone(Leftovers::sweep(home.path()));
+    runUntilDone(Leftovers::sweep(home.path(), tmp));
     for (const auto& s : stale) EXPECT_FALSE(FileIO::exists(s)) << s;
+    EXPECT_FALSE(FileIO::exists(keyFile));
     for (const std::string& keep :
          {fresh, home.at(kRel), home.at(".themes/Materia/gtk-3.0/gtk.css"),
           home.at(".themes/Materia/gtk-3.0/gtk.css.backup"), home.at(".themes/Materia/gtk-3.0/notes.txt.Ab12Cd"),
-          home.at(".config/gtk-4.0/gtk.css")})
+          home.at(".config/gtk-4.0/gtk.css"), searching, other})
         EXPECT_TRUE(FileIO::exists(keep)) << keep;
     EXPECT_TRUE(FileIO::isLink(home.at(".themes/Materia/gtk-3.0/gtk.css.Zz9Yy8")));
+    EXPECT_TRUE(FileIO::isLink(tmp + "/torvia-wget-Lk12Ab"));
     EXPECT_EQ(home.read(kRel), "{}");
 }

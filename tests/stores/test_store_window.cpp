@@ -196,6 +196,14 @@ TEST_F(StoreWindow, AFailedSearchSaysWhyAndRefreshRetriesTheWordsInTheBox) {
     EXPECT_EQ(findByName(store, "searchFailure"), nullptr);
     for (const auto& q : gh.searchQueries()) EXPECT_EQ(q, "q=nord+gtk+theme");
     EXPECT_GE(gh.searchQueries().size(), 4u);
+    // No connection at all (the service's port refuses): said the same way,
+    // in place of the results shown before.
+    gh.server.down();
+    button(store, "Refresh")->tapUp();
+    ASSERT_TRUE(waitFor([&] { return failureShown("could not be reached"); }, 10000)) << failureText();
+    EXPECT_TRUE(failureShown("\"nord\"")) << failureText();
+    EXPECT_TRUE(failureShown("Refresh tries again")) << failureText();
+    EXPECT_EQ(findByName(store, "result-Nordic"), nullptr);
 }
 
 // The web pictures inside a widget, in drawing order.

@@ -17,7 +17,6 @@
 #include "platform/CommandRunner.hpp"
 #include "platform/Failure.hpp"
 #include "platform/FileIO.hpp"
-#include "platform/ImageCodec.hpp"
 #include "platform/TreeCopy.hpp"
 #include "platform/Worker.hpp"
 
@@ -98,35 +97,36 @@ std::vector<std::string> outputLines(const std::string& out) {
 }
 
 // The histogram of a picture reduced to two colours, from the named
-// ImageMagick program; empty when it cannot be run. The wallpaper itself
-// (no downscaled copy of it yet) is read at a reduced size: a JPEG decoded
-// at a fraction of its size, any picture then sampled down to at most 384
-// pixels a side, as large as the copy of a 4K wallpaper.
-Task<CommandResult> histogram(std::string program, std::string picture, bool reduce) {
+// ImageMagick program. The wallpaper itself (no downscaled copy of it yet)
+// is read at a reduced size: a JPEG decoded at a fraction of its size, any
+// picture then sampled down to at most 384 pixels a side, as large as the
+// copy of a 4K wallpaper.
+struct Histogram {
+    CommandResult result{-1, {}, {}};
+    // False when the program is not there: it could not be started, or a
+    // wrapper in its place said so (the shell's "command not found", 127).
+    bool found = true;
+};
+Task<Histogram> histogram(std::string program, std::string picture, bool reduce) {
     CommandOptions options;
     options.raiseOnFailure = false;
     std::vector<std::string> argv{program};
     if (reduce) argv.insert(argv.end(), {"-define", "jpeg:size=384x384", picture, "-sample", "384x384>"});
     else argv.push_back(picture);
     argv.insert(argv.end(), {"-format", "%c", "-colorspace", "SRGB", "-colors", "2", "histogram:info:-"});
-    CommandResult result{-1, {}, {}};
+    Histogram h;
     try {
-        result = co_await CommandRunner(options).run(argv);
+        h.result = co_await CommandRunner(options).run(argv);
+        h.found = h.result.exitStatus != 127;
+    } catch (const CommandError& e) {
+        // Without a time limit, a run that raises although failures do not
+        // is one that could not be started (ImageMagick 6 has no "magick").
+        if (e.exitStatus == -1) h.found = false;
+        else reportFailure("Reading the wallpaper's colours", e);
     } catch (const std::exception& e) {
         reportFailure("Reading the wallpaper's colours", e);
     }
-    co_return result;
-}
-
-// Whether gdk-pixbuf decodes the picture (asked only once ImageMagick gave
-// nothing, to tell a broken picture from a missing ImageMagick).
-bool decodable(std::string path) {
-    try {
-        (void)ImageCodec::decodeFileToBox(path, 16, 16, ImageFit::Contain);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    co_return h;
 }
 
 // The picture whose colours are read: the downscaled copy of the wallpaper
@@ -315,7 +315,7 @@ Color AdaptiveTheming::histogramColour(const std::string& line) {
 }
 
 std::string AdaptiveTheming::undecodableText(const std::string& picture) {
-    return "Adaptive Colours cannot read the wallpaper " + picture + ": it is no picture that can be decoded.";
+    return "Adaptive Colours cannot read the wallpaper " + picture + ": ImageMagick could not decode it.";
 }
 
 Task<std::vector<HSLColor>> AdaptiveTheming::colorGenerator() {
@@ -329,15 +329,18 @@ Task<std::vector<HSLColor>> AdaptiveTheming::colorGenerator() {
     }
     const std::string path = picture->path;
     const bool reduce = !picture->isCopy;
-    CommandResult r = co_await histogram("magick", path, reduce);
-    if (r.exitStatus != 0 || text::trim(r.out).empty()) r = co_await histogram("convert", path, reduce);
-    const std::vector<std::string> lines = orderHistogram(outputLines(r.out));
+    Histogram h = co_await histogram("magick", path, reduce);
+    bool found = h.found;
+    if (h.result.exitStatus != 0 || text::trim(h.result.out).empty()) {
+        h = co_await histogram("convert", path, reduce);
+        found = found || h.found;
+    }
+    const std::vector<std::string> lines = orderHistogram(outputLines(h.result.out));
     if (lines.empty()) {
-        // ImageMagick ran and failed on a picture it cannot decode, or it
-        // is not there at all.
-        const bool readable = co_await Worker::run(&decodable, path);
-        std::string message = magickMissing;
-        if (!readable) message = undecodableText(path);
+        // ImageMagick is not there at all, or it ran and could not read the
+        // picture (a broken file, or one beyond its limits).
+        // (A local: GCC 12 destroys a temporary of a co_await expression twice.)
+        const std::string message = found ? undecodableText(path) : std::string(magickMissing);
         co_await Notifications::send("Info", message);
         co_return std::vector<HSLColor>{};
     }

@@ -58,8 +58,9 @@ public:
 
     // The wallpaper colours (HSL), most frequent first; empty, after a
     // notification, when ImageMagick gave nothing: "Image Magick is required
-    // for Adaptive Colours!" when it is missing, undecodableText for a
-    // picture it cannot decode. Read from the downscaled copy when it is of
+    // for Adaptive Colours!" only when neither "magick" nor "convert" is
+    // there, undecodableText (naming the file) when it ran and could not
+    // read the picture. Read from the downscaled copy when it is of
     // the wallpaper as it is now, else from the wallpaper at a reduced size.
     static Task<std::vector<HSLColor>> colorGenerator();
     static std::string undecodableText(const std::string& picture);

@@ -10,6 +10,7 @@
 #include "maintenance/config/ConfigDrivers.hpp"
 #include "maintenance/config/ConfigFixture.hpp"
 #include "platform/ArchiveAudit.hpp"
+#include "platform/FileIO.hpp"
 #include "support/ArchiveMaker.hpp"
 #include "support/LinkTable.hpp"
 #include "support/RunUntilDone.hpp"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -71,6 +73,16 @@ protected:
 TEST_F(ConfigDesktop, BackgroundBackupHoldsTheWholeLook) {
     Look look = makeLook(home);
     setDesktop(look.light, look.dark, "Arc-Dark", "hicolor", "Arc-Dark");
+    // What interrupted writes left beside the saved files, just now or long
+    // ago, and what they are in the archive's folders: never saved.
+    const std::pair<std::string, std::string> leftovers[] = {
+        {".themes/Arc-Dark/gtk-3.0/gtk.css.q7Rk2Z", "bckup/.themes/Arc-Dark/gtk-3.0/gtk.css.q7Rk2Z"},
+        {".local/share/themes/Emacs/gtk-3.0/gtk-keys.css.Ab12Cd", "bckup/themes/Emacs/gtk-3.0/gtk-keys.css.Ab12Cd"},
+        {".icons/hicolor/index.theme.Zx81Qp", "bckup/.icons/hicolor/index.theme.Zx81Qp"},
+        {"KX/UID9/tv.json.Pq3RsT", "bckup/KX/UID9/tv.json.Pq3RsT"},
+        {".config/gtk-4.0/gtk.css.Mn4OpQ", "bckup/gtk-4.0/gtk.css.Mn4OpQ"},
+    };
+    for (const auto& [file, saved] : leftovers) home.write(file, "half written");
     runUntilDone(BackUpRunner::run(home.path(), ordered_json::object(), backupDir()));
 
     const std::string archive = backupDir() + "/config.zip";
@@ -88,6 +100,8 @@ TEST_F(ConfigDesktop, BackgroundBackupHoldsTheWholeLook) {
           "bckup/wal0/logo.png", "bckup/wal1/dark one.svg", "bckup/config.torvia"})
         EXPECT_EQ(byPath.count(p), 1u) << p;
     EXPECT_EQ(byPath.count("bckup/wal0/notes.txt"), 0u);
+    for (const auto& [file, saved] : leftovers) EXPECT_EQ(byPath.count(saved), 0u) << saved;
+    for (const auto& e : entries) EXPECT_FALSE(FileIO::isAtomicTempName(FileIO::baseName(e.path))) << e.path;
     // A link inside its folder stays a link; links out of it are saved as copies.
     EXPECT_EQ(byPath.at("bckup/.themes/Arc-link").kind, ArchiveEntry::Kind::Symlink);
     EXPECT_EQ(byPath["bckup/.themes/Arc-link"].linkTarget, "Arc-Dark");

@@ -225,8 +225,13 @@ TEST_F(ConfigWindow, UnattendedApplyShowsNoAppBarOnAnyScreen) {
     makeArchive(home.at("bad.zip"), json::array({{{"name", "../x"}, {"data", "x"}}}));
     frame->setHome(std::make_unique<ApplyConfig>(
         home.at("bad.zip"), [] {}, std::string("aply")));
-    showPage(frame, 1100, 720);
+    // The loading screen, as the page is made: the archive is looked at on
+    // the main loop, which has not run yet (a small archive is soon found
+    // corrupt, before a look at the shown window would come).
+    ASSERT_NE(named("apply-loading"), nullptr);
     bool sawBack = named("appBarBack") != nullptr || named("appBar") != nullptr;
+    showPage(frame, 1100, 720);
+    sawBack = sawBack || named("appBarBack") != nullptr || named("appBar") != nullptr;
     ASSERT_TRUE(waitFor(
         [&] {
             sawBack = sawBack || named("appBarBack") != nullptr || named("appBar") != nullptr;

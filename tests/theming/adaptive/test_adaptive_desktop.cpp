@@ -12,6 +12,7 @@
 #include "desktop/DesktopSupport.hpp"
 #include "platform/Async.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/ImageCodec.hpp"
 #include "support/LinkTable.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
@@ -226,7 +227,7 @@ TEST_F(AdaptiveDesktop, ColourSearchWithStandIns) {
     // the notification, and the file never reaches ImageMagick.
     StandIns none;
     none.add("magick", "echo \"$@\" >> \"" + none.at("ran") + "\"\nexit 127\n");
-    none.add("convert", "echo \"$@\" >> \"" + none.at("ran") + "\"\nexit 1\n");
+    none.add("convert", "echo \"$@\" >> \"" + none.at("ran") + "\"\nexit 127\n");
     none.add("notify-send", "printf '%s|' \"$@\" >> \"" + none.at("notified") + "\"\n");
     EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty());
     EXPECT_TRUE(AdaptiveTheming::cList.empty());
@@ -405,16 +406,49 @@ TEST_F(AdaptiveDesktop, AStaleCopyIsPassedOverAndMadeAgain) {
 }
 
 // "Image Magick is required for Adaptive Colours!" only when it is missing;
-// a wallpaper it cannot decode is named in a message of its own.
+// a wallpaper it cannot decode is named in a message of its own: a file
+// that is no picture, or a picture beyond ImageMagick's limits (Debian's
+// policy refuses a side over 16K pixels; gdk-pixbuf shows it all the same).
 TEST_F(AdaptiveDesktop, AnUndecodableWallpaperIsNamed) {
-    StandIns bin;
-    bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
     home.write("broken.jpg", "this is no picture");
-    useWallpaper(home.at("broken.jpg"));
-    EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty());
-    EXPECT_NE(bin.read("notified").find(AdaptiveTheming::undecodableText(home.at("broken.jpg"))), std::string::npos)
-        << bin.read("notified");
-    EXPECT_EQ(bin.read("notified").find("Image Magick is required"), std::string::npos) << bin.read("notified");
+    // A 17000 x 40 PNG, written by hand: ImageMagick will not make it.
+    const std::string wide = home.at("wide.png");
+    ASSERT_EQ(
+        run({"/usr/bin/python3", "-c",
+             "import struct,sys,zlib\n"
+             "w,h=17000,40\n"
+             "c=lambda t,d:struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+             "raw=b''.join(b'\\0'+b'\\x2e\\x8b\\x57'*w for _ in range(h))\n"
+             "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+c(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
+             "+c(b'IDAT',zlib.compress(raw))+c(b'IEND',b''))\n",
+             wide})
+            .status,
+        0);
+    ASSERT_EQ(ImageCodec::decodeFileToBox(wide, 64, 64, ImageFit::Contain).width(), 64);
+    const struct {
+        std::string picture;
+        bool imageMagick;
+        std::string says;
+    } cases[] = {
+        {home.at("broken.jpg"), true, AdaptiveTheming::undecodableText(home.at("broken.jpg"))},
+        {wide, true, AdaptiveTheming::undecodableText(wide)},
+        {home.at("wall.png"), false, AdaptiveTheming::magickMissing},
+        {home.at("broken.jpg"), false, AdaptiveTheming::magickMissing},
+    };
+    for (const auto& c : cases) {
+        StandIns bin;
+        bin.add("notify-send", "printf '%s|' \"$@\" >> \"" + bin.at("notified") + "\"\n");
+        // Not there: what a shell says of a program it cannot find.
+        if (!c.imageMagick)
+            for (const char* name : {"magick", "convert"}) bin.add(name, "exit 127\n");
+        useWallpaper(c.picture);
+        EXPECT_TRUE(runUntilDone(AdaptiveTheming::colorGenerator()).empty()) << c.picture;
+        const std::string notified = bin.read("notified");
+        EXPECT_NE(notified.find("|" + c.says + "|"), std::string::npos) << c.picture << ": " << notified;
+        const std::string other =
+            c.imageMagick ? std::string(AdaptiveTheming::magickMissing) : AdaptiveTheming::undecodableText(c.picture);
+        EXPECT_EQ(notified.find(other), std::string::npos) << c.picture << ": " << notified;
+    }
 }
 
 TEST_F(AdaptiveDesktop, SystemThemesAreNeverWritten) {

@@ -13,6 +13,7 @@
 #include "core/ThemeManager.hpp"
 #include "desktop/DesktopSupport.hpp"
 #include "platform/FileIO.hpp"
+#include "platform/ImageCodec.hpp"
 #include "support/Dialogs.hpp"
 #include "support/RunUntilDone.hpp"
 #include "support/TempHome.hpp"
@@ -24,6 +25,8 @@
 
 #include <gtkmm/scale.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,6 +235,57 @@ TEST_F(AdaptiveSettingsPage, ARunThatCannotStartSaysWhy) {
     ASSERT_EQ(dialogs.size(), 1u);
     dialogs[0]->dismiss();
     pump(20);
+}
+
+// The page shows the picture its colours come from: the dark wallpaper
+// (GNOME's "picture-uri-dark"), also when the light one differs, when there
+// is no downscaled copy, and when the copy is of a wallpaper GNOME Settings
+// has since replaced.
+TEST_F(AdaptiveSettingsPage, ThePreviewShowsThePictureTheColoursComeFrom) {
+    auto pixel = [](const Image& image) -> Color {
+        GdkPixbuf* p = image.pixbuf();
+        const guchar* at =
+            gdk_pixbuf_read_pixels(p) + 4 * gdk_pixbuf_get_rowstride(p) + 4 * gdk_pixbuf_get_n_channels(p);
+        return 0xFF000000u | (Color(at[0]) << 16) | (Color(at[1]) << 8) | Color(at[2]);
+    };
+    auto near = [](Color a, Color b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 12) return false;
+        return true;
+    };
+    output({"convert", "-size", "400x300", "xc:#DC143C", "jpg:" + home.at("light.jpg")});
+    output({"dconf", "write", "/org/gnome/desktop/background/picture-uri",
+            GnomeCmd::variantString(GnomeCmd::fileUri(home.at("light.jpg")))});
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        Color first; // the picture's corner, and the most frequent colour
+    } cases[] = {
+        {"no downscaled copy",
+         [&] {
+             runUntilDone(ImageResizer::settled());
+             FileIO::removeFile(ImageResizer::copyPath(home.path()));
+         },
+         0xFF1E90FF},
+        {"a copy of the wallpaper before",
+         [&] {
+             runUntilDone(ImageResizer::reduceImageSizeAndQuality(home.at("wall.jpg"), home.path()));
+             output({"convert", "-size", "600x400", "xc:#2E7D32", "jpg:" + home.at("green.jpg")});
+             output({"dconf", "write", "/org/gnome/desktop/background/picture-uri-dark",
+                     GnomeCmd::variantString(GnomeCmd::fileUri(home.at("green.jpg")))});
+         },
+         0xFF2E7D32},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        show(1100);
+        ASSERT_TRUE(waitFor([&] { return !page->state().picture.empty(); }, 15000)) << c.what;
+        ASSERT_FALSE(AdaptiveTheming::cList.empty()) << c.what;
+        EXPECT_TRUE(near(AdaptiveTheming::cList[0], c.first))
+            << c.what << ": " << std::hex << AdaptiveTheming::cList[0];
+        EXPECT_TRUE(near(pixel(page->state().picture), c.first))
+            << c.what << ": the page shows " << std::hex << pixel(page->state().picture);
+    }
 }
 
 TEST_F(AdaptiveSettingsPage, TheWallpaperWaitsWhileTheMainWindowHoldsThePreview) {
