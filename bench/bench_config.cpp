@@ -8,9 +8,14 @@
 // whole sequence as the Config tab starts it: copies into the staging
 // folder, the descriptor, zip, the check of the new archive, and its
 // delivery into a backup folder, flushed to disk. The two run in turn
-// (A B A B ...); medians; a missed goal fails the run.
+// (A B A B ...), the plain zip once the backup's staging folder, removed in
+// the background, is gone; medians, and where the backup's time goes by
+// step. What was timed is checked: the archive holds the look's files and
+// links under the same names, less what the copy left out and named. A
+// missed goal fails the run.
 // Runs inside a private desktop session (tests/harness/in-desktop-session.sh).
 //   bench-config [--quick]
+#include "InTurn.hpp"
 #include "core/AppData.hpp"
 #include "core/GnomeCmd.hpp"
 #include "core/SystemInfo.hpp"
@@ -24,10 +29,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <set>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -106,9 +115,65 @@ Timing median(const std::vector<Timing>& runs) {
         wall.push_back(r.wallMs);
         cpu.push_back(r.cpuMs);
     }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+    return {bench::median(wall), bench::median(cpu)};
+}
+
+// When each command the backup ran was echoed ("$ argv..."), read from the
+// program's own output, which goes nowhere else.
+class Echoes : public std::streambuf {
+public:
+    std::vector<std::pair<double, std::string>> marks;
+
+protected:
+    int overflow(int c) override {
+        if (c == '\n') {
+            if (line_.rfind("$ ", 0) == 0) marks.emplace_back(g_get_monotonic_time() / 1000.0, line_);
+            line_.clear();
+        } else if (c != traits_type::eof()) {
+            line_ += char(c);
+        }
+        return c;
+    }
+
+private:
+    std::string line_;
+};
+
+// The steps of one backup, in ms, from the echoes of the commands that open
+// them: staging (the folder made afresh, the saved folders copied), the
+// wallpapers (their reads and copies), the descriptor (the settings' reads),
+// zip (with the check of the staging folder beside it) and the delivery
+// (the staging folder put aside, the archive flushed and put in place).
+constexpr const char* kSteps[] = {"staging", "wallpapers", "descriptor", "zip", "delivery"};
+constexpr std::size_t kStepCount = std::size(kSteps);
+using Steps = std::array<double, kStepCount>;
+
+Steps steps(const std::vector<std::pair<double, std::string>>& marks, double t0, double t1) {
+    auto first = [&](const char* start) {
+        for (const auto& [t, line] : marks)
+            if (line.rfind(start, 0) == 0) return t;
+        return t1;
+    };
+    double last = t1;
+    for (const auto& [t, line] : marks)
+        if (line.rfind("$ rm ", 0) == 0) last = t;
+    const double at[] = {t0,
+                         first("$ gsettings get org.gnome.desktop.background picture-uri"),
+                         first("$ gsettings get org.gnome.desktop.interface gtk-theme"),
+                         first("$ zip "),
+                         last,
+                         t1};
+    Steps out{};
+    for (std::size_t i = 0; i < kStepCount; ++i) out[i] = at[i + 1] - at[i];
+    return out;
+}
+
+// The names of an archive's files and links (not its folders).
+std::set<std::string> memberNames(const std::string& archive) {
+    std::set<std::string> names;
+    for (const auto& e : ArchiveAudit::listSync(archive))
+        if (e.kind != ArchiveEntry::Kind::Dir) names.insert(e.path);
+    return names;
 }
 
 } // namespace
@@ -147,16 +212,38 @@ int main(int argc, char** argv) {
     // Extensions need GNOME Shell, which this session has not.
     nlohmann::ordered_json parts = {{"theme", true}, {"icon", true}, {"kx+", true}, {"wal", true}};
     const std::string backups = home + "/Backups";
+    const std::string work = home + "/.RuoData/Torvia";
     bool ok = true;
+    Echoes echoes;
+    std::streambuf* const shown = std::cout.rdbuf(&echoes);
+    std::vector<Steps> stepRuns;
+    std::vector<std::string> leftOut;
     auto backUp = [&] {
+        echoes.marks.clear();
+        const double t0 = g_get_monotonic_time() / 1000.0;
         try {
             BackupJob job{.home = home, .backupLocation = backups};
             runUntilDone(BackUpRunner::prepare(job));
             runUntilDone(BackUpRunner::startStaging(job, parts));
             runUntilDone(BackUpRunner::backUpParts(job, parts));
+            leftOut = job.leftOut;
         } catch (const std::exception& e) {
             std::printf("backup failed: %s\n", e.what());
             ok = false;
+        }
+        stepRuns.push_back(steps(echoes.marks, t0, g_get_monotonic_time() / 1000.0));
+    };
+    // The staging folder, put aside, is removed in the background after the
+    // backup; the other side waits for that, untimed, so it does not share
+    // the machine with it.
+    auto removed = [&] {
+        for (;;) {
+            bool aside = false;
+            for (const auto& e : fs::directory_iterator(work, ec))
+                aside = aside || e.path().filename().string().rfind(".bckup-", 0) == 0;
+            if (!aside) return;
+            while (g_main_context_iteration(nullptr, FALSE)) {}
+            g_usleep(10000);
         }
     };
     // The same folders, zipped as they lie.
@@ -168,34 +255,68 @@ int main(int argc, char** argv) {
     std::vector<Timing> backupRuns, plainRuns;
     for (int i = 0; i < rounds; ++i) {
         backupRuns.push_back(timed(backUp));
+        removed();
         plainRuns.push_back(timed(zipAsTheyLie));
     }
+    std::cout.rdbuf(shown);
     const Timing backup = median(backupRuns), plain = median(plainRuns);
 
-    // Sanity: the archive holds every file of the look.
-    std::size_t files = 0, plainFiles = 0;
+    // What was timed: the archive holds every file and link of the look
+    // under the same names (below "bckup", the album in "wal0"), less what
+    // the copy left out and named, and the descriptor.
+    std::set<std::string> made, expected;
     try {
-        for (const auto& e : ArchiveAudit::listSync(backups + "/config.zip"))
-            files += e.kind == ArchiveEntry::Kind::File;
-        for (const auto& e : ArchiveAudit::listSync(home + "/plain.zip"))
-            plainFiles += e.kind == ArchiveEntry::Kind::File;
+        made = memberNames(backups + "/config.zip");
+        for (const std::string& name : memberNames(home + "/plain.zip")) {
+            const std::string walls = "Pictures/Walls/";
+            expected.insert("bckup/" + (name.rfind(walls, 0) == 0 ? "wal0/" + name.substr(walls.size()) : name));
+        }
     } catch (const std::exception& e) {
         std::printf("cannot list the archives: %s\n", e.what());
         ok = false;
     }
-    // config.torvia, and the light wallpaper counted in "wal0" once more.
-    const bool same = files >= plainFiles + 1;
+    const std::size_t plainNames = expected.size();
+    for (const std::string& line : leftOut) {
+        const std::string path = line.substr(0, line.find(": "));
+        if (path.rfind(home + "/", 0) == 0) expected.erase("bckup/" + path.substr(home.size() + 1));
+    }
+    expected.insert("bckup/" + std::string(ConfigArchive::descriptorName));
+    const bool same = ok && made == expected;
 
-    std::printf("look: %.0f MB, %zu files\n", bytes / 1048576.0, plainFiles);
-    std::printf("                          wall ms    CPU ms\n");
+    std::printf("look: %.0f MB, %zu files and links, %zu left out of the backup and named\n", bytes / 1048576.0,
+                plainNames, leftOut.size());
+    const std::string load = FileIO::readTextSync("/proc/loadavg");
+    std::printf("machine: load average %s (1, 5, 15 min)\n",
+                load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1)).c_str());
+    std::printf("                          wall ms    CPU ms   (medians of %d runs in turn)\n", rounds);
     std::printf("backup into config.zip   %8.0f  %8.0f\n", backup.wallMs, backup.cpuMs);
     std::printf("zip -r of the same tree  %8.0f  %8.0f\n", plain.wallMs, plain.cpuMs);
     const double ratio = backup.wallMs / plain.wallMs;
     std::printf("ratio backup / zip -r    %8.2f  %8.2f (goal: wall time at most 1.10)\n", ratio,
                 backup.cpuMs / plain.cpuMs);
+    std::printf("  where the backup's time goes (median ms):");
+    for (std::size_t i = 0; i < kStepCount; ++i) {
+        std::vector<double> v;
+        for (const Steps& s : stepRuns) v.push_back(s[i]);
+        std::printf(" %s %.0f%s", kSteps[i], bench::median(v), i + 1 < kStepCount ? "," : "\n");
+    }
     quiet({"rm", "-rf", home});
-    if (!ok || !same) {
-        std::printf("sanity check failed: %zu files in config.zip, %zu in the plain archive\n", files, plainFiles);
+    if (!same) {
+        std::size_t missing = 0, extra = 0;
+        for (const auto& n : expected) missing += made.count(n) == 0;
+        for (const auto& n : made) extra += expected.count(n) == 0;
+        std::printf("sanity check failed: config.zip lacks %zu of the look's names and holds %zu others\n", missing,
+                    extra);
+        for (const auto& n : expected)
+            if (!made.count(n)) {
+                std::printf("  first missing: %s\n", n.c_str());
+                break;
+            }
+        for (const auto& n : made)
+            if (!expected.count(n)) {
+                std::printf("  first other: %s\n", n.c_str());
+                break;
+            }
         return 1;
     }
     if (!quick && ratio > 1.10) {

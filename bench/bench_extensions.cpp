@@ -6,7 +6,8 @@
 // frame that shows every installed extension's row filled in, in a window
 // on the Shell's display. The two sides run in turn (A B A B ...); medians.
 // Each run checks what it timed: the tab shows as many rows as
-// gnome-extensions lists extensions, each with its extension's name.
+// gnome-extensions lists extensions, each with its extension's name; the
+// first run that does not ends the runs and fails the benchmark.
 // Runs inside tests/harness/in-shell-session.sh with TORVIA_SHELL_SETUP
 // installing user extensions beside the packaged ones, up to COUNT.
 //   bench-extensions [--quick] [COUNT [RESULTS]]
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
         last = tabToLastRow(win);
         tab.push_back(last.ms);
         listing.push_back(last.listedMs);
+        if (last.names != listed) break;
     }
     std::cout.clear();
 

@@ -145,6 +145,9 @@ void copyBytes(int in, int out, const std::string& from, const std::string& to) 
     }
 }
 
+// How deep the copy holds its folders open (two files a level).
+constexpr std::size_t kHeldDepth = 64;
+
 class Copier {
 public:
     ~Copier() {
@@ -240,18 +243,31 @@ private:
 
     bool isExcluded(const struct stat& st) const { return excluded_.count({st.st_dev, st.st_ino}) > 0; }
 
+    // Where an entry is for the *at calls: a name in an open folder while a
+    // folder is walked, so that the kernel looks up one name and not the
+    // whole path again; a whole path (`dir` AT_FDCWD) otherwise.
+    struct Place {
+        int dir;
+        const char* name;
+    };
+    static Place whole(const std::string& path) { return {AT_FDCWD, path.c_str()}; }
+
     void copyFile(const std::string& from, const std::string& to, const struct stat& st, const std::string& rel) {
+        copyFile(to, st, rel, whole(from), whole(to));
+    }
+
+    void copyFile(const std::string& to, const struct stat& st, const std::string& rel, Place src, Place dst) {
         count(static_cast<std::uint64_t>(st.st_size));
         ++result.files;
-        if (o_.hardLinks && ::link(from.c_str(), to.c_str()) == 0) return;
-        int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (o_.hardLinks && ::linkat(src.dir, src.name, dst.dir, dst.name, 0) == 0) return;
+        int in = ::openat(src.dir, src.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0) throw TreeCopyError(errnoText("Cannot read", join(source_, rel), errno));
         struct stat now {};
         if (::fstat(in, &now) != 0 || !S_ISREG(now.st_mode)) {
             ::close(in);
             throw TreeCopyError("Cannot read " + join(source_, rel) + ": it is no longer a regular file");
         }
-        int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+        int out = ::openat(dst.dir, dst.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
         if (out < 0) {
             int err = errno;
             ::close(in);
@@ -270,11 +286,17 @@ private:
         if (::close(out) != 0) throw TreeCopyError(errnoText("Cannot write", to, errno));
     }
 
-    // `inTree`: the folder belongs to the source tree (its links may stay
-    // links); otherwise it is content a link led to, whose links are all
-    // resolved.
     void copyDir(const std::string& from, const std::string& to, const std::string& rel, bool inTree,
                  const struct stat& st) {
+        copyDir(from, to, rel, inTree, st, whole(from), whole(to));
+    }
+
+    // `inTree`: the folder belongs to the source tree (its links may stay
+    // links); otherwise it is content a link led to, whose links are all
+    // resolved. A folder met by name in a walked folder is opened without
+    // following a link that took its place meanwhile.
+    void copyDir(const std::string& from, const std::string& to, const std::string& rel, bool inTree,
+                 const struct stat& st, Place src, Place dst) {
         const FileId id{st.st_dev, st.st_ino};
         if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
             leave(rel, "it leads back into a folder being copied (a loop)");
@@ -284,41 +306,102 @@ private:
             leave(rel, "it leads into the copy being made (a loop)");
             return;
         }
-        if (::mkdir(to.c_str(), 0700) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+        if (::mkdirat(dst.dir, dst.name, 0700) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+        const int out = ::openat(dst.dir, dst.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (out < 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+        const int in =
+            ::openat(src.dir, src.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (src.dir == AT_FDCWD ? 0 : O_NOFOLLOW));
+        DIR* d = in < 0 ? nullptr : ::fdopendir(in);
+        if (!d) {
+            const int err = errno;
+            if (in >= 0) ::close(in);
+            ::close(out);
+            throw TreeCopyError(errnoText("Cannot list", join(source_, rel), err));
+        }
+        // The two folders stay open for their entries' calls, down to a
+        // depth that keeps the open files few; below it, by whole paths.
+        struct Held {
+            DIR* d;
+            int out;
+            void close() {
+                if (d) ::closedir(d);
+                if (out >= 0) ::close(out);
+                d = nullptr;
+                out = -1;
+            }
+            ~Held() { close(); }
+        } held{d, out};
         open_.push_back(id);
-        DIR* d = ::opendir(from.c_str());
-        if (!d) throw TreeCopyError(errnoText("Cannot list", join(source_, rel), errno));
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, unsigned char>> names;
         while (dirent* e = ::readdir(d)) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            names.emplace_back(e->d_name);
+            names.emplace_back(e->d_name, e->d_type);
         }
-        ::closedir(d);
         std::sort(names.begin(), names.end());
-        for (const auto& name : names) {
+        if (open_.size() > kHeldDepth) held.close();
+        for (const auto& [name, type] : names) {
             if (o_.skipHiddenTop && rel.empty() && inTree && name[0] == '.') continue;
-            copyEntry(join(from, name), join(to, name), join(rel, name), inTree);
+            const std::string entryFrom = join(from, name), entryTo = join(to, name);
+            copyEntry(entryFrom, entryTo, join(rel, name), inTree,
+                      held.d ? Place{::dirfd(held.d), name.c_str()} : whole(entryFrom),
+                      held.d ? Place{held.out, name.c_str()} : whole(entryTo), type);
         }
         open_.pop_back();
-        ::chmod(to.c_str(), (st.st_mode & 0777) | 0700);
+        if (held.d) ::fchmod(held.out, (st.st_mode & 0777) | 0700);
+        else ::chmod(to.c_str(), (st.st_mode & 0777) | 0700);
     }
 
-    void copyEntry(const std::string& from, const std::string& to, const std::string& rel, bool inTree) {
+    // `type`: what the folder's listing said the entry is (DT_UNKNOWN when
+    // it did not say).
+    void copyEntry(const std::string& from, const std::string& to, const std::string& rel, bool inTree, Place src,
+                   Place dst, unsigned char type) {
+        // A link as the listing says: its target read at once, without a
+        // stat first. Anything else (or a listing that no longer holds)
+        // goes the way of every entry.
+        if (type == DT_LNK) {
+            std::string text;
+            if (readLink(src, text)) {
+                copyLink(from, to, rel, inTree, text, dst);
+                return;
+            }
+        }
         struct stat st {};
-        if (::lstat(from.c_str(), &st) != 0) throw TreeCopyError(errnoText("Cannot read", join(source_, rel), errno));
+        if (::fstatat(src.dir, src.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            throw TreeCopyError(errnoText("Cannot read", join(source_, rel), errno));
         if (S_ISLNK(st.st_mode)) {
-            copyLink(from, to, rel, inTree);
+            std::string text;
+            readLink(src, text);
+            copyLink(from, to, rel, inTree, text, dst);
             return;
         }
         if (isExcluded(st)) {
             leave(rel, "left out of this copy");
             return;
         }
-        if (S_ISDIR(st.st_mode)) copyDir(from, to, rel, inTree, st);
+        if (S_ISDIR(st.st_mode)) copyDir(from, to, rel, inTree, st, src, dst);
         else if (S_ISREG(st.st_mode) && o_.skipAtomicTemps && FileIO::isAtomicTempName(FileIO::baseName(from)))
             leave(rel, "the temporary file of an interrupted write");
-        else if (S_ISREG(st.st_mode)) copyFile(from, to, st, rel);
+        else if (S_ISREG(st.st_mode)) copyFile(to, st, rel, src, dst);
         else leave(rel, "it is no file or folder");
+    }
+
+    // The target of the link at `at`; false (and `text` empty) when it is
+    // no link or cannot be read.
+    static bool readLink(Place at, std::string& text) {
+        std::string buf(PATH_MAX, '\0');
+        for (;;) {
+            const ssize_t n = ::readlinkat(at.dir, at.name, buf.data(), buf.size());
+            if (n < 0) {
+                text.clear();
+                return false;
+            }
+            if (static_cast<std::size_t>(n) < buf.size()) {
+                buf.resize(static_cast<std::size_t>(n));
+                text = std::move(buf);
+                return true;
+            }
+            buf.resize(buf.size() * 2);
+        }
     }
 
     // The folder of `rel` relative to the tree it belongs to.
@@ -335,9 +418,10 @@ private:
         treeFd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
 
-    void copyLink(const std::string& from, const std::string& to, const std::string& rel, bool inTree) {
-        std::error_code ec;
-        const std::string text = std::filesystem::read_symlink(from, ec).string();
+    // `text`: the link's target as read (empty when it could not be read);
+    // `dst`: where its copy goes.
+    void copyLink(const std::string& from, const std::string& to, const std::string& rel, bool inTree,
+                  const std::string& text, Place dst) {
         // The common case at the kernel's speed: a relative link between the
         // tree's own entries.
         if (inTree && treeFd_ >= 0 && staysInside(treeDirOf(rel), text) && from.size() > treeRoot_.size() + 1) {
@@ -350,7 +434,8 @@ private:
                     leave(rel, "left out of this copy");
                     return;
                 }
-                if (::symlink(text.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+                if (::symlinkat(text.c_str(), dst.dir, dst.name) != 0)
+                    throw TreeCopyError(errnoText("Cannot make", to, errno));
                 links_.emplace_back(rel, text);
                 return;
             }
@@ -378,7 +463,8 @@ private:
             const std::string dir = parentOf(rel);
             const std::string dirInTree = treeDirOf(rel);
             const std::string kept = staysInside(dirInTree, text) ? text : relativeTarget(dir, target);
-            if (::symlink(kept.c_str(), to.c_str()) != 0) throw TreeCopyError(errnoText("Cannot make", to, errno));
+            if (::symlinkat(kept.c_str(), dst.dir, dst.name) != 0)
+                throw TreeCopyError(errnoText("Cannot make", to, errno));
             links_.emplace_back(rel, kept);
             return;
         }
@@ -387,7 +473,7 @@ private:
             std::any_of(topRoots_.begin(), topRoots_.end(), [&](const std::string& r) { return within(real, r); })) {
             const std::string savedRoot = treeRoot_;
             setTree(real, rel);
-            copyDir(real, to, rel, true, st);
+            copyDir(real, to, rel, true, st, whole(real), dst);
             setTree(savedRoot, "");
             return;
         }
@@ -395,8 +481,8 @@ private:
             leave(rel, "its link to " + text + " leaves the folder");
             return;
         }
-        if (S_ISREG(st.st_mode)) copyFile(real, to, st, rel);
-        else copyDir(real, to, rel, false, st);
+        if (S_ISREG(st.st_mode)) copyFile(to, st, rel, whole(real), dst);
+        else copyDir(real, to, rel, false, st, whole(real), dst);
     }
 
     std::string source_;

@@ -229,3 +229,32 @@ TEST(TreeCopy, ALinkAboveTheDestinationIsALoop) {
     })) << leftOutText(r);
     EXPECT_EQ(torvia::test::badLinks(home.at("out/Theme")), std::vector<std::string>{});
 }
+
+// A tree deeper than the copy keeps folders open for: its deepest folders
+// are copied by the same rules, links inside kept relative, a link out
+// left out and named, a link to a folder above it kept as a link.
+TEST(TreeCopy, DeepTreesByTheSameRules) {
+    TempHome home;
+    std::string deep = "src";
+    for (int level = 0; level < 150; ++level) deep += "/d" + std::to_string(level % 10);
+    home.write(deep + "/theme.css", "deep");
+    home.write(deep + "/../up.css", "one up");
+    fs::create_symlink("theme.css", home.at(deep + "/inside.css"));
+    fs::create_symlink("../up.css", home.at(deep + "/above.css"));
+    fs::create_symlink(home.at("elsewhere"), home.at(deep + "/out"));
+    fs::create_directory_symlink("../../..", home.at(deep + "/loop"));
+    home.write("elsewhere", "not saved");
+    TreeCopyResult r = runUntilDone(TreeCopy::copy(home.at("src"), home.at("copy")));
+    const std::string copied = "copy" + deep.substr(3);
+    EXPECT_EQ(home.read(copied + "/theme.css"), "deep");
+    EXPECT_EQ(home.read(copied + "/../up.css"), "one up");
+    EXPECT_EQ(fs::read_symlink(home.at(copied + "/inside.css")).string(), "theme.css");
+    EXPECT_EQ(fs::read_symlink(home.at(copied + "/above.css")).string(), "../up.css");
+    EXPECT_EQ(home.read(copied + "/above.css"), "one up");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.at(copied + "/out"))));
+    EXPECT_TRUE(named(r, home.at(deep + "/out"))) << leftOutText(r);
+    EXPECT_EQ(fs::read_symlink(home.at(copied + "/loop")).string(), "../../..");
+    EXPECT_EQ(r.files, 2u);
+    EXPECT_EQ(r.leftOut.size(), 1u) << leftOutText(r);
+    EXPECT_EQ(torvia::test::badLinks(home.at("copy")), std::vector<std::string>{});
+}
