@@ -19,6 +19,7 @@
 #include "ui/WidgetTimers.hpp"
 #include "ui/WidsManager.hpp"
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/gestureclick.h>
