@@ -202,6 +202,12 @@ private:
         }
         if (next_ >= zip_->size()) refuse(shown, "not named so in the central directory");
         const ZipDirectory::Member& m = (*zip_)[next_++];
+        // A name libarchive cannot give in the program's locale (UTF-8
+        // under "C"): the central directory's own.
+        if (!mbs && !utf8) {
+            *member = &m;
+            return m.name;
+        }
         for (const char* candidate : {mbs, utf8}) {
             if (!candidate || m.name != candidate) continue;
             *member = &m;

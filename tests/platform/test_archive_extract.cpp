@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <sys/stat.h>
 
 using namespace torvia;
@@ -113,6 +115,22 @@ TEST(ArchiveExtract, RefusesWhatLeavesItsFolder) {
         }
         FileIO::removeTree(into);
     }
+}
+
+// Names in UTF-8 are written as the central directory has them, whatever
+// the locale (in "C" libarchive cannot give them).
+TEST(ArchiveExtract, NamesInAnyLocale) {
+    TempHome t;
+    makeArchive(t.at("a.zip"), json::parse(R"([{"name":"T/é café.svg","data":"x"},{"name":"T/日本/a","data":"y"}])"));
+    const std::string was = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    ExtractResult got;
+    EXPECT_NO_THROW(got = ArchiveExtract::extractSync(t.at("a.zip"), t.at("out"), zipRules()));
+    std::setlocale(LC_ALL, was.c_str());
+    ASSERT_EQ(got.entries.size(), 2u);
+    EXPECT_EQ(got.entries[0].path, "T/é café.svg");
+    EXPECT_EQ(t.read("out/T/é café.svg"), "x");
+    EXPECT_EQ(t.read("out/T/日本/a"), "y");
 }
 
 // A link stored by a system whose entries carry no Unix mode is a plain file
