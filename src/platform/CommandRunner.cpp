@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace torvia {
@@ -259,61 +260,99 @@ void finishRun(SpawnCtx* ctx) {
     done(std::move(o));
 }
 
+// Reads the program's output and waits for its end, once it runs.
+void watchProcess(GSubprocess* proc, const CommandOptions& opts, CallbackAwaiter<Outcome>::Completion done) {
+    auto* ctx = new SpawnCtx{proc, done, g_cancellable_new()};
+    ctx->cap = opts.outputCap;
+    if (opts.timeoutMs) ctx->timer = g_timeout_add(opts.timeoutMs, &onTimeLimit, ctx);
+    if (opts.cancellable) {
+        // One cancelled while the program was being started is stopped now.
+        ctx->external = G_CANCELLABLE(g_object_ref(opts.cancellable->gobj()));
+        ctx->externalHandler = g_cancellable_connect(ctx->external, G_CALLBACK(&onCommandCancelled), ctx, nullptr);
+    }
+    // Every part is counted before any starts: one that ends at once
+    // must not finish the run while others are still to come.
+    ctx->pending = 3 + (opts.input ? 1 : 0);
+    if (opts.input) {
+        ctx->input = g_bytes_new(opts.input->data(), opts.input->size());
+        GInputStream* from = g_memory_input_stream_new_from_bytes(ctx->input);
+        g_output_stream_splice_async(
+            g_subprocess_get_stdin_pipe(proc), from,
+            GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+            G_PRIORITY_DEFAULT, ctx->cancel, &onInputWritten, ctx);
+        g_object_unref(from);
+    }
+    readNext(new ReadPart{ctx, g_subprocess_get_stdout_pipe(proc), &ctx->out});
+    readNext(new ReadPart{ctx, g_subprocess_get_stderr_pipe(proc), &ctx->err});
+    // Not cancelled with the reading: the program is always reaped.
+    g_subprocess_wait_async(proc, nullptr, &onWaited, ctx);
+}
+
+// One program being started on a thread of its own.
+struct Launch {
+    GSubprocessLauncher* launcher;
+    std::vector<std::string> argv;
+    CommandOptions opts;
+    CallbackAwaiter<Outcome>::Completion done;
+    GSubprocess* proc = nullptr;
+    std::string error;
+};
+
+// Off the main loop: starting a program forks this process and waits until
+// the child has found and executed the program, which on a busy machine
+// takes tens of milliseconds, during which the window would not draw.
+void spawnOnThread(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* launch = static_cast<Launch*>(data);
+    std::vector<const char*> cargv;
+    for (const auto& a : launch->argv) cargv.push_back(a.c_str());
+    cargv.push_back(nullptr);
+    GError* error = nullptr;
+    launch->proc = g_subprocess_launcher_spawnv(launch->launcher, cargv.data(), &error);
+    if (!launch->proc) launch->error = error ? error->message : "cannot start";
+    g_clear_error(&error);
+    g_task_return_boolean(task, TRUE);
+}
+
+// Back on the main loop, which owns the launch from here (the thread is done
+// with it).
+void onSpawned(GObject*, GAsyncResult*, gpointer data) {
+    std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
+    g_object_unref(launch->launcher);
+    if (!launch->proc) {
+        Outcome bad;
+        bad.status = -1;
+        bad.startError = launch->error;
+        launch->done(bad);
+    } else {
+        watchProcess(launch->proc, launch->opts, launch->done);
+    }
+}
+
 // Starts the program; a plain function so that no lambda capture lives in a
 // coroutine frame.
 CallbackAwaiter<Outcome> startProcess(std::vector<std::string> argv, CommandOptions opts) {
-    return CallbackAwaiter<Outcome>([argv = std::move(argv),
-                                     opts = std::move(opts)](CallbackAwaiter<Outcome>::Completion done) {
-        if (opts.cancellable && opts.cancellable->is_cancelled()) {
-            Outcome gone;
-            gone.cancelled = true;
-            invokeOnMainLoop([done, gone] { done(gone); });
-            return;
-        }
-        GSubprocessFlags flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
-                                                  (opts.input ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
-        GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
-        if (opts.workingDir) g_subprocess_launcher_set_cwd(launcher, opts.workingDir->c_str());
-        for (const auto& [name, value] : opts.environment)
-            g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
-        std::vector<const char*> cargv;
-        for (const auto& a : argv) cargv.push_back(a.c_str());
-        cargv.push_back(nullptr);
-        GError* error = nullptr;
-        GSubprocess* proc = g_subprocess_launcher_spawnv(launcher, cargv.data(), &error);
-        g_object_unref(launcher);
-        if (!proc) {
-            Outcome bad;
-            bad.status = -1;
-            bad.startError = error ? error->message : "cannot start";
-            g_clear_error(&error);
-            invokeOnMainLoop([done, bad] { done(bad); });
-            return;
-        }
-        auto* ctx = new SpawnCtx{proc, done, g_cancellable_new()};
-        ctx->cap = opts.outputCap;
-        if (opts.timeoutMs) ctx->timer = g_timeout_add(opts.timeoutMs, &onTimeLimit, ctx);
-        if (opts.cancellable) {
-            ctx->external = G_CANCELLABLE(g_object_ref(opts.cancellable->gobj()));
-            ctx->externalHandler = g_cancellable_connect(ctx->external, G_CALLBACK(&onCommandCancelled), ctx, nullptr);
-        }
-        // Every part is counted before any starts: one that ends at once
-        // must not finish the run while others are still to come.
-        ctx->pending = 3 + (opts.input ? 1 : 0);
-        if (opts.input) {
-            ctx->input = g_bytes_new(opts.input->data(), opts.input->size());
-            GInputStream* from = g_memory_input_stream_new_from_bytes(ctx->input);
-            g_output_stream_splice_async(
-                g_subprocess_get_stdin_pipe(proc), from,
-                GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                G_PRIORITY_DEFAULT, ctx->cancel, &onInputWritten, ctx);
-            g_object_unref(from);
-        }
-        readNext(new ReadPart{ctx, g_subprocess_get_stdout_pipe(proc), &ctx->out});
-        readNext(new ReadPart{ctx, g_subprocess_get_stderr_pipe(proc), &ctx->err});
-        // Not cancelled with the reading: the program is always reaped.
-        g_subprocess_wait_async(proc, nullptr, &onWaited, ctx);
-    });
+    return CallbackAwaiter<Outcome>(
+        [argv = std::move(argv), opts = std::move(opts)](CallbackAwaiter<Outcome>::Completion done) {
+            if (opts.cancellable && opts.cancellable->is_cancelled()) {
+                Outcome gone;
+                gone.cancelled = true;
+                invokeOnMainLoop([done, gone] { done(gone); });
+                return;
+            }
+            GSubprocessFlags flags = GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
+                                                      (opts.input ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
+            GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
+            if (opts.workingDir) g_subprocess_launcher_set_cwd(launcher, opts.workingDir->c_str());
+            for (const auto& [name, value] : opts.environment)
+                g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+            // The rest follows on the main loop (the task's callback runs where
+            // it was made).
+            auto* launch = new Launch{launcher, argv, opts, done};
+            GTask* task = g_task_new(nullptr, nullptr, &onSpawned, launch);
+            g_task_set_task_data(task, launch, nullptr);
+            g_task_run_in_thread(task, &spawnOnThread);
+            g_object_unref(task);
+        });
 }
 
 } // namespace

@@ -339,12 +339,29 @@ private:
 
 GetPopMenuButton::GetPopMenuButton(Gtk::Widget* body, Gtk::Widget* button, std::string tooltip)
     : Glib::ObjectBase("TorviaGetPopMenuButton"), tooltip_(tooltip.empty() ? "Show Menu" : std::move(tooltip)) {
+    makeButton(button);
+    makePopover(body);
+}
+
+GetPopMenuButton::GetPopMenuButton(std::function<Gtk::Widget*()> makeBody, Gtk::Widget* button, std::string tooltip)
+    : Glib::ObjectBase("TorviaGetPopMenuButton"), makeBody_(std::move(makeBody)),
+      tooltip_(tooltip.empty() ? "Show Menu" : std::move(tooltip)) {
+    makeButton(button);
+    // Called each time the panel is about to open; only the first makes it.
+    menu_->set_create_popup_func([this] { popover(); });
+}
+
+void GetPopMenuButton::makeButton(Gtk::Widget* button) {
     menu_ = Gtk::make_managed<Gtk::MenuButton>();
     menu_->set_name("popMenuButton");
     menu_->set_has_frame(false);
     if (button) menu_->set_child(*button);
     menu_->add_css_class("torvia-popmenu-button");
     setAccessibleLabel(*menu_, tooltip_);
+    setChild(WidsManager::getTooltip(menu_, tooltip_));
+}
+
+void GetPopMenuButton::makePopover(Gtk::Widget* body) {
     popover_ = Gtk::make_managed<Gtk::Popover>();
     popover_->set_name("popMenu");
     popover_->set_has_arrow(false);
@@ -357,7 +374,16 @@ GetPopMenuButton::GetPopMenuButton(Gtk::Widget* body, Gtk::Widget* button, std::
         scale->play();
     });
     menu_->set_popover(*popover_);
-    setChild(WidsManager::getTooltip(menu_, tooltip_));
+}
+
+Gtk::Popover* GetPopMenuButton::popover() const {
+    if (!popover_ && makeBody_) {
+        auto* self = const_cast<GetPopMenuButton*>(this);
+        auto make = std::move(self->makeBody_);
+        self->makeBody_ = nullptr;
+        self->makePopover(make());
+    }
+    return popover_;
 }
 
 void GetPopMenuButton::fitToWindow(Gtk::Widget* panel) {

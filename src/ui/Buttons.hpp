@@ -116,8 +116,12 @@ private:
 class GetPopMenuButton : public ui::Bin {
 public:
     GetPopMenuButton(Gtk::Widget* body, Gtk::Widget* button, std::string tooltip = {});
+    // The content made when the panel first opens (or is first asked for):
+    // a long list costs nothing while it is not shown.
+    GetPopMenuButton(std::function<Gtk::Widget*()> makeBody, Gtk::Widget* button, std::string tooltip = {});
     Gtk::MenuButton* menuButton() const { return menu_; }
-    Gtk::Popover* popover() const { return popover_; }
+    // The panel, made now when it has not been yet.
+    Gtk::Popover* popover() const;
     const std::string& tooltip() const { return tooltip_; }
     void open();
     void close();
@@ -127,10 +131,13 @@ public:
     static constexpr int windowMargin = 10;
 
 private:
+    void makeButton(Gtk::Widget* button);
+    void makePopover(Gtk::Widget* body);
     // Narrows the panel to the window and keeps it inside it.
     void fitToWindow(Gtk::Widget* panel);
     Gtk::MenuButton* menu_ = nullptr;
     Gtk::Popover* popover_ = nullptr;
+    std::function<Gtk::Widget*()> makeBody_;
     std::string tooltip_;
 };
 

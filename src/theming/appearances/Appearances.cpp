@@ -287,28 +287,34 @@ Gtk::Widget* Appearances::buildSelector(ThemeRow row, const std::string& title, 
     face->set_name("selectorText");
     auto* button = WidsManager::getContainer({.child = face, .width = double(std::max(80, width))});
 
-    auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
-    list->set_size_request(-1, 48);
     auto holder = std::make_shared<GetPopMenuButton*>(nullptr);
-    for (const auto& choice : AppearancesLogic::rowChoices(row, ThemeManager::GTKThemeList, currentSupport())) {
-        auto* item = Gtk::make_managed<GetButtons>(
-            ButtonOptions{.onTap =
-                              [st, row, choice, holder] {
-                                  if (*holder) (*holder)->close();
-                                  ui::idleWhileAlive(st, [row, choice](AppearancesState& s) {
-                                      spawn(s.chooseTheme(row, choice), "Choose a theme");
-                                  });
-                              },
-                          .text = choice.name});
-        item->set_name("choice-" + choice.name);
-        list->append(*item);
-    }
-    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    scroll->set_propagate_natural_height(true);
-    scroll->set_max_content_height(std::max(200, windowHeight() / 2));
-    scroll->set_child(*list);
-    auto* pop = Gtk::make_managed<GetPopMenuButton>(scroll, button, "Choose " + title);
+    // The names are listed when the selector first opens: four rows of
+    // every installed theme would be most of the tab's controls, none of
+    // them shown until then.
+    auto makeList = [this, st, row, holder]() -> Gtk::Widget* {
+        auto* list = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 2);
+        list->set_size_request(-1, 48);
+        for (const auto& choice : AppearancesLogic::rowChoices(row, ThemeManager::GTKThemeList, currentSupport())) {
+            auto* item = Gtk::make_managed<GetButtons>(
+                ButtonOptions{.onTap =
+                                  [st, row, choice, holder] {
+                                      if (*holder) (*holder)->close();
+                                      ui::idleWhileAlive(st, [row, choice](AppearancesState& s) {
+                                          spawn(s.chooseTheme(row, choice), "Choose a theme");
+                                      });
+                                  },
+                              .text = choice.name});
+            item->set_name("choice-" + choice.name);
+            list->append(*item);
+        }
+        auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+        scroll->set_propagate_natural_height(true);
+        scroll->set_max_content_height(std::max(200, windowHeight() / 2));
+        scroll->set_child(*list);
+        return scroll;
+    };
+    auto* pop = Gtk::make_managed<GetPopMenuButton>(std::function<Gtk::Widget*()>(makeList), button, "Choose " + title);
     *holder = pop;
     pop->set_name("selector-" + title);
     pop->set_valign(Gtk::Align::CENTER);

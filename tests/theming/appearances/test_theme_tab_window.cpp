@@ -104,6 +104,30 @@ TEST_F(ThemeRows, TheGtk4RowNamesOnlyACopyThatWasMade) {
     EXPECT_FALSE(home.exists(".config/gtk-4.0/gtk.css"));
 }
 
+// The lists of every installed theme are made when a selector first opens,
+// not with the rows: before that the tab holds none of their controls.
+TEST_F(ThemeRows, ASelectorsListIsMadeWhenItFirstOpens) {
+    openTab();
+    for (auto* row : {"Global Theme", "GTK 3.0 Theme", "GTK 4.0 Theme", "Gnome Shell"}) {
+        auto* sel = dynamic_cast<GetPopMenuButton*>(find(std::string("selector-") + row));
+        ASSERT_NE(sel, nullptr) << row;
+        EXPECT_EQ(sel->menuButton()->get_popover(), nullptr) << row;
+    }
+    auto* sel = dynamic_cast<GetPopMenuButton*>(find("selector-GTK 3.0 Theme"));
+    sel->open();
+    Gtk::Widget* numix = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        numix = findByName(sel->menuButton()->get_popover(), "choice-Numix");
+        return numix && numix->get_mapped();
+    }));
+    sel->close();
+    // Opened again, the same list shows.
+    sel->open();
+    ASSERT_TRUE(waitFor([&] { return numix->get_mapped(); }));
+    EXPECT_EQ(findByName(sel->menuButton()->get_popover(), "choice-Numix"), numix);
+    sel->close();
+}
+
 TEST_F(ThemeRows, ChoosingAGlobalThemeRecoloursTheAppOnly) {
     openTab();
     const ColorMap before = ThemeDt::themeColors;
