@@ -345,14 +345,21 @@ Task<void> BackUpRunner::miscBackUP(BackupJob& job) {
         throw std::runtime_error("The new config.zip could not be applied again, so it was not saved: " +
                                  *pending->problem);
     }
-    dropStaging(dir);
-
     // The staged archive stays in the work folder; the backup folder gets
-    // its own copy unless it is the work folder.
+    // its own copy unless it is the work folder. The staging folder goes
+    // once the archive is on disk (or its delivery failed): the removal's
+    // own writes would join the archive's flush.
     const std::string staged = ConfigArchive::stagedZip(job.home);
     const bool here = FileIO::canonical(job.backupLocation) == FileIO::canonical(dir);
-    if (!here) co_await FileIO::copyReplacing(partial, job.backupLocation + "/config.zip");
-    co_await FileIO::commitRename(partial, staged);
+    std::exception_ptr deliveryFailure;
+    try {
+        if (!here) co_await FileIO::copyReplacing(partial, job.backupLocation + "/config.zip");
+        co_await FileIO::commitRename(partial, staged);
+    } catch (...) {
+        deliveryFailure = std::current_exception();
+    }
+    dropStaging(dir);
+    if (deliveryFailure) std::rethrow_exception(deliveryFailure);
 }
 
 Task<void> BackUpRunner::run(std::string home, ordered_json selection, std::string folder) {
